@@ -1,0 +1,103 @@
+#include "base/Thread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <system_error>
+
+namespace Base {
+
+// Shared by the object and its thread, so that a thread left running after a timed-out Stop
+// never touches state that a later Start reuses.
+struct CThread::State {
+    std::atomic<bool> running{false};
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool finished = false;  // Run returned (or threw)
+};
+
+namespace {
+thread_local const void* t_owner = nullptr;
+thread_local std::atomic<bool>* t_running = nullptr;
+}  // namespace
+
+CThread::CThread(std::string name) : m_name(std::move(name)), m_state(std::make_shared<State>()) {}
+
+CThread::~CThread() { Stop(1000); }
+
+bool CThread::IsRunning() const {
+    if (t_owner == this && t_running != nullptr) return t_running->load(std::memory_order_acquire);
+    CAutoLock guard(m_lock);
+    return m_state->running.load(std::memory_order_acquire);
+}
+
+bool CThread::Start() {
+    CAutoLock guard(m_lock);
+    if (m_thread.joinable() || m_state->running.load()) {
+        std::fputs("thread start failed\n", stderr);
+        return false;
+    }
+    m_state = std::make_shared<State>();
+    m_state->running.store(true, std::memory_order_release);
+    try {
+        m_thread = std::thread(&CThread::ThreadProc, m_state, this);
+    } catch (const std::system_error&) {
+        std::fputs("thread create failed\n", stderr);
+        m_state->running.store(false);
+        return false;
+    }
+    return true;
+}
+
+void CThread::ThreadProc(std::shared_ptr<State> state, CThread* self) {
+    const std::string name = self->m_name;
+    std::fprintf(stderr, "Info: thread %s is running\n", name.c_str());
+    t_owner = self;
+    t_running = &state->running;
+    try {
+        self->Run();
+    } catch (...) {
+        std::fprintf(stderr, "Error: thread %s run catch a err\n", name.c_str());
+    }
+    t_owner = nullptr;
+    t_running = nullptr;
+    // Also after an exception: the thread is gone, so Stop has nothing to wait for.
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->finished = true;
+    state->cv.notify_all();
+}
+
+void CThread::Stop(int timeoutMs) {
+    std::shared_ptr<State> state;
+    std::thread thread;
+    {
+        CAutoLock guard(m_lock);
+        if (!m_state->running.load()) return;
+        m_state->running.store(false, std::memory_order_release);
+        if (m_thread.get_id() == std::this_thread::get_id()) {
+            // Stopped from inside Run: the thread ends when Run returns.
+            m_thread.detach();
+            return;
+        }
+        state = m_state;
+        thread = std::move(m_thread);
+    }
+    bool finished;
+    {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        finished = state->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                                      [&] { return state->finished; });
+    }
+    if (!thread.joinable()) return;
+    if (finished) {
+        thread.join();
+    } else {
+        std::fprintf(stderr, "Warning: thread %s did not stop within %d ms, left running\n",
+                     m_name.c_str(), timeoutMs);
+        thread.detach();
+    }
+}
+
+}  // namespace Base

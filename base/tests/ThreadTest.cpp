@@ -1,0 +1,161 @@
+#include "base/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Loops on its flag, or ignores it for a while when asked to.
+class Worker : public Base::CThread {
+public:
+    explicit Worker(std::chrono::milliseconds ignoreFor = 0ms, bool fail = false)
+        : CThread("worker"), m_ignoreFor(ignoreFor), m_fail(fail) {}
+    ~Worker() override { Stop(1000); }
+
+    std::atomic<int> loops{0};
+    std::atomic<bool> returned{false};
+
+protected:
+    int Run() override {
+        if (m_fail) throw std::runtime_error("boom");
+        const auto until = std::chrono::steady_clock::now() + m_ignoreFor;
+        while (IsRunning() || std::chrono::steady_clock::now() < until) {
+            ++loops;
+            std::this_thread::sleep_for(1ms);
+        }
+        returned = true;
+        return 0;
+    }
+
+private:
+    std::chrono::milliseconds m_ignoreFor;
+    bool m_fail;
+};
+
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+TEST(Thread, StartTwiceFailsAndFirstKeepsRunning) {
+    Worker worker;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(WaitFor([&] { return worker.loops > 0; }));
+    EXPECT_FALSE(worker.Start());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("thread start failed\n"), std::string::npos);
+    const int before = worker.loops;
+    EXPECT_TRUE(WaitFor([&] { return worker.loops > before; }));
+    worker.Stop(1000);
+    EXPECT_TRUE(worker.returned);
+}
+
+TEST(Thread, DiagnosticsNameTheThread) {
+    testing::internal::CaptureStderr();
+    {
+        Worker failing(0ms, true);
+        ASSERT_TRUE(failing.Start());
+        failing.Stop(1000);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Info: thread worker is running\n"), std::string::npos);
+    EXPECT_NE(err.find("Error: thread worker run catch a err\n"), std::string::npos);
+}
+
+TEST(Thread, StopOfNeverStartedAndSecondStopDoNothing) {
+    Worker worker;
+    const auto start = std::chrono::steady_clock::now();
+    worker.Stop(1000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    ASSERT_TRUE(worker.Start());
+    worker.Stop(1000);
+    worker.Stop(1000);
+    EXPECT_TRUE(worker.returned);
+}
+
+TEST(Thread, RestartAfterStop) {
+    Worker worker;
+    ASSERT_TRUE(worker.Start());
+    worker.Stop(1000);
+    worker.returned = false;
+    ASSERT_TRUE(worker.Start());
+    EXPECT_TRUE(worker.IsRunning());
+    worker.Stop(1000);
+    EXPECT_TRUE(worker.returned);
+}
+
+TEST(Thread, RunThatReturnedStillNeedsStopBeforeStart) {
+    class Once : public Base::CThread {
+    public:
+        Once() : CThread("once") {}
+        ~Once() override { Stop(1000); }
+        std::atomic<bool> done{false};
+
+    protected:
+        int Run() override {
+            done = true;
+            return 0;
+        }
+    } once;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(once.Start());
+    ASSERT_TRUE(WaitFor([&] { return once.done.load(); }));
+    EXPECT_FALSE(once.Start());
+    testing::internal::GetCapturedStderr();
+    once.Stop(1000);
+    EXPECT_TRUE(once.Start());
+}
+
+TEST(Thread, StopOfThreadIgnoringItsFlagReturnsAfterTimeout) {
+    auto worker = std::make_unique<Worker>(400ms);
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(WaitFor([&] { return worker->loops > 0; }));
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    worker->Stop(50);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_GE(took, 50ms);
+    EXPECT_LT(took, 350ms);
+    EXPECT_FALSE(worker->returned);
+    EXPECT_NE(err.find("did not stop within 50 ms"), std::string::npos);
+    // The thread left behind ends by itself; a new run does not revive its flag.
+    ASSERT_TRUE(worker->Start());
+    EXPECT_TRUE(WaitFor([&] { return worker->returned.load(); }, 3000ms));
+    worker->returned = false;
+    worker->Stop(1000);
+    EXPECT_TRUE(worker->returned);
+}
+
+TEST(Thread, StopFromInsideRunReturnsAtOnce) {
+    class SelfStop : public Base::CThread {
+    public:
+        SelfStop() : CThread("self") {}
+        ~SelfStop() override { Stop(1000); }
+        std::atomic<bool> stopped{false};
+
+    protected:
+        int Run() override {
+            const auto start = std::chrono::steady_clock::now();
+            Stop(1000);
+            stopped = std::chrono::steady_clock::now() - start < 500ms && !IsRunning();
+            return 0;
+        }
+    } self;
+    ASSERT_TRUE(self.Start());
+    EXPECT_TRUE(WaitFor([&] { return self.stopped.load(); }));
+}
+
+}  // namespace

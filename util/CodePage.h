@@ -1,0 +1,17 @@
+// Conversions between the GBK (code page 936) texts of the wire and files and the UTF-8 texts
+// held in memory. Bytes that cannot be converted become '?'.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// out = the UTF-8 form of len bytes of GBK text; out is untouched when text is null or len is
+// not positive.
+void AnsiToUtf8(std::string& out, const char* text, int len);
+// The UTF-8 form of a GBK text.
+std::string AnsiToUtf8(std::string_view gbk);
+// The GBK form of a UTF-8 text; "" for null.
+std::string Utf8ToAnsi(const char* text);
+std::string Utf8ToAnsi(std::string_view utf8);
+// The UTF-16 form of a GBK text.
+std::u16string AnsiToWide(std::string_view gbk);
