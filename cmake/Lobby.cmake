@@ -1,6 +1,7 @@
 # Helpers that turn each folder into one target without listing its files.
 
 set(LOBBY_LIBRARIES "" CACHE INTERNAL "")
+set(LOBBY_TEST_FOLDERS "" CACHE INTERNAL "")
 
 set(LOBBY_SANITIZE_FLAGS "")
 if(LOBBY_SANITIZE)
@@ -89,7 +90,17 @@ function(lobby_library name folder)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_BINARY_DIR}/${folder})
   endif()
-  lobby_folder_tests(${name} ${folder})
+  # Tests are made once every library exists, so that they can link the shared fixtures.
+  set(LOBBY_TEST_FOLDERS ${LOBBY_TEST_FOLDERS} "${name}=${folder}" CACHE INTERNAL "")
+endfunction()
+
+function(lobby_all_tests)
+  foreach(entry IN LISTS LOBBY_TEST_FOLDERS)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 name)
+    list(GET pair 1 folder)
+    lobby_folder_tests(${name} ${folder})
+  endforeach()
 endfunction()
 
 # lobby_program(name folder DEPS ...): <folder>/*.cpp as one executable.
