@@ -101,8 +101,7 @@ CLogThread& CLogThread::Instance() {
 CLogThread::CLogThread() : CThread("logthread") {}
 
 CLogThread::~CLogThread() {
-    Stop(1000);
-    CloseFile();
+    Stop(1000);  // the writer closes its own file when it ends
     for (CLogPacket* record : m_queue) delete record;
 }
 

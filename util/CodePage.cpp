@@ -134,3 +134,23 @@ std::u16string AnsiToWide(std::string_view gbk) {
     }
     return wide;
 }
+
+int GbkCharLength(const unsigned char* p, size_t left) {
+    if (left >= 2 && p[0] >= 0x81 && p[0] <= 0xFE && p[1] >= 0x40 && p[1] <= 0xFE && p[1] != 0x7F)
+        return 2;
+    return 1;
+}
+
+std::string CutGbkBytes(std::string_view gbk, size_t maxBytes) {
+    if (gbk.size() <= maxBytes) return std::string(gbk);
+    const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+    size_t at = 0;
+    while (at < gbk.size()) {
+        const size_t n = static_cast<size_t>(GbkCharLength(p + at, gbk.size() - at));
+        if (at + n > maxBytes) break;
+        at += n;
+    }
+    return std::string(gbk.substr(0, at));
+}
+
+size_t GbkLength(std::string_view utf8) { return Utf8ToAnsi(utf8).size(); }

@@ -2,6 +2,7 @@
 // held in memory. Bytes that cannot be converted become '?'.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,3 +16,10 @@ std::string Utf8ToAnsi(const char* text);
 std::string Utf8ToAnsi(std::string_view utf8);
 // The UTF-16 form of a GBK text.
 std::u16string AnsiToWide(std::string_view gbk);
+
+// Length in bytes of one GBK character starting at p (1 or 2), given the bytes left.
+int GbkCharLength(const unsigned char* p, size_t left);
+// The GBK bytes cut to at most maxBytes without splitting a double-byte character.
+std::string CutGbkBytes(std::string_view gbk, size_t maxBytes);
+// The number of bytes of a UTF-8 text's GBK form.
+size_t GbkLength(std::string_view utf8);

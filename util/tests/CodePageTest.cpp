@@ -58,3 +58,28 @@ TEST(CodePage, AnsiToWide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePage, CutGbkBytesNeverSplitsACharacter) {
+    // 百夫长 is six bytes; 0x81 0x40 is a character whose second byte is below 0x80.
+    const std::string text = "\xB0\xD9\xB7\xF2\xB3\xA4";
+    const struct {
+        std::string in;
+        size_t max;
+        std::string out;
+    } cases[] = {
+        {text, 6, text},
+        {text, 5, "\xB0\xD9\xB7\xF2"},
+        {text, 1, ""},
+        {text, 0, ""},
+        {"a\x81\x40" "b", 2, "a"},
+        {"a\x81\x40" "b", 3, "a\x81\x40"},
+        {"\x81\x40\x81\x40", 3, "\x81\x40"},
+        {"ab", 10, "ab"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CutGbkBytes(c.in, c.max), c.out) << c.max;
+    EXPECT_EQ(GbkLength("\xE7\x99\xBE" "a"), 3u);
+}
+
+}  // namespace
