@@ -1,0 +1,182 @@
+#include "updater/Core/FilePath.h"
+
+#include <link.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_acquire);
+}
+
+std::string FolderOf(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return {};
+    return file.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string NativePath(const std::string& path) {
+    std::string out = path;
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+std::string GetModuleFolder(const void* address) {
+    if (address == nullptr) {
+        if (const char* home = std::getenv("REFRESHKIT_HOME"); home != nullptr && *home != '\0') {
+            std::string dir = home;
+            if (dir.back() != '/') dir += '/';
+            return dir;
+        }
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? std::string() : FolderOf(exe.string());
+    }
+    // The loaded object whose segments hold the address; the program itself has no name.
+    struct Search {
+        uintptr_t address;
+        bool found = false;
+        std::string name;
+    } search{reinterpret_cast<uintptr_t>(address), false, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            auto* s = static_cast<Search*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_LOAD) continue;
+                const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+                if (s->address >= start && s->address < start + ph.p_memsz) {
+                    s->found = true;
+                    s->name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    if (!search.found) return {};
+    std::error_code ec;
+    const fs::path file = search.name.empty() ? fs::read_symlink("/proc/self/exe", ec)
+                                              : fs::weakly_canonical(search.name, ec);
+    return ec ? std::string() : FolderOf(file.string());
+}
+
+std::string MakeProgramPath(const std::string& relative) { return GetModuleFolder() + relative; }
+
+std::string GetFolderPart(const std::string& path) {
+    size_t cut = path.rfind('\\');
+    if (cut == std::string::npos) cut = path.rfind('/');
+    if (cut == std::string::npos) return {};
+    return path.substr(0, cut + 1);
+}
+
+std::string GetFileNamePart(const std::string& path) {
+    size_t cut = path.rfind('\\');
+    if (cut == std::string::npos) cut = path.rfind('/');
+    if (cut == std::string::npos) return path;
+    return path.substr(cut + 1);
+}
+
+std::string ToForwardSlashes(const std::string& path) { return NativePath(path); }
+
+std::string ToBackslashes(const std::string& path) {
+    std::string out = path;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+void TrimTrailingBackslash(std::string& path) {
+    while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back()))) path.pop_back();
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(NativePath(path), ec);
+}
+
+double GetFileSize64(const std::string& path) {
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st{};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return ok ? static_cast<double>(st.st_size) : 0;
+}
+
+bool FolderExists(const std::string& path) {
+    std::string copy = path;
+    TrimTrailingBackslash(copy);
+    std::error_code ec;
+    return !copy.empty() && fs::is_directory(NativePath(copy), ec);
+}
+
+bool CreateDirectoryPath(const std::string& path) {
+    std::string copy = path;
+    TrimTrailingBackslash(copy);
+    if (copy.empty()) return false;
+    const fs::path native = NativePath(copy);
+    std::error_code ec;
+    fs::create_directories(native, ec);
+    return fs::is_directory(native, ec);
+}
+
+bool DeleteFolderContents(const std::string& folder, const std::atomic<bool>* cancel, bool pump) {
+    const fs::path native = NativePath(folder);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(native, ec))) return false;
+    if (Cancelled(cancel)) return false;
+    fs::directory_iterator it(native, ec);
+    if (ec) return false;
+    bool allEmptied = true;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (pump) PumpMessages();
+        const fs::path entry = it->path();
+        const fs::file_status status = fs::symlink_status(entry, ec);
+        if (ec) return false;
+        if (fs::is_directory(status)) {
+            // A sub-folder that cannot be emptied stays; the listing goes on, but the folder is
+            // not reported as emptied.
+            if (!DeleteFolderContents(entry.string(), cancel, pump)) {
+                allEmptied = false;
+            } else if (::rmdir(entry.c_str()) != 0) {
+                return false;
+            }
+        } else if (::unlink(entry.c_str()) != 0) {
+            return false;
+        }
+        if (Cancelled(cancel)) return false;
+    }
+    return !ec && allEmptied;
+}
+
+bool RemoveDirectoryTree(const std::string& path, const std::atomic<bool>* cancel, bool pump) {
+    const fs::path native = NativePath(path);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(native, ec);
+    if (fs::is_symlink(status)) return ::unlink(native.c_str()) == 0;
+    if (!fs::is_directory(status)) return true;
+    if (!DeleteFolderContents(native.string(), cancel, pump)) return false;
+    return ::rmdir(native.c_str()) == 0;
+}
+
+void PumpMessages() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && QThread::currentThread() == app->thread()) {
+        QCoreApplication::processEvents();
+    }
+}
