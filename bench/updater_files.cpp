@@ -20,8 +20,8 @@ constexpr size_t kSize = 64u << 20;
 
 // Text-like bytes that deflate to about a third.
 std::string MakeData(size_t size, uint32_t seed) {
-    static const char* const kWords[] = {"lobby ", "room ", "table ", "seat ", "chess ", "card ",
-                                         "update ", "module ", "score ", "player "};
+    static const char* const kWords[] = {"lobby ", "room ",   "table ",  "seat ",  "chess ",
+                                         "card ",  "update ", "module ", "score ", "player "};
     std::string out;
     out.reserve(size + 16);
     uint32_t x = seed;
@@ -85,7 +85,8 @@ void BM_UnzipperExtract(benchmark::State& state) {
     Files& f = Shared();
     const std::string out = f.dir / "ours";
     for (auto _ : state) {
-        if (!CUnzipper::ExtractArchive(f.archive, out, false)) state.SkipWithError("extract failed");
+        if (!CUnzipper::ExtractArchive(f.archive, out, false))
+            state.SkipWithError("extract failed");
     }
     state.SetBytesProcessed(state.iterations() * kSize);
     RemoveDirectoryTree(out);

@@ -22,8 +22,7 @@ struct I {
 };
 
 template <class Round>
-inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t,
-                 int s) {
+inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t, int s) {
     a = b + Rotate(a + Round::Apply(b, c, d) + x + t, s);
 }
 

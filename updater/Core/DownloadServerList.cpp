@@ -18,8 +18,8 @@ bool DownloadServerList::LacksIpv4Address(const std::string& address) {
     return !Ipv4Pattern().Match(address.c_str(), static_cast<int>(address.size())).IsMatched();
 }
 
-DownloadServerList::DownloadServerList(const std::vector<DownloadServer>& servers,
-                                       int requestTag, Utility::CRandom& random) {
+DownloadServerList::DownloadServerList(const std::vector<DownloadServer>& servers, int requestTag,
+                                       Utility::CRandom& random) {
     if (servers.empty()) return;
     std::vector<const DownloadServer*> groups[3];
     for (const DownloadServer& s : servers) {
@@ -33,8 +33,7 @@ DownloadServerList::DownloadServerList(const std::vector<DownloadServer>& server
     }
     for (const auto& members : groups) {
         if (members.empty()) continue;
-        const std::string& pick =
-            members[random.Choose(static_cast<int>(members.size()))]->address;
+        const std::string& pick = members[random.Choose(static_cast<int>(members.size()))]->address;
         m_order.push_back(pick);
         for (const DownloadServer* s : members) {
             if (s->address != pick) m_order.push_back(s->address);

@@ -19,7 +19,7 @@ struct DownloadServer {
 };
 
 class DownloadServerList {
-public:
+  public:
     // random draws the lead of each group (Choose(n) is its index among the n members).
     DownloadServerList(const std::vector<DownloadServer>& servers, int requestTag,
                        Utility::CRandom& random = Utility::CRandom::Global());
@@ -33,7 +33,7 @@ public:
     // True when no part of the address reads as four dot-joined numbers of 0 to 255.
     static bool LacksIpv4Address(const std::string& address);
 
-private:
+  private:
     std::deque<std::string> m_queue;
     std::vector<std::string> m_order;
     std::string m_current;

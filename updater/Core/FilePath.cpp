@@ -1,7 +1,7 @@
 #include "updater/Core/FilePath.h"
 
-#include <link.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,7 +112,7 @@ bool FileExists(const std::string& path) {
 double GetFileSize64(const std::string& path) {
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
-    struct stat st{};
+    struct stat st {};
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return ok ? static_cast<double>(st.st_size) : 0;

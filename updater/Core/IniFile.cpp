@@ -103,8 +103,8 @@ bool CIniFile::Load() {
                 break;
             }
             case '=':
-                SetValue(current, TrimSpaces(line.substr(0, mark)), TrimSpaces(line.substr(mark + 1)),
-                         true);
+                SetValue(current, TrimSpaces(line.substr(0, mark)),
+                         TrimSpaces(line.substr(mark + 1)), true);
                 break;
             default:
                 if (!m_sections.empty()) {
@@ -138,7 +138,7 @@ bool CIniFile::Save() const {
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;

@@ -8,7 +8,7 @@
 #include <vector>
 
 class CIniFile {
-public:
+  public:
     explicit CIniFile(std::string path = {});
     virtual ~CIniFile() = default;
 
@@ -46,7 +46,7 @@ public:
     // The comments of a section; empty for a position out of range.
     std::vector<std::string> SectionComments(int section) const;
 
-private:
+  private:
     struct Section {
         std::vector<std::string> keys;
         std::vector<std::string> values;  // same positions as keys

@@ -9,7 +9,7 @@
 #include "util/Md5.h"
 
 class Md5Hasher {
-public:
+  public:
     virtual ~Md5Hasher() = default;
 
     // The digest of the file's bytes; empty when the file cannot be opened.

@@ -19,13 +19,13 @@ bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_'; }
 // ---- leaves -------------------------------------------------------------------------------
 
 class EmptyNode : public RegexNode {
-public:
+  public:
     int Match(RegexContext& ctx) const override { return ctx.Step() ? 1 : 0; }
     int MatchNext(RegexContext&) const override { return 0; }
 };
 
 class LiteralNode : public RegexNode {
-public:
+  public:
     LiteralNode(std::string text, bool ignoreCase, bool rtl)
         : m_text(std::move(text)), m_ignoreCase(ignoreCase), m_rtl(rtl) {}
 
@@ -52,7 +52,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     std::string m_text;
     bool m_ignoreCase;
     bool m_rtl;
@@ -61,7 +61,7 @@ private:
 // One character of a set: ".", the class escapes, bracket expressions and POSIX classes, all
 // resolved into one table when compiled.
 class ClassNode : public RegexNode {
-public:
+  public:
     ClassNode(const CharSet& set, bool rtl) : m_set(set), m_rtl(rtl) {}
 
     int Match(RegexContext& ctx) const override {
@@ -80,7 +80,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     CharSet m_set;
     bool m_rtl;
 };
@@ -88,7 +88,7 @@ private:
 enum class Anchor { LineStart, LineEnd, TextStart, TextEnd, TextEndOrNewline, Word, NotWord, G };
 
 class AnchorNode : public RegexNode {
-public:
+  public:
     AnchorNode(Anchor kind, bool multiline) : m_kind(kind), m_multiline(multiline) {}
 
     int Match(RegexContext& ctx) const override {
@@ -124,16 +124,16 @@ public:
     }
     int MatchNext(RegexContext&) const override { return 0; }
 
-private:
+  private:
     Anchor m_kind;
     bool m_multiline;
 };
 
 class BackrefNode : public RegexNode {
-public:
+  public:
     BackrefNode(bool ignoreCase, bool rtl) : m_ignoreCase(ignoreCase), m_rtl(rtl) {}
-    int group = -1;      // resolved at the end of compiling
-    std::string name;    // when referred to by name
+    int group = -1;    // resolved at the end of compiling
+    std::string name;  // when referred to by name
 
     int Match(RegexContext& ctx) const override {
         if (!ctx.Step()) return 0;
@@ -161,7 +161,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     bool m_ignoreCase;
     bool m_rtl;
 };
@@ -169,7 +169,7 @@ private:
 // ---- structure ------------------------------------------------------------------------------
 
 class SequenceNode : public RegexNode {
-public:
+  public:
     explicit SequenceNode(std::vector<const RegexNode*> nodes) : m_nodes(std::move(nodes)) {}
 
     int Match(RegexContext& ctx) const override {
@@ -183,7 +183,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     // Nodes before i have matched; match the rest, going back into earlier ones on failure.
     int Advance(RegexContext& ctx, int i) const {
         const int n = static_cast<int>(m_nodes.size());
@@ -207,7 +207,7 @@ private:
 };
 
 class AlternationNode : public RegexNode {
-public:
+  public:
     explicit AlternationNode(std::vector<const RegexNode*> branches)
         : m_branches(std::move(branches)) {}
 
@@ -224,7 +224,7 @@ public:
         return TryFrom(ctx, i + 1);
     }
 
-private:
+  private:
     int TryFrom(RegexContext& ctx, int first) const {
         for (int i = first; i < static_cast<int>(m_branches.size()); ++i) {
             if (m_branches[i]->Match(ctx)) {
@@ -239,7 +239,7 @@ private:
 
 // A capturing group: records where its inner node matched.
 class GroupNode : public RegexNode {
-public:
+  public:
     const RegexNode* inner = nullptr;  // set once the group's body is read
     int group = -1;                    // resolved at the end of compiling for named groups
     std::string name;
@@ -269,7 +269,7 @@ enum class RepeatKind { Greedy, Lazy };
 // "*", "+", "?", "{n}", "{n,}", "{n,m}". Per iteration the stack holds the inner node's state
 // and the position the iteration began at; the count sits on top.
 class RepeatNode : public RegexNode {
-public:
+  public:
     RepeatNode(const RegexNode* inner, int min, int max, RepeatKind kind)
         : m_inner(inner), m_min(min), m_max(max < 0 ? INT_MAX : max), m_kind(kind) {}
 
@@ -286,7 +286,7 @@ public:
         return Drive(ctx, count, true);
     }
 
-private:
+  private:
     // A new iteration at the position; one that takes nothing once the minimum is met fails.
     bool TryIteration(RegexContext& ctx, int count) const {
         const int start = ctx.pos;
@@ -346,7 +346,7 @@ private:
 
 // "(?>...)" and possessive repeats: the inner node matches once, its choice points dropped.
 class IndependentNode : public RegexNode {
-public:
+  public:
     explicit IndependentNode(const RegexNode* inner) : m_inner(inner) {}
 
     int Match(RegexContext& ctx) const override {
@@ -366,12 +366,12 @@ public:
         return 0;
     }
 
-private:
+  private:
     const RegexNode* m_inner;
 };
 
 class LookaroundNode : public RegexNode {
-public:
+  public:
     LookaroundNode(const RegexNode* inner, bool negative) : m_inner(inner), m_negative(negative) {}
 
     int Match(RegexContext& ctx) const override {
@@ -394,17 +394,17 @@ public:
         return 0;
     }
 
-private:
+  private:
     const RegexNode* m_inner;
     bool m_negative;
 };
 
 class ConditionalNode : public RegexNode {
-public:
+  public:
     ConditionalNode(const RegexNode* yes, const RegexNode* no) : m_branches{yes, no} {}
-    int group = -1;                       // condition: this group has captured
-    std::string name;                     // or the group of this name
-    const RegexNode* condition = nullptr; // or this look-around matches
+    int group = -1;                        // condition: this group has captured
+    std::string name;                      // or the group of this name
+    const RegexNode* condition = nullptr;  // or this look-around matches
 
     int Match(RegexContext& ctx) const override {
         if (!ctx.Step()) return 0;
@@ -438,15 +438,15 @@ public:
         return 0;
     }
 
-private:
+  private:
     const RegexNode* m_branches[2];
 };
 
 class RecursionNode : public RegexNode {
-public:
-    int group = 0;                     // 0: the whole expression
+  public:
+    int group = 0;  // 0: the whole expression
     std::string name;
-    const RegexNode* target = nullptr; // resolved at the end of compiling
+    const RegexNode* target = nullptr;  // resolved at the end of compiling
 
     int Match(RegexContext& ctx) const override {
         if (!ctx.Step() || target == nullptr) return 0;
@@ -568,12 +568,18 @@ struct Regexp::Builder {
     }
     int ClassKind(char letter) const {
         switch (letter) {
-            case 'd': return 3;
-            case 'D': return 4;
-            case 's': return 5;
-            case 'S': return 6;
-            case 'w': return 7;
-            case 'W': return 8;
+            case 'd':
+                return 3;
+            case 'D':
+                return 4;
+            case 's':
+                return 5;
+            case 'S':
+                return 6;
+            case 'w':
+                return 7;
+            case 'W':
+                return 8;
         }
         return 0;
     }
@@ -629,15 +635,31 @@ struct Regexp::Builder {
     // A plain escape (i just after the letter); false when the letter is not one.
     bool PlainEscape(char letter, char& out) {
         switch (letter) {
-            case 'a': out = 7; return true;
-            case 'e': out = 27; return true;
-            case 'f': out = '\f'; return true;
-            case 'n': out = '\n'; return true;
-            case 'r': out = '\r'; return true;
-            case 't': out = '\t'; return true;
-            case 'v': out = '\v'; return true;
+            case 'a':
+                out = 7;
+                return true;
+            case 'e':
+                out = 27;
+                return true;
+            case 'f':
+                out = '\f';
+                return true;
+            case 'n':
+                out = '\n';
+                return true;
+            case 'r':
+                out = '\r';
+                return true;
+            case 't':
+                out = '\t';
+                return true;
+            case 'v':
+                out = '\v';
+                return true;
             case 'x':
-            case 'u': out = ReadCode(letter); return true;
+            case 'u':
+                out = ReadCode(letter);
+                return true;
         }
         return false;
     }
@@ -664,9 +686,9 @@ struct Regexp::Builder {
             const char* name;
             int (*test)(int);
         } kClasses[] = {
-            {"alnum", ::isalnum}, {"alpha", ::isalpha}, {"cntrl", ::iscntrl},
-            {"digit", ::isdigit}, {"graph", ::isgraph}, {"lower", ::islower},
-            {"print", ::isprint}, {"punct", ::ispunct}, {"space", ::isspace},
+            {"alnum", ::isalnum}, {"alpha", ::isalpha},   {"cntrl", ::iscntrl},
+            {"digit", ::isdigit}, {"graph", ::isgraph},   {"lower", ::islower},
+            {"print", ::isprint}, {"punct", ::ispunct},   {"space", ::isspace},
             {"upper", ::isupper}, {"xdigit", ::isxdigit},
         };
         bool negate = false;
@@ -700,8 +722,7 @@ struct Regexp::Builder {
         const char ch = p[i++];
         if (ch == '[' && Peek() == ':') {
             const size_t close = p.find(":]", i + 1);
-            if (close != std::string_view::npos &&
-                Posix(p.substr(i + 1, close - i - 1), set)) {
+            if (close != std::string_view::npos && Posix(p.substr(i + 1, close - i - 1), set)) {
                 i = close + 2;
                 return false;
             }
@@ -817,18 +838,30 @@ struct Regexp::Builder {
         if (const int kind = ClassKind(letter)) return Node(Stock(kind));
         const bool multi = (flags & REGEX_MULTILINE) != 0;
         switch (letter) {
-            case 'b': return Node(Make<AnchorNode>(Anchor::Word, multi));
-            case 'B': return Node(Make<AnchorNode>(Anchor::NotWord, multi));
-            case 'A': return Node(Make<AnchorNode>(Anchor::TextStart, multi));
-            case 'z': return Node(Make<AnchorNode>(Anchor::TextEnd, multi));
-            case 'Z': return Node(Make<AnchorNode>(Anchor::TextEndOrNewline, multi));
+            case 'b':
+                return Node(Make<AnchorNode>(Anchor::Word, multi));
+            case 'B':
+                return Node(Make<AnchorNode>(Anchor::NotWord, multi));
+            case 'A':
+                return Node(Make<AnchorNode>(Anchor::TextStart, multi));
+            case 'z':
+                return Node(Make<AnchorNode>(Anchor::TextEnd, multi));
+            case 'Z':
+                return Node(Make<AnchorNode>(Anchor::TextEndOrNewline, multi));
             case 'G':
                 if (flags & REGEX_GLOBAL) return Node(Make<AnchorNode>(Anchor::G, multi));
                 return Node(Stock(0));
-            case 'Q': quote = Plain; return Nothing();
-            case 'L': quote = Lower; return Nothing();
-            case 'U': quote = Upper; return Nothing();
-            case 'E': return Nothing();
+            case 'Q':
+                quote = Plain;
+                return Nothing();
+            case 'L':
+                quote = Lower;
+                return Nothing();
+            case 'U':
+                quote = Upper;
+                return Nothing();
+            case 'E':
+                return Nothing();
             case 'k':
             case 'g':
                 if (Peek() == '<' || (letter == 'k' && Peek() == '\'')) {
@@ -859,10 +892,18 @@ struct Regexp::Builder {
             const char c = p[i];
             int bit = 0;
             switch (std::tolower(static_cast<unsigned char>(c))) {
-                case 'i': bit = REGEX_IGNORECASE; break;
-                case 'm': bit = REGEX_MULTILINE; break;
-                case 's': bit = REGEX_SINGLELINE; break;
-                case 'g': bit = REGEX_GLOBAL; break;
+                case 'i':
+                    bit = REGEX_IGNORECASE;
+                    break;
+                case 'm':
+                    bit = REGEX_MULTILINE;
+                    break;
+                case 's':
+                    bit = REGEX_SINGLELINE;
+                    break;
+                case 'g':
+                    bit = REGEX_GLOBAL;
+                    break;
             }
             if (c == '-' && !clearing) {
                 clearing = true;
@@ -997,8 +1038,8 @@ struct Regexp::Builder {
         } else {
             ++i;
             const size_t close = p.find(')', i);
-            std::string text(p.substr(i, close == std::string_view::npos ? p.size() - i
-                                                                          : close - i));
+            std::string text(
+                p.substr(i, close == std::string_view::npos ? p.size() - i : close - i));
             i = close == std::string_view::npos ? p.size() : close + 1;
             if (text.size() >= 2 && ((text.front() == '<' && text.back() == '>') ||
                                      (text.front() == '\'' && text.back() == '\''))) {

@@ -13,17 +13,17 @@
 #include <vector>
 
 enum {
-    REGEX_SINGLELINE = 1,   // "." also matches a line feed
-    REGEX_MULTILINE = 2,    // "^" and "$" match at line starts and ends
-    REGEX_GLOBAL = 4,       // "\G" is recognised
-    REGEX_IGNORECASE = 8,   // letters match without regard to case
-    REGEX_RIGHTTOLEFT = 16, // the text is scanned from right to left
-    REGEX_EXTENDED = 32,    // white space in the pattern is ignored, "#" starts a comment
+    REGEX_SINGLELINE = 1,    // "." also matches a line feed
+    REGEX_MULTILINE = 2,     // "^" and "$" match at line starts and ends
+    REGEX_GLOBAL = 4,        // "\G" is recognised
+    REGEX_IGNORECASE = 8,    // letters match without regard to case
+    REGEX_RIGHTTOLEFT = 16,  // the text is scanned from right to left
+    REGEX_EXTENDED = 32,     // white space in the pattern is ignored, "#" starts a comment
 };
 
 // The state of one search; pass the same context again to continue after its last match.
 class RegexContext {
-public:
+  public:
     struct Capture {
         int group;
         int start;
@@ -73,7 +73,7 @@ public:
 };
 
 class RegexNode {
-public:
+  public:
     // 1 when the node matched at ctx.pos, which it moves past what it took.
     virtual int Match(RegexContext& ctx) const = 0;
     // 1 when the node found another way to match after a later failure; 0 when none is left
@@ -83,7 +83,7 @@ public:
 };
 
 class RegexMatchResult {
-public:
+  public:
     RegexMatchResult() = default;
     explicit RegexMatchResult(std::vector<int> data, bool aborted = false)
         : m_data(std::move(data)), m_aborted(aborted) {}
@@ -97,7 +97,7 @@ public:
     int GetGroupEnd(int group) const { return Element(3 + 2 * group); }
     const std::vector<int>& Data() const { return m_data; }
 
-private:
+  private:
     int Element(int i) const {
         return i >= 2 && i < static_cast<int>(m_data.size()) ? m_data[i] : -1;
     }
@@ -106,7 +106,7 @@ private:
 };
 
 class Regexp {
-public:
+  public:
     static constexpr long kDefaultStepLimit = 10'000'000;
     static constexpr size_t kDefaultStackLimit = 1u << 22;
 
@@ -133,7 +133,7 @@ public:
     // Used while compiling.
     struct Builder;
 
-private:
+  private:
     friend struct Builder;
 
     const RegexNode* m_root = nullptr;

@@ -11,9 +11,9 @@
 #include <vector>
 
 class ResourcePackage {
-public:
+  public:
     struct Entry {
-        uint32_t offset = 0;        // the entry's header; its stored bytes start 44 bytes on
+        uint32_t offset = 0;  // the entry's header; its stored bytes start 44 bytes on
         uint32_t unpackedSize = 0;
         uint32_t storedSize = 0;
     };
@@ -35,7 +35,7 @@ public:
 
     static constexpr uint32_t kHeaderSize = 44;
 
-private:
+  private:
     std::FILE* m_file = nullptr;
     std::map<std::string, Entry> m_index;  // names compared as bytes
 };

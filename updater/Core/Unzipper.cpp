@@ -163,9 +163,9 @@ bool CUnzipper::GetEntryInfo(ZipEntryInfo& info) const {
     // whichever host the archive claims.
     const uint32_t unixType = (info.externalAttributes >> 16) & S_IFMT;
     info.isLink = unixType == S_IFLNK;
-    info.isFolder = !info.isLink && ((info.externalAttributes & kDirectoryAttribute) != 0 ||
-                                     unixType == S_IFDIR ||
-                                     (!info.name.empty() && info.name.back() == '\\'));
+    info.isFolder =
+        !info.isLink && ((info.externalAttributes & kDirectoryAttribute) != 0 ||
+                         unixType == S_IFDIR || (!info.name.empty() && info.name.back() == '\\'));
     return true;
 }
 
@@ -243,7 +243,7 @@ bool CUnzipper::ExtractEntry(const char* target, std::string* outPath, bool igno
     if (!MakeFileFolder(dest)) return false;
 
     // An installed file keeps its mode; a new one is executable when the archive says so.
-    struct stat old{};
+    struct stat old {};
     mode_t mode = 0644;
     if (::stat(dest.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;

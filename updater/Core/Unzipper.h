@@ -28,7 +28,7 @@ struct ZipEntryInfo {
 };
 
 class CUnzipper {
-public:
+  public:
     explicit CUnzipper(const char* archive = nullptr);
     virtual ~CUnzipper();
     CUnzipper(const CUnzipper&) = delete;
@@ -71,7 +71,7 @@ public:
     // Sets the file's modification time from a DOS date and time read as local time.
     static bool SetFileTimeFromDos(const std::string& path, uint32_t dosDateTime);
 
-private:
+  private:
     void* m_zip = nullptr;  // unzFile
     bool m_entryOpen = false;
     std::string m_outputFolder;

@@ -1,9 +1,9 @@
-#include "updater/Core/DownloadServerList.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "updater/Core/DownloadServerList.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST(DownloadServerListTest, Ipv4Texts) {
 
 TEST(DownloadServerListTest, Order) {
     const std::string nameA = "http://a.example.com/", nameB = "http://b.example.com/";
-    const std::string ip7a = "http://10.0.0.7/", ip7b = "http://10.0.0.8/", ip5 = "http://10.0.0.5/";
+    const std::string ip7a = "http://10.0.0.7/", ip7b = "http://10.0.0.8/",
+                      ip5 = "http://10.0.0.5/";
     const struct {
         const char* what;
         std::vector<DownloadServer> servers;
@@ -59,22 +60,35 @@ TEST(DownloadServerListTest, Order) {
         {"no server", {}, 0, {}, {}},
         {"a single server", {Server(ip5, 1)}, 0, {{0, 1}}, {ip5}},
         {"names first, the first name leads",
-         {Server(nameA, 1), Server(ip7a, 7), Server(nameB, 1)}, 7, {{0, 2}, {0, 1}},
+         {Server(nameA, 1), Server(ip7a, 7), Server(nameB, 1)},
+         7,
+         {{0, 2}, {0, 1}},
          {nameA, nameB, ip7a}},
         {"names first, the second name leads",
-         {Server(nameA, 1), Server(ip7a, 7), Server(nameB, 1)}, 7, {{1, 2}, {0, 1}},
+         {Server(nameA, 1), Server(ip7a, 7), Server(nameB, 1)},
+         7,
+         {{1, 2}, {0, 1}},
          {nameB, nameA, ip7a}},
         {"the task's group before the others",
-         {Server(ip5, 5), Server(ip7a, 7), Server(ip7b, 7)}, 7, {{1, 2}, {0, 1}},
+         {Server(ip5, 5), Server(ip7a, 7), Server(ip7b, 7)},
+         7,
+         {{1, 2}, {0, 1}},
          {ip7b, ip7a, ip5}},
         {"the lobby's values put IPv4 servers in the last group",
-         {Server(ip5, 1), Server(nameA, 1), Server(ip7a, 1)}, 0, {{0, 1}, {1, 2}},
+         {Server(ip5, 1), Server(nameA, 1), Server(ip7a, 1)},
+         0,
+         {{0, 1}, {1, 2}},
          {nameA, ip7a, ip5}},
         {"an address equal to the lead's appears once in its group",
-         {Server(nameA, 1), Server(nameA, 1), Server(nameB, 1), Server(ip5, 1)}, 1,
-         {{1, 3}, {0, 1}}, {nameA, nameB, ip5}},
+         {Server(nameA, 1), Server(nameA, 1), Server(nameB, 1), Server(ip5, 1)},
+         1,
+         {{1, 3}, {0, 1}},
+         {nameA, nameB, ip5}},
         {"equal addresses in different groups appear once per group",
-         {Server(ip5, 5), Server(ip5, 6)}, 5, {{0, 1}, {0, 1}}, {ip5, ip5}},
+         {Server(ip5, 5), Server(ip5, 6)},
+         5,
+         {{0, 1}, {0, 1}},
+         {ip5, ip5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

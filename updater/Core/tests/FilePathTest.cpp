@@ -1,5 +1,3 @@
-#include "updater/Core/FilePath.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "updater/Core/FilePath.h"
 #include "updater/Core/tests/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -42,8 +41,8 @@ TEST(FilePathTest, PathParts) {
     const struct {
         const char* in;
         const char* out;
-    } trims[] = {{"a\\b\\", "a\\b"}, {"a\\b\\ \t", "a\\b"}, {"a\\\\", "a\\"}, {"a/", "a/"},
-                 {"  ", ""}};
+    } trims[] = {
+        {"a\\b\\", "a\\b"}, {"a\\b\\ \t", "a\\b"}, {"a\\\\", "a\\"}, {"a/", "a/"}, {"  ", ""}};
     for (const auto& t : trims) {
         std::string s = t.in;
         TrimTrailingBackslash(s);

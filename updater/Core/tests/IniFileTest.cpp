@@ -1,11 +1,10 @@
-#include "updater/Core/IniFile.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <filesystem>
 #include <string>
 
+#include "updater/Core/IniFile.h"
 #include "updater/Core/tests/TempDir.h"
 #include "util/CodePage.h"
 
@@ -98,8 +97,8 @@ TEST(IniFileTest, SaveWritesSemicolonsAndGbk) {
     ASSERT_TRUE(ini.Load());
     ASSERT_TRUE(ini.SetValue("S", "名", "值"));
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(ReadFile(path), "; head\r\n\r\n[s]\r\n;c\r\nk=v\r\n" + Utf8ToAnsi("名=值") +
-                                  "\r\n\r\n");
+    EXPECT_EQ(ReadFile(path),
+              "; head\r\n\r\n[s]\r\n;c\r\nk=v\r\n" + Utf8ToAnsi("名=值") + "\r\n\r\n");
 
     CIniFile again(path);
     ASSERT_TRUE(again.Load());

@@ -1,10 +1,9 @@
-#include "updater/Core/Md5Hasher.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "updater/Core/Md5Hasher.h"
 #include "updater/Core/tests/TempDir.h"
 
 namespace {

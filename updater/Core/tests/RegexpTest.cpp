@@ -1,12 +1,13 @@
-#include "updater/Core/Regexp.h"
-
 #include <gtest/gtest.h>
+
+#include "updater/Core/Regexp.h"
 
 // GCC 12 warns falsely inside <regex> at -O1.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,7 +76,7 @@ const Case kCases[] = {
     {"abc*", 0, "abccc ab", {{0, 5}}, true},
     {"(ab){2}c", 0, "abababc", {{2, 7}, {4, 6}}, true},
     {"a{ 2 , 3 }", 0, "aaaa", {{0, 3}}, false},
-    {"a{3,1}", 0, "aa aaaa", {{3, 6}}, false},  // maximum raised to the minimum
+    {"a{3,1}", 0, "aa aaaa", {{3, 6}}, false},   // maximum raised to the minimum
     {"xa{,3}y", 0, "xaay xy", {{5, 7}}, false},  // no first number: atom and quantifier vanish
     {"a++a", 0, "aaa", {}, false},
     {"(?>a+)a", 0, "aaa", {}, false},
@@ -150,7 +151,8 @@ const Case kCases[] = {
 Spans Ours(const RegexMatchResult& r) {
     Spans out;
     if (!r.IsMatched()) return out;
-    for (int g = 0; g <= r.MaxGroupNumber(); ++g) out.emplace_back(r.GetGroupStart(g), r.GetGroupEnd(g));
+    for (int g = 0; g <= r.MaxGroupNumber(); ++g)
+        out.emplace_back(r.GetGroupStart(g), r.GetGroupEnd(g));
     return out;
 }
 
@@ -194,6 +196,75 @@ TEST(RegexpTest, Table) {
             ExpectSpans(Std(c), c.expected);
         }
     }
+}
+
+// Patterns drawn from a grammar on which the two engines agree: literals, classes, ".",
+// alternation and capturing groups, with quantifiers on single characters only (libstdc++ treats
+// empty iterations of a repeated group its own way).
+class PatternSource {
+  public:
+    explicit PatternSource(uint32_t seed) : m_rng(seed) {}
+    std::string Pattern(int depth = 0) {
+        std::string s;
+        const int pieces = 1 + Draw(3);
+        for (int i = 0; i < pieces; ++i) {
+            const std::string atom = Atom(depth);
+            s += atom;
+            static const char* const kQuantifiers[] = {"",      "",   "",   "*",  "+",  "?",
+                                                       "{1,2}", "*?", "+?", "??", "{2}"};
+            if (atom[0] != '(') s += kQuantifiers[Draw(11)];
+        }
+        if (Draw(4) == 0) s += "|" + Pattern(depth + 1);
+        return s;
+    }
+    std::string Text() {
+        std::string t;
+        for (int n = Draw(9); n > 0; --n) t += "abc1 "[Draw(5)];
+        return t;
+    }
+
+  private:
+    int Draw(int n) { return static_cast<int>(m_rng() % n); }
+    std::string Atom(int depth) {
+        switch (Draw(depth > 1 ? 6 : 8)) {
+            case 0:
+                return "a";
+            case 1:
+                return "b";
+            case 2:
+                return "[ab]";
+            case 3:
+                return ".";
+            case 4:
+                return "\\d";
+            case 5:
+                return "[^a ]";
+            default:
+                return "(" + Pattern(depth + 1) + ")";
+        }
+    }
+    std::mt19937 m_rng;
+};
+
+TEST(RegexpTest, AgreesWithStdRegexOnGeneratedPatterns) {
+    PatternSource source(20261215);
+    int matched = 0;
+    for (int n = 0; n < 3000; ++n) {
+        Case c{nullptr, 0, source.Text(), {}, true};
+        const std::string pattern = source.Pattern();
+        c.pattern = pattern.c_str();
+        SCOPED_TRACE("/" + pattern + "/ on \"" + c.text + "\"");
+        const Spans expected = Std(c);
+        Regexp re(pattern);
+        const RegexMatchResult r = re.Match(c.text.c_str(), static_cast<int>(c.text.size()));
+        ASSERT_FALSE(r.IsAborted());
+        const Spans got = Ours(r);
+        ASSERT_EQ(got, expected);
+        matched += r.IsMatched();
+    }
+    // The grammar gives both outcomes plenty of times.
+    EXPECT_GT(matched, 300);
+    EXPECT_LT(matched, 2700);
 }
 
 TEST(RegexpTest, ResultLayout) {
@@ -243,7 +314,7 @@ TEST(RegexpTest, RunawaySearchesEndWithinTheirBound) {
         {"(a|aa)*c", as},
         {"(x+x+)+y", std::string(40, 'x')},
         {"(?:a*)*b", as},
-        {"(?R)", "a"},           // recursion without end
+        {"(?R)", "a"},                             // recursion without end
         {"a(?R)?b", std::string(300, 'a') + "c"},  // deep but finite: the recursion bound
     };
     for (const auto& c : cases) {

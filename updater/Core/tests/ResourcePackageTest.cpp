@@ -1,11 +1,10 @@
-#include "updater/Core/ResourcePackage.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <string>
 #include <vector>
 
+#include "updater/Core/ResourcePackage.h"
 #include "updater/Core/tests/TempDir.h"
 
 namespace {

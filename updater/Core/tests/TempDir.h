@@ -12,7 +12,7 @@
 namespace testdir {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "updcore-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
@@ -27,7 +27,7 @@ public:
     const std::string& path() const { return m_path; }
     std::string operator/(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };
 

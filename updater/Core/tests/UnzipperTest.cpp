@@ -1,5 +1,3 @@
-#include "updater/Core/Unzipper.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "updater/Core/Unzipper.h"
 #include "updater/Core/tests/TempDir.h"
 #include "updater/Core/tests/ZipWriter.h"
 #include "util/CodePage.h"
@@ -30,7 +29,7 @@ std::vector<std::string> Listing(const std::string& root) {
 }
 
 class UnzipperTest : public testing::Test {
-protected:
+  protected:
     std::string Build(const std::string& name, const std::vector<testzip::Entry>& entries) {
         const std::string path = dir / name;
         testzip::Writer w(path);
@@ -61,9 +60,12 @@ TEST_F(UnzipperTest, FindEntryWithAndWithoutCaseAndPath) {
         bool ignorePath;
         const char* found;  // null: not found
     } cases[] = {
-        {"top.TXT", false, "Top.txt"},          {"SUB\\inner.xml", false, "sub\\Inner.XML"},
-        {"sub/inner.xml", false, "sub\\Inner.XML"}, {"inner.xml", false, nullptr},
-        {"inner.xml", true, "sub\\Inner.XML"},  {"other\\inner.xml", true, "sub\\Inner.XML"},
+        {"top.TXT", false, "Top.txt"},
+        {"SUB\\inner.xml", false, "sub\\Inner.XML"},
+        {"sub/inner.xml", false, "sub\\Inner.XML"},
+        {"inner.xml", false, nullptr},
+        {"inner.xml", true, "sub\\Inner.XML"},
+        {"other\\inner.xml", true, "sub\\Inner.XML"},
         {"missing.txt", true, nullptr},
     };
     for (const Case& c : cases) {
@@ -108,7 +110,7 @@ TEST_F(UnzipperTest, ExtractsFoldersNamesAndTimes) {
     EXPECT_EQ(ReadFile(out + "/资源/图.png"), "png");
 
     // 2025-06-15 12:30:20 local time, as the writer stamped it.
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((out + "/stored.bin").c_str(), &st), 0);
     std::tm tm{};
     localtime_r(&st.st_mtime, &tm);
@@ -184,10 +186,9 @@ TEST_F(UnzipperTest, EscapingNamesAndLinksAreRefused) {
     testzip::Entry link = E("evil", "/etc/passwd");
     link.madeByUnix = true;
     link.externalAttributes = (0120777u << 16);
-    const testzip::Entry cases[] = {E("../x", "up"),      E("a/../../x", "up"),
-                                    E("/etc/x", "abs"),   E("\\etc\\x", "abs"),
-                                    E("C:\\x", "drive"),  E("C:x", "drive"),
-                                    E("..\\x", "up"),     link};
+    const testzip::Entry cases[] = {
+        E("../x", "up"),     E("a/../../x", "up"), E("/etc/x", "abs"), E("\\etc\\x", "abs"),
+        E("C:\\x", "drive"), E("C:x", "drive"),    E("..\\x", "up"),   link};
     int n = 0;
     for (const testzip::Entry& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +215,7 @@ TEST_F(UnzipperTest, OverwritesAnInstalledFileKeepingItsMode) {
     ::chmod((out + "/run.sh").c_str(), 0750);
     ASSERT_TRUE(CUnzipper::ExtractArchive(zip, out, false));
     EXPECT_EQ(ReadFile(out + "/run.sh"), "new");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((out + "/run.sh").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0750u);
 }

@@ -11,16 +11,17 @@ namespace testzip {
 struct Entry {
     std::string name;  // bytes as stored in the archive
     std::string data;
-    int method = Z_DEFLATED;              // 0 stores
-    uint32_t externalAttributes = 0;      // high half: Unix mode when madeByUnix
+    int method = Z_DEFLATED;          // 0 stores
+    uint32_t externalAttributes = 0;  // high half: Unix mode when madeByUnix
     bool madeByUnix = false;
-    uLong flagBase = 0;                   // 0x800 marks a UTF-8 name
+    uLong flagBase = 0;  // 0x800 marks a UTF-8 name
     uint32_t dosDate = (45u << 25) | (6u << 21) | (15u << 16) | (12u << 11) | (30u << 5) | 10u;
 };
 
 class Writer {
-public:
-    explicit Writer(const std::string& path) : m_zip(zipOpen64(path.c_str(), APPEND_STATUS_CREATE)) {}
+  public:
+    explicit Writer(const std::string& path)
+        : m_zip(zipOpen64(path.c_str(), APPEND_STATUS_CREATE)) {}
     ~Writer() { Close(); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -57,7 +58,7 @@ public:
         return m_ok;
     }
 
-private:
+  private:
     zipFile m_zip;
     bool m_ok = true;
 };
