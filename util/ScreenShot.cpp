@@ -1,5 +1,7 @@
 #include "util/ScreenShot.h"
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
@@ -19,8 +21,8 @@ std::tm LocalNow() {
     return local;
 }
 
-// Creates one missing level.
-bool MakeLevel(const std::string& dir) { return IsDirectory(dir) || CreateDirectoryTree(dir); }
+// Creates one missing level (its parent must exist).
+bool MakeLevel(const std::string& dir) { return IsDirectory(dir) || mkdir(dir.c_str(), 0755) == 0; }
 
 }  // namespace
 

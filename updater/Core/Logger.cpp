@@ -148,20 +148,30 @@ std::string FormatLogPrefix(const LogPrefixItems& items, long processId, long th
                             int line) {
     std::string out = "[";
     char part[64];
-    if (items.processId) out += std::to_string(processId) + ":";
-    if (items.threadId) out += std::to_string(threadId) + ":";
+    if (items.processId) {
+        std::snprintf(part, sizeof part, "%ld:", processId);
+        out += part;
+    }
+    if (items.threadId) {
+        std::snprintf(part, sizeof part, "%ld:", threadId);
+        out += part;
+    }
     if (items.timeStamp) {
         std::snprintf(part, sizeof part, "%02d%02d/%02d%02d%02d:", t.tm_mon + 1, t.tm_mday,
                       t.tm_hour, t.tm_min, t.tm_sec);
         out += part;
     }
-    if (items.tickCount) out += std::to_string(tick) + ":";
+    if (items.tickCount) {
+        std::snprintf(part, sizeof part, "%u:", tick);
+        out += part;
+    }
     const std::size_t cut = sourceFile.find_last_of("\\/");
     if (cut != std::string_view::npos) sourceFile.remove_prefix(cut + 1);
     out += LogLevelName(level);
     out += ":";
     out += sourceFile;
-    out += "(" + std::to_string(line) + ")] ";
+    std::snprintf(part, sizeof part, "(%d)] ", line);
+    out += part;
     return out;
 }
 

@@ -88,6 +88,10 @@ TEST_F(ScreenShotFiles, RefusesBadFoldersAndNames) {
     std::ofstream(m_dir + "/file") << "x";
     m_shot.Init(m_dir + "/skin/", m_dir + "/file/shots", 255);
     EXPECT_EQ(m_shot.Save("g", 0, 0, image), "");
+    // Each step makes one level: a save folder whose parent is missing is not made.
+    m_shot.Init(m_dir + "/skin/", m_dir + "/no/shots", 255);
+    EXPECT_EQ(m_shot.Save("g", 0, 0, image), "");
+    EXPECT_FALSE(fs::exists(m_dir + "/no"));
     // No logo: the shot is saved without it.
     m_shot.Init(m_dir + "/none/", m_dir + "/shots", 255);
     EXPECT_EQ(m_shot.Logo(), nullptr);
