@@ -28,7 +28,7 @@ std::terminate_handler g_previousTerminate = nullptr;
 std::atomic<long> g_localOffset{0};
 
 // Static, so that a stack overflow can still be reported without allocating.
-alignas(16) char g_altStack[64 * 1024];
+alignas(16) char g_altStack[256 * 1024];
 
 int SignalIndex(int signal) {
     for (int i = 0; i < kSignalCount; ++i) {
@@ -394,6 +394,27 @@ uintptr_t MappingEnd(uintptr_t address) {
         return true;
     });
     return end;
+}
+
+bool DebuggerAttached() {
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[4096];
+    std::size_t used = 0;
+    for (;;) {
+        const ssize_t n = read(fd, buffer + used, sizeof buffer - 1 - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        used += static_cast<std::size_t>(n);
+        if (used == sizeof buffer - 1) break;
+    }
+    close(fd);
+    buffer[used] = '\0';
+    const char* tracer = strstr(buffer, "TracerPid:");
+    if (tracer == nullptr) return false;
+    tracer += 10;
+    while (*tracer == ' ' || *tracer == '\t') ++tracer;
+    return *tracer >= '1' && *tracer <= '9';
 }
 
 __attribute__((no_sanitize("address"))) uint8_t ReadByte(uintptr_t address) {

@@ -76,6 +76,9 @@ uintptr_t MappingEnd(uintptr_t address);
 // checked with MappingEnd that it is mapped.
 uint8_t ReadByte(uintptr_t address);
 
+// True when a debugger traces this process (TracerPid of /proc/self/status).
+bool DebuggerAttached();
+
 // A core-style ELF dump of the faulting thread: its registers (NT_PRSTATUS), the auxiliary
 // vector and its stack from the stack pointer to the end of the stack's mapping (at most
 // maxStack bytes). x86-64 only; false elsewhere or when a write fails.

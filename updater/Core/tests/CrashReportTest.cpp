@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "updater/Core/CrashReport.h"
@@ -210,6 +211,29 @@ TEST_F(CrashHome, ASecondCrashInTheHandlerDoesNotLoop) {
         Crashed, "");
     // The first report stands whole; the second crash wrote nothing over it.
     ExpectReport(Read("ERRORLOG.TXT"), Read("CRASH.DMP"));
+}
+
+// Recurses until the stack is gone (the limit is never reached).
+int Recurse(int depth, int limit) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth == limit) return frame[0];
+    return Recurse(depth + 1, limit) + frame[0];
+}
+
+TEST_F(CrashHome, StackOverflowIsReportedFromTheAlternateStack) {
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            InstallCrashHandler();
+            Recurse(0, std::numeric_limits<int>::max());
+        },
+        Crashed, "");
+    const std::string report = Read("ERRORLOG.TXT");
+    EXPECT_NE(report.find(" caused a Stack Overflow (0x0000000b) "), std::string::npos)
+        << report.substr(0, 200);
+    const std::string end = "\r\n===== [end of ERRORLOG.TXT] =====\r\n";
+    EXPECT_NE(report.find(end), std::string::npos);
 }
 
 TEST_F(CrashHome, ReportIsWrittenOncePerProcess) {
