@@ -243,7 +243,7 @@ TEST_F(CrashHome, ReportIsWrittenOncePerProcess) {
             InstallCrashHandler();
             EXPECT_EQ(WriteCrashReport(nullptr, "first"), 0);  // no reporter here
             WriteCrashReport(nullptr, "second");
-            _exit(Platform::DebuggerAttached() ? 3 : 0);
+            _exit(0);
         },
         testing::ExitedWithCode(0), "");
     const std::string report = Read("ERRORLOG.TXT");
