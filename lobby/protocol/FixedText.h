@@ -1,0 +1,58 @@
+// FixedText<W>: a text field of a message record. On the wire it is at most W - 1 GBK bytes;
+// in memory it holds the UTF-8 form, zero-terminated, in a fixed array (no allocation, so the
+// records stay plain layouts that can be copied and passed to game modules).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "util/CodePage.h"
+
+template <size_t W>
+struct FixedText {
+    static_assert(W > 0, "a text field has room for its terminator");
+    // GBK bytes of the field on the wire, terminator included.
+    static constexpr size_t kWidth = W;
+    // A GBK byte becomes at most three UTF-8 bytes (0x80 is the euro sign).
+    static constexpr size_t kCapacity = 3 * (W - 1) + 1;
+
+    char data[kCapacity] = {};
+
+    std::string_view View() const { return std::string_view(data); }
+    std::string Str() const { return std::string(View()); }
+    bool Empty() const { return data[0] == '\0'; }
+
+    // Sets the text from UTF-8, cut to W - 1 GBK bytes without splitting a character.
+    void Set(std::string_view utf8) { SetGbk(CutGbkBytes(Utf8ToAnsi(utf8), W - 1)); }
+    // Sets the text from at most W - 1 GBK bytes.
+    void SetGbk(std::string_view gbk) {
+        gbk = gbk.substr(0, std::min(gbk.size(), W - 1));
+        std::memset(data, 0, sizeof data);
+        bool ascii = true;
+        for (char c : gbk) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            std::memcpy(data, gbk.data(), gbk.size());
+            return;
+        }
+        const std::string utf8 = AnsiToUtf8(gbk);
+        std::memcpy(data, utf8.data(), std::min(utf8.size(), kCapacity - 1));
+    }
+    // The GBK form, at most W - 1 bytes.
+    std::string Gbk() const {
+        const std::string_view text = View();
+        bool ascii = true;
+        for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) return std::string(text.substr(0, std::min(text.size(), W - 1)));
+        return CutGbkBytes(Utf8ToAnsi(text), W - 1);
+    }
+
+    FixedText& operator=(std::string_view utf8) {
+        Set(utf8);
+        return *this;
+    }
+    bool operator==(const FixedText& other) const { return View() == other.View(); }
+    bool operator==(std::string_view utf8) const { return View() == utf8; }
+};
