@@ -21,6 +21,10 @@ struct FixedText {
 
     char data[kCapacity] = {};
 
+    FixedText() = default;
+    FixedText(std::string_view utf8) { Set(utf8); }
+    FixedText(const char* utf8) { Set(utf8); }
+
     std::string_view View() const { return std::string_view(data); }
     std::string Str() const { return std::string(View()); }
     bool Empty() const { return data[0] == '\0'; }
@@ -53,6 +57,11 @@ struct FixedText {
         Set(utf8);
         return *this;
     }
+    FixedText& operator=(const char* utf8) {
+        Set(utf8);
+        return *this;
+    }
     bool operator==(const FixedText& other) const { return View() == other.View(); }
     bool operator==(std::string_view utf8) const { return View() == utf8; }
+    bool operator==(const char* utf8) const { return View() == utf8; }
 };
