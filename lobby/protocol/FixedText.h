@@ -34,23 +34,25 @@ struct FixedText {
     // Sets the text from at most W - 1 GBK bytes.
     void SetGbk(std::string_view gbk) {
         gbk = gbk.substr(0, std::min(gbk.size(), W - 1));
-        std::memset(data, 0, sizeof data);
-        bool ascii = true;
-        for (char c : gbk) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii) {
-            std::memcpy(data, gbk.data(), gbk.size());
-            return;
+        if (IsAscii(gbk)) {
+            Store(gbk);
+        } else {
+            Store(AnsiToUtf8(gbk));
         }
-        const std::string utf8 = AnsiToUtf8(gbk);
-        std::memcpy(data, utf8.data(), std::min(utf8.size(), kCapacity - 1));
     }
     // The GBK form, at most W - 1 bytes.
     std::string Gbk() const {
         const std::string_view text = View();
-        bool ascii = true;
-        for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii) return std::string(text.substr(0, std::min(text.size(), W - 1)));
+        if (IsAscii(text)) return std::string(text.substr(0, std::min(text.size(), W - 1)));
         return CutGbkBytes(Utf8ToAnsi(text), W - 1);
+    }
+
+    // ASCII is the same in GBK and UTF-8, and needs no conversion.
+    static bool IsAscii(std::string_view text) {
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        }
+        return true;
     }
 
     FixedText& operator=(std::string_view utf8) {
@@ -64,4 +66,12 @@ struct FixedText {
     bool operator==(const FixedText& other) const { return View() == other.View(); }
     bool operator==(std::string_view utf8) const { return View() == utf8; }
     bool operator==(const char* utf8) const { return View() == utf8; }
+
+  private:
+    // The text, then zeros to the end, so that equal texts are equal records byte for byte.
+    void Store(std::string_view utf8) {
+        const size_t n = std::min(utf8.size(), kCapacity - 1);
+        std::memcpy(data, utf8.data(), n);
+        std::memset(data + n, 0, kCapacity - n);
+    }
 };

@@ -66,6 +66,12 @@ void MsgStream::ReadBlock(void* dst, size_t n) {
 void MsgStream::ReadStringN(char* field, size_t width) {
     if (width == 0) throw agproexception(2);
     field[width - 1] = '\0';
+    const std::string_view gbk = ReadStringView(width);
+    if (!gbk.empty()) std::memcpy(field, gbk.data(), gbk.size());
+}
+
+std::string_view MsgStream::ReadStringView(size_t width) {
+    if (width == 0) throw agproexception(2);
     uint8_t* const begin = cur;
     try {
         uint8_t first;
@@ -82,7 +88,10 @@ void MsgStream::ReadStringN(char* field, size_t width) {
             }
         }
         if (length >= width) throw agproexception(2);
-        ReadBlock(field, length);
+        Need(length, 1);
+        const std::string_view gbk(reinterpret_cast<const char*>(cur), length);
+        cur += length;
+        return gbk;
     } catch (...) {
         cur = begin;
         throw;

@@ -6,6 +6,7 @@
 // leaves cur where it was when it throws. One stream is used by one thread.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,10 +65,11 @@ struct MsgStream {
     // The same, converted to UTF-8; the width is the field's.
     template <size_t W>
     void ReadString(FixedText<W>& field) {
-        char gbk[W] = {};
-        ReadStringN(gbk, W);
-        field.SetGbk(std::string_view(gbk));
+        const std::string_view gbk = ReadStringView(W);
+        field.SetGbk(gbk.substr(0, gbk.find('\0')));
     }
+    // The string's GBK bytes where they stand in the body, checked as ReadStringN does.
+    std::string_view ReadStringView(size_t width);
     // n raw bytes holding a GBK text, ended by the first zero byte or the block's end.
     void ReadTextBlock(std::string& utf8, size_t n);
 
@@ -83,7 +85,12 @@ struct MsgStream {
     // A field's text, at most W - 1 GBK bytes.
     template <size_t W>
     void WriteString(const FixedText<W>& field) {
-        WriteStringGbk(field.Gbk());
+        const std::string_view text = field.View();
+        if (FixedText<W>::IsAscii(text)) {
+            WriteStringGbk(text.substr(0, std::min(text.size(), W - 1)));
+        } else {
+            WriteStringGbk(field.Gbk());
+        }
     }
     // A UTF-8 text as n raw GBK bytes: cut without splitting a character, padded with zeros.
     void WriteTextBlock(std::string_view utf8, size_t n);
