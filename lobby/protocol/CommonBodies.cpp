@@ -242,8 +242,3 @@ LOBBY_BODY(ChatInfo)
 LOBBY_BODY(ItemActReq)
 LOBBY_BODY(PropActInfo)
 LOBBY_BODY(BuyItemReq)
-
-MsgStream& ReadTaskValues(MsgStream& s, int32_t (&values)[7]) {
-    for (int32_t& v : values) s.ReadInt32(v);
-    return s;
-}

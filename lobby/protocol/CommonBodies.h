@@ -244,8 +244,6 @@ MsgStream& ReadMailInfo(MsgStream& s, PlayerMailEntry& r);
 MsgStream& WriteMailInfo(MsgStream& s, const PlayerMailEntry& r);
 MsgStream& ReadPlayerMailList(MsgStream& s, PlayerMailList& r);
 MsgStream& WritePlayerMailList(MsgStream& s, const PlayerMailList& r);
-// Seven int32 in a run (the base values and group 0x4 of a task).
-MsgStream& ReadTaskValues(MsgStream& s, int32_t (&values)[7]);
 MsgStream& ReadTaskInfo(MsgStream& s, TaskEntry& r);
 MsgStream& WriteTaskInfo(MsgStream& s, const TaskEntry& r);
 MsgStream& ReadPlayerTaskList(MsgStream& s, PlayerTaskList& r);
