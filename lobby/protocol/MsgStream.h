@@ -47,7 +47,8 @@ struct MsgStream {
 
     // A stream that reads exactly len received bytes; it never writes to them.
     static MsgStream ForReading(const void* body, size_t len);
-    // A stream that writes into a zeroed buffer of len bytes (MAX_LINK_BODY for a body to send).
+    // A stream that writes into len bytes that the caller has zeroed (MAX_LINK_BODY for a body
+    // to send).
     static MsgStream ForWriting(void* buffer, size_t len);
 
     size_t Left() const { return static_cast<size_t>(end - cur); }
