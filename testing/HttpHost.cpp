@@ -68,16 +68,26 @@ std::string FileOf(const std::string& root, const std::string& path) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 204: return "No Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -204,7 +214,9 @@ private:
 class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(Impl& host, asio::ip::tcp::socket socket)
-        : m_host(host), m_socket(std::move(socket)), m_timer(m_socket.get_executor()),
+        : m_host(host),
+          m_socket(std::move(socket)),
+          m_timer(m_socket.get_executor()),
           m_buffer(kMaxHeaderBytes) {}
 
     void Close() {
@@ -240,8 +252,8 @@ private:
         size_t bodyLength = 0;
         const auto found = m_request.headers.find("content-length");
         if (found != m_request.headers.end()) {
-            bodyLength = std::min<size_t>(std::strtoull(found->second.c_str(), nullptr, 10),
-                                          kMaxBodyBytes);
+            bodyLength =
+                std::min<size_t>(std::strtoull(found->second.c_str(), nullptr, 10), kMaxBodyBytes);
         }
         // Body bytes that came with the headers.
         const size_t buffered = std::min(bodyLength, m_buffer.size());

@@ -44,9 +44,9 @@ public:
     };
 
     struct Request {
-        std::string method;  // "GET"
-        std::string target;  // as sent, query included: "/a%20b.ini?x=1"
-        std::string path;    // decoded, without the query: "/a b.ini"
+        std::string method;                          // "GET"
+        std::string target;                          // as sent, query included: "/a%20b.ini?x=1"
+        std::string path;                            // decoded, without the query: "/a b.ini"
         std::map<std::string, std::string> headers;  // names in lower case
         std::string body;
     };

@@ -29,9 +29,8 @@ FILE* CreateTempBeside(const std::filesystem::path& target, std::string& tempPat
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + target.filename().string() + "." +
-                                 std::to_string(getpid()) + "-" + std::to_string(counter++) +
-                                 ".part";
+        const std::string name = "." + target.filename().string() + "." + std::to_string(getpid()) +
+                                 "-" + std::to_string(counter++) + ".part";
         tempPath = (folder / name).string();
         const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -74,7 +73,8 @@ bool Transfer(const std::string& url, FILE* file, const DownloadOptions& options
     }
     const char* scheme = nullptr;
     curl_easy_getinfo(h, CURLINFO_SCHEME, &scheme);
-    if (scheme != nullptr && (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0)) {
+    if (scheme != nullptr &&
+        (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0)) {
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         if (status < 200 || status > 299) {

@@ -133,8 +133,7 @@ int IniReadInt(const std::string& section, const std::string& key, const std::st
     return AtoiText(value);
 }
 
-COLORREF IniReadColor(const std::string& section, const std::string& key,
-                      const std::string& file) {
+COLORREF IniReadColor(const std::string& section, const std::string& key, const std::string& file) {
     const std::vector<int> n = ReadNumbers(section, key, file, 3);
     return n.empty() ? 0 : RGB(n[0], n[1], n[2]);
 }

@@ -23,8 +23,7 @@ std::string IniReadString(const std::string& section, const std::string& key,
 // The decimal value; 0 when missing.
 int IniReadInt(const std::string& section, const std::string& key, const std::string& file);
 // "r,g,b" as RGB(r, g, b), each part taken modulo 256; black unless there are 3 fields.
-COLORREF IniReadColor(const std::string& section, const std::string& key,
-                      const std::string& file);
+COLORREF IniReadColor(const std::string& section, const std::string& key, const std::string& file);
 // "x,y,w,h" as the rectangle (x, y, x + w, y + h); empty unless there are 4 fields.
 Rect IniReadRect(const std::string& section, const std::string& key, const std::string& file);
 // "x,y" as a point; (0, 0) unless there are 2 fields.

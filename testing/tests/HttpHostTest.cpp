@@ -1,11 +1,11 @@
-#include "testing/HttpHost.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <asio.hpp>
 #include <filesystem>
 #include <functional>
+
+#include "testing/HttpHost.h"
 
 namespace {
 
@@ -107,7 +107,8 @@ TEST_F(HttpHostTest, ServesFilesAndAnswers404ForOthers) {
 
 TEST_F(HttpHostTest, RecordsRequestsInOrder) {
     Exchange(m_host->Port(), Get("/a%20b.ini?k=v"));
-    Exchange(m_host->Port(), "POST /form HTTP/1.1\r\nX-Thing: One\r\nContent-Length: 5\r\n\r\nhello");
+    Exchange(m_host->Port(),
+             "POST /form HTTP/1.1\r\nX-Thing: One\r\nContent-Length: 5\r\n\r\nhello");
     Exchange(m_host->Port(), Get("/dir/file.txt"));
     ASSERT_TRUE(m_host->WaitForRequests(3, 5000ms));
     const auto requests = m_host->Requests();

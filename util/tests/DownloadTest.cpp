@@ -1,5 +1,3 @@
-#include "util/Download.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <iterator>
 
 #include "testing/HttpHost.h"
+#include "util/Download.h"
 
 namespace {
 
@@ -53,7 +52,8 @@ protected:
     }
 
     const std::string kOld = "[config]\r\nport=1\r\n";
-    const std::string kNew = std::string("[config]\r\nport=2\r\n\0\xFF", 20) + std::string(5000, 'z');
+    const std::string kNew =
+        std::string("[config]\r\nport=2\r\n\0\xFF", 20) + std::string(5000, 'z');
     fs::path m_dir;
     fs::path m_target;
     std::unique_ptr<CHttpHost> m_host;

@@ -1,9 +1,9 @@
-#include "util/Font.h"
-
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QFontMetrics>
+
+#include "util/Font.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ TEST(Font, CreateFontFromSpec) {
         {"宋体,-14,0", true, "宋体", 14, QFont::Thin, false, false},
         {"宋体, 12, 1", true, "宋体", 12, QFont::Bold, false, false},
         {longFace + ",12,0", true, longFace.substr(0, 31), 12, QFont::Thin, false, false},
-        {longChinese + ",12,0", true, longChinese.substr(0, 15 * 3), 12, QFont::Thin, false,
-         false},
+        {longChinese + ",12,0", true, longChinese.substr(0, 15 * 3), 12, QFont::Thin, false, false},
         {"宋体,12", false, "", 0, 0, false, false},
         {"宋体", false, "", 0, 0, false, false},
         {"", false, "", 0, 0, false, false},

@@ -1,5 +1,3 @@
-#include "util/SkinIni.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +5,7 @@
 #include <fstream>
 
 #include "util/CodePage.h"
+#include "util/SkinIni.h"
 
 namespace {
 
@@ -106,15 +105,17 @@ TEST_F(SkinIniTest, Numbers) {
         const char* key;
         int value;
     };
-    const Case cases[] = {{"a", 42}, {"b", -5}, {"c", 0},       {"d", 12},
+    const Case cases[] = {{"a", 42}, {"b", -5},      {"c", 0},      {"d", 12},
                           {"e", 0},  {"f", INT_MAX}, {"missing", 0}};
     for (const Case& c : cases) EXPECT_EQ(IniReadInt("n", c.key, m_file), c.value) << c.key;
 }
 
 TEST_F(SkinIniTest, Colours) {
     const std::string longColour = std::string(58, '0') + "1,2,3,4";  // 65 characters
-    WriteGbk("[c]\nred=255,0,0\ntwo=255,0\nfour=255,0,0,0\nbig=300,0,0\ngap=1,,3\n"
-             "blanks= 0, 128 ,255\nneg=-1,0,0\nwords=a,b,c\nlong=" + longColour + "\n");
+    WriteGbk(
+        "[c]\nred=255,0,0\ntwo=255,0\nfour=255,0,0,0\nbig=300,0,0\ngap=1,,3\n"
+        "blanks= 0, 128 ,255\nneg=-1,0,0\nwords=a,b,c\nlong=" +
+        longColour + "\n");
     struct Case {
         const char* key;
         COLORREF colour;
@@ -137,18 +138,16 @@ TEST_F(SkinIniTest, Colours) {
 }
 
 TEST_F(SkinIniTest, RectanglesPointsAndSizes) {
-    WriteGbk("[r]\nrc=10,20,100,30\nthree=1,2,3\nfive=1,2,3,4,5\nhuge=2147483647,0,1,0\n"
-             "namept=5,-6\none=5\nunitsize=7,8\ngridsize=7,8,9\n");
+    WriteGbk(
+        "[r]\nrc=10,20,100,30\nthree=1,2,3\nfive=1,2,3,4,5\nhuge=2147483647,0,1,0\n"
+        "namept=5,-6\none=5\nunitsize=7,8\ngridsize=7,8,9\n");
     struct RectCase {
         const char* key;
         Rect rect;
     };
     const RectCase rects[] = {
-        {"rc", {10, 20, 110, 50}},
-        {"three", {}},
-        {"five", {}},
-        {"huge", {INT_MAX, 0, INT_MIN, 0}},
-        {"missing", {}},
+        {"rc", {10, 20, 110, 50}},          {"three", {}},   {"five", {}},
+        {"huge", {INT_MAX, 0, INT_MIN, 0}}, {"missing", {}},
     };
     for (const RectCase& c : rects) EXPECT_EQ(IniReadRect("r", c.key, m_file), c.rect) << c.key;
     const Rect rc = IniReadRect("r", "rc", m_file);

@@ -1,8 +1,7 @@
-#include "util/StringUtil.h"
-
 #include <gtest/gtest.h>
 
 #include "util/CodePage.h"
+#include "util/StringUtil.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ TEST(StringUtil, TruncateGbkCountsGbkBytesWithoutSplitting) {
         {"a丂", 2, "a"},
         {"丂丂x", 4, "丂丂"},
         {"x\xF0\x9F\x98\x80y", 10, "x\xF0\x9F\x98\x80y"},  // fits: unchanged
-        {"x\xF0\x9F\x98\x80y", 2, "x?"},                    // cut: the emoji has no GBK form
+        {"x\xF0\x9F\x98\x80y", 2, "x?"},                   // cut: the emoji has no GBK form
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.maxBytes));
@@ -108,9 +107,18 @@ TEST(StringUtil, AtoiText) {
         int value;
     };
     const Case cases[] = {
-        {"12", 12},   {" 12", 12},          {"\t-7x", -7},         {"+3", 3},
-        {"", 0},      {"x1", 0},            {"- 1", 0},            {"12 34", 12},
-        {"0012", 12}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"-2147483648", INT_MIN},
+        {"12", 12},
+        {" 12", 12},
+        {"\t-7x", -7},
+        {"+3", 3},
+        {"", 0},
+        {"x1", 0},
+        {"- 1", 0},
+        {"12 34", 12},
+        {"0012", 12},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"-2147483648", INT_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(AtoiText(c.text), c.value) << c.text;
 }

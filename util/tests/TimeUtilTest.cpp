@@ -1,10 +1,10 @@
-#include "util/TimeUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+
+#include "util/TimeUtil.h"
 
 namespace {
 
@@ -36,12 +36,9 @@ TEST(TimeUtil, FormatDateTimeInLocalTime) {
         const char* text;
     };
     const Case cases[] = {
-        {"CST-8", 0, "0000-00-00 00:00:00"},
-        {"UTC0", 0, "0000-00-00 00:00:00"},
-        {"CST-8", 1, "1970-01-01 08:00:01"},
-        {"CST-8", -1, "1970-01-01 07:59:59"},
-        {"CST-8", 1700000000, "2023-11-15 06:13:20"},
-        {"UTC0", 1700000000, "2023-11-14 22:13:20"},
+        {"CST-8", 0, "0000-00-00 00:00:00"},          {"UTC0", 0, "0000-00-00 00:00:00"},
+        {"CST-8", 1, "1970-01-01 08:00:01"},          {"CST-8", -1, "1970-01-01 07:59:59"},
+        {"CST-8", 1700000000, "2023-11-15 06:13:20"}, {"UTC0", 1700000000, "2023-11-14 22:13:20"},
         {"CST-8", INT32_MAX, "2038-01-19 11:14:07"},
     };
     for (const Case& c : cases) {
@@ -51,7 +48,7 @@ TEST(TimeUtil, FormatDateTimeInLocalTime) {
 }
 
 TEST(TimeUtil, FormatRelativeTimeCountsDaysAtUtc8) {
-    const std::time_t now = 1700000000;         // 2023-11-15 06:13:20 at UTC+8
+    const std::time_t now = 1700000000;           // 2023-11-15 06:13:20 at UTC+8
     const int32_t midnight = 1700000000 - 22400;  // 2023-11-15 00:00:00 at UTC+8
     struct Case {
         const char* zone;
