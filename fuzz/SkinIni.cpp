@@ -1,4 +1,6 @@
 // Skin INI files arrive in downloaded skin packages: every reader must take any bytes.
+#include "util/SkinIni.h"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "util/CodePage.h"
-#include "util/SkinIni.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string file = "/tmp/fuzz_skinini_" + std::to_string(getpid()) + ".ini";

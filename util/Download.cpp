@@ -31,8 +31,14 @@ FILE* CreateTempBeside(const std::filesystem::path& target, std::string& tempPat
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + target.filename().string() + "." + std::to_string(getpid()) +
-                                 "-" + std::to_string(counter++) + ".part";
+        // Appended piece by piece: GCC 12 at -O3 warns wrongly on the chained operator+.
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        name += std::to_string(getpid());
+        name += '-';
+        name += std::to_string(counter++);
+        name += ".part";
         tempPath = (folder / name).string();
         const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

@@ -1,8 +1,7 @@
 #include "util/SkinIni.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -50,10 +49,15 @@ std::string NativePath(std::string path) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(NativePath(path), std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+    if (file == nullptr) return false;
+    bytes.clear();
+    char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
 }
 
 // The raw (GBK) value of key in section, trimmed and unquoted.
