@@ -13,8 +13,9 @@
 //   ... DownloadToFile(host.Url("/config.ini"), target) ...
 //   EXPECT_EQ(host.Requests()[0].path, "/config.ini");
 //
-// One I/O thread of its own serves all connections; every public function may be called from
-// any thread. Stop (also run by the destructor) closes every connection, stalled ones included.
+// One I/O thread of its own serves all connections. Start and Stop belong to the thread that owns
+// the host; the other functions may be called from any thread while it runs. Stop (also run by
+// the destructor) closes every connection, stalled ones included.
 #pragma once
 
 #include <chrono>
