@@ -19,7 +19,7 @@ std::unique_ptr<QFont> CreateFontFromSpec(const std::string& spec);
 // The cached font of a font text (compared exactly, blanks and case included), made on first
 // request; null, also cached, when the text gives no font.
 const QFont* GetFont(const std::string& spec);
-// Deletes every cached spec font.
+// Deletes every font cached by GetFont.
 void FreeFonts();
 
 // The cached "宋体" font of a size in tenths of a point, made on first use.
