@@ -76,10 +76,6 @@ int TextFlagsFromDt(unsigned dt) {
     return flags;
 }
 
-QRect RectFromEdges(int left, int top, int right, int bottom) {
-    return QRect(left, top, right - left, bottom - top);
-}
-
 namespace {
 
 void DrawOnce(QPainter& painter, const QRect& rect, int flags, const QString& text,
@@ -104,11 +100,11 @@ class TextScope {
     QPainter& m_painter;
 };
 
-void RoundRect(QPainter& painter, const QColor& pen, const QBrush& brush, int left, int top,
-               int right, int bottom) {
+void RoundRect(QPainter& painter, COLORREF pen, const QBrush& brush, int left, int top, int right,
+               int bottom) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(pen, 1));
+    painter.setPen(QPen(ToQColor(pen), 1));
     painter.setBrush(brush);
     // The pen runs inside the rectangle: its right and bottom edges are outside, as in GDI.
     painter.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), 2.5, 2.5);
@@ -117,39 +113,38 @@ void RoundRect(QPainter& painter, const QColor& pen, const QBrush& brush, int le
 
 }  // namespace
 
-void DrawTextPlain(QPainter& painter, const QFont* font, const QRect& rect, int flags,
-                   const QString& text, const QColor& color) {
+void DrawTextPlain(QPainter& painter, const QFont* font, const Rect& rect, int flags,
+                   const QString& text, COLORREF color) {
     TextScope scope(painter, font);
-    DrawOnce(painter, rect, flags, text, color);
+    DrawOnce(painter, rect.ToQRect(), flags, text, ToQColor(color));
 }
 
-void DrawTextOutlined(QPainter& painter, const QFont* font, const QString& text,
-                      const QColor& textColor, const QColor& outlineColor, int left, int top,
-                      int right, int bottom) {
+void DrawTextOutlined(QPainter& painter, const QFont* font, const QString& text, COLORREF textColor,
+                      COLORREF outlineColor, int left, int top, int right, int bottom) {
     TextScope scope(painter, font);
     const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
-    const QRect rect = RectFromEdges(left, top, right, bottom);
+    const QRect rect = Rect{left, top, right, bottom}.ToQRect();
     for (int i = 0; i <= 2; ++i) {
         for (int j = 0; j <= 2; ++j) {
-            DrawOnce(painter, rect.translated(i, j), flags, text, outlineColor);
+            DrawOnce(painter, rect.translated(i, j), flags, text, ToQColor(outlineColor));
         }
     }
-    DrawOnce(painter, rect.translated(1, 1), flags, text, textColor);
+    DrawOnce(painter, rect.translated(1, 1), flags, text, ToQColor(textColor));
 }
 
 void DrawTextShadow(QPainter& painter, const QFont* font, const QString& text, int flags,
-                    const QColor& color, const QRect& rect) {
+                    COLORREF color, const Rect& rect) {
     TextScope scope(painter, font);
-    DrawOnce(painter, rect.translated(1, 1), flags, text, Qt::black);
-    DrawOnce(painter, rect, flags, text, color);
+    const QRect box = rect.ToQRect();
+    DrawOnce(painter, box.translated(1, 1), flags, text, Qt::black);
+    DrawOnce(painter, box, flags, text, ToQColor(color));
 }
 
-void FillRoundRect(QPainter& painter, const QColor& border, const QColor& fill, int left, int top,
-                   int right, int bottom) {
-    RoundRect(painter, border, QBrush(fill), left, top, right, bottom);
+void FillRoundRect(QPainter& painter, COLORREF border, COLORREF fill, int left, int top, int right,
+                   int bottom) {
+    RoundRect(painter, border, QBrush(ToQColor(fill)), left, top, right, bottom);
 }
 
-void FrameRoundRect(QPainter& painter, const QColor& color, int left, int top, int right,
-                    int bottom) {
+void FrameRoundRect(QPainter& painter, COLORREF color, int left, int top, int right, int bottom) {
     RoundRect(painter, color, Qt::NoBrush, left, top, right, bottom);
 }

@@ -3,12 +3,13 @@
 // with a transparent background. User-interface thread only.
 #pragma once
 
-#include <QColor>
 #include <QImage>
-#include <QRect>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "util/Color.h"
+#include "util/Rect.h"
 
 class QFont;
 class QPainter;
@@ -41,24 +42,19 @@ enum : unsigned {
 // single line, as with DrawText; DT_END_ELLIPSIS is left to the caller's elision).
 int TextFlagsFromDt(unsigned dtFlags);
 
-// The rectangle of Windows coordinates (right and bottom outside).
-QRect RectFromEdges(int left, int top, int right, int bottom);
-
 // One draw of text in the rectangle; flags are Qt flags. The painter's state is kept.
-void DrawTextPlain(QPainter& painter, const QFont* font, const QRect& rect, int flags,
-                   const QString& text, const QColor& color);
+void DrawTextPlain(QPainter& painter, const QFont* font, const Rect& rect, int flags,
+                   const QString& text, COLORREF color);
 // Nine draws in the outline colour shifted by 0..2 right and down, then the text colour at
 // (1, 1): a one-pixel outline. Word break, centred horizontally.
-void DrawTextOutlined(QPainter& painter, const QFont* font, const QString& text,
-                      const QColor& textColor, const QColor& outlineColor, int left, int top,
-                      int right, int bottom);
+void DrawTextOutlined(QPainter& painter, const QFont* font, const QString& text, COLORREF textColor,
+                      COLORREF outlineColor, int left, int top, int right, int bottom);
 // Black shifted by (1, 1), then the colour in the rectangle.
 void DrawTextShadow(QPainter& painter, const QFont* font, const QString& text, int flags,
-                    const QColor& color, const QRect& rect);
+                    COLORREF color, const Rect& rect);
 
 // A rectangle with 5 x 5 rounded corners: a 1-pixel border, filled.
-void FillRoundRect(QPainter& painter, const QColor& border, const QColor& fill, int left, int top,
-                   int right, int bottom);
+void FillRoundRect(QPainter& painter, COLORREF border, COLORREF fill, int left, int top, int right,
+                   int bottom);
 // Its outline alone.
-void FrameRoundRect(QPainter& painter, const QColor& color, int left, int top, int right,
-                    int bottom);
+void FrameRoundRect(QPainter& painter, COLORREF color, int left, int top, int right, int bottom);

@@ -159,7 +159,8 @@ TEST(Image, TextDrawersKeepThePainterAndOffsets) {
         QPainter painter(&plain);
         painter.setPen(Qt::green);
         painter.setBackgroundMode(Qt::OpaqueMode);
-        DrawTextPlain(painter, &font, QRect(0, 0, 60, 30), Qt::AlignLeft | Qt::AlignTop, "I", red);
+        DrawTextPlain(painter, &font, Rect{0, 0, 60, 30}, Qt::AlignLeft | Qt::AlignTop, "I",
+                      RGB(255, 0, 0));
         EXPECT_EQ(painter.pen().color(), QColor(Qt::green));
         EXPECT_EQ(painter.backgroundMode(), Qt::OpaqueMode);
         EXPECT_NE(painter.font(), font);
@@ -175,8 +176,8 @@ TEST(Image, TextDrawersKeepThePainterAndOffsets) {
         QPainter painter(&shadow);
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         font.setStyleStrategy(QFont::NoAntialias);
-        DrawTextShadow(painter, &font, "I", Qt::AlignLeft | Qt::AlignTop, blue,
-                       QRect(5, 5, 40, 20));
+        DrawTextShadow(painter, &font, "I", Qt::AlignLeft | Qt::AlignTop, RGB(0, 0, 255),
+                       Rect{5, 5, 45, 25});
     }
     int lastX = -1;
     int lastY = -1;
@@ -195,7 +196,7 @@ TEST(Image, TextDrawersKeepThePainterAndOffsets) {
     QImage outlined = Canvas();
     {
         QPainter painter(&outlined);
-        DrawTextOutlined(painter, &font, "I", blue, red, 0, 0, 60, 30);
+        DrawTextOutlined(painter, &font, "I", RGB(0, 0, 255), RGB(255, 0, 0), 0, 0, 60, 30);
     }
     EXPECT_GT(Count(outlined, blue), 0);
     EXPECT_GT(Count(outlined, red), 0);
@@ -217,8 +218,8 @@ TEST(Image, RoundRectangles) {
     QImage image = Canvas();
     {
         QPainter painter(&image);
-        FillRoundRect(painter, border, fill, 10, 5, 40, 25);
-        FrameRoundRect(painter, border, 45, 5, 58, 25);
+        FillRoundRect(painter, RGB(255, 0, 0), RGB(0, 0, 255), 10, 5, 40, 25);
+        FrameRoundRect(painter, RGB(255, 0, 0), 45, 5, 58, 25);
     }
     EXPECT_EQ(image.pixel(25, 15), fill);
     EXPECT_EQ(image.pixel(25, 5), border);   // top edge
