@@ -305,7 +305,9 @@ struct ClosingListener : RecordingListener {
         channel->Close();
         channel->Release();
         channel = nullptr;
+        released = true;
     }
+    std::atomic<bool> released{false};
 };
 
 TEST_F(ChannelTest, CloseAndReleaseInsideAListenerCall) {
@@ -319,6 +321,12 @@ TEST_F(ChannelTest, CloseAndReleaseInsideAListenerCall) {
     ASSERT_TRUE(peer.Write(Hello(1) + Frame(0xF001, "one") + Frame(0xF001, "two")));
     ASSERT_TRUE(events.WaitCount(2));
     EXPECT_TRUE(peer.WaitClosed());
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    while (!events.released && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(events.released);
+    std::this_thread::sleep_for(20ms);
     EXPECT_EQ(events.Count(), 2u);
 }
 
