@@ -417,6 +417,12 @@ namespace {
 std::mutex g_libraryMutex;
 std::shared_ptr<IoService> g_library;
 
+// A process that ends without Shutdown (the lobby never stops its proxy) must not leave the I/O
+// thread running into the destruction of statics.
+struct LibraryGuard {
+    ~LibraryGuard() { Shutdown(); }
+} g_libraryGuard;
+
 }  // namespace
 
 int Initialize(const char* name) {
