@@ -1,9 +1,5 @@
 #include "ipc/Channel.h"
 
-#include <asio/error.hpp>
-#include <asio/local/stream_protocol.hpp>
-#include <asio/read.hpp>
-#include <asio/write.hpp>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -12,6 +8,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <asio/error.hpp>
+#include <asio/local/stream_protocol.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -34,8 +34,7 @@ using Protocol = asio::local::stream_protocol;
 // The peer of a connected local socket; false when the kernel does not tell.
 bool PeerCredentials(int fd, ucred& cred) {
     socklen_t length = sizeof(cred);
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
-           length == sizeof(cred);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && length == sizeof(cred);
 }
 
 // The listener's error code of a failed completion: 0 for an orderly end of the stream.
@@ -95,8 +94,7 @@ struct Channel::Core final : IIoClient, FrameCutter::ISink, std::enable_shared_f
 
 void Channel::Core::Open(const std::string& name) {
     if (!service) {
-        LogFormat(LOG_ERROR, "IPC::CreateChannel %s: the library is not initialised",
-                  name.c_str());
+        LogFormat(LOG_ERROR, "IPC::CreateChannel %s: the library is not initialised", name.c_str());
         return;
     }
     path = SocketPath(name);
@@ -140,8 +138,7 @@ bool Channel::Core::OpenServer() {
     if (!ec) ::chmod(path.c_str(), 0600);
     if (!ec) acceptor->listen(1, ec);
     if (ec) {
-        LogFormat(LOG_ERROR, "IPC::Channel::OpenServer %s: %s", path.c_str(),
-                  ec.message().c_str());
+        LogFormat(LOG_ERROR, "IPC::Channel::OpenServer %s: %s", path.c_str(), ec.message().c_str());
         acceptor.reset();
         ::unlink(path.c_str());
         ::close(lockFd);
@@ -160,8 +157,7 @@ bool Channel::Core::OpenClient() {
     // A local connect is done at once, or refused when no server listens (or its one client
     // is there already).
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        LogFormat(LOG_WARN, "IPC::Channel::OpenClient %s: %s", path.c_str(),
-                  std::strerror(errno));
+        LogFormat(LOG_WARN, "IPC::Channel::OpenClient %s: %s", path.c_str(), std::strerror(errno));
         ::close(fd);
         return false;
     }
@@ -217,15 +213,14 @@ void Channel::Core::Accept() {
 void Channel::Core::OnAccepted(const asio::error_code& ec, Protocol::socket peer) {
     if (closed || ec == asio::error::operation_aborted) return;
     if (ec) {
-        LogFormat(LOG_ERROR, "IPC::Channel::OnAccepted %s: %s", path.c_str(),
-                  ec.message().c_str());
+        LogFormat(LOG_ERROR, "IPC::Channel::OnAccepted %s: %s", path.c_str(), ec.message().c_str());
         Fail(ec.value());
         return;
     }
     ucred cred{};
     if (!PeerCredentials(peer.native_handle(), cred) || cred.uid != ::geteuid()) {
-        LogFormat(LOG_WARN, "IPC::Channel::OnAccepted %s: refused a client of uid %u",
-                  path.c_str(), static_cast<unsigned>(cred.uid));
+        LogFormat(LOG_WARN, "IPC::Channel::OnAccepted %s: refused a client of uid %u", path.c_str(),
+                  static_cast<unsigned>(cred.uid));
         asio::error_code ignored;
         peer.close(ignored);
         Accept();
@@ -245,10 +240,9 @@ void Channel::Core::OnAccepted(const asio::error_code& ec, Protocol::socket peer
 }
 
 void Channel::Core::Read() {
-    socket->async_read_some(asio::buffer(readBuffer),
-                            [self = shared_from_this()](const asio::error_code& ec, size_t n) {
-                                self->OnRead(ec, n);
-                            });
+    socket->async_read_some(
+        asio::buffer(readBuffer),
+        [self = shared_from_this()](const asio::error_code& ec, size_t n) { self->OnRead(ec, n); });
 }
 
 void Channel::Core::OnRead(const asio::error_code& ec, size_t length) {
@@ -339,8 +333,8 @@ void Channel::Core::CloseNow() {
     connected = false;
 }
 
-Channel::Channel(std::shared_ptr<IoService> service, const std::string& name,
-                 IListener* listener, int mode)
+Channel::Channel(std::shared_ptr<IoService> service, const std::string& name, IListener* listener,
+                 int mode)
     : m_core(std::make_shared<Core>(std::move(service), this, listener, mode)) {
     m_core->Open(name);
     if (m_core->service) m_core->service->Register(m_core);

@@ -16,7 +16,7 @@ namespace IPC {
 class IoService;
 
 class Channel final : public IChannel {
-public:
+  public:
     // Opens the pipe at once: mode 0 binds the server end, any other mode connects the client
     // end. When that fails the channel exists without a pipe and Connect returns 0.
     Channel(std::shared_ptr<IoService> service, const std::string& name, IListener* listener,
@@ -38,7 +38,7 @@ public:
     // The peer's process id from the socket; 0 until known. Any thread.
     int PeerPid() const;
 
-private:
+  private:
     struct Core;
     std::shared_ptr<Core> m_core;
 };

@@ -15,13 +15,13 @@
 namespace IPC {
 
 class FrameCutter {
-public:
+  public:
     // Header and payload of the largest frame accepted; the largest update message is 4,128
     // bytes, so this leaves ample room while keeping what a peer can make us hold small.
     static constexpr size_t kMaxFrameSize = 64 * 1024;
 
     class ISink {
-    public:
+      public:
         virtual ~ISink() = default;
         // A hello frame (routing id -2, type 0xFFFF); pid is the first 32-bit value of its
         // payload, 0 when the payload is shorter.
@@ -37,7 +37,7 @@ public:
     // Bytes of an incomplete frame kept for the next read.
     size_t PendingSize() const { return m_pending.size(); }
 
-private:
+  private:
     // Delivers the whole frames at the start of [data, data+length); the bytes consumed, or
     // SIZE_MAX when an oversized frame was met.
     static size_t Cut(const uint8_t* data, size_t length, ISink& sink);

@@ -14,7 +14,7 @@ class IChannel;
 // all channels of the process, so a listener must only copy and hand on (see MsgDispatcher); it
 // must never wait for a thread that may be closing a channel.
 class IListener {
-public:
+  public:
     virtual ~IListener() = default;
     // One whole data frame; the bytes are valid only during the call.
     virtual void OnMessageReceived(IChannel* channel, const char* data, int length) = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class IChannel {
-public:
+  public:
     virtual ~IChannel() = default;
     // Starts the conversation: the server end waits for its one client, the client end starts
     // reading; the queued hello is written first. 0 when the channel has no pipe, else 1.

@@ -1,7 +1,6 @@
 #include "ipc/IoService.h"
 
 #include <asio/post.hpp>
-
 #include <future>
 
 #include "base/LogThread.h"

@@ -4,7 +4,6 @@
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
-
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -19,14 +18,14 @@ namespace IPC {
 
 // What the service must be able to do to a channel when it stops.
 class IIoClient {
-public:
+  public:
     virtual ~IIoClient() = default;
     // Closes every socket of the client without telling its listener. The I/O thread.
     virtual void Detach() = 0;
 };
 
 class IoService {
-public:
+  public:
     explicit IoService(std::string name);
     ~IoService();
     IoService(const IoService&) = delete;
@@ -47,7 +46,7 @@ public:
     void RunSync(const std::function<void()>& fn);
     void Register(std::weak_ptr<IIoClient> client);
 
-private:
+  private:
     std::string m_name;
     asio::io_context m_context;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work;

@@ -19,9 +19,7 @@ constexpr uint64_t RoundUp(uint64_t value, uint64_t step) {
 
 }  // namespace
 
-uint32_t NextSequence() {
-    return g_sequence.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint32_t NextSequence() { return g_sequence.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 Message::Message(int32_t routingId, uint16_t type, uint16_t priority)
     : m_buffer(static_cast<uint8_t*>(std::calloc(1, kInitialCapacity))),

@@ -12,7 +12,7 @@
 namespace IPC {
 
 class Message {
-public:
+  public:
     static constexpr uint32_t kHeaderSize = 16;
     static constexpr int32_t kRoutingId = -2;
     static constexpr uint16_t kTypeHello = 0xFFFF;
@@ -49,7 +49,7 @@ public:
     uint32_t Capacity() const { return m_capacity; }
     bool OwnsBuffer() const { return m_capacity != kNotOwned; }
 
-private:
+  private:
     uint8_t* m_buffer;
     uint32_t m_headerSize;
     uint32_t m_capacity;

@@ -13,7 +13,6 @@
 
 #include <QObject>
 #include <QVariant>
-
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -30,7 +29,7 @@ constexpr unsigned WM_IPC_ERROR = 6367;      // wParam: the channel's error code
 
 // The hidden receiver ("MsgDispatcherWnd"): runs posted calls on the thread it was made on.
 class MsgDispatcherWnd : public QObject {
-public:
+  public:
     MsgDispatcherWnd();
     // Queues call for this object's thread; queued calls run in the order they were posted.
     // False when the call could not be queued (it is lost). Any thread.
@@ -39,7 +38,7 @@ public:
 
 template <class Owner>
 class MsgDispatcher : public IPC::IListener {
-public:
+  public:
     // Makes the hidden receiver on the calling thread, the user-interface thread. Once.
     void CreateDispatchWindow() {
         if (m_wnd) return;
@@ -81,11 +80,11 @@ public:
         }
     }
 
-protected:
+  protected:
     MsgDispatcher() = default;
     ~MsgDispatcher() override = default;
 
-private:
+  private:
     void PostCall(unsigned message, uintptr_t wParam, intptr_t lParam,
                   std::shared_ptr<const std::string> payload) {
         MsgDispatcherWnd* wnd = m_post;
@@ -94,8 +93,7 @@ private:
                 try {
                     Dispatch(message, wParam, lParam);
                 } catch (const std::exception& e) {
-                    LogFormat(LOG_ERROR, "MsgDispatcher::Dispatch %u catch: %s", message,
-                              e.what());
+                    LogFormat(LOG_ERROR, "MsgDispatcher::Dispatch %u catch: %s", message, e.what());
                 } catch (...) {
                     LogFormat(LOG_ERROR, "MsgDispatcher::Dispatch %u catch", message);
                 }
@@ -103,6 +101,6 @@ private:
         if (!posted) LogFormat(LOG_WARN, "MsgDispatcher lost message %u", message);
     }
 
-    std::unique_ptr<MsgDispatcherWnd> m_wnd;   // the user-interface thread's
+    std::unique_ptr<MsgDispatcherWnd> m_wnd;         // the user-interface thread's
     std::atomic<MsgDispatcherWnd*> m_post{nullptr};  // read by the I/O thread
 };

@@ -12,7 +12,7 @@ using IPC::StoreU32;
 
 // Fills one message of a fixed size, field by field.
 class Writer {
-public:
+  public:
     Writer(uint32_t id, uint32_t size) : m_bytes(size, '\0') {
         U32(0, size);
         U32(4, id);
@@ -26,14 +26,14 @@ public:
     }
     std::string Take() { return std::move(m_bytes); }
 
-private:
+  private:
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_bytes.data()); }
     std::string m_bytes;
 };
 
 // Reads one message whose length and id have been checked.
 class Reader {
-public:
+  public:
     explicit Reader(const void* data) : m_bytes(static_cast<const uint8_t*>(data)) {}
     uint32_t U32(size_t at) const { return LoadU32(m_bytes + at); }
     int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
@@ -41,12 +41,12 @@ public:
     std::string Text(size_t at, size_t size) const {
         const auto* field = reinterpret_cast<const char*>(m_bytes + at);
         const void* zero = std::memchr(field, 0, size);
-        const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - field)
-                                   : size;
+        const size_t length =
+            zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : size;
         return AnsiToUtf8(std::string_view(field, length));
     }
 
-private:
+  private:
     const uint8_t* m_bytes;
 };
 
@@ -105,16 +105,26 @@ bool ReadUpdateMsgHeader(const void* data, size_t length, UpdateMsgHeader& out) 
 
 uint32_t UpdateMsgSize(uint32_t id) {
     switch (id) {
-        case UPDMSG_ADD_SERVER: return UpdMsgAddServer::kSize;
-        case UPDMSG_UPDATE_MODULE: return UpdMsgUpdateModule::kSize;
-        case UPDMSG_MODULE_RESULT: return UpdMsgModuleResult::kSize;
-        case UPDMSG_UPDATE_LOBBY: return UpdMsgUpdateLobby::kSize;
-        case UPDMSG_LOBBY_RESULT: return UpdMsgLobbyResult::kSize;
-        case UPDMSG_QUIT: return UpdMsgQuit::kSize;
-        case UPDMSG_SET_WINDOW_POS: return UpdMsgSetWindowPos::kSize;
-        case UPDMSG_SET_LOWERCASE_KEYS: return UpdMsgSetLowercaseKeys::kSize;
-        case UPDMSG_SET_SKIN: return UpdMsgSetSkin::kSize;
-        default: return 0;
+        case UPDMSG_ADD_SERVER:
+            return UpdMsgAddServer::kSize;
+        case UPDMSG_UPDATE_MODULE:
+            return UpdMsgUpdateModule::kSize;
+        case UPDMSG_MODULE_RESULT:
+            return UpdMsgModuleResult::kSize;
+        case UPDMSG_UPDATE_LOBBY:
+            return UpdMsgUpdateLobby::kSize;
+        case UPDMSG_LOBBY_RESULT:
+            return UpdMsgLobbyResult::kSize;
+        case UPDMSG_QUIT:
+            return UpdMsgQuit::kSize;
+        case UPDMSG_SET_WINDOW_POS:
+            return UpdMsgSetWindowPos::kSize;
+        case UPDMSG_SET_LOWERCASE_KEYS:
+            return UpdMsgSetLowercaseKeys::kSize;
+        case UPDMSG_SET_SKIN:
+            return UpdMsgSetSkin::kSize;
+        default:
+            return 0;
     }
 }
 
@@ -227,7 +237,9 @@ bool DecodeUpdateMsg(const void* data, size_t length, UpdMsgSetWindowPos& out) {
     return true;
 }
 
-std::string EncodeUpdateMsg(const UpdMsgQuit& msg) { return EncodeOneInt<UpdMsgQuit>(msg.argument); }
+std::string EncodeUpdateMsg(const UpdMsgQuit& msg) {
+    return EncodeOneInt<UpdMsgQuit>(msg.argument);
+}
 std::string EncodeUpdateMsg(const UpdMsgSetLowercaseKeys& msg) {
     return EncodeOneInt<UpdMsgSetLowercaseKeys>(msg.flag);
 }

@@ -47,22 +47,22 @@ struct UpdMsgAddServer {
 struct UpdMsgUpdateModule {
     static constexpr uint32_t kId = UPDMSG_UPDATE_MODULE;
     static constexpr uint32_t kSize = 3596;
-    uint32_t tag = 0;          // at 8
-    std::string name;          // 256 bytes at 12
-    std::string key;           // 256 bytes at 268
-    std::string localFolder;   // 1024 bytes at 524
-    std::string netFolder;     // 1024 bytes at 1548
-    std::string tempFolder;    // 1024 bytes at 2572
+    uint32_t tag = 0;         // at 8
+    std::string name;         // 256 bytes at 12
+    std::string key;          // 256 bytes at 268
+    std::string localFolder;  // 1024 bytes at 524
+    std::string netFolder;    // 1024 bytes at 1548
+    std::string tempFolder;   // 1024 bytes at 2572
 };
 
 // The outcome of one module task (updater to lobby).
 struct UpdMsgModuleResult {
     static constexpr uint32_t kId = UPDMSG_MODULE_RESULT;
     static constexpr uint32_t kSize = 1548;
-    std::string key;      // 256 bytes at 8
-    std::string name;     // 256 bytes at 264
-    int32_t result = 0;   // at 520: 0 done, 1 failed, 2 cancelled
-    std::string text;     // 1024 bytes at 524
+    std::string key;     // 256 bytes at 8
+    std::string name;    // 256 bytes at 264
+    int32_t result = 0;  // at 520: 0 done, 1 failed, 2 cancelled
+    std::string text;    // 1024 bytes at 524
 };
 
 // Download or install the lobby package (lobby to updater); the first 3596 bytes are laid out

@@ -1,5 +1,3 @@
-#include "ipc/Channel.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +11,7 @@
 #include <thread>
 
 #include "IpcTestSupport.h"
+#include "ipc/Channel.h"
 #include "ipc/PipePath.h"
 
 namespace {

@@ -15,8 +15,8 @@ using IPC::Message;
 // A frame as the peer writes it, built byte by byte.
 std::string Frame(uint16_t type, const std::string& payload, int32_t routing = -2,
                   uint32_t sizeField = UINT32_MAX) {
-    const uint32_t size = sizeField == UINT32_MAX ? static_cast<uint32_t>(payload.size())
-                                                  : sizeField;
+    const uint32_t size =
+        sizeField == UINT32_MAX ? static_cast<uint32_t>(payload.size()) : sizeField;
     std::string f(16, '\0');
     auto put32 = [&f](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
@@ -72,27 +72,53 @@ std::vector<CutCase> CutCases() {
     const std::string big(kMaxPayload, 'x');
     const std::string bigFrame = Frame(0xF001, big);
     return {
-        {"two frames in one read", {Frame(0xF001, "abc") + Frame(0xF001, "defgh")},
-         {"D:abc D:defgh"}, true, 0},
-        {"one frame over three reads", Split(Frame(0xF001, "split-me"), {7, 18}),
-         {"", "", "D:split-me"}, true, 0},
-        {"header over two reads", Split(Frame(0xF001, "hd") + Frame(0xF001, "x"), {10}),
-         {"", "D:hd D:x"}, true, 0},
+        {"two frames in one read",
+         {Frame(0xF001, "abc") + Frame(0xF001, "defgh")},
+         {"D:abc D:defgh"},
+         true,
+         0},
+        {"one frame over three reads",
+         Split(Frame(0xF001, "split-me"), {7, 18}),
+         {"", "", "D:split-me"},
+         true,
+         0},
+        {"header over two reads",
+         Split(Frame(0xF001, "hd") + Frame(0xF001, "x"), {10}),
+         {"", "D:hd D:x"},
+         true,
+         0},
         {"zero-length payload", {Frame(0xF001, "") + Frame(0xF001, "z")}, {"D: D:z"}, true, 0},
         {"hello after data frames",
-         {Frame(0xF001, "a") + Frame(0xF001, "b") + Hello(4242)}, {"D:a D:b H:4242"}, true, 0},
-        {"short hello carries pid 0", {Frame(0xFFFF, "ab")}, {"H:0"}, true, 0},
-        {"another type is data", {Frame(0x1234, "t") + Frame(0xFFFF, "r", 5)}, {"D:t D:r"}, true,
+         {Frame(0xF001, "a") + Frame(0xF001, "b") + Hello(4242)},
+         {"D:a D:b H:4242"},
+         true,
          0},
-        {"incomplete frame kept", {Frame(0xF001, "full") + Frame(0xF001, "partial").substr(0, 20)},
-         {"D:full"}, true, 20},
+        {"short hello carries pid 0", {Frame(0xFFFF, "ab")}, {"H:0"}, true, 0},
+        {"another type is data",
+         {Frame(0x1234, "t") + Frame(0xFFFF, "r", 5)},
+         {"D:t D:r"},
+         true,
+         0},
+        {"incomplete frame kept",
+         {Frame(0xF001, "full") + Frame(0xF001, "partial").substr(0, 20)},
+         {"D:full"},
+         true,
+         20},
         {"largest frame in many reads",
          Split(bigFrame, {8192, 16384, 24576, 32768, 40960, 49152, 57344}),
-         {"", "", "", "", "", "", "", "D:" + big}, true, 0},
+         {"", "", "", "", "", "", "", "D:" + big},
+         true,
+         0},
         {"oversized frame refused at once",
-         {Frame(0xF001, "ok") + Frame(0xF001, "", -2, kMaxPayload + 1)}, {"D:ok"}, false, 0},
+         {Frame(0xF001, "ok") + Frame(0xF001, "", -2, kMaxPayload + 1)},
+         {"D:ok"},
+         false,
+         0},
         {"oversized frame refused after a partial read",
-         Split(Frame(0xF001, "", -2, 0x10000000), {9}), {"", ""}, false, 0},
+         Split(Frame(0xF001, "", -2, 0x10000000), {9}),
+         {"", ""},
+         false,
+         0},
         {"size field near 4 GiB refused", {Frame(0xF001, "", -2, 0xFFFFFFF8)}, {""}, false, 0},
     };
 }

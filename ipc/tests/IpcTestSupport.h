@@ -33,7 +33,7 @@ struct Event {
 };
 
 class RecordingListener : public IPC::IListener {
-public:
+  public:
     void OnMessageReceived(IPC::IChannel* channel, const char* data, int length) override;
     void OnChannelConnected(IPC::IChannel* channel, int pid) override;
     void OnChannelError(IPC::IChannel* channel, int error) override;
@@ -43,7 +43,7 @@ public:
     std::vector<Event> Events();
     size_t Count();
 
-private:
+  private:
     void Add(Event e);
     std::mutex m_mutex;
     std::condition_variable m_cv;
@@ -52,7 +52,7 @@ private:
 
 // A client end made by hand on a blocking local socket.
 class RawPeer {
-public:
+  public:
     RawPeer() = default;
     ~RawPeer();
     bool Connect(const std::string& path);
@@ -64,13 +64,13 @@ public:
     void Close();
     int Fd() const { return m_fd; }
 
-private:
+  private:
     int m_fd = -1;
 };
 
 // A temporary runtime folder (as XDG_RUNTIME_DIR) and the library initialised for one test.
 class IpcFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // A channel name of this test alone.

@@ -1,10 +1,8 @@
-#include "ipc/MsgDispatcher.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "IpcTestSupport.h"
 #include "ipc/Channel.h"
+#include "ipc/MsgDispatcher.h"
 #include "ipc/PipePath.h"
 
 namespace {
@@ -21,7 +20,7 @@ using namespace IpcTest;
 
 // An owner as the proxy and the controller are: it records what reaches it, and where.
 class Owner : public MsgDispatcher<Owner> {
-public:
+  public:
     struct Call {
         unsigned message;
         std::string data;
@@ -42,7 +41,7 @@ public:
         return QTest::qWaitFor([&] { return calls.size() >= n; }, 10000);
     }
 
-private:
+  private:
     void Record(unsigned message, std::string data, int value) {
         calls.push_back({message, std::move(data), value,
                          QThread::currentThread() == QCoreApplication::instance()->thread()});

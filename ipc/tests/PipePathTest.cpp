@@ -1,5 +1,3 @@
-#include "ipc/PipePath.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "ipc/PipePath.h"
+
 namespace {
 
 // Saves and restores the two variables the runtime folder is chosen from.
 class RuntimeFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Save("XDG_RUNTIME_DIR", m_xdg);
         Save("TMPDIR", m_tmp);
@@ -28,9 +28,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }
-    std::string UserFolder() const {
-        return m_root + "/quindle-" + std::to_string(::geteuid());
-    }
+    std::string UserFolder() const { return m_root + "/quindle-" + std::to_string(::geteuid()); }
     static mode_t Mode(const std::string& path) {
         struct stat st {};
         return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
@@ -38,7 +36,7 @@ protected:
 
     std::string m_root;
 
-private:
+  private:
     static void Save(const char* name, std::pair<bool, std::string>& slot) {
         const char* v = std::getenv(name);
         slot = {v != nullptr, v ? v : ""};
@@ -54,7 +52,8 @@ private:
 };
 
 TEST_F(RuntimeFolderTest, PipeNameMapsToASocketInThePrivateFolder) {
-    EXPECT_EQ(IPC::PipeName("KWEF.Refreshkit.Upgrade"), "\\\\.\\pipe\\quindle.KWEF.Refreshkit.Upgrade");
+    EXPECT_EQ(IPC::PipeName("KWEF.Refreshkit.Upgrade"),
+              "\\\\.\\pipe\\quindle.KWEF.Refreshkit.Upgrade");
     EXPECT_EQ(IPC::SocketPath("KWEF.Refreshkit.Upgrade"),
               UserFolder() + "/quindle.KWEF.Refreshkit.Upgrade");
     EXPECT_EQ(Mode(UserFolder()), 0700u);

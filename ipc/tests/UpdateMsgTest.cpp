@@ -1,10 +1,10 @@
-#include "ipc/UpdateMsg.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "ipc/UpdateMsg.h"
 
 namespace {
 
@@ -55,7 +55,10 @@ std::vector<MsgCase> MsgCases() {
     std::vector<MsgCase> cases;
 
     UpdMsgAddServer add{"http://dl.example/更新", 1, 7};
-    cases.push_back({"ADD_SERVER", 0x3211, 1040, EncodeUpdateMsg(add),
+    cases.push_back({"ADD_SERVER",
+                     0x3211,
+                     1040,
+                     EncodeUpdateMsg(add),
                      {{1032, 1}, {1036, 7}},
                      {{8, 1024, "http://dl.example/\xB8\xFC\xD0\xC2"}},
                      Back(add, [](auto& a, auto& b) {
@@ -69,7 +72,10 @@ std::vector<MsgCase> MsgCases() {
                a.localFolder == b.localFolder && a.netFolder == b.netFolder &&
                a.tempFolder == b.tempFolder;
     };
-    cases.push_back({"UPDATE_MODULE", 0x3212, 3596, EncodeUpdateMsg(mod),
+    cases.push_back({"UPDATE_MODULE",
+                     0x3212,
+                     3596,
+                     EncodeUpdateMsg(mod),
                      {{8, 9}},
                      {{12, 256, "\xB6\xB7\xB5\xD8\xD6\xF7"},
                       {268, 256, "ddz"},
@@ -79,7 +85,10 @@ std::vector<MsgCase> MsgCases() {
                      Back(mod, sameModule)});
 
     UpdMsgModuleResult res{"ddz", "斗地主", 1, "完成更新"};
-    cases.push_back({"MODULE_RESULT", 0x3213, 1548, EncodeUpdateMsg(res),
+    cases.push_back({"MODULE_RESULT",
+                     0x3213,
+                     1548,
+                     EncodeUpdateMsg(res),
                      {{520, 1}},
                      {{8, 256, "ddz"}, {264, 256, "\xB6\xB7\xB5\xD8\xD6\xF7"}, {524, 1024, kDone}},
                      Back(res, [](auto& a, auto& b) {
@@ -98,7 +107,10 @@ std::vector<MsgCase> MsgCases() {
     lobby.stay = 5;
     lobby.catalogueVersion = "2.0.13";
     lobby.lobbyProgram = "/opt/大厅/Lobby";
-    cases.push_back({"UPDATE_LOBBY", 0x3214, 4128, EncodeUpdateMsg(lobby),
+    cases.push_back({"UPDATE_LOBBY",
+                     0x3214,
+                     4128,
+                     EncodeUpdateMsg(lobby),
                      {{8, 3}, {3596, 1}, {3600, 2}, {3604, 5}},
                      {{268, 256, "Lobby"},
                       {524, 1024, ""},
@@ -107,25 +119,35 @@ std::vector<MsgCase> MsgCases() {
                       {3608, 260, "2.0.13"},
                       {3868, 260, "/opt/\xB4\xF3\xCC\xFC/Lobby"}},
                      Back(lobby, [sameModule](auto& a, auto& b) {
-                         return sameModule(a, b) && a.followUp == b.followUp &&
-                                a.kind == b.kind && a.stay == b.stay &&
-                                a.catalogueVersion == b.catalogueVersion &&
+                         return sameModule(a, b) && a.followUp == b.followUp && a.kind == b.kind &&
+                                a.stay == b.stay && a.catalogueVersion == b.catalogueVersion &&
                                 a.lobbyProgram == b.lobbyProgram;
                      })});
 
     UpdMsgLobbyResult lres{2, "任务被用户取消"};
-    cases.push_back({"LOBBY_RESULT", 0x3215, 1036, EncodeUpdateMsg(lres), {{8, 2}},
-                     {{12, 1024, "\xC8\xCE\xCE\xF1\xB1\xBB\xD3\xC3\xBB\xA7\xC8\xA1\xCF\xFB"}},
-                     Back(lres, [](auto& a, auto& b) {
-                         return a.result == b.result && a.text == b.text;
-                     })});
+    cases.push_back(
+        {"LOBBY_RESULT",
+         0x3215,
+         1036,
+         EncodeUpdateMsg(lres),
+         {{8, 2}},
+         {{12, 1024, "\xC8\xCE\xCE\xF1\xB1\xBB\xD3\xC3\xBB\xA7\xC8\xA1\xCF\xFB"}},
+         Back(lres, [](auto& a, auto& b) { return a.result == b.result && a.text == b.text; })});
 
     UpdMsgQuit quit{-5};
-    cases.push_back({"QUIT", 0x3216, 12, EncodeUpdateMsg(quit), {{8, 0xFFFFFFFB}}, {},
+    cases.push_back({"QUIT",
+                     0x3216,
+                     12,
+                     EncodeUpdateMsg(quit),
+                     {{8, 0xFFFFFFFB}},
+                     {},
                      Back(quit, [](auto& a, auto& b) { return a.argument == b.argument; })});
 
     UpdMsgSetWindowPos pos{0, -1, -1, 640, 480, 67};
-    cases.push_back({"SET_WINDOW_POS", 0x3217, 32, EncodeUpdateMsg(pos),
+    cases.push_back({"SET_WINDOW_POS",
+                     0x3217,
+                     32,
+                     EncodeUpdateMsg(pos),
                      {{8, 0}, {12, 0xFFFFFFFF}, {16, 0xFFFFFFFF}, {20, 640}, {24, 480}, {28, 67}},
                      {},
                      Back(pos, [](auto& a, auto& b) {
@@ -134,11 +156,21 @@ std::vector<MsgCase> MsgCases() {
                      })});
 
     UpdMsgSetLowercaseKeys lower{1};
-    cases.push_back({"SET_LOWERCASE_KEYS", 0x3218, 12, EncodeUpdateMsg(lower), {{8, 1}}, {},
+    cases.push_back({"SET_LOWERCASE_KEYS",
+                     0x3218,
+                     12,
+                     EncodeUpdateMsg(lower),
+                     {{8, 1}},
+                     {},
                      Back(lower, [](auto& a, auto& b) { return a.flag == b.flag; })});
 
     UpdMsgSetSkin skin{2};
-    cases.push_back({"SET_SKIN", 0x3219, 12, EncodeUpdateMsg(skin), {{8, 2}}, {},
+    cases.push_back({"SET_SKIN",
+                     0x3219,
+                     12,
+                     EncodeUpdateMsg(skin),
+                     {{8, 2}},
+                     {},
                      Back(skin, [](auto& a, auto& b) { return a.skinSet == b.skinSet; })});
     return cases;
 }
@@ -180,10 +212,26 @@ TEST(UpdateMsgTest, KeysAreCutToTheFieldLessOneByte) {
         {std::string(256, 'k'), std::string(255, 'k')},
         {std::string(300, 'k'), std::string(255, 'k')},
         // 128 double-byte characters are 256 GBK bytes: the last whole one that fits is the 127th.
-        {[] { std::string s; for (int i = 0; i < 128; ++i) s += "键"; return s; }(),
-         [] { std::string s; for (int i = 0; i < 127; ++i) s += "键"; return s; }()},
-        {[] { std::string s = "a"; for (int i = 0; i < 128; ++i) s += "键"; return s; }(),
-         [] { std::string s = "a"; for (int i = 0; i < 127; ++i) s += "键"; return s; }()},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 128; ++i) s += "键";
+             return s;
+         }(),
+         [] {
+             std::string s;
+             for (int i = 0; i < 127; ++i) s += "键";
+             return s;
+         }()},
+        {[] {
+             std::string s = "a";
+             for (int i = 0; i < 128; ++i) s += "键";
+             return s;
+         }(),
+         [] {
+             std::string s = "a";
+             for (int i = 0; i < 127; ++i) s += "键";
+             return s;
+         }()},
     };
     for (const auto& c : cases) {
         UpdMsgUpdateModule msg;

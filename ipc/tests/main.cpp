@@ -1,8 +1,8 @@
 // The ipc tests run inside a QCoreApplication, so that the hop to the main thread has an event
 // loop to deliver to.
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
