@@ -151,6 +151,28 @@ INSTANTIATE_TEST_SUITE_P(Table, FrameCutterTest, ::testing::ValuesIn(CutCases())
                              return n;
                          });
 
+// Records where each payload lies.
+struct PlaceRecorder : FrameCutter::ISink {
+    std::vector<const uint8_t*> places;
+    void OnHelloFrame(uint32_t) override {}
+    void OnDataFrame(const Message& frame) override { places.push_back(frame.Payload()); }
+};
+
+TEST(FrameCutterPlaceTest, AFrameWholeInOneReadIsHandedOnInPlace) {
+    const std::string bytes = Frame(0xF001, "abcd") + Frame(0xF001, "efgh") + Frame(0xF001, "ij");
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    FrameCutter cutter;
+    PlaceRecorder sink;
+    ASSERT_TRUE(cutter.Feed(data, 45, sink));  // two whole frames and part of the third
+    ASSERT_EQ(sink.places.size(), 2u);
+    EXPECT_EQ(sink.places[0], data + 16);
+    EXPECT_EQ(sink.places[1], data + 20 + 16);
+    ASSERT_TRUE(cutter.Feed(data + 45, bytes.size() - 45, sink));
+    ASSERT_EQ(sink.places.size(), 3u);
+    // The joined frame comes from the cutter's own copy.
+    EXPECT_TRUE(sink.places[2] < data || sink.places[2] >= data + bytes.size());
+}
+
 TEST(MessageTest, AppendPadsToFourAndGrowsInStepsOf64) {
     Message m(Message::kRoutingId, Message::kTypeData, Message::kPriority);
     m.SetSequence(0x01020304);
