@@ -394,7 +394,8 @@ int Channel::Send(const void* data, int length) {
 void Channel::Release() { delete this; }
 
 int Channel::SendMessage(std::unique_ptr<Message> message) {
-    if (!message || !message->Data()) return 0;
+    // A view would be written from bytes the caller may free before the write ends.
+    if (!message || !message->Data() || !message->OwnsBuffer()) return 0;
     std::lock_guard<std::mutex> guard(m_core->lock);
     if (m_core->closed || !m_core->hasPipe) return 0;
     m_core->queue.push_back(std::move(message));

@@ -240,6 +240,10 @@ TEST_F(ChannelTest, ASendThatCannotBeMadeFailsAndQueuesNothing) {
     EXPECT_EQ(server->Send("x", -1), 0);
     EXPECT_EQ(server->Send(nullptr, 3), 0);
     EXPECT_EQ(server->SendMessage(nullptr), 0);
+    const std::string foreign = Frame(0xF001, "view");
+    EXPECT_EQ(server->SendMessage(
+                  std::make_unique<IPC::Message>(reinterpret_cast<const uint8_t*>(foreign.data()))),
+              0);
     ASSERT_EQ(server->Send("ok", 2), 1);
 
     RawPeer peer;
