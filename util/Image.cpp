@@ -28,12 +28,14 @@ void PremultiplyAlpha(QImage& image) {
         image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = image.convertToFormat(QImage::Format_ARGB32);
     }
+    // Bytes blue, green, red, alpha; (c * a) / 255 truncated, as an exact multiply and shift.
     for (int y = 0; y < image.height(); ++y) {
-        auto* p = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const unsigned a = qAlpha(p[x]);
-            p[x] = qRgba(qRed(p[x]) * a / 255, qGreen(p[x]) * a / 255, qBlue(p[x]) * a / 255,
-                         static_cast<int>(a));
+        uchar* p = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, p += 4) {
+            const unsigned a = p[3];
+            p[0] = static_cast<uchar>((p[0] * a * 0x8081u) >> 23);
+            p[1] = static_cast<uchar>((p[1] * a * 0x8081u) >> 23);
+            p[2] = static_cast<uchar>((p[2] * a * 0x8081u) >> 23);
         }
     }
     image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
