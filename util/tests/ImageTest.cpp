@@ -95,6 +95,24 @@ TEST_F(ImageFiles, FindsByContentAndCaseOrGivesNull) {
     EXPECT_EQ(LoadSkinImage(m_dir), nullptr);  // a folder
 }
 
+TEST(Image, PremultiplyTruncatesForEveryValue) {
+    QImage image(256, 256, QImage::Format_ARGB32);
+    for (int a = 0; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) image.setPixel(c, a, qRgba(c, 255 - c, c / 2, a));
+    }
+    PremultiplyAlpha(image);
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    for (int a = 0; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) {
+            const Bgra got = BytesAt(image, c, a);
+            ASSERT_EQ(got.r, c * a / 255) << c << "," << a;
+            ASSERT_EQ(got.g, (255 - c) * a / 255) << c << "," << a;
+            ASSERT_EQ(got.b, c / 2 * a / 255) << c << "," << a;
+            ASSERT_EQ(got.a, a);
+        }
+    }
+}
+
 TEST(Image, GrayUsesTheSystemsWeights) {
     struct Case {
         Bgra in;
