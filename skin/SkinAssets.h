@@ -7,10 +7,6 @@
 #include <memory>
 #include <string>
 
-// The file a skin path names on disk: '\' becomes '/', and each part that does not exist as
-// written is matched without regard to case. The path as converted when nothing matches.
-std::string SkinFilePath(const std::string& path);
-
 // A skin image (PNG, JPEG or BMP by content) in premultiplied ARGB32; null when the file is
 // missing or unreadable.
 std::unique_ptr<QImage> SkinLoadImage(const std::string& path);
