@@ -110,12 +110,25 @@ class SkinWindowTest : public ::testing::Test {
         folder = root.filePath("example").toStdString() + "\\";
     }
 
-    std::unique_ptr<CExampleDlg> Make(SkinVariant variant) {
-        auto dlg = std::make_unique<CExampleDlg>(variant);
+    // A shown example window, owned by the fixture.
+    CExampleDlg* Make(SkinVariant variant) {
+        windows.push_back(std::make_unique<CExampleDlg>(variant));
+        CExampleDlg* dlg = windows.back().get();
         dlg->BuildControls(folder);
         dlg->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
         return dlg;
+    }
+
+    // A failed test leaves a picture of each of its windows in the build folder.
+    void TearDown() override {
+        if (!HasFailure()) return;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const std::string name =
+                SkinTest::BinaryDir() + "failed_" + info->name() + "_" + std::to_string(i) + ".png";
+            windows[i]->grab().save(QString::fromStdString(name));
+        }
     }
 
     // A move straight to the window (the test cursor is shared by every window shown).
@@ -132,10 +145,11 @@ class SkinWindowTest : public ::testing::Test {
 
     QTemporaryDir root;
     std::string folder;
+    std::vector<std::unique_ptr<CExampleDlg>> windows;
 };
 
 TEST_F(SkinWindowTest, BuildsFromItsFolderAndPaintsBackgroundButtonsAndChecks) {
-    auto dlg = Make(SkinVariant{});
+    CExampleDlg* dlg = Make(SkinVariant{});
     EXPECT_EQ(dlg->size(), QSize(200, 140));
     EXPECT_EQ(dlg->Buttons()->GetButtonRect(1001), (RECT{174, 5, 195, 26}));
     const QImage shot = dlg->grab().toImage();
@@ -146,13 +160,13 @@ TEST_F(SkinWindowTest, BuildsFromItsFolderAndPaintsBackgroundButtonsAndChecks) {
 }
 
 TEST_F(SkinWindowTest, BackgroundPressDragsAndButtonPressDoesNot) {
-    auto dlg = Make(SkinVariant{});
-    QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(100, 120));
-    QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(100, 120));
+    CExampleDlg* dlg = Make(SkinVariant{});
+    QTest::mousePress(dlg, Qt::LeftButton, {}, QPoint(100, 120));
+    QTest::mouseRelease(dlg, Qt::LeftButton, {}, QPoint(100, 120));
     EXPECT_EQ(dlg->drags, 1);
     for (QPoint onControl : {QPoint(25, 65), QPoint(85, 65), QPoint(30, 100)}) {
-        QTest::mousePress(dlg.get(), Qt::LeftButton, {}, onControl);  // OK, disabled, check
-        QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, onControl);
+        QTest::mousePress(dlg, Qt::LeftButton, {}, onControl);  // OK, disabled, check
+        QTest::mouseRelease(dlg, Qt::LeftButton, {}, onControl);
     }
     EXPECT_EQ(dlg->drags, 1);
     EXPECT_EQ(dlg->clicks, std::vector<int>{1002});
@@ -161,12 +175,12 @@ TEST_F(SkinWindowTest, BackgroundPressDragsAndButtonPressDoesNot) {
 TEST_F(SkinWindowTest, TitleBandVariantDragsOnlyWithinTheBand) {
     SkinVariant variant;
     variant.press = SkinVariant::Press::TitleBand;
-    auto dlg = Make(variant);
-    QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(100, 35));
-    QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(100, 35));
+    CExampleDlg* dlg = Make(variant);
+    QTest::mousePress(dlg, Qt::LeftButton, {}, QPoint(100, 35));
+    QTest::mouseRelease(dlg, Qt::LeftButton, {}, QPoint(100, 35));
     EXPECT_EQ(dlg->drags, 1);
-    QTest::mousePress(dlg.get(), Qt::LeftButton, {}, QPoint(100, 36));
-    QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, QPoint(100, 36));
+    QTest::mousePress(dlg, Qt::LeftButton, {}, QPoint(100, 36));
+    QTest::mouseRelease(dlg, Qt::LeftButton, {}, QPoint(100, 36));
     EXPECT_EQ(dlg->drags, 1);
 }
 
@@ -188,9 +202,9 @@ TEST_F(SkinWindowTest, EscAndEnterFollowTheVariant) {
         SkinVariant variant;
         variant.ok = c.ok;
         variant.cancel = c.cancel;
-        auto dlg = Make(variant);
-        QTest::keyClick(dlg.get(), Qt::Key_Return);
-        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        CExampleDlg* dlg = Make(variant);
+        QTest::keyClick(dlg, Qt::Key_Return);
+        QTest::keyClick(dlg, Qt::Key_Escape);
         EXPECT_EQ(dlg->clicks, c.clicks);
         // Esc to 1001 does what the close button does; otherwise the dialog stays.
         EXPECT_EQ(dlg->isVisible(), c.visible);
@@ -199,21 +213,21 @@ TEST_F(SkinWindowTest, EscAndEnterFollowTheVariant) {
 }
 
 TEST_F(SkinWindowTest, CloseButtonClickHidesAndEscDoesTheSame) {
-    auto dlg = Make(SkinVariant{});
-    MoveTo(dlg.get(), QPoint(180, 10));
-    QTest::mouseClick(dlg.get(), Qt::LeftButton, {}, QPoint(180, 10));
+    CExampleDlg* dlg = Make(SkinVariant{});
+    MoveTo(dlg, QPoint(180, 10));
+    QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(180, 10));
     EXPECT_EQ(dlg->clicks, std::vector<int>{1001});
     EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(SkinWindowTest, LeavingThroughAButtonClearsItsHoverAtOnce) {
-    auto dlg = Make(SkinVariant{});
+    CExampleDlg* dlg = Make(SkinVariant{});
     dlg->SetHoverInterval(1);
-    MoveTo(dlg.get(), QPoint(25, 65));
+    MoveTo(dlg, QPoint(25, 65));
     EXPECT_EQ(dlg->Buttons()->GetButtonState(1002), BTN_HOVER);
     EXPECT_TRUE(dlg->IsTrackingLeave());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->hovers == 1; }, 5000));
-    Leave(dlg.get());
+    Leave(dlg);
     EXPECT_EQ(dlg->Buttons()->GetButtonState(1002), BTN_NORMAL);
     EXPECT_FALSE(dlg->IsTrackingLeave());
 
@@ -221,17 +235,17 @@ TEST_F(SkinWindowTest, LeavingThroughAButtonClearsItsHoverAtOnce) {
     SkinVariant page;
     page.press = SkinVariant::Press::Page;
     page.trackLeave = false;
-    auto pageDlg = Make(page);
-    MoveTo(pageDlg.get(), QPoint(30, 66));
-    Leave(pageDlg.get());
+    CExampleDlg* pageDlg = Make(page);
+    MoveTo(pageDlg, QPoint(30, 66));
+    Leave(pageDlg);
     EXPECT_EQ(pageDlg->Buttons()->GetButtonState(1002), BTN_HOVER);
-    QTest::mousePress(pageDlg.get(), Qt::LeftButton, {}, QPoint(100, 120));
-    QTest::mouseRelease(pageDlg.get(), Qt::LeftButton, {}, QPoint(100, 120));
+    QTest::mousePress(pageDlg, Qt::LeftButton, {}, QPoint(100, 120));
+    QTest::mouseRelease(pageDlg, Qt::LeftButton, {}, QPoint(100, 120));
     EXPECT_EQ(pageDlg->drags, 0);
 }
 
 TEST_F(SkinWindowTest, RoundedCornersFollowTheSize) {
-    auto dlg = Make(SkinVariant{});
+    CExampleDlg* dlg = Make(SkinVariant{});
     auto corners = [&](int w, int h) {
         const QRegion mask = dlg->mask();
         EXPECT_FALSE(mask.contains(QPoint(0, 0)));
@@ -251,13 +265,13 @@ TEST_F(SkinWindowTest, RoundedCornersFollowTheSize) {
 
     SkinVariant plain;
     plain.shape = SkinVariant::Shape::Plain;
-    auto square = Make(plain);
+    CExampleDlg* square = Make(plain);
     EXPECT_TRUE(square->mask().isEmpty());
 }
 
 TEST_F(SkinWindowTest, CheckPairAndSkinSwitch) {
-    auto dlg = Make(SkinVariant{});
-    QTest::mouseClick(dlg.get(), Qt::LeftButton, {}, QPoint(100, 100));
+    CExampleDlg* dlg = Make(SkinVariant{});
+    QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_TRUE(dlg->Checks()->IsChecked(1008));
     EXPECT_FALSE(dlg->Checks()->IsChecked(1007));
 
@@ -271,8 +285,30 @@ TEST_F(SkinWindowTest, CheckPairAndSkinSwitch) {
     EXPECT_EQ(shot.pixelColor(25, 65), QColor(0, 250, 0));
 }
 
+TEST_F(SkinWindowTest, StartupVariantsSetTheWindowKind) {
+    using S = SkinVariant::Startup;
+    SkinVariant variant;
+    variant.startup = S::ToolTopmostHidden;
+    CExampleDlg tool(variant);
+    EXPECT_TRUE(tool.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(tool.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(tool.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(tool.isVisible());
+    variant.startup = S::LayeredAlpha;
+    CExampleDlg tip(variant);
+    EXPECT_NEAR(tip.windowOpacity(), 225.0 / 255.0, 0.01);
+    variant.startup = S::Layered;
+    CExampleDlg png(variant);
+    EXPECT_TRUE(png.testAttribute(Qt::WA_TranslucentBackground));
+    variant.startup = S::Plain;
+    CExampleDlg plain(variant);
+    EXPECT_EQ(plain.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(plain.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 TEST_F(SkinWindowTest, MissingBackgroundKeepsTheSizeAndDrawsControls) {
-    auto dlg = std::make_unique<CExampleDlg>(SkinVariant{});
+    windows.push_back(std::make_unique<CExampleDlg>(SkinVariant{}));
+    CExampleDlg* dlg = windows.back().get();
     dlg->resize(150, 100);
     ASSERT_TRUE(QDir(root.path()).mkpath("bare"));
     dlg->BuildControls(root.filePath("bare").toStdString() + "/");  // no bkg.png, no btn_ok
@@ -280,8 +316,8 @@ TEST_F(SkinWindowTest, MissingBackgroundKeepsTheSizeAndDrawsControls) {
     EXPECT_EQ(dlg->Buttons()->GetButtonRect(1002), RECT{});
     EXPECT_EQ(dlg->Buttons()->GetButtonSize(1001), (SIZE{21, 21}));  // from ..\common
     dlg->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
-    QTest::mouseClick(dlg.get(), Qt::LeftButton, {}, QPoint(25, 65));  // where OK would be
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(25, 65));  // where OK would be
     EXPECT_TRUE(dlg->clicks.empty());
     EXPECT_EQ(dlg->drags, 1);
     const QImage shot = dlg->grab().toImage();
