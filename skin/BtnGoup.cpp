@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "platform/QtTypes.h"
 #include "skin/SkinAssets.h"
+#include "skin/SkinGeometry.h"
+#include "util/Color.h"
+#include "util/Font.h"
 
 void CBtnGoup::Init(QWidget* parent, IBtnGroupCallback* callback, COLORREF numberColour,
                     bool showZeroBadge) {
@@ -12,7 +14,8 @@ void CBtnGoup::Init(QWidget* parent, IBtnGroupCallback* callback, COLORREF numbe
     m_callback = callback;
     m_numberColour = numberColour;
     m_showZeroBadge = showZeroBadge;
-    m_numberFont = SkinGetFont("宋体,12,0");
+    const QFont* font = GetFont("宋体,12,0");
+    m_numberFont = font != nullptr ? *font : QFont();
 }
 
 void CBtnGoup::AddButton(int id, const std::string& strip, int x, int y, bool visible, int state) {
@@ -25,7 +28,7 @@ void CBtnGoup::AddBadgeButton(int id, const std::string& strip, const std::strin
     auto image = SkinLoadImage(strip);
     if (!image) return;
     BtnItem item;
-    item.rect = RECT{x, y, x + image->width() / 4, y + image->height()};
+    item.rect = Rect{x, y, x + image->width() / 4, y + image->height()};
     item.strip = std::move(image);
     if (!badge.empty()) item.badge = SkinLoadImage(badge);
     item.visible = visible;
@@ -113,7 +116,7 @@ void CBtnGoup::Draw(QPainter& painter) {
     for (const auto& [id, item] : m_buttons) {
         if (!item.Live()) continue;
         const int w = item.strip->width() / 4;
-        painter.drawImage(Platform::ToQRect(item.rect), *item.strip,
+        painter.drawImage(item.rect.ToQRect(), *item.strip,
                           QRect(w * item.state, 0, w, item.strip->height()));
         if (item.number <= 0 && !m_showZeroBadge) continue;
         if (!item.badge) continue;  // no badge: an empty text rectangle, nothing shows
@@ -123,7 +126,7 @@ void CBtnGoup::Draw(QPainter& painter) {
         const QRect text(left + 1, top + (item.badge->height() - 12) / 2, item.badge->width(), 12);
         painter.save();
         painter.setFont(m_numberFont);
-        painter.setPen(Platform::ToQColor(m_numberColour));
+        painter.setPen(ToQColor(m_numberColour));
         painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop, QString::number(item.number));
         painter.restore();
     }
@@ -163,9 +166,9 @@ bool CBtnGoup::IsButtonVisible(int id) {
     return item != nullptr && item->visible;
 }
 
-RECT CBtnGoup::GetButtonRect(int id) {
+Rect CBtnGoup::GetButtonRect(int id) {
     const BtnItem* item = Find(id);
-    return item != nullptr ? item->rect : RECT{};
+    return item != nullptr ? item->rect : Rect{};
 }
 
 int CBtnGoup::GetButtonState(int id) {
@@ -178,10 +181,10 @@ int CBtnGoup::GetButtonNumber(int id) {
     return item != nullptr ? item->number : 0;
 }
 
-SIZE CBtnGoup::GetButtonSize(int id) {
+QSize CBtnGoup::GetButtonSize(int id) {
     const BtnItem* item = Find(id);
-    if (item == nullptr || !item->strip) return SIZE{};
-    return SIZE{item->strip->width() / 4, item->strip->height()};
+    if (item == nullptr || !item->strip) return QSize();
+    return QSize{item->strip->width() / 4, item->strip->height()};
 }
 
 int CBtnGoup::HitTest(int x, int y) {
@@ -199,8 +202,8 @@ CBtnGoup::BtnItem* CBtnGoup::Find(int id) {
     return it != m_buttons.end() ? &it->second : nullptr;
 }
 
-void CBtnGoup::Invalidate(const RECT& rect) {
-    if (m_parent != nullptr) m_parent->update(Platform::ToQRect(rect));
+void CBtnGoup::Invalidate(const Rect& rect) {
+    if (m_parent != nullptr) m_parent->update(rect.ToQRect());
 }
 
 void CBtnGoup::SetState(BtnItem& item, int state) {
@@ -210,6 +213,6 @@ void CBtnGoup::SetState(BtnItem& item, int state) {
 
 void CBtnGoup::Place(BtnItem& item, int x, int y) {
     Invalidate(item.rect);
-    item.rect = RECT{x, y, x + item.rect.Width(), y + item.rect.Height()};
+    item.rect = Rect{x, y, x + item.rect.Width(), y + item.rect.Height()};
     Invalidate(item.rect);
 }

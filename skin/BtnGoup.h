@@ -35,10 +35,10 @@ class CBtnGoup : public IBtnGroup {
     void SetButtonState(int id, int state) override;
     void SetButtonNumber(int id, int number) override;
     bool IsButtonVisible(int id) override;
-    RECT GetButtonRect(int id) override;
+    Rect GetButtonRect(int id) override;
     int GetButtonState(int id) override;
     int GetButtonNumber(int id) override;
-    SIZE GetButtonSize(int id) override;
+    QSize GetButtonSize(int id) override;
     int HitTest(int x, int y) override;
 
   private:
@@ -46,7 +46,7 @@ class CBtnGoup : public IBtnGroup {
         std::unique_ptr<QImage> strip;
         std::unique_ptr<QImage> badge;  // may be null
         bool visible = false;
-        RECT rect;
+        Rect rect;
         int badgeDx = 0;
         int badgeDy = 0;
         int state = BTN_NORMAL;
@@ -56,7 +56,7 @@ class CBtnGoup : public IBtnGroup {
     };
 
     BtnItem* Find(int id);
-    void Invalidate(const RECT& rect);
+    void Invalidate(const Rect& rect);
     void SetState(BtnItem& item, int state);
     void Place(BtnItem& item, int x, int y);
 

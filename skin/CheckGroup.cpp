@@ -3,16 +3,17 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "platform/QtTypes.h"
 #include "skin/SkinAssets.h"
+#include "skin/SkinGeometry.h"
+#include "util/Color.h"
 
 void CCheckGroup::Init(QWidget* parent, ICheckGroupCallback* callback, const std::string& imagePath,
-                       COLORREF labelColour, const QFont& font) {
+                       COLORREF labelColour, const QFont* font) {
     m_parent = parent;
     m_callback = callback;
     LoadImage(imagePath);
     m_labelColour = labelColour;
-    m_font = font;
+    m_font = font != nullptr ? *font : QFont();
 }
 
 void CCheckGroup::SetSkin(const std::string& imagePath, COLORREF labelColour) {
@@ -26,7 +27,7 @@ void CCheckGroup::LoadImage(const std::string& imagePath) {
     m_frameHeight = m_image ? m_image->height() / 2 : 0;
 }
 
-void CCheckGroup::AddItem(int id, const std::string& label, RECT rect, bool checked, bool visible) {
+void CCheckGroup::AddItem(int id, const std::string& label, Rect rect, bool checked, bool visible) {
     m_items[id] = CheckItem{visible, label, rect, checked ? CHECK_CHECKED : CHECK_NORMAL};
 }
 
@@ -113,7 +114,7 @@ void CCheckGroup::Draw(QPainter& painter) {
         const int textLeft = item.rect.left + w + 1;
         const QRect text(textLeft, textTop, item.rect.right - textLeft, kLabelHeight);
         const bool disabled = column == CHECK_DISABLED;
-        painter.setPen(Platform::ToQColor(disabled ? kDisabledColour : m_labelColour));
+        painter.setPen(ToQColor(disabled ? kDisabledColour : m_labelColour));
         painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(item.label));
     }
     painter.restore();
@@ -180,9 +181,9 @@ bool CCheckGroup::IsItemEnabled(int id) {
            item->state != CHECK_CHECKED_DISABLED;
 }
 
-RECT CCheckGroup::GetItemRect(int id) {
+Rect CCheckGroup::GetItemRect(int id) {
     const CheckItem* item = Find(id);
-    return item != nullptr ? item->rect : RECT{};
+    return item != nullptr ? item->rect : Rect{};
 }
 
 int CCheckGroup::GetItemState(int id) {
@@ -195,8 +196,8 @@ CCheckGroup::CheckItem* CCheckGroup::Find(int id) {
     return it != m_items.end() ? &it->second : nullptr;
 }
 
-void CCheckGroup::Invalidate(const RECT& rect) {
-    if (m_parent != nullptr) m_parent->update(Platform::ToQRect(rect));
+void CCheckGroup::Invalidate(const Rect& rect) {
+    if (m_parent != nullptr) m_parent->update(rect.ToQRect());
 }
 
 void CCheckGroup::SetState(CheckItem& item, int state) {
@@ -206,6 +207,6 @@ void CCheckGroup::SetState(CheckItem& item, int state) {
 
 void CCheckGroup::Place(CheckItem& item, int x, int y) {
     Invalidate(item.rect);
-    item.rect = RECT{x, y, x + item.rect.Width(), y + item.rect.Height()};
+    item.rect = Rect{x, y, x + item.rect.Width(), y + item.rect.Height()};
     Invalidate(item.rect);
 }

@@ -21,9 +21,9 @@ class CCheckGroup : public ICheckGroup {
     CCheckGroup& operator=(const CCheckGroup&) = delete;
 
     void Init(QWidget* parent, ICheckGroupCallback* callback, const std::string& imagePath,
-              COLORREF labelColour, const QFont& font) override;
+              COLORREF labelColour, const QFont* font) override;
     void SetSkin(const std::string& imagePath, COLORREF labelColour) override;
-    void AddItem(int id, const std::string& label, RECT rect, bool checked, bool visible) override;
+    void AddItem(int id, const std::string& label, Rect rect, bool checked, bool visible) override;
     bool OnMouseMove(int x, int y) override;
     bool OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
@@ -37,7 +37,7 @@ class CCheckGroup : public ICheckGroup {
     bool IsChecked(int id) override;
     bool IsItemVisible(int id) override;
     bool IsItemEnabled(int id) override;
-    RECT GetItemRect(int id) override;
+    Rect GetItemRect(int id) override;
 
     // The state of an item (0-7), 0 for an unknown id.
     int GetItemState(int id);
@@ -46,13 +46,13 @@ class CCheckGroup : public ICheckGroup {
     struct CheckItem {
         bool visible = false;
         std::string label;
-        RECT rect;
+        Rect rect;
         int state = CHECK_NORMAL;
     };
 
     CheckItem* Find(int id);
     void LoadImage(const std::string& imagePath);
-    void Invalidate(const RECT& rect);
+    void Invalidate(const Rect& rect);
     void SetState(CheckItem& item, int state);
     void Place(CheckItem& item, int x, int y);
     // Move and button down share what happens to the items outside the point.

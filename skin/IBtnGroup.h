@@ -3,9 +3,11 @@
 // the group, and receives completed clicks through IBtnGroupCallback. User-interface thread.
 #pragma once
 
+#include <QSize>
 #include <string>
 
-#include "platform/WinTypes.h"
+#include "util/Color.h"
+#include "util/Rect.h"
 
 class QPainter;
 class QWidget;
@@ -54,11 +56,11 @@ class IBtnGroup {
     virtual void SetButtonState(int id, int state) = 0;
     virtual void SetButtonNumber(int id, int number) = 0;
     virtual bool IsButtonVisible(int id) = 0;
-    virtual RECT GetButtonRect(int id) = 0;
+    virtual Rect GetButtonRect(int id) = 0;
     virtual int GetButtonState(int id) = 0;
     virtual int GetButtonNumber(int id) = 0;
     // One frame's size; zero without a strip.
-    virtual SIZE GetButtonSize(int id) = 0;
+    virtual QSize GetButtonSize(int id) = 0;
     // The first visible, enabled button under the point (ascending ids), now hovered; 0 none.
     virtual int HitTest(int x, int y) = 0;
 };

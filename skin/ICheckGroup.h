@@ -7,7 +7,8 @@
 #include <QFont>
 #include <string>
 
-#include "platform/WinTypes.h"
+#include "util/Color.h"
+#include "util/Rect.h"
 
 class QPainter;
 class QWidget;
@@ -34,13 +35,14 @@ enum CheckState {
 class ICheckGroup {
   public:
     virtual ~ICheckGroup() = default;
-    // parent receives the repaints (may be null); imagePath is a full path.
+    // parent receives the repaints (may be null); imagePath is a full path; font is not owned
+    // (null: the default font).
     virtual void Init(QWidget* parent, ICheckGroupCallback* callback, const std::string& imagePath,
-                      COLORREF labelColour, const QFont& font) = 0;
+                      COLORREF labelColour, const QFont* font) = 0;
     // Reloads the image only when one is loaded; sets the colour in any case.
     virtual void SetSkin(const std::string& imagePath, COLORREF labelColour) = 0;
     // label is UTF-8; rect is the whole clickable area of box and label.
-    virtual void AddItem(int id, const std::string& label, RECT rect, bool checked,
+    virtual void AddItem(int id, const std::string& label, Rect rect, bool checked,
                          bool visible) = 0;
     virtual bool OnMouseMove(int x, int y) = 0;
     virtual bool OnLButtonDown(int x, int y) = 0;
@@ -57,5 +59,5 @@ class ICheckGroup {
     virtual bool IsChecked(int id) = 0;
     virtual bool IsItemVisible(int id) = 0;
     virtual bool IsItemEnabled(int id) = 0;
-    virtual RECT GetItemRect(int id) = 0;
+    virtual Rect GetItemRect(int id) = 0;
 };

@@ -169,8 +169,8 @@ TEST_F(BtnGroupTest, HiddenButtonsAndTheMissingParentDoNothing) {
 
 TEST_F(BtnGroupTest, MissingStripAddsNothing) {
     group->AddButton(1001, dir.filePath("none.png").toStdString(), 10, 10, true, 0);
-    EXPECT_EQ(group->GetButtonRect(1001), RECT{});
-    EXPECT_EQ(group->GetButtonSize(1001), SIZE{});
+    EXPECT_EQ(group->GetButtonRect(1001), Rect{});
+    EXPECT_EQ(group->GetButtonSize(1001), QSize());
     EXPECT_EQ(group->HitTest(12, 12), 0);
     EXPECT_FALSE(group->OnLButtonDown(12, 12));
     group->ShowButton(1001, true);
@@ -192,8 +192,8 @@ TEST_F(BtnGroupTest, HitTestFromAHoverHandlerKeepsTheClick) {
 TEST_F(BtnGroupTest, ButtonWhoseNewStripFailsNeitherDrawsNorClicks) {
     group->AddButton(1001, strip, 0, 0, true, 0);
     group->SetButtonImage(1001, dir.filePath("none.png").toStdString());
-    EXPECT_EQ(group->GetButtonRect(1001), (RECT{0, 0, 20, 10}));
-    EXPECT_EQ(group->GetButtonSize(1001), SIZE{});
+    EXPECT_EQ(group->GetButtonRect(1001), (Rect{0, 0, 20, 10}));
+    EXPECT_EQ(group->GetButtonSize(1001), QSize());
     EXPECT_EQ(PixelAt(5, 5), QColor(0, 0, 0));
     EXPECT_FALSE(group->OnLButtonDown(5, 5));  // the window may drag from here
     group->OnLButtonUp(5, 5);
@@ -217,7 +217,7 @@ TEST_F(BtnGroupTest, DrawsTheFrameOfItsState) {
                                                  {kFrames[1], kFrames[2], kFrames[0], kFrames[3]});
     group->SetButtonState(1001, 0);
     group->SetButtonImage(1001, big);
-    EXPECT_EQ(group->GetButtonRect(1001), (RECT{10, 10, 30, 20}));
+    EXPECT_EQ(group->GetButtonRect(1001), (Rect{10, 10, 30, 20}));
     EXPECT_EQ(PixelAt(29, 19), kFrames[1]);
     EXPECT_EQ(PixelAt(31, 21), QColor(0, 0, 0));
     group->ShowButtonAt(1001, true, 50, 40);
@@ -265,10 +265,10 @@ TEST_F(BtnGroupTest, BadgeNumberZeroShowsOnlyWithTheFlag) {
 
 TEST_F(BtnGroupTest, LoadsTheGeneratedCloseButton) {
     group->AddButton(1001, SkinTest::BinaryDir() + "resource\\common\\btn_cls.png", 0, 0, true, 0);
-    EXPECT_EQ(group->GetButtonSize(1001), (SIZE{21, 21}));
+    EXPECT_EQ(group->GetButtonSize(1001), QSize(21, 21));
     // File names are matched without regard to case, as skins are written for Windows.
     group->AddButton(1002, SkinTest::BinaryDir() + "resource/Common/BTN_CLS.png", 30, 0, true, 0);
-    EXPECT_EQ(group->GetButtonRect(1002), (RECT{30, 0, 51, 21}));
+    EXPECT_EQ(group->GetButtonRect(1002), (Rect{30, 0, 51, 21}));
 }
 
 }  // namespace

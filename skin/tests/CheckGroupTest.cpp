@@ -36,7 +36,7 @@ class CheckGroupTest : public ::testing::Test {
         font.setPixelSize(12);
         font.setStyleStrategy(QFont::NoAntialias);  // so label pixels carry the exact colour
         group = std::make_unique<CCheckGroup>();
-        group->Init(&parent, &checks, image, RGB(255, 255, 255), font);
+        group->Init(&parent, &checks, image, RGB(255, 255, 255), &font);
         checks.group = group.get();
     }
 
@@ -49,7 +49,7 @@ class CheckGroupTest : public ::testing::Test {
     }
 
     // Whether any pixel of the label area has the colour.
-    static bool LabelHas(const QImage& surface, const RECT& item, QColor colour) {
+    static bool LabelHas(const QImage& surface, const Rect& item, QColor colour) {
         for (int y = item.top; y < item.bottom; ++y) {
             for (int x = item.left + 13; x < item.right; ++x) {
                 if (surface.pixelColor(x, y) == colour) return true;
@@ -89,7 +89,7 @@ const Row kTable[] = {
 };
 
 TEST_F(CheckGroupTest, StateTable) {
-    const RECT rect{10, 10, 110, 30};
+    const Rect rect{10, 10, 110, 30};
     for (const Row& row : kTable) {
         for (bool inside : {true, false}) {
             SCOPED_TRACE(testing::Message() << "event " << row.event << " from " << row.from
@@ -131,7 +131,7 @@ TEST_F(CheckGroupTest, StateTable) {
 }
 
 TEST_F(CheckGroupTest, ClicksToggleAndMovingOffCancels) {
-    group->AddItem(5, "记住密码", RECT{0, 0, 80, 16}, false, true);
+    group->AddItem(5, "记住密码", Rect{0, 0, 80, 16}, false, true);
     group->OnLButtonDown(4, 4);
     group->OnLButtonUp(4, 4);
     group->OnLButtonDown(4, 4);
@@ -151,8 +151,8 @@ TEST_F(CheckGroupTest, ClicksToggleAndMovingOffCancels) {
 }
 
 TEST_F(CheckGroupTest, PartnerUncheckedFromTheCallback) {
-    group->AddItem(1007, "a", RECT{0, 0, 50, 16}, true, true);
-    group->AddItem(1008, "b", RECT{60, 0, 110, 16}, false, true);
+    group->AddItem(1007, "a", Rect{0, 0, 50, 16}, true, true);
+    group->AddItem(1008, "b", Rect{60, 0, 110, 16}, false, true);
     group->OnLButtonDown(65, 5);
     group->OnLButtonUp(65, 5);
     EXPECT_TRUE(group->IsChecked(1008));
@@ -161,7 +161,7 @@ TEST_F(CheckGroupTest, PartnerUncheckedFromTheCallback) {
 }
 
 TEST_F(CheckGroupTest, EnableAndCheckMapStates) {
-    group->AddItem(1, "", RECT{0, 0, 20, 20}, false, true);
+    group->AddItem(1, "", Rect{0, 0, 20, 20}, false, true);
     group->EnableItem(1, false);
     EXPECT_EQ(group->GetItemState(1), 3);
     EXPECT_FALSE(group->IsItemEnabled(1));
@@ -174,12 +174,12 @@ TEST_F(CheckGroupTest, EnableAndCheckMapStates) {
     group->EnableItem(1, true);
     EXPECT_EQ(group->GetItemState(1), 4);
     EXPECT_FALSE(group->IsChecked(99));
-    EXPECT_EQ(group->GetItemRect(99), RECT{});
+    EXPECT_EQ(group->GetItemRect(99), Rect{});
 }
 
 TEST_F(CheckGroupTest, DrawsBoxFramesAndDisabledLabelsInGrey) {
-    const RECT enabled{10, 0, 120, 24};
-    const RECT disabled{10, 30, 120, 54};
+    const Rect enabled{10, 0, 120, 24};
+    const Rect disabled{10, 30, 120, 54};
     group->AddItem(1, "启用", enabled, true, true);
     group->AddItem(2, "禁用", disabled, false, true);
     group->EnableItem(2, false);
@@ -198,7 +198,7 @@ TEST_F(CheckGroupTest, DrawsBoxFramesAndDisabledLabelsInGrey) {
 }
 
 TEST_F(CheckGroupTest, EmptyLabelDrawsOnlyTheBox) {
-    group->AddItem(1, "", RECT{0, 0, 100, 12}, false, true);
+    group->AddItem(1, "", Rect{0, 0, 100, 12}, false, true);
     const QImage surface = Draw();
     EXPECT_EQ(surface.pixelColor(0, 0), kFrames[0]);
     for (int x = 12; x < 100; ++x) EXPECT_EQ(surface.pixelColor(x, 6), QColor(0, 0, 0));
@@ -206,8 +206,8 @@ TEST_F(CheckGroupTest, EmptyLabelDrawsOnlyTheBox) {
 
 TEST_F(CheckGroupTest, SkinChangesOnlyTheColourWhenTheFirstImageFailed) {
     CCheckGroup bare;
-    bare.Init(&parent, &checks, dir.filePath("none.png").toStdString(), RGB(1, 2, 3), font);
-    bare.AddItem(1, "文字", RECT{0, 0, 100, 20}, false, true);
+    bare.Init(&parent, &checks, dir.filePath("none.png").toStdString(), RGB(1, 2, 3), &font);
+    bare.AddItem(1, "文字", Rect{0, 0, 100, 20}, false, true);
     bare.SetSkin(image, RGB(255, 255, 255));
     QImage surface = SkinTest::Surface(120, 30);
     QPainter painter(&surface);
@@ -218,7 +218,7 @@ TEST_F(CheckGroupTest, SkinChangesOnlyTheColourWhenTheFirstImageFailed) {
     // With an image loaded, a new skin replaces it.
     const std::string other =
         SkinTest::WriteStrip(dir, "other.png", 12, 12, 4, 2, {QColor(200, 200, 0)});
-    group->AddItem(1, "", RECT{0, 0, 100, 12}, false, true);
+    group->AddItem(1, "", Rect{0, 0, 100, 12}, false, true);
     group->SetSkin(other, RGB(0, 0, 255));
     EXPECT_EQ(Draw().pixelColor(0, 0), QColor(200, 200, 0));
 }
@@ -226,8 +226,8 @@ TEST_F(CheckGroupTest, SkinChangesOnlyTheColourWhenTheFirstImageFailed) {
 TEST_F(CheckGroupTest, LoadsTheGeneratedCheckImage) {
     CCheckGroup generated;
     generated.Init(&parent, &checks, SkinTest::BinaryDir() + "resource\\common\\check.png",
-                   RGB(255, 255, 255), font);
-    generated.AddItem(1, "", RECT{0, 0, 15, 15}, true, true);
+                   RGB(255, 255, 255), &font);
+    generated.AddItem(1, "", Rect{0, 0, 15, 15}, true, true);
     QImage surface = SkinTest::Surface(30, 30);
     QPainter painter(&surface);
     generated.Draw(painter);

@@ -12,6 +12,7 @@
 #include "skin/CheckGroup.h"
 #include "skin/SkinWindow.h"
 #include "skin/tests/SkinFiles.h"
+#include "util/Font.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ class CExampleDlg : public CSkinWindow<QDialog>, public ICheckGroupCallback {
         m_btnGroup->AddButton(1004, skinFolder + "btn_ok.png", 80, 60, true, BTN_DISABLED);
         m_checkGroup = std::make_unique<CCheckGroup>();
         m_checkGroup->Init(this, this, skinFolder + "..\\common\\check.png", RGB(0, 0, 0),
-                           SkinGetFont("宋体,12,0"));
-        m_checkGroup->AddItem(1007, "甲", RECT{20, 90, 80, 110}, true, true);
-        m_checkGroup->AddItem(1008, "乙", RECT{90, 90, 150, 110}, false, true);
+                           GetFont("宋体,12,0"));
+        m_checkGroup->AddItem(1007, "甲", Rect{20, 90, 80, 110}, true, true);
+        m_checkGroup->AddItem(1008, "乙", Rect{90, 90, 150, 110}, false, true);
     }
 
     void ReloadSkin(const std::string& skinFolder) override {
@@ -151,7 +152,7 @@ class SkinWindowTest : public ::testing::Test {
 TEST_F(SkinWindowTest, BuildsFromItsFolderAndPaintsBackgroundButtonsAndChecks) {
     CExampleDlg* dlg = Make(SkinVariant{});
     EXPECT_EQ(dlg->size(), QSize(200, 140));
-    EXPECT_EQ(dlg->Buttons()->GetButtonRect(1001), (RECT{174, 5, 195, 26}));
+    EXPECT_EQ(dlg->Buttons()->GetButtonRect(1001), (Rect{174, 5, 195, 26}));
     const QImage shot = dlg->grab().toImage();
     EXPECT_EQ(shot.pixelColor(100, 30), kBackground);
     EXPECT_EQ(shot.pixelColor(25, 65), kOkFrames[0]);
@@ -313,8 +314,8 @@ TEST_F(SkinWindowTest, MissingBackgroundKeepsTheSizeAndDrawsControls) {
     ASSERT_TRUE(QDir(root.path()).mkpath("bare"));
     dlg->BuildControls(root.filePath("bare").toStdString() + "/");  // no bkg.png, no btn_ok
     EXPECT_EQ(dlg->size(), QSize(150, 100));
-    EXPECT_EQ(dlg->Buttons()->GetButtonRect(1002), RECT{});
-    EXPECT_EQ(dlg->Buttons()->GetButtonSize(1001), (SIZE{21, 21}));  // from ..\common
+    EXPECT_EQ(dlg->Buttons()->GetButtonRect(1002), Rect{});
+    EXPECT_EQ(dlg->Buttons()->GetButtonSize(1001), QSize(21, 21));  // from ..\common
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
     QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(25, 65));  // where OK would be
