@@ -9,7 +9,7 @@
 
 #include "base/Lock.h"
 #include "base/LogThread.h"
-#include "platform/FilePath.h"
+#include "util/Path.h"
 #include "platform/WindowMessage.h"
 
 namespace Utility {
@@ -150,7 +150,7 @@ CSoundPlayer::~CSoundPlayer() {
 void CSoundPlayer::PlaySoundOnce(const std::string& path) {
     if (!m_effectsOn) return;
     m_impl->SweepEffects();
-    Mix_Chunk* chunk = Mix_LoadWAV(Platform::FilePath(path).c_str());
+    Mix_Chunk* chunk = Mix_LoadWAV(FindFileNoCase(path).c_str());
     if (chunk == nullptr) {
         LogFormat(LOG_WARN, "sound not loaded: %s: %s", path.c_str(), Mix_GetError());
         return;
@@ -166,7 +166,7 @@ void CSoundPlayer::PlaySoundOnce(const std::string& path) {
 void CSoundPlayer::PlayMusicGroup(int groupId, const std::vector<std::string>& files) {
     std::vector<Track> tracks;
     for (const std::string& file : files) {
-        Mix_Music* music = Mix_LoadMUS(Platform::FilePath(file).c_str());
+        Mix_Music* music = Mix_LoadMUS(FindFileNoCase(file).c_str());
         if (music == nullptr) {
             LogFormat(LOG_WARN, "music not loaded: %s: %s", file.c_str(), Mix_GetError());
             continue;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -139,6 +143,23 @@ TEST(Path, CreatesAndChecksFolders) {
         EXPECT_FALSE(CreateDirectoryTree(dir.Path() + "/a/b/d/e"));
     }
     fs::permissions(dir.Path() + "/a/b", fs::perms::owner_all);
+}
+
+TEST(Path, FindFileNoCaseMatchesBackslashesAndCaseOnDisk) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Skin/common"));
+    QFile file(dir.filePath("Skin/common/Btn_Cls.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const std::string root = dir.path().toStdString();
+    const std::string expected = root + "/Skin/common/Btn_Cls.png";
+    EXPECT_EQ(FindFileNoCase(root + "\\skin\\COMMON\\btn_cls.PNG"), expected);
+    EXPECT_EQ(FindFileNoCase(root + "/Skin/lobby/..\\common\\btn_cls.png"),
+              root + "/Skin/lobby/../common/btn_cls.png");  // no such folder: as converted
+    EXPECT_EQ(FindFileNoCase(root + "/Skin/common/../COMMON/BTN_CLS.png"),
+              root + "/Skin/common/../common/Btn_Cls.png");
+    EXPECT_EQ(FindFileNoCase(root + "\\skin\\none.png"), root + "/skin/none.png");
 }
 
 }  // namespace
