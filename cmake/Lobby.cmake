@@ -20,6 +20,11 @@ endif()
 
 function(lobby_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 reports std::string concatenation at -O2 and above as overlapping memcpy (a
+  # known false positive of that release).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 function(lobby_wanted name out)
@@ -54,6 +59,11 @@ function(lobby_folder_tests target folder)
     target_link_libraries(${exe} PRIVATE GTest::gtest)
   else()
     target_link_libraries(${exe} PRIVATE GTest::gtest_main)
+  endif()
+  # A folder's tests/CMakeLists.txt adds what its tests need (helper modules, definitions).
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/tests/CMakeLists.txt)
+    set(LOBBY_TEST_TARGET ${exe})
+    include(${CMAKE_SOURCE_DIR}/${folder}/tests/CMakeLists.txt)
   endif()
   string(TOLOWER "${folder}" label)
   string(REPLACE "/" "_" label "${label}")

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/CodePage.h"
+
 namespace {
 
 inline uint32_t Rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -175,4 +177,12 @@ std::string Md5Hex(std::string_view bytes) {
     std::string hex(32, '\0');
     BytesToHex(hex.data(), digest, 16);
     return hex;
+}
+
+std::string SaltedPasswordDigest(std::string_view passwordUtf8) {
+    return Md5Hex(Utf8ToAnsi(passwordUtf8) + "@vlm");
+}
+
+std::string CardPasswordDigest(std::string_view passwordUtf8) {
+    return Md5Hex(Utf8ToAnsi(passwordUtf8));
 }
