@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/ProgramDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,16 +38,7 @@ std::string NativePath(const std::string& path) {
 }
 
 std::string GetModuleFolder(const void* address) {
-    if (address == nullptr) {
-        if (const char* home = std::getenv("REFRESHKIT_HOME"); home != nullptr && *home != '\0') {
-            std::string dir = home;
-            if (dir.back() != '/') dir += '/';
-            return dir;
-        }
-        std::error_code ec;
-        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-        return ec ? std::string() : FolderOf(exe.string());
-    }
+    if (address == nullptr) return Base::ProgramDir("REFRESHKIT_HOME");
     // The loaded object whose segments hold the address; the program itself has no name.
     struct Search {
         uintptr_t address;
