@@ -1,7 +1,6 @@
 #include "updater/Core/FilePath.h"
 
 #include <fcntl.h>
-#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,49 +22,11 @@ bool Cancelled(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_acquire);
 }
 
-std::string FolderOf(const std::string& file) {
-    const size_t slash = file.rfind('/');
-    if (slash == std::string::npos) return {};
-    return file.substr(0, slash + 1);
-}
-
 }  // namespace
-
-std::string NativePath(const std::string& path) {
-    std::string out = path;
-    std::replace(out.begin(), out.end(), '\\', '/');
-    return out;
-}
 
 std::string GetModuleFolder(const void* address) {
     if (address == nullptr) return Base::ProgramDir("REFRESHKIT_HOME");
-    // The loaded object whose segments hold the address; the program itself has no name.
-    struct Search {
-        uintptr_t address;
-        bool found = false;
-        std::string name;
-    } search{reinterpret_cast<uintptr_t>(address), false, {}};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) -> int {
-            auto* s = static_cast<Search*>(data);
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-                if (ph.p_type != PT_LOAD) continue;
-                const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
-                if (s->address >= start && s->address < start + ph.p_memsz) {
-                    s->found = true;
-                    s->name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-                    return 1;
-                }
-            }
-            return 0;
-        },
-        &search);
-    if (!search.found) return {};
-    std::error_code ec;
-    const fs::path file = search.name.empty() ? fs::read_symlink("/proc/self/exe", ec)
-                                              : fs::weakly_canonical(search.name, ec);
-    return ec ? std::string() : FolderOf(file.string());
+    return GetModuleDir(address);
 }
 
 std::string MakeProgramPath(const std::string& relative) { return GetModuleFolder() + relative; }
@@ -84,7 +45,7 @@ std::string GetFileNamePart(const std::string& path) {
     return path.substr(cut + 1);
 }
 
-std::string ToForwardSlashes(const std::string& path) { return NativePath(path); }
+std::string ToForwardSlashes(const std::string& path) { return ToFsPath(path); }
 
 std::string ToBackslashes(const std::string& path) {
     std::string out = path;
@@ -97,13 +58,8 @@ void TrimTrailingBackslash(std::string& path) {
     if (!path.empty() && path.back() == '\\') path.pop_back();
 }
 
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::exists(NativePath(path), ec);
-}
-
 double GetFileSize64(const std::string& path) {
-    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     struct stat st {};
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -115,21 +71,16 @@ bool FolderExists(const std::string& path) {
     std::string copy = path;
     TrimTrailingBackslash(copy);
     std::error_code ec;
-    return !copy.empty() && fs::is_directory(NativePath(copy), ec);
+    return !copy.empty() && fs::is_directory(ToFsPath(copy), ec);
 }
 
 bool CreateDirectoryPath(const std::string& path) {
-    std::string copy = path;
-    TrimTrailingBackslash(copy);
-    if (copy.empty()) return false;
-    const fs::path native = NativePath(copy);
-    std::error_code ec;
-    fs::create_directories(native, ec);
-    return fs::is_directory(native, ec);
+    // Every missing level, below the current folder for a relative path.
+    return CreateDirectoryTree(path);
 }
 
 bool DeleteFolderContents(const std::string& folder, const std::atomic<bool>* cancel, bool pump) {
-    const fs::path native = NativePath(folder);
+    const fs::path native = ToFsPath(folder);
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(native, ec))) return false;
     if (Cancelled(cancel)) return false;
@@ -158,7 +109,7 @@ bool DeleteFolderContents(const std::string& folder, const std::atomic<bool>* ca
 }
 
 bool RemoveDirectoryTree(const std::string& path, const std::atomic<bool>* cancel, bool pump) {
-    const fs::path native = NativePath(path);
+    const fs::path native = ToFsPath(path);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(native, ec);
     if (fs::is_symlink(status)) return ::unlink(native.c_str()) == 0;

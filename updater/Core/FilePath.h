@@ -1,13 +1,13 @@
-// The updater's path and folder helpers. Paths in data use '\' and are turned into native paths
-// by NativePath where they reach the filesystem; '/' is accepted wherever a separator is.
+// The updater's path and folder helpers, over the shared ones of util/Path.h (ToFsPath turns a
+// data path with '\' into the filesystem's form; FileExists). '/' is accepted wherever a
+// separator is.
 // All functions are reentrant and may be called from any thread.
 #pragma once
 
 #include <atomic>
 #include <string>
 
-// The native form of a data path: every '\' becomes '/'.
-std::string NativePath(const std::string& path);
+#include "util/Path.h"
 
 // The folder of the module holding `address` (the program itself when null), with a trailing '/';
 // REFRESHKIT_HOME, when set, stands for the program's folder. Empty when it cannot be found.
@@ -24,8 +24,6 @@ std::string ToBackslashes(const std::string& path);
 // Removes trailing white space, then one trailing '\'.
 void TrimTrailingBackslash(std::string& path);
 
-// True for an existing file or folder.
-bool FileExists(const std::string& path);
 // The size of a regular file that can be opened for reading; 0 otherwise.
 double GetFileSize64(const std::string& path);
 bool FolderExists(const std::string& path);

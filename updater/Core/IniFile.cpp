@@ -57,7 +57,7 @@ void CIniFile::Clear() {
 }
 
 bool CIniFile::Load() {
-    std::ifstream in(NativePath(m_path), std::ios::binary);
+    std::ifstream in(ToFsPath(m_path), std::ios::binary);
     if (!in) return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return false;
@@ -134,7 +134,7 @@ bool CIniFile::Save() const {
     }
     const std::string bytes = Utf8ToAnsi(text);
 
-    const std::string target = NativePath(m_path);
+    const std::string target = ToFsPath(m_path);
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;

@@ -7,7 +7,7 @@
 #include "updater/Core/FilePath.h"
 
 std::string Md5Hasher::HashFile(const std::string& path) {
-    std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+    std::FILE* file = std::fopen(ToFsPath(path).c_str(), "rb");
     if (file == nullptr) return {};
     Md5Context ctx;
     Init(ctx);

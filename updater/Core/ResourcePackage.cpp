@@ -8,7 +8,7 @@ ResourcePackage::~ResourcePackage() { Detach(); }
 
 bool ResourcePackage::Attach(const std::string& path) {
     Detach();
-    m_file = std::fopen(NativePath(path).c_str(), "rb");
+    m_file = std::fopen(ToFsPath(path).c_str(), "rb");
     return m_file != nullptr;
 }
 

@@ -47,14 +47,12 @@ std::string FileNameOf(const std::string& name) {
 // drive, climbs with "..", or names nothing.
 bool SafeRelativePath(const std::string& name, std::string& out) {
     out.clear();
-    if (name.empty() || IsSeparator(name[0])) return false;
-    if (name.size() >= 2 && name[1] == ':') return false;
+    if (!IsSafeRelativePath(name)) return false;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
         while (end < name.size() && !IsSeparator(name[end])) ++end;
         const std::string part = name.substr(start, end - start);
-        if (part == "..") return false;
         if (!part.empty() && part != ".") {
             if (!out.empty()) out += '/';
             out += part;
@@ -104,7 +102,7 @@ bool CUnzipper::Open(const std::string& path) {
     Close();
     if (path.empty()) return false;
     std::error_code ec;
-    const fs::path full = fs::absolute(NativePath(path), ec);
+    const fs::path full = fs::absolute(ToFsPath(path), ec);
     if (ec) return false;
     m_zip = unzOpen64(full.c_str());
     if (m_zip == nullptr) return false;
@@ -226,7 +224,7 @@ bool CUnzipper::CloseEntry() {
 bool CUnzipper::ExtractEntry(const char* target, std::string* outPath, bool ignorePath,
                              bool useTempExt, const char* tempExt) {
     if (m_zip == nullptr) return false;
-    const std::string folder = NativePath(target != nullptr ? target : m_outputFolder);
+    const std::string folder = ToFsPath(target != nullptr ? target : m_outputFolder);
     if (!MakeFolderTree(folder)) return false;
     ZipEntryInfo info;
     if (!GetEntryInfo(info)) return false;
@@ -278,7 +276,7 @@ bool CUnzipper::ExtractEntry(const char* target, std::string* outPath, bool igno
 
 bool CUnzipper::ExtractAll(const char* target, bool ignorePath) {
     if (m_zip == nullptr || target == nullptr) return false;
-    if (!MakeFolderTree(NativePath(target))) return false;
+    if (!MakeFolderTree(ToFsPath(target))) return false;
     if (EntryCount() == 0) return false;
     if (!GotoFirstEntry()) return false;
     for (;;) {
@@ -298,7 +296,7 @@ bool CUnzipper::ExtractArchive(const std::string& archive, const std::string& ta
 
 bool CUnzipper::MakeFolderTree(const std::string& path) {
     if (path.empty()) return false;
-    const fs::path native = NativePath(path);
+    const fs::path native = ToFsPath(path);
     std::error_code ec;
     if (fs::is_directory(native, ec)) return true;
     fs::create_directories(native, ec);
@@ -306,7 +304,7 @@ bool CUnzipper::MakeFolderTree(const std::string& path) {
 }
 
 bool CUnzipper::MakeFileFolder(const std::string& filePath) {
-    const std::string native = NativePath(filePath);
+    const std::string native = ToFsPath(filePath);
     const size_t cut = native.rfind('/');
     if (cut == std::string::npos || cut == 0) return true;
     return MakeFolderTree(native.substr(0, cut));
@@ -315,5 +313,5 @@ bool CUnzipper::MakeFileFolder(const std::string& filePath) {
 bool CUnzipper::SetFileTimeFromDos(const std::string& path, uint32_t dosDateTime) {
     timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
     if (!DosToTimespec(dosDateTime, times[1])) return false;
-    return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, ToFsPath(path).c_str(), times, 0) == 0;
 }

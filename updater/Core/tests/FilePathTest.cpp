@@ -36,7 +36,7 @@ TEST(FilePathTest, PathParts) {
     }
     EXPECT_EQ(ToForwardSlashes("a\\b/c\\"), "a/b/c/");
     EXPECT_EQ(ToBackslashes("a/b\\c/"), "a\\b\\c\\");
-    EXPECT_EQ(NativePath("games\\chess\\x.so"), "games/chess/x.so");
+    EXPECT_EQ(ToFsPath("games\\chess\\x.so"), "games/chess/x.so");
 
     const struct {
         const char* in;
