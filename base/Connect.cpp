@@ -325,12 +325,20 @@ int32_t CConnect::GetStatus() {
 
 // ---------------------------------------------------------------- receiving
 
+bool CConnect::OnIoThread() const {
+    return m_io != nullptr && m_io->get_executor().running_in_this_thread();
+}
+
 bool CConnect::ModifyRecv() {
     if (m_status == STATUS_CLOSED || m_detached) return false;
     if (m_receiving) return true;
     ++m_outstanding;
     m_receiving = true;
-    asio::post(*m_io, [this] { StartRecv(); });
+    if (OnIoThread()) {
+        StartRecv();
+    } else {
+        asio::post(*m_io, [this] { StartRecv(); });
+    }
     return true;
 }
 
@@ -376,12 +384,7 @@ bool CConnect::ModifySend() {
     if (m_attachHead != nullptr) {
         kind = SEND_ATTACH;
     } else {
-        while (m_sendHead != nullptr && kBufferSize - m_sendFill >= CPacket::kDataSize) {
-            CPacket* packet = PopFront(m_sendHead, m_sendTail);
-            std::memcpy(m_sendBuffer + m_sendFill, packet->data, static_cast<std::size_t>(packet->length));
-            m_sendFill += packet->length;
-            delete packet;
-        }
+        MoveQueuedToBuffer();
         if (m_sendFill == 0) {
             if (m_closeNotice == nullptr) return true;
             kind = SEND_CLOSE;
@@ -392,13 +395,31 @@ bool CConnect::ModifySend() {
     ++m_outstanding;
     m_sending = true;
     const int length = m_sendFill;
-    asio::post(*m_io, [this, kind, length] { StartSend(kind, length); });
+    if (kind == SEND_DATA && OnIoThread()) {
+        StartSend(kind, length);
+    } else {
+        // An attach or close step always runs as a posted step of its own, after the
+        // completions already queued.
+        asio::post(*m_io, [this, kind, length] { StartSend(kind, length); });
+    }
     return true;
+}
+
+void CConnect::MoveQueuedToBuffer() {
+    while (m_sendHead != nullptr && kBufferSize - m_sendFill >= CPacket::kDataSize) {
+        CPacket* packet = PopFront(m_sendHead, m_sendTail);
+        std::memcpy(m_sendBuffer + m_sendFill, packet->data, static_cast<std::size_t>(packet->length));
+        m_sendFill += packet->length;
+        delete packet;
+    }
 }
 
 void CConnect::StartSend(int kind, int length) {
     CAutoLock guard(m_lock);
     if (kind == SEND_DATA && !m_detached) {
+        // Bytes queued since the send was posted go out with it.
+        MoveQueuedToBuffer();
+        length = m_sendFill;
         m_socket->async_write_some(asio::buffer(m_sendBuffer, static_cast<std::size_t>(length)),
                                    [this](const asio::error_code& ec, std::size_t bytes) {
                                        OnSendDone(SEND_DATA, ec, bytes);
@@ -501,19 +522,21 @@ void CConnect::PushToDispatcher(CPacket* head) {
 
 // ---------------------------------------------------------------- dispatcher thread
 
-void CConnect::OnMsg(CPacket* packet) {
+void CConnect::OnMsg(const char* data, int len) {
     if (m_aborted) return;
     {
         CAutoLock guard(m_lock);
         if (m_status == STATUS_AWAITING) {
-            CPacket* copy = MakePacket(this, CPacket::PT_DATA);
-            copy->length = packet->length;
-            std::memcpy(copy->data, packet->data, static_cast<std::size_t>(packet->length));
-            Append(m_earlyHead, m_earlyTail, copy);
+            for (int offset = 0; offset < len; offset += CPacket::kDataSize) {
+                CPacket* copy = MakePacket(this, CPacket::PT_DATA);
+                copy->length = std::min(CPacket::kDataSize, len - offset);
+                std::memcpy(copy->data, data + offset, static_cast<std::size_t>(copy->length));
+                Append(m_earlyHead, m_earlyTail, copy);
+            }
             return;
         }
     }
-    Reassemble(packet->data, packet->length);
+    Reassemble(data, len);
 }
 
 void CConnect::OnAttach(IConnectCallback* callback) {
@@ -535,30 +558,38 @@ void CConnect::OnAttach(IConnectCallback* callback) {
 }
 
 void CConnect::Reassemble(const char* data, int len) {
-    if (m_recvLength + len > kBufferSize) {
-        // A frame that never fits: resuming in its middle would misread the rest of the stream.
-        std::fprintf(stderr, "Error: CConnect::OnMsg recv client errmsg, deal errmsglen=%d\n",
-                     m_recvLength);
-        m_recvLength = 0;
-        Abort();
-        return;
-    }
     if (m_callback == nullptr) return;
-    std::memcpy(m_recvData + m_recvLength, data, static_cast<std::size_t>(len));
-    m_recvLength = static_cast<uint16_t>(m_recvLength + len);
-    int offset = 0;
-    while (offset < m_recvLength && !m_aborted && m_callback != nullptr) {
-        const int n = m_callback->OnRecv(m_recvData + offset, m_recvLength - offset);
-        if (n <= 0) break;
-        offset += std::min(n, m_recvLength - offset);
-    }
-    if (m_aborted) {
-        m_recvLength = 0;
-        return;
-    }
-    if (offset > 0) {
-        std::memmove(m_recvData, m_recvData + offset, static_cast<std::size_t>(m_recvLength - offset));
-        m_recvLength = static_cast<uint16_t>(m_recvLength - offset);
+    while (len > 0) {
+        const int room = kBufferSize - m_recvLength;
+        if (room == 0) {
+            // A frame that never fits: resuming in its middle would misread the rest of the
+            // stream, so the connection is cut.
+            std::fprintf(stderr, "Error: CConnect::OnMsg recv client errmsg, deal errmsglen=%d\n",
+                         m_recvLength);
+            m_recvLength = 0;
+            Abort();
+            return;
+        }
+        const int take = std::min(room, len);
+        std::memcpy(m_recvData + m_recvLength, data, static_cast<std::size_t>(take));
+        m_recvLength = static_cast<uint16_t>(m_recvLength + take);
+        data += take;
+        len -= take;
+        int offset = 0;
+        while (offset < m_recvLength && !m_aborted && m_callback != nullptr) {
+            const int n = m_callback->OnRecv(m_recvData + offset, m_recvLength - offset);
+            if (n <= 0) break;
+            offset += std::min(n, m_recvLength - offset);
+        }
+        if (m_aborted || m_callback == nullptr) {
+            m_recvLength = 0;
+            return;
+        }
+        if (offset > 0) {
+            std::memmove(m_recvData, m_recvData + offset,
+                         static_cast<std::size_t>(m_recvLength - offset));
+            m_recvLength = static_cast<uint16_t>(m_recvLength - offset);
+        }
     }
 }
 

@@ -100,7 +100,8 @@ public:
     int32_t GetStatus();
 
     // --- Dispatcher thread ---
-    void OnMsg(CPacket* packet);
+    // Received bytes in order (one packet, or several of this connection merged).
+    void OnMsg(const char* data, int len);
     void OnAttach(IConnectCallback* callback);
     IConnectCallback* Callback() const { return m_callback; }
 
@@ -108,8 +109,10 @@ private:
     enum SendKind { SEND_DATA = 0, SEND_ATTACH = 2, SEND_CLOSE = 3 };
 
     // All of these run under m_lock; packets they make are pushed to the dispatcher inside.
+    bool OnIoThread() const;
     bool ModifyRecv();
     bool ModifySend();
+    void MoveQueuedToBuffer();
     // cancel: also cancel the operations still outstanding (closes the socket).
     void CloseHandling(bool cancel);
     void PostSocketClose();

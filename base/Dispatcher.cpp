@@ -1,6 +1,7 @@
 #include "base/Dispatcher.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -53,25 +54,39 @@ void CDispatcher::Push(CPacket* head) {
     m_queueSignal.notify_one();
 }
 
-CPacket* CDispatcher::Pop() {
+CPacket* CDispatcher::PopAll() {
     CAutoLock guard(m_queueLock);
-    CPacket* packet = m_head;
-    if (packet != nullptr) {
-        m_head = packet->next;
-        if (m_head == nullptr) m_tail = nullptr;
-        packet->next = nullptr;
-    }
-    return packet;
+    CPacket* head = m_head;
+    m_head = m_tail = nullptr;
+    return head;
 }
 
 void CDispatcher::Clear() {
-    CPacket* head;
-    {
-        CAutoLock guard(m_queueLock);
-        head = m_head;
-        m_head = m_tail = nullptr;
+    ReleaseChain(PopAll());
+    ReleaseChain(m_batch);
+    m_batch = nullptr;
+}
+
+// Consecutive data packets of one connection reach its reassembly as one piece, which lets a
+// callback answer them with one send.
+void CDispatcher::OnMergedData(CPacket* first) {
+    CConnect* connection = first->connection;
+    int total = 0;
+    CPacket* packet = first;
+    for (;;) {
+        std::memcpy(m_merge + total, packet->data, static_cast<std::size_t>(packet->length));
+        total += packet->length;
+        delete packet;
+        packet = m_batch;
+        if (packet == nullptr || packet->type != CPacket::PT_DATA ||
+            packet->connection != connection ||
+            total + packet->length > static_cast<int>(sizeof(m_merge))) {
+            break;
+        }
+        m_batch = packet->next;
+        packet->next = nullptr;
     }
-    ReleaseChain(head);
+    connection->OnMsg(m_merge, total);
 }
 
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
@@ -116,9 +131,18 @@ int CDispatcher::Run() {
             m_pool->OnTimer();
             m_lastSecond = now;
         }
-        if (CPacket* packet = Pop()) {
-            OnPacket(packet);
-            delete packet;
+        if (m_batch == nullptr) m_batch = PopAll();
+        if (CPacket* packet = m_batch) {
+            m_batch = packet->next;
+            packet->next = nullptr;
+            if (packet->type == CPacket::PT_DATA && m_batch != nullptr &&
+                m_batch->type == CPacket::PT_DATA && m_batch->connection == packet->connection &&
+                packet->connection != nullptr) {
+                OnMergedData(packet);
+            } else {
+                OnPacket(packet);
+                delete packet;
+            }
         } else {
             m_pool->IdleWait();
         }
@@ -134,7 +158,7 @@ void CDispatcher::OnPacket(CPacket* packet) {
     if (connection == nullptr) return;
     switch (packet->type) {
         case CPacket::PT_DATA:
-            connection->OnMsg(packet);
+            connection->OnMsg(packet->data, packet->length);
             break;
         case CPacket::PT_ACCEPT:
             std::fprintf(stderr, "Info: CPacket::PT_ACCEPT, %p\n", static_cast<void*>(connection));

@@ -26,6 +26,7 @@ uint64_t SteadySeconds();
 
 class CDispatcher : public CThread {
 public:
+
     CDispatcher();
     ~CDispatcher() override;
 
@@ -58,12 +59,15 @@ protected:
 
 private:
     void OnPacket(CPacket* packet);
-    CPacket* Pop();
+    void OnMergedData(CPacket* first);
+    CPacket* PopAll();
 
     std::atomic<bool> m_inRun{false};
     CConnectPool* m_pool = nullptr;
     CPacket* m_head = nullptr;
     CPacket* m_tail = nullptr;
+    CPacket* m_batch = nullptr;  // taken from the queue, not handled yet; dispatcher thread
+    char m_merge[20480];
     uint64_t m_lastSecond = 0;
     TickSource m_ticks;
     CLock m_queueLock;
