@@ -58,7 +58,7 @@ void SetOptions(Socket& socket, const char* where) {
 }
 
 // Connects a non-blocking socket within timeoutMs; 0 or the system error.
-int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs) {
+int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs, const std::atomic<bool>* abort) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return 0;
     if (errno != EINPROGRESS && errno != EINTR) return errno;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -67,11 +67,13 @@ int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs) {
                               until - std::chrono::steady_clock::now())
                               .count();
         if (left <= 0) return ETIMEDOUT;
+        if (abort != nullptr && abort->load(std::memory_order_acquire)) return ECANCELED;
         pollfd item{fd, POLLOUT, 0};
-        const int ready = ::poll(&item, 1, static_cast<int>(left));
+        // In slices, so that a pool that stops does not wait for a connect that hangs.
+        const int ready = ::poll(&item, 1, static_cast<int>(std::min<long long>(left, 50)));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return errno;
-        if (ready == 0) return ETIMEDOUT;
+        if (ready == 0) continue;
         int error = 0;
         socklen_t size = sizeof(error);
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
@@ -87,7 +89,8 @@ CConnect::~CConnect() { CloseAndReset(); }
 
 // ---------------------------------------------------------------- opening
 
-bool CConnect::Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port) {
+bool CConnect::Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port,
+                       const std::atomic<bool>* abort) {
     {
         CAutoLock guard(m_lock);
         m_dispatcher = dispatcher;
@@ -112,7 +115,7 @@ bool CConnect::Connect(const char* ip, CDispatcher* dispatcher, asio::io_context
     }
     SetOptions(socket, "CConnect::Connect");
     socket.non_blocking(true, ec);
-    const int error = ec ? ec.value() : ConnectWithin(socket.native_handle(), address, kConnectTimeoutMs);
+    const int error = ec ? ec.value() : ConnectWithin(socket.native_handle(), address, kConnectTimeoutMs, abort);
     if (error != 0) {
         std::fprintf(stderr, "Error: CConnect::Connect socket连接失败 err=%d\n", error);
         socket.close(ec);
@@ -293,6 +296,7 @@ void CConnect::CloseAndReset() {
         m_socket.reset();
         m_acceptor.reset();
         m_callback = nullptr;
+        m_tag.store(0);
         m_recvLength = 0;
         m_aborted = false;
         m_status = STATUS_CLOSED;

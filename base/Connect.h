@@ -10,6 +10,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ public:
     virtual std::string GetIP() = 0;
     // The peer's address in network byte order, 0 when unknown. Any thread.
     virtual uint32_t GetIPNumber() = 0;
+    // The owner's tag given to Connect (0 for accepted connections until set). Any thread.
+    virtual uint64_t GetTag() = 0;
+    virtual void SetTag(uint64_t tag) = 0;
 };
 
 class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
@@ -73,13 +77,16 @@ public:
     void SetCallback(IConnectCallback* callback) override;
     std::string GetIP() override;
     uint32_t GetIPNumber() override;
+    uint64_t GetTag() override { return m_tag.load(std::memory_order_acquire); }
+    void SetTag(uint64_t tag) override { m_tag.store(tag, std::memory_order_release); }
 
     // --- Used by the pool ---
 
     // Opens a TCP connection to the dotted IPv4 address ip, blocking the caller until it is
-    // made, refused or timed out. The connection is not active until Open. Caller's thread,
-    // before the connection is shared.
-    bool Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port);
+    // made, refused, timed out or aborted (abort set). The connection is not active until
+    // Open. Caller's thread, before the connection is shared.
+    bool Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port,
+                 const std::atomic<bool>* abort = nullptr);
     // Makes a connection that Connect made active: awaiting a callback, receive posted.
     void Open();
     // Opens the listening socket on address:port.
@@ -130,6 +137,7 @@ private:
     void Reassemble(const char* data, int len);
     void Abort();
 
+    std::atomic<uint64_t> m_tag{0};
     CDispatcher* m_dispatcher = nullptr;
     asio::io_context* m_io = nullptr;
     int32_t m_kind = KIND_NONE;

@@ -113,12 +113,12 @@ void CConnectPool::Shutdown() {
     m_sockets->ReleaseAll(g_startedPools == 0);
 }
 
-IConnect* CConnectPool::Connect(const char* ip, int port) {
+IConnect* CConnectPool::Connect(const char* ip, int port, uint64_t tag) {
     {
         CAutoLock guard(ConnectPoolsLock());
         if (m_state != STATE_STARTED) return nullptr;
     }
-    return m_sockets->Connect(ip, port);
+    return m_sockets->Connect(ip, port, tag);
 }
 
 bool CConnectPool::OnIdle() { return m_callback != nullptr && m_callback->OnIdle(); }

@@ -45,8 +45,9 @@ public:
     virtual void Stop() = 0;
     // A connection to the dotted IPv4 address ip, or null. Blocks the caller until the
     // connection is made or refused (at most CConnect::kConnectTimeoutMs); other connections
-    // go on meanwhile. Any thread.
-    virtual IConnect* Connect(const char* ip, int port) = 0;
+    // go on meanwhile. The tag is set on the connection before anything can happen on it, so
+    // that its owner can recognise a close that comes before Connect has returned. Any thread.
+    virtual IConnect* Connect(const char* ip, int port, uint64_t tag = 0) = 0;
 
     // Before Start: the address the listening socket binds ("0.0.0.0" unless set) and the
     // tick source of the timer (a monotonic clock unless set).
@@ -69,7 +70,7 @@ public:
     void AddBannedIP(const char* ip) override;
     void RemoveBannedIP(const char* ip) override;
     void Stop() override;
-    IConnect* Connect(const char* ip, int port) override;
+    IConnect* Connect(const char* ip, int port, uint64_t tag = 0) override;
     void SetListenAddress(const std::string& address) override;
     void SetTickSource(TickSource ticks) override;
 

@@ -26,6 +26,7 @@ void CIOCP::Init(int acceptCount, Base::CDispatcher* dispatcher, int maxConnect)
     m_acceptCount = std::clamp(acceptCount, 0, kMaxAccept);
     m_maxOutgoing = std::clamp(maxConnect, 0, kMaxOutgoing);
     m_closing = false;
+    m_abortConnects.store(false);
     if (m_ioThread.joinable()) return;
     m_io.restart();
     m_work.emplace(asio::make_work_guard(m_io));
@@ -63,7 +64,7 @@ bool CIOCP::Listen(const std::string& address, int port) {
     return true;
 }
 
-CConnect* CIOCP::Connect(const char* ip, int port) {
+CConnect* CIOCP::Connect(const char* ip, int port, uint64_t tag) {
     if (ip == nullptr || port < 1 || port > 0xFFFF) return nullptr;
     Base::CDispatcher* dispatcher;
     {
@@ -75,7 +76,8 @@ CConnect* CIOCP::Connect(const char* ip, int port) {
         dispatcher = m_dispatcher;
     }
     auto* connection = new CConnect;
-    const bool made = connection->Connect(ip, dispatcher, m_io, port);
+    connection->SetTag(tag);
+    const bool made = connection->Connect(ip, dispatcher, m_io, port, &m_abortConnects);
     {
         CAutoLock guard(m_lock);
         --m_connecting;
@@ -117,6 +119,7 @@ void CIOCP::CloseAll() {
     {
         CAutoLock guard(m_lock);
         m_closing = true;
+        m_abortConnects.store(true);
         m_acceptCount = 0;
         m_maxOutgoing = 0;
         if (!m_ioThread.joinable()) return;

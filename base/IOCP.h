@@ -5,6 +5,8 @@
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -30,7 +32,7 @@ public:
     // Opens the listener and arms the accepts; port 0: nothing to listen on, success.
     bool Listen(const std::string& address, int port);
     // Blocks the caller only; never holds the lock while connecting. Any thread.
-    Base::CConnect* Connect(const char* ip, int port);
+    Base::CConnect* Connect(const char* ip, int port, uint64_t tag);
     // After the dispatcher handled a connection's close. Dispatcher thread.
     void Remove(Base::CConnect* connection);
     // Closes every socket without notice and waits until the I/O thread has finished every
@@ -57,6 +59,7 @@ private:
     int m_outgoingCount = 0;
     int m_connecting = 0;  // connects in progress, counted against the limit
     bool m_closing = true;
+    std::atomic<bool> m_abortConnects{false};  // connects under way give up
     std::deque<Base::CConnect*> m_outgoingList;
 
     asio::io_context m_io;
