@@ -426,7 +426,7 @@ void CIndirPool::QueueReconnect(const std::shared_ptr<CIndirClient>& state, int 
 
 int CIndirPool::Run() {
     while (IsRunning()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kReconnectPollMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_pollMs.load()));
         const uint64_t now = m_ticks();
         if (now - m_lastPass < static_cast<uint64_t>(m_interval.load())) continue;
         m_lastPass = now;
@@ -655,6 +655,10 @@ void CLinkPool::SetListenAddress(const std::string& address) {
 
 void CLinkPool::SetTickSource(Base::TickSource ticks) {
     if (m_engine) m_engine->SetTickSource(std::move(ticks));
+}
+
+void CLinkPool::SetReconnectPoll(int ms) {
+    if (m_engine) m_engine->SetReconnectPoll(ms);
 }
 
 int CLinkPool::LinkCount() { return m_engine ? m_engine->LinkCount() : 0; }

@@ -109,6 +109,8 @@ struct ReConnectPacket : Base::CMemoryPool_Public<ReConnectPacket, 5> {
 class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
 public:
     static constexpr int kReconnectPollMs = 100;
+    // How often the reconnect thread looks at the clock (tests shorten it).
+    void SetReconnectPoll(int ms) { m_pollMs.store(ms > 0 ? ms : kReconnectPollMs); }
 
     CIndirPool();
     ~CIndirPool() override;
@@ -156,6 +158,7 @@ private:
     std::unique_ptr<Base::IConnectPool> m_socketPool;
     ILinkPoolCallback* m_callback = nullptr;
     std::atomic<int> m_interval{30};
+    std::atomic<int> m_pollMs{kReconnectPollMs};
     Base::TickSource m_ticks;
     Base::CLock m_mapLock;
     std::map<uint64_t, Entry> m_links;

@@ -88,6 +88,8 @@ public:
     // timer and of the reconnect interval (a monotonic clock unless set).
     void SetListenAddress(const std::string& address);
     void SetTickSource(Base::TickSource ticks);
+    // How often the reconnect thread wakes to look at the clock: 100 ms unless set.
+    void SetReconnectPoll(int ms);
     // Links currently held (tests).
     int LinkCount();
 

@@ -402,3 +402,77 @@ TEST_F(LinkPool, HangingConnectStallsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every frame received by the peer on one connection, by its first parameter.
+std::vector<int> Sequence(const std::string& bytes) {
+    std::vector<int> seqs;
+    CutLinkFrames(bytes.data(), static_cast<int>(bytes.size()),
+                  [&](const LinkFrameHeader& header, const char*) {
+                      seqs.push_back(header.param1);
+                      return true;
+                  });
+    return seqs;
+}
+
+// A peer that drops the link at random 200 times: the link comes back each time, and every frame
+// queued is delivered at most once, in order; a refused send never arrives.
+TEST(LinkSoak, RandomDropsNeverDuplicateFrames) {
+    CTcpPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    PoolCallback callback;
+    CLinkPool pool;
+    ASSERT_TRUE(CreateLinkPool(&pool));
+    pool.SetCallback(&callback, 0);
+    pool.SetReconnectPoll(2);
+    ASSERT_TRUE(pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ILink* link = pool.Connect("127.0.0.1", peer.Port(), -1);
+    ASSERT_NE(link, nullptr);
+    link->SetCallback(&recorder);
+
+    std::mt19937 random(20261215);
+    std::set<int> queued;
+    std::set<int> refused;
+    int seq = 0;
+    const auto started = std::chrono::steady_clock::now();
+    constexpr int kDrops = 200;
+    for (int drop = 0; drop < kDrops; ++drop) {
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == drop + 1; })) << drop;
+        ASSERT_TRUE(peer.WaitForConnections(drop + 1));
+        const int frames = static_cast<int>(random() % 20);
+        for (int i = 0; i < frames; ++i) {
+            const std::string body(random() % 300, 'f');
+            ++seq;
+            if (link->Send(11001, body.data(), static_cast<int>(body.size()), seq, 0, 0, 0)) {
+                queued.insert(seq);
+            } else {
+                refused.insert(seq);
+            }
+        }
+        if (random() % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(random() % 3));
+        peer.Close(drop);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Count("close(passive,reconnect)") == drop + 1; }))
+            << drop;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == kDrops + 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+
+    std::set<int> delivered;
+    for (int index = 0; index < peer.Connections(); ++index) {
+        const std::vector<int> seqs = Sequence(peer.Received(index));
+        for (std::size_t i = 0; i < seqs.size(); ++i) {
+            EXPECT_TRUE(delivered.insert(seqs[i]).second) << "frame " << seqs[i] << " twice";
+            EXPECT_TRUE(queued.count(seqs[i])) << "frame " << seqs[i] << " was never queued";
+            if (i > 0) {
+                EXPECT_LT(seqs[i - 1], seqs[i]);
+            }
+        }
+    }
+    EXPECT_FALSE(delivered.empty());
+    EXPECT_EQ(recorder.Count("close(passive,gone)"), 0);
+    pool.Stop();
+}
+
+}  // namespace
