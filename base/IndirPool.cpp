@@ -190,7 +190,7 @@ void CIndirClient::SetCallback(ILinkCallback* callback) {
             m_zombie = false;
             ended = true;
             active = m_endedActive;
-        } else if (m_connection != nullptr && !m_connectionAttached) {
+        } else if (m_connection != nullptr && !m_connectionAttached && !m_closed) {
             m_connectionAttached = true;
             m_self = shared_from_this();
             m_connection->SetCallback(this);

@@ -183,8 +183,9 @@ TEST_F(LinkPool, NeverEstablishedLinkClosedAtDeadline) {
     // Its owner hears of it when it takes the link, and no reconnect follows an active close.
     LinkRecorder recorder;
     link->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 1; }));
     EXPECT_EQ(recorder.Events(), std::vector<std::string>{"close(active,gone)"});
-    EXPECT_EQ(m_pool.LinkCount(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
     EXPECT_EQ(m_peer.Connections(), 1);
 }
 
