@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/CodePage.h"
+
 namespace {
 
 constexpr uint32_t kT[64] = {
@@ -128,4 +130,12 @@ std::string Md5Hex(std::string_view bytes) {
     std::string hex(32, '\0');
     BytesToHex(hex.data(), digest, 16);
     return hex;
+}
+
+std::string SaltedPasswordDigest(std::string_view passwordUtf8) {
+    return Md5Hex(Utf8ToAnsi(passwordUtf8) + "@vlm");
+}
+
+std::string CardPasswordDigest(std::string_view passwordUtf8) {
+    return Md5Hex(Utf8ToAnsi(passwordUtf8));
 }

@@ -21,3 +21,8 @@ void BytesToHex(char* out, const uint8_t* data, int len);
 
 // The digest of bytes as 32 upper-case hexadecimal characters.
 std::string Md5Hex(std::string_view bytes);
+
+// What is sent in place of a password: the digest of its GBK bytes followed by "@vlm".
+std::string SaltedPasswordDigest(std::string_view passwordUtf8);
+// Prepaid-card passwords are digested the same way, without the salt.
+std::string CardPasswordDigest(std::string_view passwordUtf8);

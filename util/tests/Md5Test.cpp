@@ -1,9 +1,9 @@
-#include "util/Md5.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "util/Md5.h"
 
 namespace {
 
@@ -51,6 +51,16 @@ TEST(Md5, BytesToHexWritesNoTerminator) {
     std::memset(out, '#', sizeof out);
     BytesToHex(out, bytes, 4);
     EXPECT_EQ(std::string(out, 10), "009FA0FF##");
+}
+
+TEST(Md5, PasswordDigestsAreTakenOverGbkBytes) {
+    // The salt alone, then 密码 (GBK C3 DC C2 EB) with and without it.
+    EXPECT_EQ(SaltedPasswordDigest(""), Md5Hex("@vlm"));
+    EXPECT_EQ(SaltedPasswordDigest(""), "C6439FD3E40B8CC59C78744163202787");
+    EXPECT_EQ(SaltedPasswordDigest("\xE5\xAF\x86\xE7\xA0\x81"), "94E304F6984ED9607382B7FBB6133EE4");
+    EXPECT_EQ(SaltedPasswordDigest("\xE5\xAF\x86\xE7\xA0\x81"), Md5Hex("\xC3\xDC\xC2\xEB@vlm"));
+    EXPECT_EQ(CardPasswordDigest("\xE5\xAF\x86\xE7\xA0\x81"), "D2293E30F0C964C5F6242486AA8A483C");
+    EXPECT_EQ(CardPasswordDigest("abc"), "900150983CD24FB0D6963F7D28E17F72");
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// A small HTTP/1.1 file host on 127.0.0.1 for tests, on standalone Asio.
+//
+// It serves the files of a root folder: "GET /a/b.ini" answers <root>/a/b.ini with 200, or 404
+// when there is no such file (paths with ".." and folders are 404 too). HEAD answers the headers
+// alone. Every answer closes its connection. Per path, or for every path, it can instead answer
+// another status, wait before answering, reset the connection or stall after part of the body;
+// and it can refuse connections altogether. Every request is recorded in the order it arrived.
+//
+//   Testing::CHttpHost host(dir);
+//   ASSERT_TRUE(host.Start());
+//   host.PutFile("/config.ini", "[config]\r\n");
+//   host.SetBehaviour("/pic.png", {.stallAfter = 10});
+//   ... DownloadToFile(host.Url("/config.ini"), target) ...
+//   EXPECT_EQ(host.Requests()[0].path, "/config.ini");
+//
+// One I/O thread of its own serves all connections. Start and Stop belong to the thread that owns
+// the host; the other functions may be called from any thread while it runs. Stop (also run by
+// the destructor) closes every connection, stalled ones included.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Testing {
+
+class CHttpHost {
+public:
+    // What the host does with a request.
+    struct Behaviour {
+        // 0: serve the file (200, or 404 when there is none); otherwise answer this status with
+        // a short text body.
+        int status = 0;
+        // Wait this long before answering.
+        std::chrono::milliseconds delay{0};
+        // >= 0: send the headers (with the full Content-Length) and this many body bytes, then
+        // reset the connection.
+        long long resetAfter = -1;
+        // >= 0: send the headers (with the full Content-Length) and this many body bytes, then
+        // nothing more, holding the connection until the client leaves or the host stops.
+        long long stallAfter = -1;
+    };
+
+    struct Request {
+        std::string method;                          // "GET"
+        std::string target;                          // as sent, query included: "/a%20b.ini?x=1"
+        std::string path;                            // decoded, without the query: "/a b.ini"
+        std::map<std::string, std::string> headers;  // names in lower case
+        std::string body;
+    };
+
+    explicit CHttpHost(std::string root);
+    ~CHttpHost();
+    CHttpHost(const CHttpHost&) = delete;
+    CHttpHost& operator=(const CHttpHost&) = delete;
+
+    // Listens on a free loopback port and starts the I/O thread. false when it cannot. Once.
+    bool Start();
+    // Closes the listener and every connection and joins the I/O thread.
+    void Stop();
+
+    uint16_t Port() const;
+    // "http://127.0.0.1:<port>" followed by path ("/config.ini").
+    std::string Url(const std::string& path) const;
+    const std::string& Root() const { return m_root; }
+    // Writes content to the file that path ("/a/b.ini") is served from, making its folders.
+    bool PutFile(const std::string& path, const std::string& content) const;
+
+    // The behaviour for requests of one decoded path, or for every path without one of its own.
+    void SetBehaviour(const std::string& path, const Behaviour& behaviour);
+    void SetDefaultBehaviour(const Behaviour& behaviour);
+    void ClearBehaviours();
+    // true closes the listener so that connects are refused; false listens again on the same
+    // port. Connections already accepted go on.
+    void SetRefusing(bool refusing);
+
+    std::vector<Request> Requests() const;
+    size_t RequestCount() const;
+    // Waits until at least count requests have arrived; false when timeout passes first.
+    bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+
+private:
+    class Impl;
+    const std::string m_root;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace Testing

@@ -1,0 +1,126 @@
+#include "util/Download.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "base/LogThread.h"
+
+namespace {
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The address as logged: without its query, which may carry parameters of a session.
+std::string LoggedUrl(const std::string& url) { return url.substr(0, url.find('?')); }
+
+// A new, empty file beside target, opened for writing; its name in tempPath. Null on failure.
+FILE* CreateTempBeside(const std::filesystem::path& target, std::string& tempPath) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Appended piece by piece: GCC 12 at -O3 warns wrongly on the chained operator+.
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        name += std::to_string(getpid());
+        name += '-';
+        name += std::to_string(counter++);
+        name += ".part";
+        tempPath = (folder / name).string();
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            FILE* file = fdopen(fd, "wb");
+            if (file == nullptr) {
+                close(fd);
+                unlink(tempPath.c_str());
+            }
+            return file;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+// One transfer into file; true when it completed and, over HTTP, the answer was 2xx.
+bool Transfer(const std::string& url, FILE* file, const DownloadOptions& options) {
+    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!curl) return false;
+    CURL* h = curl.get();
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    // Without the protocol limit no transfer is made at all.
+    if (curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK) {
+        Log("DownloadToFile: the protocols cannot be limited", LOG_ERROR);
+        return false;
+    }
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+    const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK) {
+        LogFormat(LOG_WARN, "DownloadToFile %s failed: %s", LoggedUrl(url).c_str(),
+                  error[0] != '\0' ? error : curl_easy_strerror(code));
+        return false;
+    }
+    const char* scheme = nullptr;
+    curl_easy_getinfo(h, CURLINFO_SCHEME, &scheme);
+    if (scheme != nullptr &&
+        (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0)) {
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200 || status > 299) {
+            LogFormat(LOG_WARN, "DownloadToFile %s failed: HTTP status %ld", LoggedUrl(url).c_str(),
+                      status);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DownloadToFile(const std::string& url, const std::string& path,
+                    const DownloadOptions& options) {
+    InitCurlOnce();
+    const std::filesystem::path target(path);
+    if (target.filename().empty()) return false;
+    std::string tempPath;
+    FILE* file = CreateTempBeside(target, tempPath);
+    if (file == nullptr) {
+        LogFormat(LOG_WARN, "DownloadToFile cannot create a file beside %s: %s", path.c_str(),
+                  std::strerror(errno));
+        return false;
+    }
+    bool ok = Transfer(url, file, options);
+    ok = std::fflush(file) == 0 && ok;
+    ok = fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && std::rename(tempPath.c_str(), path.c_str()) != 0) {
+        LogFormat(LOG_WARN, "DownloadToFile cannot replace %s: %s", path.c_str(),
+                  std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) std::remove(tempPath.c_str());
+    return ok;
+}

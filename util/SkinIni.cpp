@@ -1,0 +1,161 @@
+#include "util/SkinIni.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "util/CodePage.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+constexpr size_t kStringBuffer = 1024;
+constexpr size_t kValueBuffer = 64;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// GBK names compared with ASCII case folded; the trail byte of a double-byte character may lie
+// in the ASCII range and is compared exactly.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+    for (size_t i = 0; i < a.size();) {
+        if (GbkCharLength(p + i, a.size() - i) == 2) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+            i += 2;
+        } else {
+            if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Paths inside data use '\'.
+std::string NativePath(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+    if (file == nullptr) return false;
+    bytes.clear();
+    char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+// The raw (GBK) value of key in section, trimmed and unquoted.
+bool FindValue(std::string_view content, std::string_view section, std::string_view key,
+               std::string_view& value) {
+    bool inSection = false;
+    bool seenSection = false;
+    size_t at = 0;
+    while (at < content.size()) {
+        size_t end = content.find('\n', at);
+        if (end == std::string_view::npos) end = content.size();
+        const std::string_view line = Trim(content.substr(at, end - at));
+        at = end + 1;
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            // Only the first section of a name is read.
+            if (inSection) return false;
+            const size_t close = line.find(']');
+            const std::string_view name =
+                Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
+            inSection = !seenSection && SameName(name, section);
+            seenSection = seenSection || inSection;
+            continue;
+        }
+        if (!inSection) continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (!SameName(Trim(line.substr(0, equals)), key)) continue;
+        std::string_view text = Trim(line.substr(equals + 1));
+        if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+            text.back() == text.front()) {
+            text = text.substr(1, text.size() - 2);
+        }
+        value = text;
+        return true;
+    }
+    return false;
+}
+
+// The fields of a composite value read with the small buffer; empty when the count differs.
+std::vector<int> ReadNumbers(const std::string& section, const std::string& key,
+                             const std::string& file, size_t count) {
+    std::string text;
+    ReadProfileString(section, key, file, kValueBuffer, text);
+    std::vector<std::string> fields;
+    if (static_cast<size_t>(SplitString(text, ',', fields)) != count) return {};
+    std::vector<int> numbers;
+    numbers.reserve(count);
+    for (const std::string& field : fields) numbers.push_back(AtoiText(field));
+    return numbers;
+}
+
+}  // namespace
+
+bool ReadProfileString(const std::string& section, const std::string& key, const std::string& file,
+                       size_t bufferSize, std::string& value) {
+    value.clear();
+    if (bufferSize == 0) return false;
+    std::string content;
+    if (!ReadWholeFile(file, content)) return false;
+    std::string_view raw;
+    if (!FindValue(content, Utf8ToAnsi(section), Utf8ToAnsi(key), raw)) return false;
+    value = AnsiToUtf8(CutGbkBytes(raw, bufferSize - 1));
+    return true;
+}
+
+std::string IniReadString(const std::string& section, const std::string& key,
+                          const std::string& file) {
+    std::string value;
+    ReadProfileString(section, key, file, kStringBuffer, value);
+    return value;
+}
+
+int IniReadInt(const std::string& section, const std::string& key, const std::string& file) {
+    std::string value;
+    ReadProfileString(section, key, file, kStringBuffer, value);
+    return AtoiText(value);
+}
+
+COLORREF IniReadColor(const std::string& section, const std::string& key, const std::string& file) {
+    const std::vector<int> n = ReadNumbers(section, key, file, 3);
+    return n.empty() ? 0 : RGB(n[0], n[1], n[2]);
+}
+
+Rect IniReadRect(const std::string& section, const std::string& key, const std::string& file) {
+    const std::vector<int> n = ReadNumbers(section, key, file, 4);
+    if (n.empty()) return Rect{};
+    // Huge values wrap as the 32-bit sums they are.
+    const auto sum = [](int a, int b) { return static_cast<int>(static_cast<int64_t>(a) + b); };
+    return Rect{n[0], n[1], sum(n[0], n[2]), sum(n[1], n[3])};
+}
+
+QPoint IniReadPoint(const std::string& section, const std::string& key, const std::string& file) {
+    const std::vector<int> n = ReadNumbers(section, key, file, 2);
+    return n.empty() ? QPoint() : QPoint(n[0], n[1]);
+}
+
+QSize IniReadSize(const std::string& section, const std::string& key, const std::string& file) {
+    const std::vector<int> n = ReadNumbers(section, key, file, 2);
+    return n.empty() ? QSize(0, 0) : QSize(n[0], n[1]);
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "testing/HttpHost.h"
+#include "util/Download.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Testing::CHttpHost;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("download-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir / "served");
+        fs::create_directories(m_dir / "local");
+        m_host = std::make_unique<CHttpHost>((m_dir / "served").string());
+        ASSERT_TRUE(m_host->Start());
+        m_target = m_dir / "local" / "config.ini";
+        WriteFile(m_target, kOld);
+    }
+    void TearDown() override {
+        m_host.reset();
+        fs::remove_all(m_dir);
+    }
+
+    // The names in the target's folder: only the target itself, no temporary file left over.
+    std::vector<std::string> LocalNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir / "local")) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    const std::string kOld = "[config]\r\nport=1\r\n";
+    const std::string kNew =
+        std::string("[config]\r\nport=2\r\n\0\xFF", 20) + std::string(5000, 'z');
+    fs::path m_dir;
+    fs::path m_target;
+    std::unique_ptr<CHttpHost> m_host;
+};
+
+TEST_F(DownloadTest, StoresTheFileOver200) {
+    ASSERT_TRUE(m_host->PutFile("/cfg/config.ini", kNew));
+    EXPECT_TRUE(DownloadToFile(m_host->Url("/cfg/config.ini"), m_target.string()));
+    EXPECT_EQ(ReadFile(m_target), kNew);
+    EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
+    ASSERT_EQ(m_host->RequestCount(), 1u);
+    EXPECT_EQ(m_host->Requests()[0].path, "/cfg/config.ini");
+
+    // A new file, and an empty one.
+    ASSERT_TRUE(m_host->PutFile("/empty", ""));
+    EXPECT_TRUE(DownloadToFile(m_host->Url("/empty"), (m_dir / "local" / "new.bin").string()));
+    EXPECT_TRUE(fs::exists(m_dir / "local" / "new.bin"));
+    EXPECT_EQ(fs::file_size(m_dir / "local" / "new.bin"), 0u);
+}
+
+TEST_F(DownloadTest, FailuresLeaveTheOldFile) {
+    ASSERT_TRUE(m_host->PutFile("/config.ini", kNew));
+    struct Case {
+        const char* name;
+        CHttpHost::Behaviour behaviour;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"missing file", {}, "/missing.ini"},
+        {"404", {.status = 404}, "/config.ini"},
+        {"500", {.status = 500}, "/config.ini"},
+        {"redirect not followed", {.status = 302}, "/config.ini"},
+        {"reset in mid-transfer", {.resetAfter = 1000}, "/config.ini"},
+        {"reset before the body", {.resetAfter = 0}, "/config.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host->SetDefaultBehaviour(c.behaviour);
+        EXPECT_FALSE(DownloadToFile(m_host->Url(c.path), m_target.string()));
+        EXPECT_EQ(ReadFile(m_target), kOld);
+        EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
+    }
+    EXPECT_EQ(m_host->RequestCount(), std::size(cases));
+
+    const std::string url = m_host->Url("/config.ini");
+    m_host->SetRefusing(true);
+    EXPECT_FALSE(DownloadToFile(url, m_target.string()));
+    EXPECT_EQ(ReadFile(m_target), kOld);
+    EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
+}
+
+TEST_F(DownloadTest, StalledServerEndsWithinTheLowSpeedTime) {
+    ASSERT_TRUE(m_host->PutFile("/config.ini", kNew));
+    m_host->SetBehaviour("/config.ini", {.stallAfter = 100});
+    // curl averages the speed over a few seconds: a high floor notices the stall at once.
+    DownloadOptions options;
+    options.lowSpeedBytes = 1000;
+    options.lowSpeedSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DownloadToFile(m_host->Url("/config.ini"), m_target.string(), options));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(ReadFile(m_target), kOld);
+    EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
+}
+
+TEST_F(DownloadTest, OnlyHttpHttpsAndFtp) {
+    WriteFile(m_dir / "secret", "secret");
+    const std::string port = std::to_string(m_host->Port());
+    const std::string urls[] = {
+        "file://" + (m_dir / "secret").string(),
+        "dict://127.0.0.1:" + port + "/x",
+        "gopher://127.0.0.1:" + port + "/x",
+        "telnet://127.0.0.1:" + port,
+        "",
+    };
+    for (const std::string& url : urls) {
+        EXPECT_FALSE(DownloadToFile(url, m_target.string())) << url;
+        EXPECT_EQ(ReadFile(m_target), kOld) << url;
+    }
+    EXPECT_EQ(m_host->RequestCount(), 0u);
+    EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
+}
+
+TEST_F(DownloadTest, TargetThatCannotBeWritten) {
+    ASSERT_TRUE(m_host->PutFile("/config.ini", kNew));
+    EXPECT_FALSE(
+        DownloadToFile(m_host->Url("/config.ini"), (m_dir / "nofolder" / "config.ini").string()));
+    EXPECT_FALSE(DownloadToFile(m_host->Url("/config.ini"), (m_dir / "local").string() + "/"));
+    // A folder in the target's place is not replaced.
+    fs::create_directories(m_dir / "local" / "sub");
+    EXPECT_FALSE(DownloadToFile(m_host->Url("/config.ini"), (m_dir / "local" / "sub").string()));
+    EXPECT_TRUE(fs::is_directory(m_dir / "local" / "sub"));
+    EXPECT_EQ(ReadFile(m_target), kOld);
+}
+
+}  // namespace
