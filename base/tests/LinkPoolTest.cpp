@@ -113,6 +113,7 @@ protected:
         m_pool.SetTickSource([this] { return m_ticks.load(); });
         m_pool.SetListenAddress("127.0.0.1");
         m_pool.SetCallback(&m_callback, kInterval);
+        m_pool.SetReconnectPoll(5);  // the clock is looked at often; attempts follow it
         ASSERT_TRUE(m_peer.Listen());
     }
     void TearDown() override { m_pool.Stop(); }
