@@ -6,8 +6,11 @@
 
 namespace Base {
 
-std::string ProgramDir() {
-    if (const char* home = std::getenv("LOBBY_HOME"); home != nullptr && *home != '\0') {
+std::string ProgramDir() { return ProgramDir("LOBBY_HOME"); }
+
+std::string ProgramDir(const char* homeVariable) {
+    const char* home = homeVariable != nullptr ? std::getenv(homeVariable) : nullptr;
+    if (home != nullptr && *home != '\0') {
         std::string dir = home;
         if (dir.back() != '/') dir += '/';
         return dir;

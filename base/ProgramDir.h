@@ -7,5 +7,7 @@
 namespace Base {
 
 std::string ProgramDir();
+// The same with another variable in place of LOBBY_HOME (the updater's REFRESHKIT_HOME).
+std::string ProgramDir(const char* homeVariable);
 
 }  // namespace Base

@@ -1,0 +1,280 @@
+// CSkinWindow<Base>: the base of every skinned window (Base is QWidget for windows and pages,
+// QDialog for dialogs). It holds what the pattern needs (skin folder, background, button and
+// check groups, the leave-tracking flag) and binds the shared handlers chosen by the window's
+// SkinVariant: mouse moves to the button group with leave tracking, a press on the background
+// (or the title band) dragging the window, no background erase, a rounded 5 x 5 window region,
+// Enter and Esc routed to buttons 1002, 1001 or 1003 or swallowed.
+//
+// A window implements BuildControls (once, after construction) and ReloadSkin (on a skin
+// switch), and IBtnGroupCallback::OnBtnClick. User-interface thread only.
+#pragma once
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "skin/IBtnGroup.h"
+#include "skin/ICheckGroup.h"
+#include "skin/SkinAssets.h"
+
+// Which of the shared handlers a window binds.
+struct SkinVariant {
+    enum class Press {
+        DragWindow,  // a press that hits no button drags the window
+        TitleBand,   // ... only within the top kTitleBand pixels
+        Page,        // child pages: to the button group only
+    };
+    enum class Shape { RoundCorners, Plain };
+    enum class OkKey { Btn1002, Ignore };
+    enum class CancelKey { Close1001, Btn1003, Ignore };
+    enum class Startup {
+        Plain,
+        ToolTopmostHidden,  // no taskbar button, top-most, hidden until shown
+        Tool,               // no taskbar button
+        Layered,            // per-pixel transparent window
+        LayeredAlpha,       // constant alpha 225
+    };
+
+    Press press = Press::DragWindow;
+    bool trackLeave = true;  // false for child pages
+    Shape shape = Shape::RoundCorners;
+    OkKey ok = OkKey::Ignore;
+    CancelKey cancel = CancelKey::Ignore;
+    Startup startup = Startup::Plain;
+    bool page = false;  // a child of its parent rather than a window of its own
+};
+
+// The window region of a w x h window whose corners are cut by ellipse x ellipse ellipses:
+// a pixel belongs to it when its centre lies inside the rounded rectangle.
+QRegion RoundCornerRegion(int w, int h, int ellipse);
+
+template <class Base>
+class CSkinWindow : public Base, public IBtnGroupCallback {
+    static_assert(std::is_base_of_v<QWidget, Base>);
+
+  public:
+    static constexpr int kTitleBand = 35;
+    static constexpr int kCornerEllipse = 5;
+    static constexpr int kHoverMs = 400;  // the system's default hover time
+    static constexpr int kCloseButton = 1001;
+    static constexpr int kOkButton = 1002;
+    static constexpr int kCancelButton = 1003;
+
+    explicit CSkinWindow(const SkinVariant& variant, QWidget* parent = nullptr);
+    ~CSkinWindow() override = default;
+
+    // Builds the controls from a skin folder (ending in '/' or '\'): stores it, loads the
+    // background and sizes the window to it, reads colours and fonts, creates the groups.
+    virtual void BuildControls(const std::string& skinFolder) = 0;
+    // A skin switch: stores the new folder, reloads every image and colour, repaints.
+    virtual void ReloadSkin(const std::string& skinFolder) = 0;
+
+    bool IsTrackingLeave() const { return m_tracking; }
+    const SkinVariant& Variant() const { return m_variant; }
+    // The rest interval after which OnMouseHover runs (tests shorten it).
+    void SetHoverInterval(int ms) { m_hoverTimer.setInterval(ms); }
+
+  protected:
+    // The shared handlers, in client coordinates; a window may override and call them.
+    virtual void OnMouseMove(int x, int y);
+    virtual void OnLButtonDown(int x, int y);
+    virtual void OnLButtonUp(int x, int y);
+    virtual void OnMouseLeave();
+    // The mouse rested kHoverMs in the window since the last move. Nothing by default.
+    virtual void OnMouseHover(int /*x*/, int /*y*/) {}
+    // The window's own texts and pictures, drawn after the background and the buttons.
+    virtual void OnPaintContent(QPainter& /*painter*/) {}
+    // Starts the system's window drag from the current press.
+    virtual void StartDrag();
+
+    // Loads the background image; when it loads, the window takes its size.
+    bool LoadBackground(const std::string& file);
+
+    std::string m_skinFolder;
+    std::unique_ptr<QImage> m_background;
+    std::unique_ptr<IBtnGroup> m_btnGroup;
+    std::unique_ptr<ICheckGroup> m_checkGroup;
+    bool m_tracking = false;
+
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    static Qt::WindowFlags Flags(const SkinVariant& variant);
+
+    SkinVariant m_variant;
+    QTimer m_hoverTimer;
+    QPoint m_lastMove;
+    // A drag moved by hand where the platform has no system move.
+    bool m_manualDrag = false;
+    QPoint m_dragOffset;
+    QPoint m_pressGlobal;
+};
+
+// ---- implementation ----
+
+template <class Base>
+Qt::WindowFlags CSkinWindow<Base>::Flags(const SkinVariant& variant) {
+    if (variant.page) return Qt::Widget;
+    Qt::WindowFlags flags = Qt::FramelessWindowHint;
+    flags |= std::is_base_of_v<QDialog, Base> ? Qt::Dialog : Qt::Window;
+    using S = SkinVariant::Startup;
+    if (variant.startup == S::ToolTopmostHidden || variant.startup == S::Tool) {
+        flags |= Qt::Tool;
+    }
+    if (variant.startup == S::ToolTopmostHidden) flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+
+template <class Base>
+CSkinWindow<Base>::CSkinWindow(const SkinVariant& variant, QWidget* parent)
+    : Base(parent, Flags(variant)), m_variant(variant) {
+    this->setMouseTracking(true);
+    this->setAttribute(Qt::WA_OpaquePaintEvent);  // no background erase
+    using S = SkinVariant::Startup;
+    if (variant.startup == S::Layered) this->setAttribute(Qt::WA_TranslucentBackground);
+    if (variant.startup == S::LayeredAlpha) this->setWindowOpacity(225.0 / 255.0);
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setInterval(kHoverMs);
+    QObject::connect(&m_hoverTimer, &QTimer::timeout, this,
+                     [this] { OnMouseHover(m_lastMove.x(), m_lastMove.y()); });
+}
+
+template <class Base>
+bool CSkinWindow<Base>::LoadBackground(const std::string& file) {
+    m_background = SkinLoadImage(file);
+    if (!m_background) return false;
+    this->resize(m_background->size());
+    return true;
+}
+
+template <class Base>
+void CSkinWindow<Base>::OnMouseMove(int x, int y) {
+    if (m_btnGroup) m_btnGroup->OnMouseMove(x, y);
+    if (m_variant.trackLeave) {
+        m_tracking = true;  // until the leave arrives
+        m_lastMove = QPoint(x, y);
+        m_hoverTimer.start();
+    }
+}
+
+template <class Base>
+void CSkinWindow<Base>::OnLButtonDown(int x, int y) {
+    const bool onButton = m_btnGroup && m_btnGroup->OnLButtonDown(x, y);
+    using P = SkinVariant::Press;
+    if (onButton || m_variant.press == P::Page) return;
+    if (m_variant.press == P::TitleBand && y > kTitleBand) return;
+    StartDrag();
+}
+
+template <class Base>
+void CSkinWindow<Base>::OnLButtonUp(int x, int y) {
+    if (m_btnGroup) m_btnGroup->OnLButtonUp(x, y);
+}
+
+template <class Base>
+void CSkinWindow<Base>::OnMouseLeave() {
+    m_tracking = false;
+    m_hoverTimer.stop();
+    if (m_btnGroup) m_btnGroup->OnMouseLeave();
+}
+
+template <class Base>
+void CSkinWindow<Base>::StartDrag() {
+    QWindow* window = this->window()->windowHandle();
+    if (window != nullptr && window->startSystemMove()) return;
+    m_manualDrag = true;
+    m_dragOffset = m_pressGlobal - this->window()->pos();
+}
+
+template <class Base>
+void CSkinWindow<Base>::mouseMoveEvent(QMouseEvent* event) {
+    if (m_manualDrag && (event->buttons() & Qt::LeftButton)) {
+        this->window()->move(event->globalPosition().toPoint() - m_dragOffset);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    OnMouseMove(p.x(), p.y());
+}
+
+template <class Base>
+void CSkinWindow<Base>::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        Base::mousePressEvent(event);
+        return;
+    }
+    m_pressGlobal = event->globalPosition().toPoint();
+    const QPoint p = event->position().toPoint();
+    OnLButtonDown(p.x(), p.y());
+}
+
+template <class Base>
+void CSkinWindow<Base>::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        Base::mouseReleaseEvent(event);
+        return;
+    }
+    if (m_manualDrag) {
+        m_manualDrag = false;
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    OnLButtonUp(p.x(), p.y());
+}
+
+template <class Base>
+void CSkinWindow<Base>::leaveEvent(QEvent* event) {
+    if (m_variant.trackLeave) OnMouseLeave();
+    Base::leaveEvent(event);
+}
+
+template <class Base>
+void CSkinWindow<Base>::paintEvent(QPaintEvent* /*event*/) {
+    // The widget's backing store is the off-screen picture, shown in one step.
+    QPainter painter(this);
+    if (m_background) {
+        painter.drawImage(QPoint(0, 0), *m_background);
+    } else {
+        painter.fillRect(this->rect(), this->palette().window());
+    }
+    if (m_btnGroup) m_btnGroup->Draw(painter);
+    OnPaintContent(painter);
+}
+
+template <class Base>
+void CSkinWindow<Base>::resizeEvent(QResizeEvent* event) {
+    Base::resizeEvent(event);
+    if (m_variant.shape == SkinVariant::Shape::RoundCorners) {
+        this->setMask(RoundCornerRegion(this->width(), this->height(), kCornerEllipse));
+    }
+}
+
+template <class Base>
+void CSkinWindow<Base>::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (m_variant.ok == SkinVariant::OkKey::Btn1002) OnBtnClick(kOkButton);
+        event->accept();  // never the dialog's default answer
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        if (m_variant.cancel == SkinVariant::CancelKey::Close1001) OnBtnClick(kCloseButton);
+        if (m_variant.cancel == SkinVariant::CancelKey::Btn1003) OnBtnClick(kCancelButton);
+        event->accept();
+        return;
+    }
+    Base::keyPressEvent(event);
+}

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "skin/BtnGoup.h"
+#include "skin/tests/SkinFiles.h"
+
+namespace {
+
+struct Clicks : IBtnGroupCallback {
+    std::vector<int> ids;
+    void OnBtnClick(int id) override { ids.push_back(id); }
+};
+
+const QColor kFrames[] = {QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200),
+                          QColor(90, 90, 90)};
+
+class BtnGroupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        strip = SkinTest::WriteStrip(dir, "btn.png", 20, 10, 4, 1,
+                                     {kFrames[0], kFrames[1], kFrames[2], kFrames[3]});
+        badge = SkinTest::WriteStrip(dir, "badge.png", 16, 14, 1, 1, {QColor(255, 0, 0)});
+        group = std::make_unique<CBtnGoup>();
+        group->Init(&parent, &clicks, RGB(255, 255, 255), false);
+    }
+
+    QColor PixelAt(int x, int y, int w = 100, int h = 60) {
+        QImage surface = SkinTest::Surface(w, h);
+        QPainter painter(&surface);
+        group->Draw(painter);
+        painter.end();
+        return surface.pixelColor(x, y);
+    }
+
+    QTemporaryDir dir;
+    std::string strip;
+    std::string badge;
+    QWidget parent;
+    Clicks clicks;
+    std::unique_ptr<CBtnGoup> group;
+};
+
+enum Event { Move, Down, Up, Leave };
+
+struct Row {
+    Event event;
+    int from;
+    bool inside;
+    int to;
+    bool clicked;
+    bool result;  // for move and down
+};
+
+// Every event against every state, with the point inside and outside the button.
+const Row kTable[] = {
+    {Move, 0, true, 1, false, true},   {Move, 1, true, 1, false, true},
+    {Move, 2, true, 2, false, true},   {Move, 3, true, 3, false, true},
+    {Move, 0, false, 0, false, false}, {Move, 1, false, 0, false, false},
+    {Move, 2, false, 0, false, false}, {Move, 3, false, 3, false, false},
+    {Down, 0, true, 2, false, true},   {Down, 1, true, 2, false, true},
+    {Down, 2, true, 2, false, true},   {Down, 3, true, 3, false, true},
+    {Down, 0, false, 0, false, false}, {Down, 1, false, 0, false, false},
+    {Down, 2, false, 0, false, false}, {Down, 3, false, 3, false, false},
+    {Up, 0, true, 0, false, false},    {Up, 1, true, 1, false, false},
+    {Up, 2, true, 1, true, false},     {Up, 3, true, 3, false, false},
+    {Up, 0, false, 0, false, false},   {Up, 1, false, 0, false, false},
+    {Up, 2, false, 0, false, false},   {Up, 3, false, 3, false, false},
+    {Leave, 0, true, 0, false, false}, {Leave, 1, true, 0, false, false},
+    {Leave, 2, true, 0, false, false}, {Leave, 3, true, 3, false, false},
+};
+
+TEST_F(BtnGroupTest, StateMachineTable) {
+    // The button spans (10,10)-(30,20); its right and bottom edges lie outside.
+    for (const Row& row : kTable) {
+        SCOPED_TRACE(testing::Message() << "event " << row.event << " from " << row.from
+                                        << (row.inside ? " inside" : " outside"));
+        group->AddButton(1001, strip, 10, 10, true, row.from);
+        clicks.ids.clear();
+        const int x = row.inside ? 10 : 30;
+        const int y = row.inside ? 19 : 15;
+        bool result = false;
+        switch (row.event) {
+            case Move:
+                result = group->OnMouseMove(x, y);
+                break;
+            case Down:
+                result = group->OnLButtonDown(x, y);
+                break;
+            case Up:
+                group->OnLButtonUp(x, y);
+                break;
+            case Leave:
+                group->OnMouseLeave();
+                break;
+        }
+        EXPECT_EQ(group->GetButtonState(1001), row.to);
+        EXPECT_EQ(clicks.ids.size(), row.clicked ? 1u : 0u);
+        EXPECT_EQ(result, row.result);
+    }
+}
+
+TEST_F(BtnGroupTest, ClickNeedsPressAndReleaseOnTheSameButton) {
+    group->AddButton(1001, strip, 0, 0, true, 0);
+    group->AddButton(1002, strip, 40, 0, true, 0);
+    group->OnMouseMove(5, 5);
+    group->OnLButtonDown(5, 5);
+    group->OnMouseMove(45, 5);  // A back to normal, B hovered
+    EXPECT_EQ(group->GetButtonState(1001), 0);
+    EXPECT_EQ(group->GetButtonState(1002), 1);
+    group->OnLButtonUp(45, 5);
+    EXPECT_TRUE(clicks.ids.empty());
+    EXPECT_EQ(group->GetButtonState(1002), 1);
+
+    // Leaving the pressed button and coming back shows hover, and the release reports nothing.
+    group->OnLButtonDown(5, 5);
+    group->OnMouseMove(50, 30);
+    group->OnMouseMove(5, 5);
+    EXPECT_EQ(group->GetButtonState(1001), 1);
+    group->OnLButtonUp(5, 5);
+    EXPECT_TRUE(clicks.ids.empty());
+
+    group->OnLButtonDown(5, 5);
+    group->OnLButtonUp(5, 5);
+    EXPECT_EQ(clicks.ids, std::vector<int>{1001});
+}
+
+TEST_F(BtnGroupTest, OverlappingButtonsLowerIdWins) {
+    group->AddButton(1003, strip, 5, 0, true, 0);
+    group->AddButton(1002, strip, 0, 0, true, 0);
+    EXPECT_EQ(group->HitTest(8, 5), 1002);
+    group->OnLButtonDown(8, 5);
+    EXPECT_EQ(group->GetButtonState(1002), 2);
+    EXPECT_EQ(group->GetButtonState(1003), 2);
+    group->OnLButtonUp(8, 5);
+    EXPECT_EQ(clicks.ids, std::vector<int>{1002});
+    EXPECT_EQ(group->GetButtonState(1003), 1);
+}
+
+TEST_F(BtnGroupTest, DisabledButtonNeverClicksButStopsADrag) {
+    group->AddButton(1001, strip, 0, 0, true, 3);
+    EXPECT_EQ(group->HitTest(5, 5), 0);
+    EXPECT_TRUE(group->OnLButtonDown(5, 5));
+    group->OnLButtonUp(5, 5);
+    EXPECT_TRUE(clicks.ids.empty());
+    EXPECT_EQ(group->GetButtonState(1001), 3);
+    group->SetButtonState(1001, 0);
+    group->OnLButtonDown(5, 5);
+    group->OnLButtonUp(5, 5);
+    EXPECT_EQ(clicks.ids, std::vector<int>{1001});
+}
+
+TEST_F(BtnGroupTest, HiddenButtonsAndTheMissingParentDoNothing) {
+    group->AddButton(1001, strip, 0, 0, false, 0);
+    EXPECT_FALSE(group->OnLButtonDown(5, 5));
+    EXPECT_EQ(group->GetButtonState(1001), 0);
+    CBtnGoup orphan;
+    orphan.Init(nullptr, &clicks, 0, false);
+    orphan.AddButton(1001, strip, 0, 0, true, 0);
+    orphan.OnLButtonDown(5, 5);
+    orphan.OnLButtonUp(5, 5);
+    EXPECT_EQ(orphan.GetButtonState(1001), 1);
+    EXPECT_TRUE(clicks.ids.empty());
+}
+
+TEST_F(BtnGroupTest, MissingStripAddsNothing) {
+    group->AddButton(1001, dir.filePath("none.png").toStdString(), 10, 10, true, 0);
+    EXPECT_EQ(group->GetButtonRect(1001), Rect{});
+    EXPECT_EQ(group->GetButtonSize(1001), QSize());
+    EXPECT_EQ(group->HitTest(12, 12), 0);
+    EXPECT_FALSE(group->OnLButtonDown(12, 12));
+    group->ShowButton(1001, true);
+    EXPECT_FALSE(group->IsButtonVisible(1001));
+}
+
+TEST_F(BtnGroupTest, HitTestFromAHoverHandlerKeepsTheClick) {
+    group->AddButton(1001, strip, 0, 0, true, 0);
+    group->OnLButtonDown(5, 5);
+    EXPECT_EQ(group->HitTest(5, 5), 1001);
+    EXPECT_EQ(group->GetButtonState(1001), 2);
+    group->OnLButtonUp(5, 5);
+    EXPECT_EQ(clicks.ids, std::vector<int>{1001});
+    group->OnMouseLeave();
+    EXPECT_EQ(group->HitTest(5, 5), 1001);  // a normal button becomes hover
+    EXPECT_EQ(group->GetButtonState(1001), 1);
+}
+
+TEST_F(BtnGroupTest, ButtonWhoseNewStripFailsNeitherDrawsNorClicks) {
+    group->AddButton(1001, strip, 0, 0, true, 0);
+    group->SetButtonImage(1001, dir.filePath("none.png").toStdString());
+    EXPECT_EQ(group->GetButtonRect(1001), (Rect{0, 0, 20, 10}));
+    EXPECT_EQ(group->GetButtonSize(1001), QSize());
+    EXPECT_EQ(PixelAt(5, 5), QColor(0, 0, 0));
+    EXPECT_FALSE(group->OnLButtonDown(5, 5));  // the window may drag from here
+    group->OnLButtonUp(5, 5);
+    EXPECT_TRUE(clicks.ids.empty());
+    EXPECT_EQ(group->HitTest(5, 5), 0);
+    group->SetButtonImage(1001, strip);
+    group->OnLButtonDown(5, 5);
+    group->OnLButtonUp(5, 5);
+    EXPECT_EQ(clicks.ids, std::vector<int>{1001});
+}
+
+TEST_F(BtnGroupTest, DrawsTheFrameOfItsState) {
+    group->AddButton(1001, strip, 10, 10, true, 0);
+    for (int state = 0; state < 4; ++state) {
+        group->SetButtonState(1001, state);
+        EXPECT_EQ(PixelAt(15, 15), kFrames[state]) << state;
+    }
+    EXPECT_EQ(PixelAt(30, 15), QColor(0, 0, 0));  // right edge outside
+    // A strip of another size is stretched into the old rectangle.
+    const std::string big = SkinTest::WriteStrip(dir, "big.png", 40, 30, 4, 1,
+                                                 {kFrames[1], kFrames[2], kFrames[0], kFrames[3]});
+    group->SetButtonState(1001, 0);
+    group->SetButtonImage(1001, big);
+    EXPECT_EQ(group->GetButtonRect(1001), (Rect{10, 10, 30, 20}));
+    EXPECT_EQ(PixelAt(29, 19), kFrames[1]);
+    EXPECT_EQ(PixelAt(31, 21), QColor(0, 0, 0));
+    group->ShowButtonAt(1001, true, 50, 40);
+    EXPECT_EQ(PixelAt(55, 45), kFrames[1]);
+    EXPECT_EQ(PixelAt(15, 15), QColor(0, 0, 0));
+}
+
+TEST_F(BtnGroupTest, BadgeNumberZeroShowsOnlyWithTheFlag) {
+    // Badge at (10+22, 0+2): 16 x 14, the number band 12 high from y = 4.
+    auto countNotBadge = [&](CBtnGoup& g) {
+        QImage surface = SkinTest::Surface(100, 60);
+        QPainter painter(&surface);
+        g.Draw(painter);
+        painter.end();
+        int red = 0, other = 0;
+        for (int y = 2; y < 16; ++y) {
+            for (int x = 32; x < 48; ++x) {
+                (surface.pixelColor(x, y) == QColor(255, 0, 0) ? red : other)++;
+            }
+        }
+        return std::pair{red, other};
+    };
+    for (bool showZero : {false, true}) {
+        CBtnGoup g;
+        g.Init(&parent, &clicks, RGB(0, 255, 0), showZero);
+        g.AddBadgeButton(1001, strip, badge, 10, 0, 22, 2, true, 0, 0);
+        const auto [red, other] = countNotBadge(g);
+        if (showZero) {
+            EXPECT_GT(red, 0);
+            EXPECT_GT(other, 0);  // "0" drawn on it
+        } else {
+            EXPECT_EQ(red, 0);
+        }
+        g.SetButtonNumber(1001, 3);
+        EXPECT_GT(countNotBadge(g).first, 0);
+        EXPECT_EQ(g.GetButtonNumber(1001), 3);
+    }
+    // The badge goes with a new strip and comes back with both images.
+    group->AddBadgeButton(1001, strip, badge, 10, 0, 22, 2, true, 0, 5);
+    group->SetButtonImage(1001, strip);
+    EXPECT_EQ(PixelAt(40, 3), QColor(0, 0, 0));
+    group->SetButtonImages(1001, strip, badge);
+    EXPECT_EQ(PixelAt(40, 3), QColor(255, 0, 0));
+}
+
+TEST_F(BtnGroupTest, LoadsTheGeneratedCloseButton) {
+    group->AddButton(1001, SkinTest::BinaryDir() + "resource\\common\\btn_cls.png", 0, 0, true, 0);
+    EXPECT_EQ(group->GetButtonSize(1001), QSize(21, 21));
+    // File names are matched without regard to case, as skins are written for Windows.
+    group->AddButton(1002, SkinTest::BinaryDir() + "resource/Common/BTN_CLS.png", 30, 0, true, 0);
+    EXPECT_EQ(group->GetButtonRect(1002), (Rect{30, 0, 51, 21}));
+}
+
+}  // namespace

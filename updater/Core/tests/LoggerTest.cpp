@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "updater/Core/Logger.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Refreshkit;
+
+// A program directory of the test's own (REFRESHKIT_HOME); a death test's child, which runs
+// the test again, finds the parent's in the environment.
+class UpdaterHome : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const char* inherited = std::getenv(kVariable)) {
+            m_dir = inherited;
+        } else {
+            char pattern[] = "/tmp/updater_log_XXXXXX";
+            m_dir = mkdtemp(pattern);
+            setenv(kVariable, m_dir.c_str(), 1);
+            m_owner = true;
+        }
+        setenv("REFRESHKIT_HOME", m_dir.c_str(), 1);
+    }
+    void TearDown() override {
+        LogInit("", kLogToDebugger, 1, true);  // closes the file
+        SetMinLogLevel(kLogInfo);
+        unsetenv("REFRESHKIT_HOME");
+        if (!m_owner) return;
+        unsetenv(kVariable);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(m_dir + "/" + name, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::vector<std::string> Lines(const std::string& name) const {
+        std::vector<std::string> lines;
+        std::istringstream in(Read(name));
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+        return lines;
+    }
+
+    static constexpr const char* kVariable = "UPDATER_LOG_TEST_HOME";
+    std::string m_dir;
+    bool m_owner = false;
+};
+
+TEST(Logger, LevelNames) {
+    const std::pair<int, const char*> table[] = {
+        {0, "INFO"}, {1, "WARNING"}, {2, "ERROR"}, {3, "FATAL"}, {4, "UNKNOWN"}, {-1, "UNKNOWN"},
+    };
+    for (const auto& [level, name] : table) EXPECT_STREQ(LogLevelName(level), name) << level;
+}
+
+TEST(Logger, Prefixes) {
+    std::tm t{};
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 9;
+    t.tm_min = 7;
+    t.tm_sec = 2;
+    struct Case {
+        LogPrefixItems items;
+        int level;
+        const char* file;
+        const char* want;
+    };
+    const Case cases[] = {
+        {{true, true, true, true},
+         2,
+         ".\\Core\\Installer",
+         "[41:42:0305/090702:123456:ERROR:Installer(77)] "},
+        {{false, false, false, false}, 0, "Parser", "[INFO:Parser(77)] "},
+        {{true, false, true, false},
+         1,
+         "/src/updater/Core/Parser.cpp",
+         "[41:0305/090702:WARNING:Parser.cpp(77)] "},
+        {{false, true, false, true}, 3, "", "[42:123456:FATAL:(77)] "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatLogPrefix(c.items, 41, 42, t, 123456, c.level, c.file, 77), c.want);
+    }
+}
+
+TEST_F(UpdaterHome, LevelsBelowTheMinimumWriteNothing) {
+    StartRefreshkitLog(kLogError);
+    EXPECT_EQ(LogFilePath(), m_dir + "/refreshkit.log");
+    testing::internal::CaptureStderr();
+    RKLOG(kLogInfo) << "info";
+    RKLOG(kLogWarning) << "warning";
+    RKLOG(kLogError) << "error " << 42;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the file only
+    const auto lines = Lines("refreshkit.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(":ERROR:LoggerTest.cpp("), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 11), "] error 42\r");
+
+    // Both destinations: the same lines on standard error, still filtered.
+    LogInit("both.log", kLogToBoth, 0, false);
+    SetMinLogLevel(kLogWarning);
+    testing::internal::CaptureStderr();
+    RKLOG(kLogInfo) << "hidden";
+    RKLOG(kLogWarning) << "shown";
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("hidden"), std::string::npos);
+    EXPECT_NE(err.find("] shown\r\n"), std::string::npos);
+    EXPECT_EQ(Lines("both.log").size(), 1u);
+}
+
+TEST_F(UpdaterHome, LinesAreWholeAndInGbk) {
+    StartRefreshkitLog(kLogInfo);
+    constexpr int kLines = 10000;
+    auto writer = [](char mark) {
+        const std::string body(40, mark);
+        for (int i = 0; i < kLines; ++i) RKLOG(kLogInfo) << mark << i << ":" << body << "|end";
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    RKLOG(kLogInfo) << "中文";
+
+    const auto lines = Lines("refreshkit.log");
+    ASSERT_EQ(lines.size(), 2u * kLines + 1);
+    std::set<std::string> seen;
+    for (int i = 0; i < 2 * kLines; ++i) {
+        const std::string& line = lines[i];
+        const std::size_t start = line.find(")] ");
+        ASSERT_NE(start, std::string::npos) << line;
+        const std::string message = line.substr(start + 3);
+        // One thread's line: its mark, a number, 40 of its mark, the end, nothing else.
+        const char mark = message[0];
+        ASSERT_TRUE(mark == 'a' || mark == 'b') << line;
+        const std::size_t colon = message.find(':');
+        ASSERT_EQ(message.substr(colon + 1), std::string(40, mark) + "|end\r") << line;
+        seen.insert(message.substr(0, colon));
+    }
+    EXPECT_EQ(seen.size(), 2u * kLines);
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 5), "\xD6\xD0\xCE\xC4\r");
+}
+
+TEST_F(UpdaterHome, ARestartEmptiesTheFile) {
+    StartRefreshkitLog(kLogInfo);
+    RKLOG(kLogInfo) << "first run";
+    StartRefreshkitLog(kLogInfo);
+    RKLOG(kLogInfo) << "second run";
+    auto lines = Lines("refreshkit.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("second run"), std::string::npos);
+    // Keeping the old file appends.
+    LogInit("refreshkit.log", kLogToFile, 1, true);
+    RKLOG(kLogInfo) << "kept";
+    EXPECT_EQ(Lines("refreshkit.log").size(), 2u);
+    // An empty path is debug.log in the program directory.
+    LogInit("", kLogToFile, 1, false);
+    RKLOG(kLogInfo) << "default";
+    EXPECT_EQ(Lines("debug.log").size(), 1u);
+}
+
+TEST_F(UpdaterHome, FatalShowsTheTextAndEndsWithOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The message program gets the text as its argument.
+    const std::string notavox = m_dir + "/Notavox";
+    std::ofstream(notavox) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/shown.txt\"\n";
+    chmod(notavox.c_str(), 0755);
+    EXPECT_EXIT(
+        {
+            StartRefreshkitLog(kLogError);
+            RKLOG(kLogFatal) << "cannot go on";
+        },
+        testing::ExitedWithCode(1), "");
+    const std::string shown = Read("shown.txt");
+    EXPECT_NE(shown.find(":FATAL:LoggerTest.cpp("), std::string::npos) << shown;
+    EXPECT_NE(shown.find("] cannot go on\r\n"), std::string::npos) << shown;
+    EXPECT_NE(Read("refreshkit.log").find("] cannot go on"), std::string::npos);
+    // Without the program the text goes to standard error.
+    fs::remove(notavox);
+    EXPECT_EXIT(
+        {
+            StartRefreshkitLog(kLogError);
+            RKLOG(kLogFatal) << "alone";
+        },
+        testing::ExitedWithCode(1), "Fatal error: .*alone");
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "util/Image.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QString>
+
+#include "util/Path.h"
+
+std::unique_ptr<QImage> LoadSkinImage(std::string_view path) {
+    const std::string file = FindFileNoCase(path);
+    QImage loaded;
+    if (!loaded.load(QString::fromStdString(file))) return nullptr;  // format by content
+    auto image = std::make_unique<QImage>();
+    if (loaded.hasAlphaChannel()) {
+        // Premultiplied by hand: Qt rounds, and the stored pictures must match these values.
+        *image = loaded.convertToFormat(QImage::Format_ARGB32);
+        PremultiplyAlpha(*image);
+    } else {
+        *image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // opaque
+    }
+    if (image->isNull()) return nullptr;
+    return image;
+}
+
+void PremultiplyAlpha(QImage& image) {
+    if (image.isNull()) return;
+    if (image.format() != QImage::Format_ARGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    }
+    // Bytes blue, green, red, alpha; (c * a) / 255 truncated, as an exact multiply and shift.
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* p = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, p += 4) {
+            const unsigned a = p[3];
+            p[0] = static_cast<uchar>((p[0] * a * 0x8081u) >> 23);
+            p[1] = static_cast<uchar>((p[1] * a * 0x8081u) >> 23);
+            p[2] = static_cast<uchar>((p[2] * a * 0x8081u) >> 23);
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void GrayImage(QImage& image) {
+    if (image.isNull()) return;
+    if (image.depth() != 32) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* p = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = (30 * qBlue(p[x]) + 51 * qGreen(p[x]) + 19 * qRed(p[x])) / 100;
+            p[x] = qRgba(v, v, v, qAlpha(p[x]));
+        }
+    }
+}
+
+int TextFlagsFromDt(unsigned dt) {
+    int flags = 0;
+    if ((dt & DT_CENTER) != 0) {
+        flags |= Qt::AlignHCenter;
+    } else if ((dt & DT_RIGHT) != 0) {
+        flags |= Qt::AlignRight;
+    } else {
+        flags |= Qt::AlignLeft;
+    }
+    if ((dt & DT_SINGLELINE) != 0) {
+        flags |= Qt::TextSingleLine;
+        if ((dt & DT_VCENTER) != 0) {
+            flags |= Qt::AlignVCenter;
+        } else if ((dt & DT_BOTTOM) != 0) {
+            flags |= Qt::AlignBottom;
+        } else {
+            flags |= Qt::AlignTop;
+        }
+    } else {
+        flags |= Qt::AlignTop;
+    }
+    if ((dt & DT_WORDBREAK) != 0) flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+namespace {
+
+void DrawOnce(QPainter& painter, const QRect& rect, int flags, const QString& text,
+              const QColor& color) {
+    painter.setPen(color);
+    painter.drawText(rect, flags, text);
+}
+
+// Keeps the painter's pen, font and background mode around a text draw.
+class TextScope {
+  public:
+    TextScope(QPainter& painter, const QFont* font) : m_painter(painter) {
+        m_painter.save();
+        m_painter.setBackgroundMode(Qt::TransparentMode);
+        if (font != nullptr) m_painter.setFont(*font);
+    }
+    ~TextScope() { m_painter.restore(); }
+    TextScope(const TextScope&) = delete;
+    TextScope& operator=(const TextScope&) = delete;
+
+  private:
+    QPainter& m_painter;
+};
+
+void RoundRect(QPainter& painter, COLORREF pen, const QBrush& brush, int left, int top, int right,
+               int bottom) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(ToQColor(pen), 1));
+    painter.setBrush(brush);
+    // The pen runs inside the rectangle: its right and bottom edges are outside, as in GDI.
+    painter.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), 2.5, 2.5);
+    painter.restore();
+}
+
+}  // namespace
+
+void DrawTextPlain(QPainter& painter, const QFont* font, const Rect& rect, int flags,
+                   const QString& text, COLORREF color) {
+    TextScope scope(painter, font);
+    DrawOnce(painter, rect.ToQRect(), flags, text, ToQColor(color));
+}
+
+void DrawTextOutlined(QPainter& painter, const QFont* font, const QString& text, COLORREF textColor,
+                      COLORREF outlineColor, int left, int top, int right, int bottom) {
+    TextScope scope(painter, font);
+    const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
+    const QRect rect = Rect{left, top, right, bottom}.ToQRect();
+    for (int i = 0; i <= 2; ++i) {
+        for (int j = 0; j <= 2; ++j) {
+            DrawOnce(painter, rect.translated(i, j), flags, text, ToQColor(outlineColor));
+        }
+    }
+    DrawOnce(painter, rect.translated(1, 1), flags, text, ToQColor(textColor));
+}
+
+void DrawTextShadow(QPainter& painter, const QFont* font, const QString& text, int flags,
+                    COLORREF color, const Rect& rect) {
+    TextScope scope(painter, font);
+    const QRect box = rect.ToQRect();
+    DrawOnce(painter, box.translated(1, 1), flags, text, Qt::black);
+    DrawOnce(painter, box, flags, text, ToQColor(color));
+}
+
+void FillRoundRect(QPainter& painter, COLORREF border, COLORREF fill, int left, int top, int right,
+                   int bottom) {
+    RoundRect(painter, border, QBrush(ToQColor(fill)), left, top, right, bottom);
+}
+
+void FrameRoundRect(QPainter& painter, COLORREF color, int left, int top, int right, int bottom) {
+    RoundRect(painter, color, Qt::NoBrush, left, top, right, bottom);
+}

@@ -1,0 +1,70 @@
+// Utility::CSoundPlayer: the lobby's sound effects and background music on SDL2_mixer.
+// Effects play once and are forgotten. Music comes in groups (one per game window, by room
+// id), each a set of tracks of which one plays at a time, picked at random; when it ends
+// another is picked. SDL_mixer has one music stream, so the group started last holds it; when
+// that group stops, the group started before it takes it back.
+//
+// Threads: every operation runs on the user-interface thread. The end-of-stream callback of
+// SDL_mixer runs on the audio thread (or inside a halt); it only posts the end to the player's
+// receiver, and the follow-on is chosen and started on the user-interface thread.
+// Assumes SDL audio and the mixer are open (Mix_OpenAudio) for the player's whole life.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "util/Random.h"
+
+namespace Utility {
+
+class CSoundPlayer {
+  public:
+    // random: the generator of every pick (the process's generator by default).
+    explicit CSoundPlayer(CRandom& random = CRandom::Global());
+    ~CSoundPlayer();
+    CSoundPlayer(const CSoundPlayer&) = delete;
+    CSoundPlayer& operator=(const CSoundPlayer&) = delete;
+
+    // Plays a file once when effects are on; a file that cannot be loaded plays nothing.
+    void PlaySoundOnce(const std::string& path);
+    // Makes files (those that load, in order) the tracks of group groupId, replacing and
+    // stopping its old ones, and starts a random one when music is on.
+    void PlayMusicGroup(int groupId, const std::vector<std::string>& files);
+    // Stops and frees a group's tracks; an unknown id does nothing.
+    void StopMusicGroup(int groupId);
+    // Off pauses the playing track; on resumes it where it paused, or starts a random track.
+    void EnableMusic(bool on);
+    void SetEffectsOn(bool on) { m_effectsOn = on; }
+    bool EffectsOn() const { return m_effectsOn; }
+    bool MusicOn() const { return m_musicOn; }
+
+    // What plays: the current track's file ("" when none), whether it is paused, its position
+    // in seconds, the number of tracks started so far, a group's track count, live effects.
+    std::string CurrentTrack() const;
+    bool IsMusicPaused() const;
+    double MusicPosition() const;
+    int TracksStarted() const { return m_started; }
+    int GroupSize(int groupId) const;
+    int LiveEffects() const;
+
+    // The process's player, made on first use (user-interface thread).
+    static CSoundPlayer& Global();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    CRandom& m_random;
+    bool m_effectsOn = false;
+    bool m_musicOn = false;
+    int m_started = 0;
+};
+
+}  // namespace Utility
+
+// The process's player, for the lobby's windows.
+void PlaySoundOnce(const std::string& path);
+void PlayMusicGroup(int groupId, const std::vector<std::string>& files);
+void StopMusicGroup(int groupId);
+void EnableMusic(bool on);
+void EnableSoundEffects(bool on);

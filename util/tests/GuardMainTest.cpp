@@ -1,0 +1,142 @@
+#include <elf.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "util/GuardMain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GuardMain, DumpFileNames) {
+    struct Case {
+        Platform::SafeTime time;
+        const char* want;
+    };
+    const Case cases[] = {
+        {{2026, 3, 5, 9, 7, 2}, "/p/dump/LobbyDump/2026.3.5_9.7.2.dmp"},
+        {{2026, 12, 31, 23, 59, 59}, "/p/dump/LobbyDump/2026.12.31_23.59.59.dmp"},
+        {{2027, 1, 1, 0, 0, 0}, "/p/dump/LobbyDump/2027.1.1_0.0.0.dmp"},
+    };
+    for (const Case& c : cases) {
+        char name[300];
+        ASSERT_TRUE(CGuardMain::DumpFileName(name, sizeof name, "/p/dump/LobbyDump", c.time));
+        EXPECT_STREQ(name, c.want);
+    }
+    // At most 255 characters.
+    const std::string longFolder(240, 'd');
+    char name[300];
+    EXPECT_FALSE(CGuardMain::DumpFileName(name, sizeof name, longFolder.c_str(), cases[0].time));
+    EXPECT_FALSE(CGuardMain::DumpFileName(name, 10, "/p", cases[0].time));
+}
+
+// The program directory of a death test: handed to the child, which runs the test again.
+class ProgramHome {
+  public:
+    ProgramHome() {
+        if (const char* inherited = std::getenv(kVariable)) {
+            m_path = inherited;
+        } else {
+            char pattern[] = "/tmp/util_guard_XXXXXX";
+            m_path = mkdtemp(pattern);
+            setenv(kVariable, m_path.c_str(), 1);
+            m_owner = true;
+        }
+        const char* old = std::getenv("LOBBY_HOME");
+        m_oldHome = old != nullptr ? old : "";
+        m_hadHome = old != nullptr;
+        setenv("LOBBY_HOME", m_path.c_str(), 1);
+    }
+    ~ProgramHome() {
+        if (m_hadHome) {
+            setenv("LOBBY_HOME", m_oldHome.c_str(), 1);
+        } else {
+            unsetenv("LOBBY_HOME");
+        }
+        if (!m_owner) return;
+        unsetenv(kVariable);
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    const std::string& Path() const { return m_path; }
+
+  private:
+    static constexpr const char* kVariable = "UTIL_GUARD_TEST_HOME";
+    std::string m_path;
+    std::string m_oldHome;
+    bool m_hadHome = false;
+    bool m_owner = false;
+};
+
+class CrashingRun : public CGuardMain {
+  public:
+    int Run(QApplication*) override {
+        SetSubDir("LobbyDump");  // as the main window does once it runs
+        alarm(20);
+        *reinterpret_cast<volatile int*>(uintptr_t{16}) = 1;
+        return 0;
+    }
+};
+
+class QuietRun : public CGuardMain {
+  public:
+    int Run(QApplication*) override { return 7; }
+};
+
+bool Crashed(int status) {
+    if (WIFSIGNALED(status)) return WTERMSIG(status) != SIGALRM;
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
+
+TEST(GuardMain, CrashLeavesADumpNamedAfterTheTime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProgramHome home;
+    EXPECT_EXIT(
+        {
+            CrashingRun guard;
+            guard.SetDumpDir("dump");
+            guard.SetSubDir("untyped");
+            guard.Execute(nullptr);
+        },
+        Crashed, "CGuardMain::DumpMiniDump");
+    const fs::path folder = fs::path(home.Path()) / "dump" / "LobbyDump";
+    ASSERT_TRUE(fs::is_directory(folder));
+    int dumps = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++dumps;
+        const std::string name = entry.path().filename().string();
+        // Numbers not zero-filled: the name formats back to itself.
+        Platform::SafeTime t{};
+        ASSERT_EQ(std::sscanf(name.c_str(), "%d.%d.%d_%d.%d.%d.dmp", &t.year, &t.month, &t.day,
+                              &t.hour, &t.minute, &t.second),
+                  6)
+            << name;
+        char again[300];
+        ASSERT_TRUE(CGuardMain::DumpFileName(again, sizeof again, folder.c_str(), t));
+        EXPECT_EQ(again, entry.path().string());
+        EXPECT_GE(t.year, 2026);
+        std::ifstream in(entry.path(), std::ios::binary);
+        char magic[4] = {};
+        in.read(magic, 4);
+        EXPECT_EQ(std::string(magic, 4), std::string(ELFMAG, 4));
+    }
+    EXPECT_EQ(dumps, 1);
+}
+
+TEST(GuardMain, QuietRunReturnsItsResultAndLeavesNothing) {
+    ProgramHome home;
+    QuietRun guard;
+    guard.SetDumpDir("dump");
+    guard.SetSubDir("untyped");
+    EXPECT_EQ(guard.Execute(nullptr), 7);
+    EXPECT_EQ(std::string(guard.DumpFolder()), home.Path() + "/dump/untyped");
+    EXPECT_FALSE(fs::exists(fs::path(home.Path()) / "dump"));
+}
+
+}  // namespace

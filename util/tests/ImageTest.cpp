@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QFont>
+#include <QPainter>
+#include <filesystem>
+#include <fstream>
+
+#include "util/Image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImageFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/util_image_XXXXXX";
+        m_dir = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    // A 2 x 1 file: the given pixel, then opaque white.
+    std::string Write(const char* name, QImage::Format format, QRgb pixel, const char* type) {
+        QImage image(2, 1, format);
+        image.setPixel(0, 0, pixel);
+        image.setPixel(1, 0, qRgba(255, 255, 255, 255));
+        const std::string path = m_dir + "/" + name;
+        EXPECT_TRUE(image.save(QString::fromStdString(path), type));
+        return path;
+    }
+    std::string m_dir;
+};
+
+// The bytes of a 32-bit pixel in memory order: blue, green, red, alpha.
+struct Bgra {
+    int b, g, r, a;
+};
+
+Bgra BytesAt(const QImage& image, int x, int y) {
+    const uchar* p = image.constScanLine(y) + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+TEST_F(ImageFiles, PremultipliesImagesWithAlpha) {
+    struct Case {
+        Bgra in;
+        Bgra want;
+    };
+    const Case cases[] = {
+        {{200, 100, 50, 128}, {100, 50, 25, 128}},
+        {{255, 255, 255, 0}, {0, 0, 0, 0}},
+        {{10, 20, 30, 255}, {10, 20, 30, 255}},
+        {{255, 1, 254, 1}, {1, 0, 0, 1}},  // truncated, not rounded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.a);
+        const std::string path =
+            Write("alpha.png", QImage::Format_ARGB32, qRgba(c.in.r, c.in.g, c.in.b, c.in.a), "PNG");
+        const auto image = LoadSkinImage(path);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->format(), QImage::Format_ARGB32_Premultiplied);
+        const Bgra got = BytesAt(*image, 0, 0);
+        EXPECT_EQ(got.b, c.want.b);
+        EXPECT_EQ(got.g, c.want.g);
+        EXPECT_EQ(got.r, c.want.r);
+        EXPECT_EQ(got.a, c.want.a);
+    }
+}
+
+TEST_F(ImageFiles, LeavesImagesWithoutAlphaAlone) {
+    for (const char* type : {"PNG", "BMP"}) {
+        SCOPED_TRACE(type);
+        const std::string path = Write((std::string("rgb.") + type).c_str(), QImage::Format_RGB888,
+                                       qRgb(50, 100, 200), type);
+        const auto image = LoadSkinImage(path);
+        ASSERT_NE(image, nullptr);
+        const Bgra got = BytesAt(*image, 0, 0);
+        EXPECT_EQ(got.b, 200);
+        EXPECT_EQ(got.g, 100);
+        EXPECT_EQ(got.r, 50);
+        EXPECT_EQ(got.a, 255);
+    }
+}
+
+TEST_F(ImageFiles, FindsByContentAndCaseOrGivesNull) {
+    // A PNG named .bmp loads by its content; a '\' path in other case finds it.
+    Write("Pic.bmp", QImage::Format_ARGB32, qRgba(0, 0, 0, 255), "PNG");
+    EXPECT_NE(LoadSkinImage(m_dir + "\\PIC.BMP"), nullptr);
+    EXPECT_EQ(LoadSkinImage(m_dir + "/missing.png"), nullptr);
+    std::ofstream(m_dir + "/bad.png") << "\x89PNG\r\n\x1a\n broken";
+    EXPECT_EQ(LoadSkinImage(m_dir + "/bad.png"), nullptr);
+    EXPECT_EQ(LoadSkinImage(m_dir), nullptr);  // a folder
+}
+
+TEST(Image, PremultiplyTruncatesForEveryValue) {
+    QImage image(256, 256, QImage::Format_ARGB32);
+    for (int a = 0; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) image.setPixel(c, a, qRgba(c, 255 - c, c / 2, a));
+    }
+    PremultiplyAlpha(image);
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    for (int a = 0; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) {
+            const Bgra got = BytesAt(image, c, a);
+            ASSERT_EQ(got.r, c * a / 255) << c << "," << a;
+            ASSERT_EQ(got.g, (255 - c) * a / 255) << c << "," << a;
+            ASSERT_EQ(got.b, c / 2 * a / 255) << c << "," << a;
+            ASSERT_EQ(got.a, a);
+        }
+    }
+}
+
+TEST(Image, GrayUsesTheSystemsWeights) {
+    struct Case {
+        Bgra in;
+        int want;
+    };
+    const Case cases[] = {
+        {{255, 0, 0, 255}, 76},   // blue
+        {{0, 0, 255, 255}, 48},   // red
+        {{0, 255, 0, 255}, 130},  // green
+        {{255, 255, 255, 9}, 255}, {{1, 1, 1, 255}, 1},
+    };
+    for (const Case& c : cases) {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        uchar* p = image.scanLine(0);
+        p[0] = static_cast<uchar>(c.in.b);
+        p[1] = static_cast<uchar>(c.in.g);
+        p[2] = static_cast<uchar>(c.in.r);
+        p[3] = static_cast<uchar>(c.in.a);
+        GrayImage(image);
+        const Bgra got = BytesAt(image, 0, 0);
+        EXPECT_EQ(got.b, c.want);
+        EXPECT_EQ(got.g, c.want);
+        EXPECT_EQ(got.r, c.want);
+        EXPECT_EQ(got.a, c.in.a);
+    }
+}
+
+TEST(Image, DtFlagsMapToQt) {
+    EXPECT_EQ(TextFlagsFromDt(DT_CENTER | DT_VCENTER | DT_SINGLELINE),
+              Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine);
+    EXPECT_EQ(TextFlagsFromDt(DT_LEFT | DT_WORDBREAK),
+              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    EXPECT_EQ(TextFlagsFromDt(DT_RIGHT | DT_BOTTOM | DT_SINGLELINE),
+              Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine);
+    // Vertical placement needs a single line, as with DrawText.
+    EXPECT_EQ(TextFlagsFromDt(DT_VCENTER), Qt::AlignLeft | Qt::AlignTop);
+}
+
+// Counts pixels of exactly one colour.
+int Count(const QImage& image, QRgb color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == color ? 1 : 0;
+    }
+    return n;
+}
+
+QImage Canvas() {
+    QImage image(60, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+TEST(Image, TextDrawersKeepThePainterAndOffsets) {
+    QFont font("WenQuanYi Micro Hei");
+    font.setPixelSize(16);
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+
+    QImage plain = Canvas();
+    {
+        QPainter painter(&plain);
+        painter.setPen(Qt::green);
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        DrawTextPlain(painter, &font, Rect{0, 0, 60, 30}, Qt::AlignLeft | Qt::AlignTop, "I",
+                      RGB(255, 0, 0));
+        EXPECT_EQ(painter.pen().color(), QColor(Qt::green));
+        EXPECT_EQ(painter.backgroundMode(), Qt::OpaqueMode);
+        EXPECT_NE(painter.font(), font);
+    }
+    EXPECT_GT(Count(plain, red), 0);
+    // Transparent background: pixels away from the glyph stay empty.
+    EXPECT_EQ(plain.pixel(59, 29), 0u);
+
+    // The shadow is the text shifted by (1, 1) in black: the text's lowest-right pixel has
+    // black right below and right of it.
+    QImage shadow = Canvas();
+    {
+        QPainter painter(&shadow);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        font.setStyleStrategy(QFont::NoAntialias);
+        DrawTextShadow(painter, &font, "I", Qt::AlignLeft | Qt::AlignTop, RGB(0, 0, 255),
+                       Rect{5, 5, 45, 25});
+    }
+    int lastX = -1;
+    int lastY = -1;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            if (shadow.pixel(x, y) == blue) {
+                lastX = x;
+                lastY = y;
+            }
+        }
+    }
+    ASSERT_GE(lastX, 0);
+    EXPECT_EQ(shadow.pixel(lastX + 1, lastY + 1), qRgb(0, 0, 0));
+
+    // Outlined: the outline colour surrounds the text colour drawn at (1, 1).
+    QImage outlined = Canvas();
+    {
+        QPainter painter(&outlined);
+        DrawTextOutlined(painter, &font, "I", RGB(0, 0, 255), RGB(255, 0, 0), 0, 0, 60, 30);
+    }
+    EXPECT_GT(Count(outlined, blue), 0);
+    EXPECT_GT(Count(outlined, red), 0);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            if (outlined.pixel(x, y) != blue) continue;
+            // Every text pixel has outline or text on all four sides.
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const QRgb side = outlined.pixel(x + dx, y + dy);
+                EXPECT_TRUE(side == blue || side == red) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(Image, RoundRectangles) {
+    const QRgb border = qRgb(255, 0, 0);
+    const QRgb fill = qRgb(0, 0, 255);
+    QImage image = Canvas();
+    {
+        QPainter painter(&image);
+        FillRoundRect(painter, RGB(255, 0, 0), RGB(0, 0, 255), 10, 5, 40, 25);
+        FrameRoundRect(painter, RGB(255, 0, 0), 45, 5, 58, 25);
+    }
+    EXPECT_EQ(image.pixel(25, 15), fill);
+    EXPECT_EQ(image.pixel(25, 5), border);   // top edge
+    EXPECT_EQ(image.pixel(39, 15), border);  // right edge, inside the right coordinate
+    EXPECT_EQ(image.pixel(40, 15), 0u);      // the right coordinate itself is outside
+    EXPECT_EQ(image.pixel(25, 24), border);  // bottom edge
+    EXPECT_EQ(image.pixel(10, 5), 0u);       // rounded corner
+    EXPECT_EQ(image.pixel(51, 15), 0u);      // the frame is hollow
+    EXPECT_EQ(image.pixel(45, 15), border);
+}
+
+}  // namespace
