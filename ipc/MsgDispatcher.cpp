@@ -1,9 +1,10 @@
 #include "ipc/MsgDispatcher.h"
 
-#include <QMetaObject>
+MsgDispatcherWnd::MsgDispatcherWnd(Handler handler) : m_handler(std::move(handler)) {
+    setObjectName(QStringLiteral("MsgDispatcherWnd"));
+}
 
-MsgDispatcherWnd::MsgDispatcherWnd() { setObjectName(QStringLiteral("MsgDispatcherWnd")); }
-
-bool MsgDispatcherWnd::Post(std::function<void()> call) {
-    return QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+LRESULT MsgDispatcherWnd::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
+    if (m_handler) m_handler(id, wParam, lParam);
+    return 0;
 }

@@ -6,8 +6,9 @@
 //   void OnPipeMessage(const char* data, int length);
 //   void OnPipeConnected(int pid);
 //   void OnPipeError(int error);
-// Each listener call is posted to a hidden receiver object living on that thread as one of the
-// WM_IPC_ messages; a payload is copied first, since the channel reuses its buffer. The owner
+// Each listener call is posted through the window-message layer to a hidden receiver living on
+// that thread as one of the WM_IPC_ messages; a payload travels by value, since the channel
+// reuses its buffer. The owner
 // closes its channel before it is destroyed, so that no call is posted to a dead receiver.
 #pragma once
 
@@ -22,18 +23,18 @@
 
 #include "base/LogThread.h"
 #include "ipc/IChannel.h"
+#include "platform/WindowMessage.h"
 
-constexpr unsigned WM_IPC_MESSAGE = 6365;    // wParam: the copied payload, lParam: its length
-constexpr unsigned WM_IPC_CONNECTED = 6366;  // wParam: the peer's process id
-constexpr unsigned WM_IPC_ERROR = 6367;      // wParam: the channel's error code
-
-// The hidden receiver ("MsgDispatcherWnd"): runs posted calls on the thread it was made on.
-class MsgDispatcherWnd : public QObject {
+// The hidden receiver ("MsgDispatcherWnd"): hands each message posted to it to its handler, on
+// the thread it was made on, in the order they were posted.
+class MsgDispatcherWnd : public QObject, public Platform::IMsgReceiver {
   public:
-    MsgDispatcherWnd();
-    // Queues call for this object's thread; queued calls run in the order they were posted.
-    // False when the call could not be queued (it is lost). Any thread.
-    bool Post(std::function<void()> call);
+    using Handler = std::function<void(UINT, WPARAM, LPARAM)>;
+    explicit MsgDispatcherWnd(Handler handler);
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    Handler m_handler;
 };
 
 template <class Owner>
@@ -42,32 +43,38 @@ class MsgDispatcher : public IPC::IListener {
     // Makes the hidden receiver on the calling thread, the user-interface thread. Once.
     void CreateDispatchWindow() {
         if (m_wnd) return;
-        m_wnd = std::make_unique<MsgDispatcherWnd>();
+        m_wnd = std::make_unique<MsgDispatcherWnd>(
+            [this](UINT message, WPARAM wParam, LPARAM lParam) { Handle(message, wParam, lParam); });
         m_wnd->setProperty("MsgDispatchPtr", QVariant::fromValue(reinterpret_cast<quintptr>(this)));
         m_post = m_wnd.get();
     }
 
     // The listener's calls, on the I/O thread: copy and post only.
     void OnMessageReceived(IPC::IChannel*, const char* data, int length) final {
-        auto copy = std::make_shared<const std::string>(data, length > 0 ? length : 0);
-        PostCall(WM_IPC_MESSAGE, reinterpret_cast<uintptr_t>(copy.get()),
-                 static_cast<intptr_t>(copy->size()), copy);
+        std::string copy(data, length > 0 ? static_cast<size_t>(length) : 0);
+        const WPARAM size = copy.size();
+        Report(Platform::PostMsg(m_post.load(), WM_IPC_MESSAGE, size, std::move(copy)),
+               WM_IPC_MESSAGE);
     }
     void OnChannelConnected(IPC::IChannel*, int pid) final {
-        PostCall(WM_IPC_CONNECTED, static_cast<uintptr_t>(static_cast<uint32_t>(pid)), 0, {});
+        Report(Platform::PostMsg(m_post.load(), WM_IPC_CONNECTED,
+                                 static_cast<WPARAM>(static_cast<uint32_t>(pid)), LPARAM{0}),
+               WM_IPC_CONNECTED);
     }
     void OnChannelError(IPC::IChannel*, int error) final {
-        PostCall(WM_IPC_ERROR, static_cast<uintptr_t>(static_cast<uint32_t>(error)), 0, {});
+        Report(Platform::PostMsg(m_post.load(), WM_IPC_ERROR,
+                                 static_cast<WPARAM>(static_cast<uint32_t>(error)), LPARAM{0}),
+               WM_IPC_ERROR);
     }
 
     // Calls the owner's handler of one posted message; the user-interface thread. For
-    // WM_IPC_MESSAGE, wParam points to the std::string copy, which the posted call frees.
-    void Dispatch(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    // WM_IPC_MESSAGE, lParam points to the message's own copy of the payload.
+    void Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         Owner& owner = static_cast<Owner&>(*this);
         switch (message) {
             case WM_IPC_MESSAGE:
-                owner.OnPipeMessage(reinterpret_cast<const std::string*>(wParam)->data(),
-                                    static_cast<int>(lParam));
+                owner.OnPipeMessage(reinterpret_cast<const std::string*>(lParam)->data(),
+                                    static_cast<int>(wParam));
                 break;
             case WM_IPC_CONNECTED:
                 owner.OnPipeConnected(static_cast<int>(static_cast<uint32_t>(wParam)));
@@ -85,19 +92,16 @@ class MsgDispatcher : public IPC::IListener {
     ~MsgDispatcher() override = default;
 
   private:
-    void PostCall(unsigned message, uintptr_t wParam, intptr_t lParam,
-                  std::shared_ptr<const std::string> payload) {
-        MsgDispatcherWnd* wnd = m_post;
-        const bool posted =
-            wnd && wnd->Post([this, message, wParam, lParam, payload = std::move(payload)] {
-                try {
-                    Dispatch(message, wParam, lParam);
-                } catch (const std::exception& e) {
-                    LogFormat(LOG_ERROR, "MsgDispatcher::Dispatch %u catch: %s", message, e.what());
-                } catch (...) {
-                    LogFormat(LOG_ERROR, "MsgDispatcher::Dispatch %u catch", message);
-                }
-            });
+    void Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+        try {
+            Dispatch(message, wParam, lParam);
+        } catch (const std::exception& e) {
+            LogFormat(LOG_ERROR, "MsgDispatcher::Dispatch %u catch: %s", message, e.what());
+        } catch (...) {
+            LogFormat(LOG_ERROR, "MsgDispatcher::Dispatch %u catch", message);
+        }
+    }
+    static void Report(bool posted, UINT message) {
         if (!posted) LogFormat(LOG_WARN, "MsgDispatcher lost message %u", message);
     }
 

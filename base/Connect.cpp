@@ -1,0 +1,611 @@
+#include "base/Connect.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <asio/post.hpp>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "base/Dispatcher.h"
+
+namespace Base {
+
+namespace {
+
+CPacket* MakePacket(CConnect* connection, int type) {
+    auto* packet = new CPacket;
+    packet->connection = connection;
+    packet->type = type;
+    return packet;
+}
+
+void Append(CPacket*& head, CPacket*& tail, CPacket* packet) {
+    packet->next = nullptr;
+    if (tail != nullptr) {
+        tail->next = packet;
+    } else {
+        head = packet;
+    }
+    tail = packet;
+}
+
+CPacket* PopFront(CPacket*& head, CPacket*& tail) {
+    CPacket* packet = head;
+    if (packet != nullptr) {
+        head = packet->next;
+        if (head == nullptr) tail = nullptr;
+        packet->next = nullptr;
+    }
+    return packet;
+}
+
+// Socket options shared by every socket of a pool; a refused option is only reported.
+template <class Socket>
+void SetOptions(Socket& socket, const char* where) {
+    asio::error_code ec;
+    socket.set_option(asio::ip::tcp::no_delay(true), ec);
+    if (ec) std::fprintf(stderr, "Error: %s setnodelay failed\n", where);
+    socket.set_option(asio::socket_base::receive_buffer_size(CConnect::kSocketBufferSize), ec);
+    if (ec) std::fprintf(stderr, "Error: %s setrecvbuffer failed\n", where);
+    socket.set_option(asio::socket_base::send_buffer_size(CConnect::kSocketBufferSize), ec);
+    if (ec) std::fprintf(stderr, "Error: %s setsendbuffer failed\n", where);
+}
+
+// Connects a non-blocking socket within timeoutMs; 0 or the system error.
+int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs, const std::atomic<bool>* abort) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return 0;
+    if (errno != EINPROGRESS && errno != EINTR) return errno;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              until - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) return ETIMEDOUT;
+        if (abort != nullptr && abort->load(std::memory_order_acquire)) return ECANCELED;
+        pollfd item{fd, POLLOUT, 0};
+        // In slices, so that a pool that stops does not wait for a connect that hangs.
+        const int ready = ::poll(&item, 1, static_cast<int>(std::min<long long>(left, 50)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return errno;
+        if (ready == 0) continue;
+        int error = 0;
+        socklen_t size = sizeof(error);
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+        return error;
+    }
+}
+
+}  // namespace
+
+CConnect::CConnect() = default;
+
+CConnect::~CConnect() { CloseAndReset(); }
+
+// ---------------------------------------------------------------- opening
+
+bool CConnect::Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port,
+                       const std::atomic<bool>* abort) {
+    {
+        CAutoLock guard(m_lock);
+        m_dispatcher = dispatcher;
+        m_io = &io;
+        m_kind = KIND_OUTGOING;
+        if (m_socket.has_value()) return false;
+    }
+    asio::error_code ec;
+    asio::ip::tcp::socket socket(io);
+    socket.open(asio::ip::tcp::v4(), ec);
+    if (ec) {
+        std::fprintf(stderr, "Error: CConnect::Connect socket创建失败 err=%d\n", ec.value());
+        return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    // Dotted IPv4 only: host names are not resolved.
+    if (ip == nullptr || ::inet_pton(AF_INET, ip, &address.sin_addr) != 1) {
+        std::fprintf(stderr, "Error: CConnect::Connect socket连接失败 err=%d\n", EINVAL);
+        return false;
+    }
+    SetOptions(socket, "CConnect::Connect");
+    socket.non_blocking(true, ec);
+    const int error = ec ? ec.value() : ConnectWithin(socket.native_handle(), address, kConnectTimeoutMs, abort);
+    if (error != 0) {
+        std::fprintf(stderr, "Error: CConnect::Connect socket连接失败 err=%d\n", error);
+        socket.close(ec);
+        return false;
+    }
+    socket.non_blocking(false, ec);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+    CAutoLock guard(m_lock);
+    m_socket.emplace(std::move(socket));
+    m_peerText = text;
+    m_peerNumber = address.sin_addr.s_addr;
+    return true;
+}
+
+void CConnect::Open() {
+    CAutoLock guard(m_lock);
+    m_status = STATUS_AWAITING;
+    m_outstanding = 0;
+    m_sending = m_receiving = false;
+    if (!ModifyRecv()) CloseHandling(true);
+}
+
+bool CConnect::Listen(CDispatcher* dispatcher, asio::io_context& io, const char* address, int port) {
+    CAutoLock guard(m_lock);
+    m_dispatcher = dispatcher;
+    m_io = &io;
+    m_kind = KIND_LISTEN;
+    asio::error_code ec;
+    asio::ip::tcp::acceptor acceptor(io);
+    acceptor.open(asio::ip::tcp::v4(), ec);
+    if (ec) {
+        std::fprintf(stderr, "Error: CConnect::Listen socket创建失败 err=%d\n", ec.value());
+        return false;
+    }
+    SetOptions(acceptor, "CConnect::Listen");
+    // Set before binding, where it takes effect: a restarted pool may bind its port again.
+    acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (ec) std::fputs("Error: CConnect::Listen setreuseport failed\n", stderr);
+    asio::ip::address_v4 bindAddress = asio::ip::make_address_v4(address, ec);
+    if (!ec) acceptor.bind(asio::ip::tcp::endpoint(bindAddress, static_cast<uint16_t>(port)), ec);
+    if (ec) {
+        std::fprintf(stderr, "Error: CConnect::Listen socket绑定失败 err=%d\n", ec.value());
+        acceptor.close(ec);
+        return false;
+    }
+    acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        std::fprintf(stderr, "Error: CConnect::Listen socket监听失败 err=%d\n", ec.value());
+        acceptor.close(ec);
+        return false;
+    }
+    m_acceptor.emplace(std::move(acceptor));
+    m_status = STATUS_LISTENING;
+    return true;
+}
+
+bool CConnect::WaitForAccepted(CDispatcher* dispatcher, CConnect* listener) {
+    if (listener == nullptr || listener->GetStatus() != STATUS_LISTENING) {
+        std::fprintf(stderr, "Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n", EBADF);
+        return false;
+    }
+    CAutoLock guard(m_lock);
+    m_dispatcher = dispatcher;
+    m_io = listener->m_io;
+    m_kind = KIND_ACCEPTED;
+    m_outstanding = 0;
+    m_sending = m_receiving = false;
+    m_detached = m_closePosted = m_closePushed = false;
+    if (m_socket.has_value() && m_socket->is_open()) return false;
+    ++m_outstanding;
+    asio::post(*m_io, [this, listener] { StartAccept(listener); });
+    return true;
+}
+
+void CConnect::StartAccept(CConnect* listener) {
+    CAutoLock guard(m_lock);
+    if (m_detached) {
+        --m_outstanding;
+        return;
+    }
+    m_socket.emplace(*m_io);
+    listener->m_acceptor->async_accept(*m_socket, m_acceptPeer,
+                                       [this](const asio::error_code& ec) { OnAcceptDone(ec); });
+}
+
+void CConnect::OnAcceptDone(const asio::error_code& error) {
+    CAutoLock guard(m_lock);
+    --m_outstanding;
+    if (m_detached) return;
+    if (error) {
+        CloseHandling(true);
+        return;
+    }
+    asio::error_code ec;
+    m_socket->set_option(asio::ip::tcp::no_delay(true), ec);
+    if (ec) std::fputs("Error: CConnect::WaitForAccepted setnodelay failed\n", stderr);
+    m_status = STATUS_AWAITING;
+    const asio::ip::address address = m_acceptPeer.address();
+    if (address.is_v4()) {
+        m_peerText = address.to_v4().to_string();
+        m_peerNumber = htonl(address.to_v4().to_uint());
+    } else {
+        m_peerText = "0.0.0.0";
+        m_peerNumber = 0;
+    }
+    if (m_dispatcher->IsBanned(m_peerText)) {
+        CloseSocket();
+        CloseHandling(true);
+        return;
+    }
+    if (!ModifyRecv()) {
+        CloseHandling(true);
+        return;
+    }
+    PushToDispatcher(MakePacket(this, CPacket::PT_ACCEPT));
+}
+
+// ---------------------------------------------------------------- closing
+
+void CConnect::CloseSocket() {
+    asio::error_code ec;
+    if (m_socket.has_value() && m_socket->is_open()) m_socket->close(ec);
+    if (m_acceptor.has_value() && m_acceptor->is_open()) m_acceptor->close(ec);
+}
+
+void CConnect::PostSocketClose() {
+    if (m_closePosted || m_io == nullptr) return;
+    m_closePosted = true;
+    ++m_outstanding;
+    asio::post(*m_io, [this] {
+        CAutoLock guard(m_lock);
+        CloseSocket();
+        --m_outstanding;
+        if (!m_detached) CloseHandling(false);
+    });
+}
+
+void CConnect::CloseHandling(bool cancel) {
+    m_status = STATUS_CLOSED;
+    if (m_outstanding > 0) {
+        // Cancel what is still outstanding unless a close after the queued bytes is under way.
+        if (cancel || m_closeNotice == nullptr) PostSocketClose();
+        return;
+    }
+    if (m_detached || m_closePushed) return;
+    m_closePushed = true;
+    CPacket* notice = m_closeNotice;
+    m_closeNotice = nullptr;
+    if (notice == nullptr) notice = MakePacket(this, CPacket::PT_CLOSE_PASSIVE);
+    PushToDispatcher(notice);
+}
+
+void CConnect::Close() {
+    CAutoLock guard(m_lock);
+    if (m_status == STATUS_CLOSED || m_detached || m_closeNotice != nullptr) return;
+    m_closeNotice = MakePacket(this, CPacket::PT_CLOSE_ACTIVE);
+    if (ModifySend()) {
+        m_status = STATUS_CLOSED;
+    } else {
+        CloseHandling(true);
+    }
+}
+
+void CConnect::Detach() {
+    CAutoLock guard(m_lock);
+    m_detached = true;
+    m_status = STATUS_CLOSED;
+    CloseSocket();
+}
+
+void CConnect::CloseAndReset() {
+    CPacket* release = nullptr;
+    CPacket* releaseTail = nullptr;
+    {
+        CAutoLock guard(m_lock);
+        CloseSocket();
+        m_socket.reset();
+        m_acceptor.reset();
+        m_callback = nullptr;
+        m_tag.store(0);
+        m_recvLength = 0;
+        m_aborted = false;
+        m_status = STATUS_CLOSED;
+        m_detached = m_closePosted = m_closePushed = false;
+        m_sendFill = 0;
+        m_outstanding = 0;
+        m_sending = m_receiving = false;
+        m_peerText.clear();
+        m_peerNumber = 0;
+        for (CPacket** list : {&m_sendHead, &m_attachHead, &m_closeNotice, &m_earlyHead}) {
+            while (CPacket* packet = *list) {
+                *list = packet->next;
+                Append(release, releaseTail, packet);
+            }
+        }
+        m_sendTail = m_attachTail = m_earlyTail = nullptr;
+    }
+    ReleaseChain(release);
+}
+
+int CConnect::Outstanding() {
+    CAutoLock guard(m_lock);
+    return m_outstanding;
+}
+
+int32_t CConnect::GetStatus() {
+    CAutoLock guard(m_lock);
+    return m_status;
+}
+
+// ---------------------------------------------------------------- receiving
+
+bool CConnect::OnIoThread() const {
+    return m_io != nullptr && m_io->get_executor().running_in_this_thread();
+}
+
+bool CConnect::ModifyRecv() {
+    if (m_status == STATUS_CLOSED || m_detached) return false;
+    if (m_receiving) return true;
+    ++m_outstanding;
+    m_receiving = true;
+    if (OnIoThread()) {
+        StartRecv();
+    } else {
+        asio::post(*m_io, [this] { StartRecv(); });
+    }
+    return true;
+}
+
+void CConnect::StartRecv() {
+    CAutoLock guard(m_lock);
+    m_socket->async_read_some(asio::buffer(m_recvBuffer, sizeof(m_recvBuffer)),
+                              [this](const asio::error_code& ec, std::size_t bytes) {
+                                  OnRecvDone(ec, bytes);
+                              });
+}
+
+void CConnect::OnRecvDone(const asio::error_code& error, std::size_t bytes) {
+    CAutoLock guard(m_lock);
+    --m_outstanding;
+    if (m_detached) return;
+    if (error || bytes == 0) {
+        // A peer close is not an error: the receive is over and the connection ends.
+        if (error == asio::error::eof || !error) m_receiving = false;
+        CloseHandling(true);
+        return;
+    }
+    m_receiving = false;
+    CPacket* head = nullptr;
+    CPacket* tail = nullptr;
+    for (std::size_t offset = 0; offset < bytes; offset += CPacket::kDataSize) {
+        CPacket* packet = MakePacket(this, CPacket::PT_DATA);
+        packet->length = static_cast<int32_t>(std::min<std::size_t>(CPacket::kDataSize, bytes - offset));
+        std::memcpy(packet->data, m_recvBuffer + offset, static_cast<std::size_t>(packet->length));
+        Append(head, tail, packet);
+    }
+    if (!ModifyRecv()) CloseHandling(m_closeNotice == nullptr);
+    PushToDispatcher(head);
+}
+
+// ---------------------------------------------------------------- sending
+
+bool CConnect::ModifySend() {
+    if (m_detached) return false;
+    // After Close the bytes queued before it still go out, then the socket is closed.
+    if (m_status == STATUS_CLOSED && m_closeNotice == nullptr) return false;
+    if (m_sending) return true;
+    int kind;
+    if (m_attachHead != nullptr) {
+        kind = SEND_ATTACH;
+    } else {
+        MoveQueuedToBuffer();
+        if (m_sendFill == 0) {
+            if (m_closeNotice == nullptr) return true;
+            kind = SEND_CLOSE;
+        } else {
+            kind = SEND_DATA;
+        }
+    }
+    ++m_outstanding;
+    m_sending = true;
+    const int length = m_sendFill;
+    if (kind == SEND_DATA && OnIoThread()) {
+        StartSend(kind, length);
+    } else {
+        // An attach or close step always runs as a posted step of its own, after the
+        // completions already queued.
+        asio::post(*m_io, [this, kind, length] { StartSend(kind, length); });
+    }
+    return true;
+}
+
+void CConnect::MoveQueuedToBuffer() {
+    while (m_sendHead != nullptr && kBufferSize - m_sendFill >= CPacket::kDataSize) {
+        CPacket* packet = PopFront(m_sendHead, m_sendTail);
+        std::memcpy(m_sendBuffer + m_sendFill, packet->data, static_cast<std::size_t>(packet->length));
+        m_sendFill += packet->length;
+        delete packet;
+    }
+}
+
+void CConnect::StartSend(int kind, int length) {
+    CAutoLock guard(m_lock);
+    if (kind == SEND_DATA && !m_detached) {
+        // Bytes queued since the send was posted go out with it.
+        MoveQueuedToBuffer();
+        length = m_sendFill;
+        m_socket->async_write_some(asio::buffer(m_sendBuffer, static_cast<std::size_t>(length)),
+                                   [this](const asio::error_code& ec, std::size_t bytes) {
+                                       OnSendDone(SEND_DATA, ec, bytes);
+                                   });
+        return;
+    }
+    OnSendDone(kind, asio::error_code(), 0);
+}
+
+void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t bytes) {
+    CAutoLock guard(m_lock);
+    --m_outstanding;
+    m_sending = false;
+    if (m_detached) return;
+    if (error) {
+        CloseHandling(true);
+        return;
+    }
+    switch (kind) {
+        case SEND_DATA: {
+            const int sent = static_cast<int>(bytes);
+            std::memmove(m_sendBuffer, m_sendBuffer + sent, static_cast<std::size_t>(m_sendFill - sent));
+            m_sendFill -= sent;
+            if (!ModifySend()) CloseHandling(true);
+            break;
+        }
+        case SEND_ATTACH: {
+            CPacket* attach = PopFront(m_attachHead, m_attachTail);
+            if (!ModifySend()) CloseHandling(true);
+            if (attach != nullptr) PushToDispatcher(attach);
+            break;
+        }
+        case SEND_CLOSE:
+            CloseSocket();
+            CloseHandling(false);
+            break;
+        default:
+            break;
+    }
+}
+
+bool CConnect::Send(const char* data, int len) {
+    if (data == nullptr || len < 1) return false;
+    CAutoLock guard(m_lock);
+    if (m_status == STATUS_CLOSED || m_detached) {
+        std::fputs("Warning: CConnect::Send send message at invalid m_status\n", stderr);
+        return false;
+    }
+    if (m_status == STATUS_LISTENING) {
+        std::fprintf(stderr, "Warning: CConnect::Send send message at unknow m_status=%d\n", m_status);
+        return false;
+    }
+    int offset = 0;
+    // Straight into the buffer only when nothing is waiting ahead of these bytes.
+    if (m_status == STATUS_OPEN && !m_sending && m_sendHead == nullptr) {
+        offset = std::min(len, kBufferSize - m_sendFill);
+        std::memcpy(m_sendBuffer + m_sendFill, data, static_cast<std::size_t>(offset));
+        m_sendFill += offset;
+    }
+    while (offset < len) {
+        CPacket* packet = MakePacket(this, CPacket::PT_DATA);
+        packet->length = std::min(len - offset, CPacket::kDataSize);
+        std::memcpy(packet->data, data + offset, static_cast<std::size_t>(packet->length));
+        Append(m_sendHead, m_sendTail, packet);
+        offset += packet->length;
+    }
+    if (!ModifySend()) CloseHandling(true);
+    return true;
+}
+
+void CConnect::SetCallback(IConnectCallback* callback) {
+    CAutoLock guard(m_lock);
+    if (m_status == STATUS_CLOSED || m_detached) {
+        std::fputs("Warning: CConnect::SetCallback at socket invalid time\n", stderr);
+        return;
+    }
+    CPacket* packet = MakePacket(this, CPacket::PT_ATTACH);
+    packet->parameter = callback;
+    Append(m_attachHead, m_attachTail, packet);
+    if (!ModifySend()) CloseHandling(true);
+}
+
+std::string CConnect::GetIP() {
+    CAutoLock guard(m_lock);
+    return m_peerText.empty() ? std::string("0.0.0.0") : m_peerText;
+}
+
+uint32_t CConnect::GetIPNumber() {
+    CAutoLock guard(m_lock);
+    return m_peerNumber;
+}
+
+void CConnect::PushToDispatcher(CPacket* head) {
+    if (head != nullptr && m_dispatcher != nullptr) {
+        m_dispatcher->Push(head);
+    } else {
+        ReleaseChain(head);
+    }
+}
+
+// ---------------------------------------------------------------- dispatcher thread
+
+void CConnect::OnMsg(const char* data, int len) {
+    if (m_aborted) return;
+    {
+        CAutoLock guard(m_lock);
+        if (m_status == STATUS_AWAITING) {
+            for (int offset = 0; offset < len; offset += CPacket::kDataSize) {
+                CPacket* copy = MakePacket(this, CPacket::PT_DATA);
+                copy->length = std::min(CPacket::kDataSize, len - offset);
+                std::memcpy(copy->data, data + offset, static_cast<std::size_t>(copy->length));
+                Append(m_earlyHead, m_earlyTail, copy);
+            }
+            return;
+        }
+    }
+    Reassemble(data, len);
+}
+
+void CConnect::OnAttach(IConnectCallback* callback) {
+    CPacket* early;
+    {
+        CAutoLock guard(m_lock);
+        if (m_status == STATUS_AWAITING) m_status = STATUS_OPEN;
+        early = m_earlyHead;
+        m_earlyHead = m_earlyTail = nullptr;
+    }
+    m_callback = callback;
+    if (m_callback != nullptr) m_callback->OnConnect();
+    while (early != nullptr) {
+        CPacket* next = early->next;
+        if (!m_aborted) Reassemble(early->data, early->length);
+        delete early;
+        early = next;
+    }
+}
+
+void CConnect::Reassemble(const char* data, int len) {
+    if (m_callback == nullptr) return;
+    while (len > 0) {
+        const int room = kBufferSize - m_recvLength;
+        if (room == 0) {
+            // A frame that never fits: resuming in its middle would misread the rest of the
+            // stream, so the connection is cut.
+            std::fprintf(stderr, "Error: CConnect::OnMsg recv client errmsg, deal errmsglen=%d\n",
+                         m_recvLength);
+            m_recvLength = 0;
+            Abort();
+            return;
+        }
+        const int take = std::min(room, len);
+        std::memcpy(m_recvData + m_recvLength, data, static_cast<std::size_t>(take));
+        m_recvLength = static_cast<uint16_t>(m_recvLength + take);
+        data += take;
+        len -= take;
+        int offset = 0;
+        while (offset < m_recvLength && !m_aborted && m_callback != nullptr) {
+            const int n = m_callback->OnRecv(m_recvData + offset, m_recvLength - offset);
+            if (n <= 0) break;
+            offset += std::min(n, m_recvLength - offset);
+        }
+        if (m_aborted || m_callback == nullptr) {
+            m_recvLength = 0;
+            return;
+        }
+        if (offset > 0) {
+            std::memmove(m_recvData, m_recvData + offset,
+                         static_cast<std::size_t>(m_recvLength - offset));
+            m_recvLength = static_cast<uint16_t>(m_recvLength - offset);
+        }
+    }
+}
+
+void CConnect::Abort() {
+    m_aborted = true;
+    CAutoLock guard(m_lock);
+    if (m_status == STATUS_CLOSED && m_closeNotice != nullptr) {
+        // A close after the queued bytes was waiting: cut it short.
+        PostSocketClose();
+        return;
+    }
+    if (m_status != STATUS_CLOSED) CloseHandling(true);
+}
+
+}  // namespace Base

@@ -1,0 +1,175 @@
+// Base::CConnect: one TCP socket of a connection pool, for outgoing connections, accepted
+// connections and the listening socket. It buffers outgoing bytes with at most one send in
+// progress, keeps one receive posted, turns every completion into Base::CPacket units for the
+// pool's dispatcher thread, and on the dispatcher thread reassembles received bytes for its
+// Base::IConnectCallback. Users see it only as Base::IConnect.
+//
+// Socket operations run on the pool's one I/O thread only; Send, SetCallback, Close and GetIP
+// may be called from any thread; every callback runs on the dispatcher thread.
+#pragma once
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/Lock.h"
+#include "base/MemoryPool.h"
+#include "base/Packet.h"
+
+namespace Base {
+
+class CDispatcher;
+
+// What happens on a connection; every call comes on the dispatcher thread.
+class IConnectCallback {
+public:
+    virtual ~IConnectCallback() = default;
+    // The callback has just been attached.
+    virtual void OnConnect() = 0;
+    // The connection has ended; called once. active: it ended through Close.
+    virtual void OnClose(bool active) = 0;
+    // Returns the number of bytes consumed from the front of data; 0 or less: more are needed,
+    // and the same bytes come again, extended, with the next data.
+    virtual int OnRecv(const char* data, int len) = 0;
+};
+
+class IConnect {
+public:
+    virtual ~IConnect() = default;
+    // Ends the connection after the bytes already queued; OnClose(true) follows once. Any thread.
+    virtual void Close() = 0;
+    // Queues len bytes; true means queued, not delivered. Any thread.
+    virtual bool Send(const char* data, int len) = 0;
+    // Attaches the callback; OnConnect follows on the dispatcher thread. Any thread.
+    virtual void SetCallback(IConnectCallback* callback) = 0;
+    // The peer's dotted IPv4 address, "0.0.0.0" when unknown. Any thread.
+    virtual std::string GetIP() = 0;
+    // The peer's address in network byte order, 0 when unknown. Any thread.
+    virtual uint32_t GetIPNumber() = 0;
+    // The owner's tag given to Connect (0 for accepted connections until set). Any thread.
+    virtual uint64_t GetTag() = 0;
+    virtual void SetTag(uint64_t tag) = 0;
+};
+
+class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
+public:
+    static constexpr int kBufferSize = 20480;
+    static constexpr int kSocketBufferSize = 4096;
+    // How long a connect may block its caller before it gives up.
+    static constexpr int kConnectTimeoutMs = 21000;
+
+    enum Kind : int32_t { KIND_NONE = 0, KIND_ACCEPTED = 1, KIND_OUTGOING = 2, KIND_LISTEN = 3 };
+    enum Status : int32_t {
+        STATUS_CLOSED = 0,
+        STATUS_OPEN = 1,       // open, callback attached
+        STATUS_AWAITING = 2,   // open, awaiting a callback
+        STATUS_LISTENING = 3,
+    };
+
+    CConnect();
+    ~CConnect() override;
+
+    void Close() override;
+    bool Send(const char* data, int len) override;
+    void SetCallback(IConnectCallback* callback) override;
+    std::string GetIP() override;
+    uint32_t GetIPNumber() override;
+    uint64_t GetTag() override { return m_tag.load(std::memory_order_acquire); }
+    void SetTag(uint64_t tag) override { m_tag.store(tag, std::memory_order_release); }
+
+    // --- Used by the pool ---
+
+    // Opens a TCP connection to the dotted IPv4 address ip, blocking the caller until it is
+    // made, refused, timed out or aborted (abort set). The connection is not active until
+    // Open. Caller's thread, before the connection is shared.
+    bool Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port,
+                 const std::atomic<bool>* abort = nullptr);
+    // Makes a connection that Connect made active: awaiting a callback, receive posted.
+    void Open();
+    // Opens the listening socket on address:port.
+    bool Listen(CDispatcher* dispatcher, asio::io_context& io, const char* address, int port);
+    // Arms this connection to take the next connection of the listener. Any thread; the accept
+    // itself is started on the I/O thread.
+    bool WaitForAccepted(CDispatcher* dispatcher, CConnect* listener);
+    // Closes the socket and clears every field and queue. Only when no operation is outstanding
+    // and nothing will reach the dispatcher any more.
+    void CloseAndReset();
+    // Closes the socket without any further notice; completions still outstanding only count
+    // down. I/O thread.
+    void Detach();
+    // Outstanding socket operations (receives, sends, accepts, socket closes) not completed yet.
+    int Outstanding();
+
+    int32_t Kind() const { return m_kind; }
+    int32_t GetStatus();
+
+    // --- Dispatcher thread ---
+    // Received bytes in order (one packet, or several of this connection merged).
+    void OnMsg(const char* data, int len);
+    void OnAttach(IConnectCallback* callback);
+    IConnectCallback* Callback() const { return m_callback; }
+
+private:
+    enum SendKind { SEND_DATA = 0, SEND_ATTACH = 2, SEND_CLOSE = 3 };
+
+    // All of these run under m_lock; packets they make are pushed to the dispatcher inside.
+    bool OnIoThread() const;
+    bool ModifyRecv();
+    bool ModifySend();
+    void MoveQueuedToBuffer();
+    // cancel: also cancel the operations still outstanding (closes the socket).
+    void CloseHandling(bool cancel);
+    void PostSocketClose();
+    void PushToDispatcher(CPacket* head);
+
+    // I/O thread.
+    void StartRecv();
+    void StartSend(int kind, int length);
+    void OnRecvDone(const asio::error_code& error, std::size_t bytes);
+    void OnSendDone(int kind, const asio::error_code& error, std::size_t bytes);
+    void StartAccept(CConnect* listener);
+    void OnAcceptDone(const asio::error_code& error);
+    void CloseSocket();
+
+    void Reassemble(const char* data, int len);
+    void Abort();
+
+    std::atomic<uint64_t> m_tag{0};
+    CDispatcher* m_dispatcher = nullptr;
+    asio::io_context* m_io = nullptr;
+    int32_t m_kind = KIND_NONE;
+    std::optional<asio::ip::tcp::socket> m_socket;
+    std::optional<asio::ip::tcp::acceptor> m_acceptor;
+    asio::ip::tcp::endpoint m_acceptPeer;
+    IConnectCallback* m_callback = nullptr;  // dispatcher thread only
+
+    CPacket* m_earlyHead = nullptr;  // data that arrived before a callback
+    CPacket* m_earlyTail = nullptr;
+    char m_recvData[kBufferSize];  // reassembly buffer, dispatcher thread only
+    uint16_t m_recvLength = 0;
+    bool m_aborted = false;  // dispatcher thread: the connection was cut after an overflow
+
+    CLock m_lock;  // every field below
+    int32_t m_status = STATUS_CLOSED;
+    bool m_detached = false;     // closed by the pool: completions make no packets
+    bool m_closePosted = false;  // a socket close is on its way to the I/O thread
+    bool m_closePushed = false;  // the one close packet has been handed on
+    CPacket* m_attachHead = nullptr;
+    CPacket* m_attachTail = nullptr;
+    CPacket* m_sendHead = nullptr;
+    CPacket* m_sendTail = nullptr;
+    CPacket* m_closeNotice = nullptr;
+    int32_t m_outstanding = 0;
+    char m_sendBuffer[kBufferSize];
+    int32_t m_sendFill = 0;
+    bool m_sending = false;
+    char m_recvBuffer[kBufferSize];
+    bool m_receiving = false;
+    std::string m_peerText;
+    uint32_t m_peerNumber = 0;
+};
+
+}  // namespace Base

@@ -1,0 +1,190 @@
+#include "base/Dispatcher.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "base/Connect.h"
+#include "base/ConnectPool.h"
+
+namespace Base {
+
+namespace {
+thread_local CDispatcher* t_current = nullptr;
+}
+
+uint64_t SteadySeconds() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+CDispatcher::CDispatcher() : CThread("dispatcher"), m_ticks(SteadySeconds) {}
+
+CDispatcher::~CDispatcher() {
+    Stop(1000);
+    Clear();
+}
+
+void CDispatcher::SetPool(CConnectPool* pool, uint64_t nowSeconds) {
+    m_pool = pool;
+    m_lastSecond = nowSeconds;
+}
+
+void CDispatcher::SetTickSource(TickSource ticks) { m_ticks = ticks ? std::move(ticks) : SteadySeconds; }
+
+uint64_t CDispatcher::Ticks() const { return m_ticks(); }
+
+CDispatcher* CDispatcher::Current() { return t_current; }
+
+void CDispatcher::Push(CPacket* head) {
+    if (head == nullptr) return;
+    CPacket* tail = head;
+    while (tail->next != nullptr) tail = tail->next;
+    {
+        CAutoLock guard(m_queueLock);
+        if (m_tail != nullptr) {
+            m_tail->next = head;
+        } else {
+            m_head = head;
+        }
+        m_tail = tail;
+    }
+    m_queueSignal.notify_one();
+}
+
+CPacket* CDispatcher::PopAll() {
+    CAutoLock guard(m_queueLock);
+    CPacket* head = m_head;
+    m_head = m_tail = nullptr;
+    return head;
+}
+
+void CDispatcher::Clear() {
+    ReleaseChain(PopAll());
+    ReleaseChain(m_batch);
+    m_batch = nullptr;
+}
+
+// Consecutive data packets of one connection reach its reassembly as one piece, which lets a
+// callback answer them with one send.
+void CDispatcher::OnMergedData(CPacket* first) {
+    CConnect* connection = first->connection;
+    int total = 0;
+    CPacket* packet = first;
+    for (;;) {
+        std::memcpy(m_merge + total, packet->data, static_cast<std::size_t>(packet->length));
+        total += packet->length;
+        delete packet;
+        packet = m_batch;
+        if (packet == nullptr || packet->type != CPacket::PT_DATA ||
+            packet->connection != connection ||
+            total + packet->length > static_cast<int>(sizeof(m_merge))) {
+            break;
+        }
+        m_batch = packet->next;
+        packet->next = nullptr;
+    }
+    connection->OnMsg(m_merge, total);
+}
+
+void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
+    std::unique_lock<std::recursive_mutex> lock(m_queueLock.Native());
+    if (m_head != nullptr) return;
+    m_queueSignal.wait_for(lock, limit);
+}
+
+void CDispatcher::AddBannedIP(const char* ip) {
+    if (ip == nullptr) return;
+    CAutoLock guard(m_banLock);
+    m_banned.insert(ip);
+}
+
+void CDispatcher::RemoveBannedIP(const char* ip) {
+    CAutoLock guard(m_banLock);
+    if (ip == nullptr) {
+        m_banned.clear();
+    } else {
+        m_banned.erase(ip);
+    }
+}
+
+bool CDispatcher::IsBanned(const std::string& ip) {
+    CAutoLock guard(m_banLock);
+    return m_banned.count(ip) != 0;
+}
+
+bool CDispatcher::StartThread() {
+    m_inRun.store(true, std::memory_order_release);
+    if (Start()) return true;
+    m_inRun.store(false, std::memory_order_release);
+    return false;
+}
+
+int CDispatcher::Run() {
+    t_current = this;
+    while (IsRunning()) {
+        if (m_pool->OnIdle()) continue;
+        const uint64_t now = m_ticks();
+        if (now != m_lastSecond) {
+            m_pool->OnTimer();
+            m_lastSecond = now;
+        }
+        if (m_batch == nullptr) m_batch = PopAll();
+        if (CPacket* packet = m_batch) {
+            m_batch = packet->next;
+            packet->next = nullptr;
+            if (packet->type == CPacket::PT_DATA && m_batch != nullptr &&
+                m_batch->type == CPacket::PT_DATA && m_batch->connection == packet->connection &&
+                packet->connection != nullptr) {
+                OnMergedData(packet);
+            } else {
+                OnPacket(packet);
+                delete packet;
+            }
+        } else {
+            m_pool->IdleWait();
+        }
+    }
+    t_current = nullptr;
+    std::fputs("Info: dispatcher thread exit\n", stderr);
+    m_inRun.store(false, std::memory_order_release);
+    return 0;
+}
+
+void CDispatcher::OnPacket(CPacket* packet) {
+    CConnect* connection = packet->connection;
+    if (connection == nullptr) return;
+    switch (packet->type) {
+        case CPacket::PT_DATA:
+            connection->OnMsg(packet->data, packet->length);
+            break;
+        case CPacket::PT_ACCEPT:
+            std::fprintf(stderr, "Info: CPacket::PT_ACCEPT, %p\n", static_cast<void*>(connection));
+            m_pool->OnAccept(connection);
+            break;
+        case CPacket::PT_ATTACH:
+            connection->OnAttach(static_cast<IConnectCallback*>(packet->parameter));
+            break;
+        case CPacket::PT_CLOSE_ACTIVE:
+        case CPacket::PT_CLOSE_PASSIVE: {
+            const bool active = packet->type == CPacket::PT_CLOSE_ACTIVE;
+            bool told = false;
+            if (IConnectCallback* callback = connection->Callback()) {
+                callback->OnClose(active);
+                told = true;
+            }
+            m_pool->OnClose(connection, active, !told);
+            std::fprintf(stderr,
+                         active ? "Info: CDispatcher::OnPacket delete socket active %p\n"
+                                : "Info: CDispatcher::OnPacket delete socket passtive %p\n",
+                         static_cast<void*>(connection));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace Base

@@ -1,0 +1,79 @@
+// Base::CDispatcher: the thread ("dispatcher") of a connection pool that runs every connection
+// callback, the reassembly of received bytes and the once-a-second timer. The I/O thread only
+// pushes packets; the queue is the one hand-over, so the events of a connection reach their
+// callbacks in order and never concurrently.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "base/Lock.h"
+#include "base/Packet.h"
+#include "base/Thread.h"
+
+namespace Base {
+
+class CConnectPool;
+
+// Whole seconds of a monotonic clock; injectable so that tests drive the timers.
+using TickSource = std::function<uint64_t()>;
+uint64_t SteadySeconds();
+
+class CDispatcher : public CThread {
+public:
+
+    CDispatcher();
+    ~CDispatcher() override;
+
+    // Before Start: the pool it serves (null when stopped) and the tick of the first second.
+    void SetPool(CConnectPool* pool, uint64_t nowSeconds);
+    void SetTickSource(TickSource ticks);
+    uint64_t Ticks() const;
+    // Start, marking the thread as in Run from this moment on.
+    bool StartThread();
+
+    // Appends a packet or a chain of packets. Any thread.
+    void Push(CPacket* head);
+    // Releases every queued packet. Only while the thread is stopped.
+    void Clear();
+
+    void AddBannedIP(const char* ip);
+    // A null ip empties the set.
+    void RemoveBannedIP(const char* ip);
+    bool IsBanned(const std::string& ip);
+
+    // Waits at most `limit` for a packet to be pushed. Dispatcher thread (the default IdleWait).
+    void WaitForPacket(std::chrono::milliseconds limit);
+    // The dispatcher whose thread is calling, or null.
+    static CDispatcher* Current();
+    // Run has been entered and has not returned yet (also after a Stop that timed out).
+    bool InRun() const { return m_inRun.load(std::memory_order_acquire); }
+
+protected:
+    int Run() override;
+
+private:
+    void OnPacket(CPacket* packet);
+    void OnMergedData(CPacket* first);
+    CPacket* PopAll();
+
+    std::atomic<bool> m_inRun{false};
+    CConnectPool* m_pool = nullptr;
+    CPacket* m_head = nullptr;
+    CPacket* m_tail = nullptr;
+    CPacket* m_batch = nullptr;  // taken from the queue, not handled yet; dispatcher thread
+    char m_merge[20480];
+    uint64_t m_lastSecond = 0;
+    TickSource m_ticks;
+    CLock m_queueLock;
+    std::condition_variable_any m_queueSignal;
+    CLock m_banLock;
+    std::set<std::string> m_banned;
+};
+
+}  // namespace Base

@@ -1,0 +1,664 @@
+#include "base/IndirPool.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "base/LogThread.h"
+
+using Base::CAutoLock;
+
+namespace {
+std::atomic<int> g_engines{0};  // engines alive; the pools' free blocks go when the last ends
+}
+
+// ================================================================ CIndirClient
+
+CIndirClient::CIndirClient(CIndirPool* pool, uint64_t id, bool accepted, const char* ip, int port,
+                           int retries)
+    : m_pool(pool), m_id(id), m_accepted(accepted), m_port(port), m_retries(retries) {
+    if (ip != nullptr) std::strncpy(m_ip, ip, sizeof(m_ip) - 1);
+}
+
+ILinkCallback* CIndirClient::Callback() {
+    CAutoLock guard(m_sendLock);
+    return m_callback;
+}
+
+void CIndirClient::OnConnect() {
+    m_established.store(true, std::memory_order_release);
+    if (m_pool->Stopping()) return;
+    if (ILinkCallback* callback = Callback()) callback->OnConnect(true);
+}
+
+void CIndirClient::OnClose(bool active) { ConnectionEnded(active, false); }
+
+void CIndirClient::ConnectionEnded(bool active, bool fromPool) {
+    std::shared_ptr<CIndirClient> keep = shared_from_this();
+    ILinkCallback* callback;
+    bool final;
+    int retries;
+    {
+        CAutoLock guard(m_sendLock);
+        m_connection = nullptr;
+        m_connectionAttached = false;
+        m_established.store(false, std::memory_order_release);
+        m_self.reset();
+        callback = m_callback;
+        retries = m_retries;
+        // A link its owner closed never comes back, whichever side ended first.
+        active = active || m_closed;
+        final = retries == 0 || m_accepted || active;
+        if (final) {
+            m_closed = true;
+            // Its owner has not taken the link yet: it hears of the end when it does.
+            if (!m_attached) {
+                m_zombie = true;
+                m_endedActive = active;
+            }
+        } else {
+            m_reconnectQueued = true;
+        }
+    }
+    if (m_pool->Stopping()) return;
+    if (callback == nullptr && fromPool) {
+        std::fputs(final ? "INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n"
+                         : "INFO: CIndirPool::OnClose reconnect encryclient->m_callback == NULL\n",
+                   stderr);
+    }
+    if (final && callback == nullptr) {
+        CAutoLock guard(m_sendLock);
+        if (m_zombie) return;
+    }
+    if (final) {
+        if (callback != nullptr) callback->OnClose(active, false);
+        m_pool->RemoveLink(m_id);
+    } else {
+        if (callback != nullptr) callback->OnClose(false, true);
+        m_pool->QueueReconnect(keep, retries);
+    }
+}
+
+int CIndirClient::OnRecv(const char* data, int len) {
+    CAutoLock guard(m_recvLock);
+    bool attached;
+    bool closed;
+    {
+        CAutoLock send(m_sendLock);
+        attached = m_attached;
+        closed = m_closed;
+    }
+    if (!attached) return 0;
+    if (closed) return len;  // the link is closing: what still arrives is dropped
+    bool closeLink = false;
+    const LinkCutResult cut = CutLinkFrames(data, len, [&](const LinkFrameHeader& header, const char* body) {
+        if (header.type == LINK_CHECKACT) {
+            OnRecvCheckAct(body, header.bodyLen);
+            return true;
+        }
+        ILinkCallback* callback = Callback();
+        if (callback == nullptr || !Established()) return true;  // dropped
+        if (!callback->OnMsg(header.type, body, header.bodyLen, header.param1, header.param2,
+                             header.param3, header.param4)) {
+            Log("m_callback->OnMsg return false, Close连接", LOG_ERROR);
+            closeLink = true;
+            return false;
+        }
+        CAutoLock send(m_sendLock);
+        return m_attached && !m_closed;
+    });
+    if (cut.bad) {
+        // Waiting for more bytes would only stall the link until its buffer overflows.
+        LogFormat(LOG_ERROR, "CIndirClient::OnRecv bad frame length, Close连接, ip = %s", m_ip);
+        std::fprintf(stderr, "ERROR: CIndirClient::OnRecv bad frame length, ip = %s\n", m_ip);
+        closeLink = true;
+    }
+    if (closeLink) {
+        CloseLink();
+        return len;
+    }
+    return cut.consumed;
+}
+
+void CIndirClient::OnRecvCheckAct(const char* body, int len) {
+    if (len < 2) {
+        std::fputs("ERROR: CIndirClient::OnRecvCheckAct catch\n", stderr);
+        return;
+    }
+    (void)body;  // the value is not examined
+    if (m_accepted) {
+        m_heartbeatReceived.store(true, std::memory_order_release);
+    } else {
+        std::fputs("ERROR: CIndirClient::OnRecvCheckAct client recv heart\n", stderr);
+    }
+}
+
+bool CIndirClient::SendFrame(int type, const void* body, int len, int param1, int param2,
+                             int param3, int param4) {
+    if (len < 0 || len > MAX_LINK_BODY || (len > 0 && body == nullptr)) return false;
+    char frame[LINK_HEADER_SIZE + MAX_LINK_BODY];
+    LinkFrameHeader header;
+    header.bodyLen = static_cast<int16_t>(len);
+    header.type = static_cast<int16_t>(type);
+    header.param1 = param1;
+    header.param2 = param2;
+    header.param3 = param3;
+    header.param4 = param4;
+    WriteLinkFrameHeader(header, frame);
+    if (len > 0) std::memcpy(frame + LINK_HEADER_SIZE, body, static_cast<std::size_t>(len));
+    CAutoLock guard(m_sendLock);
+    if (!m_attached || m_connection == nullptr) return false;
+    return m_connection->Send(frame, LINK_HEADER_SIZE + len);
+}
+
+bool CIndirClient::SendCheckAct() {
+    const char body[2] = {static_cast<char>(LINK_CHECKACT_VALUE & 0xFF),
+                          static_cast<char>((LINK_CHECKACT_VALUE >> 8) & 0xFF)};
+    return SendFrame(LINK_CHECKACT, body, 2, 0, 0, 0, 0);
+}
+
+void CIndirClient::CloseLink() {
+    std::shared_ptr<CIndirClient> keep = shared_from_this();
+    ILinkCallback* callback;
+    {
+        CAutoLock guard(m_sendLock);
+        if (m_closed) return;
+        m_closed = true;
+        if (m_connection != nullptr) {
+            // The rest follows when the close arrives.
+            m_connection->Close();
+            return;
+        }
+        callback = m_callback;
+        m_reconnectQueued = false;  // the reconnect thread drops the request
+    }
+    if (callback != nullptr) callback->OnClose(true, false);
+    m_pool->RemoveLink(m_id);
+}
+
+void CIndirClient::SetCallback(ILinkCallback* callback) {
+    std::shared_ptr<CIndirClient> keep = shared_from_this();
+    bool ended = false;
+    bool active = false;
+    {
+        CAutoLock guard(m_sendLock);
+        m_callback = callback;
+        m_attached = true;
+        if (m_zombie) {
+            m_zombie = false;
+            ended = true;
+            active = m_endedActive;
+        } else if (m_connection != nullptr && !m_connectionAttached && !m_closed) {
+            m_connectionAttached = true;
+            m_self = shared_from_this();
+            m_connection->SetCallback(this);
+        }
+    }
+    if (!ended) return;
+    // The link ended before its owner took it.
+    if (callback != nullptr) callback->OnClose(active, false);
+    m_pool->RemoveLink(m_id);
+}
+
+void CIndirClient::SetRetries(int retries) {
+    CAutoLock guard(m_sendLock);
+    m_retries = retries;
+}
+
+std::string CIndirClient::GetIP() {
+    CAutoLock guard(m_sendLock);
+    return m_connection != nullptr ? m_connection->GetIP() : std::string();
+}
+
+uint32_t CIndirClient::GetIPNumber() {
+    CAutoLock guard(m_sendLock);
+    return m_connection != nullptr ? m_connection->GetIPNumber() : 0;
+}
+
+// ================================================================ CLink
+
+void CLink::Close() {
+    std::shared_ptr<CIndirClient> state = m_state;  // this object may be released inside
+    state->CloseLink();
+}
+
+bool CLink::Send(int type, const void* body, int len, int param1, int param2, int param3,
+                 int param4) {
+    if (len > MAX_LINK_BODY || !m_state->Established()) return false;
+    return m_state->SendFrame(type, body, len, param1, param2, param3, param4);
+}
+
+bool CLink::SetCallback(ILinkCallback* callback) {
+    std::shared_ptr<CIndirClient> state = m_state;  // this object may be released inside
+    {
+        CAutoLock guard(m_lock);
+        m_callback = callback;
+    }
+    state->SetCallback(callback);
+    return true;
+}
+
+std::string CLink::GetIP() { return m_state->GetIP(); }
+
+uint32_t CLink::GetIPNumber() { return m_state->GetIPNumber(); }
+
+void CLink::SetRetries(int retries) { m_state->SetRetries(retries); }
+
+// ================================================================ CIndirPool
+
+CIndirPool::CIndirPool() : CThread(""), m_ticks(Base::SteadySeconds) {
+    m_lastPass = m_ticks();
+    ++g_engines;
+}
+
+CIndirPool::~CIndirPool() {
+    Stop();
+    {
+        CAutoLock guard(Base::ConnectPoolsLock());
+        m_socketPool.reset();
+    }
+    std::map<uint64_t, Entry> links;
+    {
+        CAutoLock guard(m_mapLock);
+        links.swap(m_links);
+    }
+    for (auto& [id, entry] : links) delete entry.link;
+    links.clear();
+    CThread::Stop(1000);
+    if (--g_engines == 0) {
+        ReConnectPacket::FreeAll();
+        CLink::FreeAll();
+        CIndirClient::FreeAll();
+    }
+}
+
+bool CIndirPool::Init() {
+    m_socketPool.reset(Base::CreateConnectPool());
+    if (!m_socketPool) return false;
+    m_socketPool->SetCallback(this);
+    return true;
+}
+
+void CIndirPool::SetCallback(ILinkPoolCallback* callback, int reconnectSeconds) {
+    m_callback = callback;
+    m_interval.store(reconnectSeconds);
+}
+
+void CIndirPool::SetTickSource(Base::TickSource ticks) {
+    m_ticks = ticks ? std::move(ticks) : Base::TickSource(Base::SteadySeconds);
+    m_lastPass = m_ticks();
+    m_socketPool->SetTickSource(m_ticks);
+}
+
+void CIndirPool::SetListenAddress(const std::string& address) {
+    m_socketPool->SetListenAddress(address);
+}
+
+bool CIndirPool::Start(int listenPort, int acceptCount, int maxConnect) {
+    if (!m_socketPool || !m_socketPool->Start(listenPort, acceptCount, maxConnect)) return false;
+    m_stopping.store(false, std::memory_order_release);
+    return CThread::Start();
+}
+
+void CIndirPool::Stop() {
+    if (!m_socketPool) return;
+    // Links keep no connection from here on, so a send in another thread cannot reach one
+    // that the socket pool releases; no notice reaches the users any more.
+    m_stopping.store(true, std::memory_order_release);
+    {
+        CAutoLock guard(m_mapLock);
+        for (auto& [id, entry] : m_links) {
+            CAutoLock send(entry.state->m_sendLock);
+            entry.state->m_connection = nullptr;
+            entry.state->m_connectionAttached = false;
+            entry.state->m_established.store(false);
+        }
+    }
+    m_socketPool->Stop();
+    CThread::Stop(500);
+    std::list<ReConnectPacket*> requests;
+    {
+        CAutoLock guard(m_reconnectLock);
+        requests.swap(m_reconnects);
+    }
+    for (ReConnectPacket* request : requests) delete request;
+    // The states no connection refers to any more.
+    CAutoLock guard(m_mapLock);
+    for (auto& [id, entry] : m_links) {
+        CAutoLock send(entry.state->m_sendLock);
+        entry.state->m_self.reset();
+    }
+}
+
+void CIndirPool::AddBannedIP(const char* ip) { m_socketPool->AddBannedIP(ip); }
+
+void CIndirPool::RemoveBannedIP(const char* ip) { m_socketPool->RemoveBannedIP(ip); }
+
+ILink* CIndirPool::Register(const std::shared_ptr<CIndirClient>& state) {
+    auto* link = new CLink(state);
+    CAutoLock guard(m_mapLock);
+    m_links[state->m_id] = Entry{state, link};
+    return link;
+}
+
+std::shared_ptr<CIndirClient> CIndirPool::Find(uint64_t id) {
+    CAutoLock guard(m_mapLock);
+    auto it = m_links.find(id);
+    return it != m_links.end() ? it->second.state : nullptr;
+}
+
+void CIndirPool::RemoveLink(uint64_t id) {
+    CLink* link = nullptr;
+    std::shared_ptr<CIndirClient> state;
+    {
+        CAutoLock guard(m_mapLock);
+        auto it = m_links.find(id);
+        if (it == m_links.end()) return;
+        link = it->second.link;
+        state = std::move(it->second.state);
+        m_links.erase(it);
+    }
+    delete link;
+}
+
+int CIndirPool::LinkCount() {
+    CAutoLock guard(m_mapLock);
+    return static_cast<int>(m_links.size());
+}
+
+void CIndirPool::Attach(CIndirClient& state, Base::IConnect* connection) {
+    // Under state.m_sendLock.
+    state.m_connection = connection;
+    state.m_countdown = CIndirClient::kEstablishCountdown;
+    if (state.m_attached) {
+        state.m_connectionAttached = true;
+        state.m_self = state.shared_from_this();
+        connection->SetCallback(&state);
+    }
+}
+
+ILink* CIndirPool::Connect(const char* ip, int port, int retries) {
+    if (ip == nullptr || std::strlen(ip) > 20 || port < 0 || Stopping()) return nullptr;
+    uint64_t id;
+    {
+        CAutoLock guard(m_mapLock);
+        id = ++m_nextId;
+    }
+    auto state = std::shared_ptr<CIndirClient>(new CIndirClient(this, id, false, ip, port, retries));
+    state->m_connecting = true;
+    // Registered before the connect, so that a close that comes before Connect returns finds it.
+    ILink* link = Register(state);
+    Base::IConnect* connection = m_socketPool->Connect(ip, port, id);
+    {
+        CAutoLock guard(state->m_sendLock);
+        state->m_connecting = false;
+        if (state->m_closedEarly || Stopping()) {
+            if (connection != nullptr && !state->m_closedEarly) connection->Close();
+            connection = nullptr;  // released by the pool, or of no use any more
+            state->m_closedEarly = false;
+        }
+        if (connection != nullptr) {
+            Attach(*state, connection);
+            return link;
+        }
+        if (retries != 0 && !Stopping()) state->m_reconnectQueued = true;
+    }
+    if (retries == 0 || Stopping()) {
+        RemoveLink(id);
+        return nullptr;
+    }
+    QueueReconnect(state, retries);
+    return link;
+}
+
+void CIndirPool::QueueReconnect(const std::shared_ptr<CIndirClient>& state, int retries) {
+    if (Stopping()) return;
+    auto* request = new ReConnectPacket;
+    request->ip = state->m_ip;
+    request->port = state->m_port;
+    request->retries = retries;
+    request->state = state;
+    CAutoLock guard(m_reconnectLock);
+    m_reconnects.push_back(request);
+}
+
+int CIndirPool::Run() {
+    while (IsRunning()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_pollMs.load()));
+        const uint64_t now = m_ticks();
+        if (now - m_lastPass < static_cast<uint64_t>(m_interval.load())) continue;
+        m_lastPass = now;
+        DoReConnectPacket();
+    }
+    return 0;
+}
+
+void CIndirPool::DoReConnectPacket() {
+    std::list<ReConnectPacket*> batch;
+    {
+        CAutoLock guard(m_reconnectLock);
+        batch.swap(m_reconnects);
+    }
+    std::list<ReConnectPacket*> kept;
+    for (ReConnectPacket* request : batch) {
+        CIndirClient& state = *request->state;
+        {
+            CAutoLock guard(state.m_sendLock);
+            if (state.m_closed || !state.m_reconnectQueued || Stopping()) {
+                delete request;
+                continue;
+            }
+            state.m_connecting = true;
+        }
+        if (request->retries > 0) --request->retries;
+        // No lock is held while the connect blocks.
+        Base::IConnect* connection = m_socketPool->Connect(request->ip, request->port, state.m_id);
+        bool giveUp = false;
+        ILinkCallback* callback = nullptr;
+        {
+            CAutoLock guard(state.m_sendLock);
+            state.m_connecting = false;
+            if (state.m_closedEarly) {
+                connection = nullptr;
+                state.m_closedEarly = false;
+            }
+            if (state.m_closed || Stopping()) {
+                if (connection != nullptr) connection->Close();
+                delete request;
+                continue;
+            }
+            if (connection != nullptr) {
+                state.m_reconnectQueued = false;
+                Attach(state, connection);
+                delete request;
+                continue;
+            }
+            if (request->retries == 0) {
+                giveUp = true;
+                state.m_closed = true;
+                state.m_reconnectQueued = false;
+                state.m_established.store(false);
+                callback = state.m_callback;
+                if (!state.m_attached) {
+                    state.m_zombie = true;
+                    state.m_endedActive = false;
+                }
+            }
+        }
+        std::fprintf(stderr, "INFO: CIndirPool::DoReConnectPacket Connect return false ip = %s, port = %d\n",
+                     request->ip, request->port);
+        if (!giveUp) {
+            kept.push_back(request);
+            continue;
+        }
+        const uint64_t id = state.m_id;
+        std::shared_ptr<CIndirClient> keep = std::move(request->state);
+        delete request;
+        {
+            CAutoLock guard(keep->m_sendLock);
+            if (keep->m_zombie) continue;  // told when its owner takes it
+        }
+        if (callback != nullptr) callback->OnClose(false, false);
+        RemoveLink(id);
+    }
+    CAutoLock guard(m_reconnectLock);
+    m_reconnects.splice(m_reconnects.begin(), kept);
+}
+
+// ---------------------------------------------------------------- dispatcher thread
+
+bool CIndirPool::OnIdle() { return m_callback != nullptr && m_callback->OnIdle(); }
+
+void CIndirPool::OnAccept(Base::IConnect* connection) {
+    uint64_t id;
+    {
+        CAutoLock guard(m_mapLock);
+        id = ++m_nextId;
+    }
+    auto state = std::shared_ptr<CIndirClient>(new CIndirClient(this, id, true, "", 0, 0));
+    connection->SetTag(id);
+    {
+        CAutoLock guard(state->m_sendLock);
+        state->m_connection = connection;
+    }
+    ILink* link = Register(state);
+    if (m_callback != nullptr) m_callback->OnAccept(link);
+}
+
+void CIndirPool::OnClose(Base::IConnect* connection, bool active) {
+    std::shared_ptr<CIndirClient> state = Find(connection->GetTag());
+    if (!state) return;
+    {
+        CAutoLock guard(state->m_sendLock);
+        if (state->m_connection != connection) {
+            // Ended before its connector stored it: the connector treats it as a failed connect.
+            if (state->m_connection == nullptr && state->m_connecting) state->m_closedEarly = true;
+            return;
+        }
+    }
+    state->ConnectionEnded(active, true);
+}
+
+void CIndirPool::OnTimer() {
+    if (m_callback != nullptr) m_callback->OnTimer();
+    ++m_heartbeatTicks;
+    ++m_checkTicks;
+    ++m_establishTicks;
+    if (m_establishTicks > 5) {
+        m_establishTicks = 0;
+        EstablishDeadline();
+    }
+    if (m_heartbeatTicks > 29) {
+        m_heartbeatTicks = 0;
+        SendHeartbeats();
+    }
+    if (m_checkTicks > 179) {
+        m_checkTicks = 0;
+        CheckHeartbeats();
+    }
+}
+
+void CIndirPool::EstablishDeadline() {
+    std::vector<std::shared_ptr<CIndirClient>> marked;
+    {
+        CAutoLock guard(m_mapLock);
+        for (auto& [id, entry] : m_links) {
+            CIndirClient& state = *entry.state;
+            if (state.Established()) continue;
+            CAutoLock send(state.m_sendLock);
+            if (state.m_closed || state.m_connecting || state.m_reconnectQueued) continue;
+            if (state.m_countdown > 0) {
+                state.m_countdown -= 6;
+            } else {
+                Log("加密沟通超时,Close连接", LOG_ERROR);
+                marked.push_back(entry.state);
+            }
+        }
+    }
+    for (auto& state : marked) state->CloseLink();
+}
+
+void CIndirPool::SendHeartbeats() {
+    std::vector<std::shared_ptr<CIndirClient>> opened;
+    {
+        CAutoLock guard(m_mapLock);
+        for (auto& [id, entry] : m_links) {
+            if (!entry.state->m_accepted && entry.state->Established()) opened.push_back(entry.state);
+        }
+    }
+    for (auto& state : opened) {
+        if (!state->SendCheckAct()) std::fputs("ERROR: CIndirPool::OnTimer send heartpacket\n", stderr);
+    }
+}
+
+void CIndirPool::CheckHeartbeats() {
+    std::vector<std::shared_ptr<CIndirClient>> silent;
+    {
+        CAutoLock guard(m_mapLock);
+        for (auto& [id, entry] : m_links) {
+            CIndirClient& state = *entry.state;
+            if (!state.m_accepted || !state.Established()) continue;
+            if (state.m_heartbeatReceived.exchange(false)) continue;
+            silent.push_back(entry.state);
+        }
+    }
+    for (auto& state : silent) {
+        LogFormat(LOG_ERROR, "心跳检测超时,Close连接, ip = %s", state->GetIP().c_str());
+        state->CloseLink();
+    }
+}
+
+// ================================================================ CLinkPool
+
+CLinkPool::CLinkPool() = default;
+
+CLinkPool::~CLinkPool() { m_engine.reset(); }
+
+bool CreateLinkPool(CLinkPool* facade) {
+    if (facade == nullptr) return false;
+    auto engine = std::make_unique<CIndirPool>();
+    if (!engine->Init()) return false;
+    facade->m_engine = std::move(engine);
+    return true;
+}
+
+void CLinkPool::SetCallback(ILinkPoolCallback* callback, int reconnectSeconds) {
+    m_callback = callback;
+    if (m_engine) m_engine->SetCallback(callback, reconnectSeconds);
+}
+
+bool CLinkPool::Start(int listenPort, int acceptCount, int maxConnect) {
+    return m_engine && m_engine->Start(listenPort, acceptCount, maxConnect);
+}
+
+void CLinkPool::AddBannedIP(const char* ip) {
+    if (m_engine) m_engine->AddBannedIP(ip);
+}
+
+void CLinkPool::RemoveBannedIP(const char* ip) {
+    if (m_engine) m_engine->RemoveBannedIP(ip);
+}
+
+void CLinkPool::Stop() {
+    if (m_engine) m_engine->Stop();
+}
+
+ILink* CLinkPool::Connect(const char* ip, int port, int retries) {
+    return m_engine ? m_engine->Connect(ip, port, retries) : nullptr;
+}
+
+void CLinkPool::SetListenAddress(const std::string& address) {
+    if (m_engine) m_engine->SetListenAddress(address);
+}
+
+void CLinkPool::SetTickSource(Base::TickSource ticks) {
+    if (m_engine) m_engine->SetTickSource(std::move(ticks));
+}
+
+void CLinkPool::SetReconnectPoll(int ms) {
+    if (m_engine) m_engine->SetReconnectPoll(ms);
+}
+
+int CLinkPool::LinkCount() { return m_engine ? m_engine->LinkCount() : 0; }

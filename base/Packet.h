@@ -1,0 +1,42 @@
+// Base::CPacket: the unit that carries received bytes, queued outgoing bytes and connection
+// events from the I/O thread to the dispatcher thread. Pooled; at most 1024 bytes of data.
+#pragma once
+
+#include <cstdint>
+
+#include "base/MemoryPool.h"
+
+namespace Base {
+
+class CConnect;
+
+class CPacket : public CMemoryPool_Public<CPacket, 5> {
+public:
+    static constexpr int kDataSize = 1024;
+
+    enum Type : int32_t {
+        PT_DATA = 0,          // received bytes; also outgoing bytes waiting in a send queue
+        PT_ACCEPT = 1,        // an accept completed and the peer may stay
+        PT_ATTACH = 2,        // SetCallback was called; parameter is the callback
+        PT_CLOSE_ACTIVE = 3,  // the connection ended through Close
+        PT_CLOSE_PASSIVE = 4, // the connection ended without Close
+    };
+
+    CPacket* next = nullptr;
+    CConnect* connection = nullptr;
+    int32_t length = 0;
+    int32_t type = PT_DATA;
+    void* parameter = nullptr;
+    char data[kDataSize];
+};
+
+// Releases a chain of packets linked through next.
+inline void ReleaseChain(CPacket* head) {
+    while (head != nullptr) {
+        CPacket* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+}  // namespace Base

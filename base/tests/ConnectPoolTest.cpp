@@ -1,0 +1,385 @@
+#include "base/ConnectPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/TcpPeer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Testing::CTcpPeer;
+using Testing::WaitUntil;
+
+// Records what happens on one connection; by default consumes everything it is offered.
+class Recorder : public Base::IConnectCallback {
+public:
+    void OnConnect() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back("connect");
+    }
+    void OnClose(bool active) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(active ? "close-active" : "close-passive");
+        ++m_closes;
+    }
+    int OnRecv(const char* data, int len) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_offered.emplace_back(data, static_cast<std::size_t>(len));
+        if (m_events.empty() || m_events.back() != "data") m_events.push_back("data");
+        const int take = m_needAtLeast > 0 && len < m_needAtLeast ? 0 : len;
+        m_data.append(data, static_cast<std::size_t>(take));
+        return take;
+    }
+
+    // OnRecv consumes nothing until at least n bytes are offered; 0 or less: always everything;
+    // above 20480: never.
+    void NeedAtLeast(int n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_needAtLeast = n;
+    }
+    std::string Data() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_data;
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    std::vector<std::string> Offered() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_offered;
+    }
+    int Closes() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_closes;
+    }
+    bool Connected() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_events.empty();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_data;
+    std::vector<std::string> m_events;
+    std::vector<std::string> m_offered;
+    int m_closes = 0;
+    int m_needAtLeast = 0;
+};
+
+class PoolRecorder : public Base::IConnectPoolCallback {
+public:
+    void OnAccept(Base::IConnect* connection) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_accepted.push_back(connection);
+        if (m_attach) {
+            auto recorder = std::make_unique<Recorder>();
+            connection->SetCallback(recorder.get());
+            m_recorders.push_back(std::move(recorder));
+        }
+    }
+    void OnClose(Base::IConnect*, bool active) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closes.push_back(active);
+    }
+    void OnTimer() override { ++timers; }
+
+    // Attach a Recorder to every accepted connection.
+    void AttachRecorders() { m_attach = true; }
+    int Accepted() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(m_accepted.size());
+    }
+    int Closes() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(m_closes.size());
+    }
+    Recorder* AcceptedRecorder(std::size_t i) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return i < m_recorders.size() ? m_recorders[i].get() : nullptr;
+    }
+
+    std::atomic<int> timers{0};
+
+private:
+    std::mutex m_mutex;
+    std::vector<Base::IConnect*> m_accepted;
+    std::vector<bool> m_closes;
+    std::vector<std::unique_ptr<Recorder>> m_recorders;
+    bool m_attach = false;
+};
+
+class ConnectPool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pool.reset(Base::CreateConnectPool());
+        ASSERT_NE(m_pool, nullptr);
+        m_pool->SetCallback(&m_callback);
+        m_pool->SetListenAddress("127.0.0.1");
+        ASSERT_TRUE(m_peer.Listen());
+    }
+    void TearDown() override {
+        m_pool->Stop();
+        m_pool.reset();
+    }
+
+    // An outgoing connection to the peer with a Recorder attached and its OnConnect seen.
+    Base::IConnect* ConnectAttached(Recorder& recorder) {
+        Base::IConnect* connection = m_pool->Connect("127.0.0.1", m_peer.Port());
+        if (connection == nullptr) return nullptr;
+        connection->SetCallback(&recorder);
+        if (!WaitUntil([&] { return recorder.Connected(); })) return nullptr;
+        return connection;
+    }
+
+    CTcpPeer m_peer;
+    PoolRecorder m_callback;
+    std::unique_ptr<Base::IConnectPool> m_pool;
+};
+
+TEST_F(ConnectPool, LifecycleStartStopConnect) {
+    std::unique_ptr<Base::IConnectPool> bare(Base::CreateConnectPool());
+    EXPECT_FALSE(bare->Start(0, 1, 1)) << "no callback yet";
+    EXPECT_EQ(bare->Connect("127.0.0.1", m_peer.Port()), nullptr) << "not started";
+
+    EXPECT_FALSE(m_pool->Start(70000, 1, 1)) << "listening port out of range";
+    ASSERT_TRUE(m_pool->Start(0, 10, 5));
+    EXPECT_FALSE(m_pool->Start(0, 10, 5)) << "second Start";
+    EXPECT_NE(m_pool->Connect("127.0.0.1", m_peer.Port()), nullptr);
+    m_pool->Stop();
+    EXPECT_EQ(m_pool->Connect("127.0.0.1", m_peer.Port()), nullptr) << "after Stop";
+    ASSERT_TRUE(m_pool->Start(0, 10, 5)) << "again after Stop";
+    EXPECT_NE(m_pool->Connect("127.0.0.1", m_peer.Port()), nullptr);
+}
+
+TEST_F(ConnectPool, ConnectRefusesBadTargets) {
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    const struct {
+        const char* ip;
+        int port;
+    } cases[] = {
+        {nullptr, m_peer.Port()},
+        {"127.0.0.1", 0},
+        {"127.0.0.1", 65536 + m_peer.Port()},  // not cut to its low 16 bits
+        {"127.0.0.1", -1},
+        {"localhost", m_peer.Port()},  // no name resolution
+        {"127.0.0.1", Testing::FreeLoopbackPort()},  // nobody listens
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_pool->Connect(c.ip, c.port), nullptr) << (c.ip ? c.ip : "null") << ":" << c.port;
+    }
+    EXPECT_EQ(m_peer.Connections(), 0);
+}
+
+TEST_F(ConnectPool, OutgoingLimitFreesAfterClose) {
+    ASSERT_TRUE(m_pool->Start(0, 10, 5));
+    Recorder recorders[5];
+    Base::IConnect* connections[5];
+    for (int i = 0; i < 5; ++i) {
+        connections[i] = ConnectAttached(recorders[i]);
+        ASSERT_NE(connections[i], nullptr) << i;
+    }
+    EXPECT_EQ(m_pool->Connect("127.0.0.1", m_peer.Port()), nullptr) << "sixth";
+    connections[2]->Close();
+    ASSERT_TRUE(WaitUntil([&] { return recorders[2].Closes() == 1; }));
+    Base::IConnect* again = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        again = m_pool->Connect("127.0.0.1", m_peer.Port());
+        return again != nullptr;
+    }));
+    EXPECT_EQ(m_pool->Connect("127.0.0.1", m_peer.Port()), nullptr);
+}
+
+TEST_F(ConnectPool, BannedAddressClosedBeforeAcceptUntilUnbanned) {
+    const uint16_t port = Testing::FreeLoopbackPort();
+    ASSERT_TRUE(m_pool->Start(port, 1, 0));
+    m_pool->AddBannedIP("127.0.0.1");
+    CTcpPeer client;
+    const int first = client.Connect(port);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(client.WaitForPeerClosed(first));
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.Closes() == 1; }));
+    EXPECT_EQ(m_callback.Accepted(), 0);
+
+    m_pool->RemoveBannedIP(nullptr);
+    // The one accept object has been armed again for the next peer.
+    const int second = client.Connect(port);
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.Accepted() == 1; }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(client.PeerClosed(second));
+}
+
+TEST_F(ConnectPool, AcceptedConnectionEchoesThroughCallback) {
+    const uint16_t port = Testing::FreeLoopbackPort();
+    m_callback.AttachRecorders();
+    ASSERT_TRUE(m_pool->Start(port, 2, 0));
+    CTcpPeer client;
+    const int index = client.Connect(port);
+    ASSERT_GE(index, 0);
+    client.Send(index, "ping");
+    ASSERT_TRUE(WaitUntil([&] {
+        Recorder* r = m_callback.AcceptedRecorder(0);
+        return r != nullptr && r->Data() == "ping";
+    }));
+    client.Close(index);
+    Recorder* recorder = m_callback.AcceptedRecorder(0);
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Closes() == 1; }));
+    EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"connect", "data", "close-passive"}));
+    EXPECT_EQ(m_callback.Closes(), 0) << "told to the connection's callback only";
+}
+
+TEST_F(ConnectPool, LargeSendArrivesWholeAndInOrder) {
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Recorder recorder;
+    Base::IConnect* connection = ConnectAttached(recorder);
+    ASSERT_NE(connection, nullptr);
+    std::string payload(50000, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 + i / 251);
+    ASSERT_TRUE(connection->Send(payload.data(), static_cast<int>(payload.size())));
+    std::string second(3000, 'z');  // queued behind the first
+    ASSERT_TRUE(connection->Send(second.data(), static_cast<int>(second.size())));
+    ASSERT_TRUE(m_peer.WaitForReceived(0, payload.size() + second.size()));
+    EXPECT_TRUE(m_peer.Received(0) == payload + second);
+}
+
+TEST_F(ConnectPool, EarlyDataFollowsConnectNoticeInOrder) {
+    std::string greeting(3000, '\0');
+    for (std::size_t i = 0; i < greeting.size(); ++i) greeting[i] = static_cast<char>('a' + i % 26);
+    m_peer.SetGreeting(greeting);
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Base::IConnect* connection = m_pool->Connect("127.0.0.1", m_peer.Port());
+    ASSERT_NE(connection, nullptr);
+    std::this_thread::sleep_for(100ms);  // the greeting arrives with no callback attached
+    Recorder recorder;
+    connection->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() == greeting.size(); }));
+    EXPECT_EQ(recorder.Data(), greeting);
+    const auto events = recorder.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "connect");
+    EXPECT_EQ(events[1], "data");
+}
+
+TEST_F(ConnectPool, UnconsumedBytesAreOfferedAgainExtended) {
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Recorder recorder;
+    recorder.NeedAtLeast(6);
+    ASSERT_NE(ConnectAttached(recorder), nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    m_peer.Send(0, "abc");
+    ASSERT_TRUE(WaitUntil([&] { return !recorder.Offered().empty(); }));
+    m_peer.Send(0, "def");
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Data() == "abcdef"; }));
+    const auto offered = recorder.Offered();
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0], "abc");
+    EXPECT_EQ(offered[1], "abcdef");
+}
+
+TEST_F(ConnectPool, OneCloseNoticeActiveOrPassive) {
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Recorder activeSide;
+    Base::IConnect* active = ConnectAttached(activeSide);
+    ASSERT_NE(active, nullptr);
+    Recorder passiveSide;
+    ASSERT_NE(ConnectAttached(passiveSide), nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(2));
+
+    active->Send("bye", 3);
+    active->Close();
+    active->Close();
+    m_peer.Close(1);
+    ASSERT_TRUE(WaitUntil([&] { return activeSide.Closes() == 1 && passiveSide.Closes() == 1; }));
+    EXPECT_TRUE(m_peer.WaitForPeerClosed(0));
+    EXPECT_EQ(m_peer.Received(0), "bye") << "bytes queued before Close still go out";
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(activeSide.Events().back(), "close-active");
+    EXPECT_EQ(passiveSide.Events().back(), "close-passive");
+    EXPECT_EQ(activeSide.Closes(), 1);
+    EXPECT_EQ(passiveSide.Closes(), 1);
+    EXPECT_EQ(m_callback.Closes(), 0);
+}
+
+TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Recorder recorder;
+    Base::IConnect* connection = ConnectAttached(recorder);
+    ASSERT_NE(connection, nullptr);
+    connection->Close();
+    testing::internal::CaptureStderr();
+    const bool sent = connection->Send("x", 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(sent);
+    EXPECT_NE(err.find("Warning: CConnect::Send send message at invalid m_status\n"), std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }));
+}
+
+TEST_F(ConnectPool, ReassemblyOverflowClosesAndTellsOwner) {
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Recorder recorder;
+    recorder.NeedAtLeast(1 << 20);  // never consumes: the buffer fills up
+    ASSERT_NE(ConnectAttached(recorder), nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    testing::internal::CaptureStderr();
+    m_peer.Send(0, std::string(Base::CConnect::kBufferSize + 1, 'q'));
+    const bool closed = WaitUntil([&] { return recorder.Closes() == 1; });
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(closed);
+    EXPECT_NE(err.find("Error: CConnect::OnMsg recv client errmsg, deal errmsglen="), std::string::npos);
+    EXPECT_EQ(recorder.Events().back(), "close-passive");
+    EXPECT_TRUE(m_peer.WaitForPeerClosed(0));
+    // Nothing after the overflow was offered as a fresh start of the stream.
+    for (const auto& bytes : recorder.Offered()) EXPECT_LE(bytes.size(), 20480u);
+}
+
+TEST_F(ConnectPool, StopWithTrafficInFlightReleasesSafely) {
+    m_peer.SetReply([](int, std::string_view bytes) { return std::string(bytes); });
+    const uint16_t port = Testing::FreeLoopbackPort();
+    m_callback.AttachRecorders();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(m_pool->Start(port, 4, 8));
+        Recorder recorders[4];
+        std::vector<Base::IConnect*> connections;
+        for (auto& recorder : recorders) {
+            Base::IConnect* connection = ConnectAttached(recorder);
+            ASSERT_NE(connection, nullptr);
+            connections.push_back(connection);
+        }
+        CTcpPeer client;
+        ASSERT_GE(client.Connect(port), 0);
+        const std::string chunk(8000, 'w');
+        for (int i = 0; i < 20; ++i) {
+            for (auto* connection : connections) connection->Send(chunk.data(), static_cast<int>(chunk.size()));
+        }
+        m_pool->Stop();
+        // No notice after Stop; a send on a released connection is not possible, so none is made.
+        EXPECT_EQ(m_callback.Closes(), 0);
+    }
+}
+
+TEST_F(ConnectPool, TimerCallsFollowTheTickSource) {
+    std::atomic<uint64_t> ticks{100};
+    m_pool->SetTickSource([&] { return ticks.load(); });
+    ASSERT_TRUE(m_pool->Start(0, 0, 1));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(m_callback.timers.load(), 0);
+    for (int i = 1; i <= 3; ++i) {
+        ++ticks;
+        ASSERT_TRUE(WaitUntil([&] { return m_callback.timers.load() == i; })) << i;
+    }
+    ticks += 10;  // a jump gives one call, not ten
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.timers.load() == 4; }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(m_callback.timers.load(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,480 @@
+#include "base/LinkPool.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/TcpPeer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Testing::CTcpPeer;
+using Testing::WaitUntil;
+
+std::string Frame(int type, const std::string& body, int32_t p1 = 0, int32_t p2 = 0,
+                  int32_t p3 = 0, int32_t p4 = 0, int bodyLen = -100000) {
+    LinkFrameHeader header;
+    header.bodyLen = static_cast<int16_t>(bodyLen == -100000 ? static_cast<int>(body.size()) : bodyLen);
+    header.type = static_cast<int16_t>(type);
+    header.param1 = p1;
+    header.param2 = p2;
+    header.param3 = p3;
+    header.param4 = p4;
+    std::string out(LINK_HEADER_SIZE, '\0');
+    WriteLinkFrameHeader(header, out.data());
+    return out + body;
+}
+
+struct Message {
+    int type;
+    std::string body;
+    int params[4];
+};
+
+class LinkRecorder : public ILinkCallback {
+public:
+    void OnConnect(bool connected) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(connected ? "connect" : "connect(false)");
+    }
+    void OnClose(bool active, bool reconnect) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(std::string("close(") + (active ? "active" : "passive") + "," +
+                           (reconnect ? "reconnect" : "gone") + ")");
+    }
+    bool OnMsg(int type, const char* body, int len, int p1, int p2, int p3, int p4) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back(Message{type, std::string(body, static_cast<std::size_t>(len)), {p1, p2, p3, p4}});
+        return m_accept;
+    }
+
+    std::vector<std::string> Events() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    int Count(const std::string& event) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int n = 0;
+        for (const auto& e : m_events) n += e == event;
+        return n;
+    }
+    std::size_t EventCount() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events.size();
+    }
+    std::vector<Message> Messages() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages;
+    }
+    void RefuseMessages() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_accept = false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_events;
+    std::vector<Message> m_messages;
+    bool m_accept = true;
+};
+
+class PoolCallback : public ILinkPoolCallback {
+public:
+    void OnTimer() override { ++timers; }
+    void OnAccept(ILink* link) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        accepted.push_back(link);
+    }
+    std::atomic<int> timers{0};
+    std::mutex mutex;
+    std::vector<ILink*> accepted;
+};
+
+constexpr int kInterval = 15;
+
+class LinkPool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CreateLinkPool(&m_pool));
+        m_pool.SetTickSource([this] { return m_ticks.load(); });
+        m_pool.SetListenAddress("127.0.0.1");
+        m_pool.SetCallback(&m_callback, kInterval);
+        m_pool.SetReconnectPoll(5);  // the clock is looked at often; attempts follow it
+        ASSERT_TRUE(m_peer.Listen());
+    }
+    void TearDown() override { m_pool.Stop(); }
+
+    // n dispatcher timer calls, one tick each.
+    void Tick(int n) {
+        for (int i = 0; i < n; ++i) {
+            const int before = m_callback.timers.load();
+            ++m_ticks;
+            ASSERT_TRUE(WaitUntil([&] { return m_callback.timers.load() > before; }));
+        }
+    }
+    // Moves the clock of the reconnect thread on without waiting for timer calls.
+    void Advance(int seconds) { m_ticks += static_cast<uint64_t>(seconds); }
+
+    ILink* Established(LinkRecorder& recorder, int retries) {
+        ILink* link = m_pool.Connect("127.0.0.1", m_peer.Port(), retries);
+        if (link == nullptr) return nullptr;
+        link->SetCallback(&recorder);
+        if (!WaitUntil([&] { return recorder.Count("connect") == 1; })) return nullptr;
+        return link;
+    }
+
+    std::atomic<uint64_t> m_ticks{1000};
+    CTcpPeer m_peer;
+    PoolCallback m_callback;
+    CLinkPool m_pool;
+};
+
+TEST_F(LinkPool, RefusedConnectWithoutRetriesIsNull) {
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    EXPECT_EQ(m_pool.Connect("127.0.0.1", Testing::FreeLoopbackPort(), 0), nullptr);
+    EXPECT_EQ(m_pool.Connect("127.0.0.1.127.0.0.1.127", m_peer.Port(), 0), nullptr) << "over 20";
+    EXPECT_EQ(m_pool.Connect("127.0.0.1", -1, 3), nullptr);
+    EXPECT_EQ(m_pool.LinkCount(), 0);
+}
+
+TEST_F(LinkPool, RefusedConnectWithTwoRetriesGivesUpAfterTwoIntervals) {
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    CTcpPeer refusing;
+    ASSERT_TRUE(refusing.Listen());
+    const uint16_t port = refusing.Port();
+    refusing.StopListening();
+    ILink* link = m_pool.Connect("127.0.0.1", port, 2);
+    ASSERT_NE(link, nullptr);
+    LinkRecorder recorder;
+    link->SetCallback(&recorder);
+    Advance(kInterval);  // first attempt
+    std::this_thread::sleep_for(300ms);
+    Advance(kInterval - 1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(recorder.EventCount(), 0u) << "one attempt left";
+    Advance(1);  // second attempt, then the give-up
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 1; }));
+    EXPECT_EQ(recorder.Events()[0], "close(passive,gone)");
+    EXPECT_EQ(m_pool.LinkCount(), 0);
+}
+
+TEST_F(LinkPool, NeverEstablishedLinkClosedAtDeadline) {
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    ILink* link = m_pool.Connect("127.0.0.1", m_peer.Port(), 3);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    Tick(180);  // thirty deadline steps bring the countdown to 0
+    EXPECT_FALSE(m_peer.PeerClosed(0));
+    Tick(6);  // the thirty-first closes it
+    EXPECT_TRUE(m_peer.WaitForPeerClosed(0));
+    // Its owner hears of it when it takes the link, and no reconnect follows an active close.
+    LinkRecorder recorder;
+    link->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 1; }));
+    EXPECT_EQ(recorder.Events(), std::vector<std::string>{"close(active,gone)"});
+    EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
+    EXPECT_EQ(m_peer.Connections(), 1);
+}
+
+TEST_F(LinkPool, HeartbeatEveryThirtyTimerCallsIsExactly22Bytes) {
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ASSERT_NE(Established(recorder, 0), nullptr);
+    Tick(29);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(m_peer.Received(0).size(), 0u);
+    Tick(1);
+    ASSERT_TRUE(m_peer.WaitForReceived(0, 22));
+    const std::string expected = std::string("\x02\x00\x01\x00", 4) + std::string(16, '\0') +
+                                 std::string("\xB4\x00", 2);
+    EXPECT_EQ(m_peer.Received(0), expected);
+    EXPECT_TRUE(recorder.Messages().empty());
+}
+
+TEST_F(LinkPool, FramesAreCutAcrossReads) {
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ASSERT_NE(Established(recorder, 0), nullptr);
+    const std::string third = Frame(11003, "third body", 7, 8, 9, 10);
+    m_peer.Send(0, Frame(11001, "", -1, 2, 3, 4) + Frame(LINK_CHECKACT, std::string("\xB4\x00", 2)) +
+                       Frame(-5, "second") + third.substr(0, 25));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Messages().size() == 2; }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(recorder.Messages().size(), 2u) << "the half frame waits";
+    m_peer.Send(0, third.substr(25));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Messages().size() == 3; }));
+    const auto messages = recorder.Messages();
+    EXPECT_EQ(messages[0].type, 11001);
+    EXPECT_EQ(messages[0].body, "");
+    EXPECT_EQ(messages[0].params[0], -1);
+    EXPECT_EQ(messages[0].params[3], 4);
+    EXPECT_EQ(messages[1].type, -5) << "the type is widened with its sign";
+    EXPECT_EQ(messages[1].body, "second");
+    EXPECT_EQ(messages[2].body, "third body");
+    EXPECT_EQ(messages[2].params[2], 9);
+}
+
+TEST_F(LinkPool, BodyLimitOnSend) {
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ILink* link = Established(recorder, 0);
+    ASSERT_NE(link, nullptr);
+    const std::string body(MAX_LINK_BODY + 1, 'b');
+    EXPECT_FALSE(link->Send(11001, body.data(), MAX_LINK_BODY + 1, 0, 0, 0, 0));
+    EXPECT_TRUE(link->Send(11001, body.data(), MAX_LINK_BODY, 1, 2, 3, 4));
+    ASSERT_TRUE(m_peer.WaitForReceived(0, MAX_LINK_BODY + 20));
+    const std::string got = m_peer.Received(0);
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(MAX_LINK_BODY + 20));
+    EXPECT_EQ(got, Frame(11001, body.substr(0, MAX_LINK_BODY), 1, 2, 3, 4));
+}
+
+TEST_F(LinkPool, BadBodyLengthClosesTheLink) {
+    const int lengths[] = {-1, MAX_LINK_BODY + 1, 32767};
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    for (std::size_t i = 0; i < std::size(lengths); ++i) {
+        LinkRecorder recorder;
+        ASSERT_NE(Established(recorder, 5), nullptr);
+        const int index = static_cast<int>(i);
+        m_peer.Send(index, Frame(11001, "", 0, 0, 0, 0, lengths[i]));
+        ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; })) << lengths[i];
+        EXPECT_EQ(recorder.Events()[1], "close(active,gone)") << lengths[i];
+        EXPECT_TRUE(m_peer.WaitForPeerClosed(index));
+    }
+}
+
+TEST_F(LinkPool, RefusedMessageClosesActively) {
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ASSERT_NE(Established(recorder, 5), nullptr);
+    recorder.RefuseMessages();
+    m_peer.Send(0, Frame(11001, "x") + Frame(11002, "never"));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
+    EXPECT_EQ(recorder.Events()[1], "close(active,gone)");
+    EXPECT_EQ(recorder.Messages().size(), 1u);
+}
+
+TEST_F(LinkPool, ActiveCloseIsFinalWhateverTheRetries) {
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ILink* link = Established(recorder, 5);
+    ASSERT_NE(link, nullptr);
+    link->Close();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
+    EXPECT_EQ(recorder.Events()[1], "close(active,gone)");
+    Advance(kInterval);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(m_peer.Connections(), 1);
+    EXPECT_EQ(m_pool.LinkCount(), 0);
+}
+
+TEST_F(LinkPool, LostLinkReconnectsOnTheSameLink) {
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ILink* link = Established(recorder, 5);
+    ASSERT_NE(link, nullptr);
+    m_peer.Close(0);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
+    EXPECT_EQ(recorder.Events()[1], "close(passive,reconnect)");
+    EXPECT_FALSE(link->Send(11001, "x", 1, 0, 0, 0, 0)) << "no connection while waiting";
+    Advance(kInterval);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 3; }));
+    EXPECT_EQ(recorder.Events()[2], "connect");
+    EXPECT_EQ(m_peer.Connections(), 2);
+    EXPECT_TRUE(link->Send(11001, "x", 1, 0, 0, 0, 0));
+    EXPECT_TRUE(m_peer.WaitForReceived(1, 21));
+}
+
+TEST_F(LinkPool, AcceptedLinkWithoutHeartbeatClosedAtSecondCheck) {
+    const uint16_t port = Testing::FreeLoopbackPort();
+    ASSERT_TRUE(m_pool.Start(port, 2, 0));
+    CTcpPeer client;
+    const int index = client.Connect(port);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(m_callback.mutex);
+        return m_callback.accepted.size() == 1;
+    }));
+    LinkRecorder recorder;
+    m_callback.accepted[0]->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 1; }));
+    Tick(180);  // first check: the flag starts set
+    client.Send(index, Frame(LINK_CHECKACT, std::string("\xB4\x00", 2)));
+    std::this_thread::sleep_for(20ms);
+    Tick(180);  // second check: a heartbeat came
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(recorder.EventCount(), 1u);
+    Tick(180);  // third check: none since
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
+    EXPECT_EQ(recorder.Events()[1], "close(active,gone)");
+    EXPECT_TRUE(client.WaitForPeerClosed(index));
+}
+
+// A connection that ends before Connect has returned, or before the link is taken, never
+// leaves a link behind that points at a released connection.
+TEST_F(LinkPool, ConnectionClosedBeforeTheLinkIsTaken) {
+    m_peer.SetCloseOnAccept(true);
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    for (int i = 0; i < 20; ++i) {
+        ILink* link = m_pool.Connect("127.0.0.1", m_peer.Port(), 0);
+        if (link == nullptr) continue;
+        if (i % 2 == 0) std::this_thread::sleep_for(5ms);
+        LinkRecorder recorder;
+        link->SetCallback(&recorder);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Count("close(passive,gone)") == 1; })) << i;
+        std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(recorder.Count("close(passive,gone)"), 1);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
+}
+
+// Close from another thread while the reconnect thread keeps retrying the same link.
+TEST_F(LinkPool, CloseWhileReconnecting) {
+    CLinkPool pool;
+    ASSERT_TRUE(CreateLinkPool(&pool));
+    pool.SetCallback(&m_callback, 0);  // a pass every poll
+    ASSERT_TRUE(pool.Start(0, 0, 10));
+    const uint16_t refused = Testing::FreeLoopbackPort();
+    for (int i = 0; i < 5; ++i) {
+        ILink* link = pool.Connect("127.0.0.1", refused, -1);
+        ASSERT_NE(link, nullptr);
+        LinkRecorder recorder;
+        link->SetCallback(&recorder);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60 * i));
+        link->Close();
+        EXPECT_EQ(recorder.Events(), std::vector<std::string>{"close(active,gone)"});
+    }
+    EXPECT_EQ(pool.LinkCount(), 0);
+    pool.Stop();
+}
+
+// A connect that hangs stalls neither the dispatcher nor Stop.
+TEST_F(LinkPool, HangingConnectStallsNothing) {
+    // A listener with a full backlog that never accepts: the kernel drops further SYNs.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t size = sizeof(address);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const int hangingPort = ntohs(address.sin_port);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(50ms);
+
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ASSERT_NE(Established(recorder, 0), nullptr);
+    std::atomic<bool> connecting{true};
+    ILink* hung = reinterpret_cast<ILink*>(1);
+    std::thread connector([&] {
+        hung = m_pool.Connect("127.0.0.1", hangingPort, 3);
+        connecting = false;
+    });
+    Tick(30);  // the dispatcher goes on meanwhile: the heartbeat of the established link
+    EXPECT_TRUE(m_peer.WaitForReceived(0, 22));
+    EXPECT_TRUE(connecting.load()) << "the connect did not hang";
+    const auto start = std::chrono::steady_clock::now();
+    m_pool.Stop();
+    connector.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(hung, nullptr);
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+}
+
+}  // namespace
+
+namespace {
+
+// Every frame received by the peer on one connection, by its first parameter.
+std::vector<int> Sequence(const std::string& bytes) {
+    std::vector<int> seqs;
+    CutLinkFrames(bytes.data(), static_cast<int>(bytes.size()),
+                  [&](const LinkFrameHeader& header, const char*) {
+                      seqs.push_back(header.param1);
+                      return true;
+                  });
+    return seqs;
+}
+
+// A peer that drops the link at random 200 times: the link comes back each time, and every frame
+// queued is delivered at most once, in order; a refused send never arrives.
+TEST(LinkSoak, RandomDropsNeverDuplicateFrames) {
+    CTcpPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    PoolCallback callback;
+    CLinkPool pool;
+    ASSERT_TRUE(CreateLinkPool(&pool));
+    pool.SetCallback(&callback, 0);
+    pool.SetReconnectPoll(2);
+    ASSERT_TRUE(pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ILink* link = pool.Connect("127.0.0.1", peer.Port(), -1);
+    ASSERT_NE(link, nullptr);
+    link->SetCallback(&recorder);
+
+    std::mt19937 random(20261215);
+    std::set<int> queued;
+    std::set<int> refused;
+    int seq = 0;
+    const auto started = std::chrono::steady_clock::now();
+    constexpr int kDrops = 200;
+    for (int drop = 0; drop < kDrops; ++drop) {
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == drop + 1; })) << drop;
+        ASSERT_TRUE(peer.WaitForConnections(drop + 1));
+        const int frames = static_cast<int>(random() % 20);
+        for (int i = 0; i < frames; ++i) {
+            const std::string body(random() % 300, 'f');
+            ++seq;
+            if (link->Send(11001, body.data(), static_cast<int>(body.size()), seq, 0, 0, 0)) {
+                queued.insert(seq);
+            } else {
+                refused.insert(seq);
+            }
+        }
+        if (random() % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(random() % 3));
+        peer.Close(drop);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Count("close(passive,reconnect)") == drop + 1; }))
+            << drop;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == kDrops + 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+
+    std::set<int> delivered;
+    for (int index = 0; index < peer.Connections(); ++index) {
+        const std::vector<int> seqs = Sequence(peer.Received(index));
+        for (std::size_t i = 0; i < seqs.size(); ++i) {
+            EXPECT_TRUE(delivered.insert(seqs[i]).second) << "frame " << seqs[i] << " twice";
+            EXPECT_TRUE(queued.count(seqs[i])) << "frame " << seqs[i] << " was never queued";
+            if (i > 0) {
+                EXPECT_LT(seqs[i - 1], seqs[i]);
+            }
+        }
+    }
+    EXPECT_FALSE(delivered.empty());
+    EXPECT_EQ(recorder.Count("close(passive,gone)"), 0);
+    pool.Stop();
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Frames per second from one link to another on loopback (an opened and an accepted link of one
+// link pool) against a plain Asio program moving the same frames (writer and reader on one
+// io_context thread, same socket options). Up to kWindow frames are in flight.
+#include <benchmark/benchmark.h>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/write.hpp>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/ConnectPool.h"
+#include "base/LinkPool.h"
+#include "testing/TcpPeer.h"
+
+namespace {
+
+constexpr int kWindow = 64;
+
+void WaitFor(const std::atomic<int64_t>& count, int64_t atLeast) {
+    while (count.load(std::memory_order_acquire) < atLeast) std::this_thread::yield();
+}
+
+std::string MakeFrame(int bodySize) {
+    LinkFrameHeader header;
+    header.bodyLen = static_cast<int16_t>(bodySize);
+    header.type = 11001;
+    std::string frame(LINK_HEADER_SIZE, '\0');
+    WriteLinkFrameHeader(header, frame.data());
+    return frame + std::string(static_cast<std::size_t>(bodySize), 'b');
+}
+
+class Counter : public ILinkCallback {
+public:
+    void OnConnect(bool) override { connected.store(true); }
+    void OnClose(bool, bool) override {}
+    bool OnMsg(int, const char*, int, int, int, int, int) override {
+        frames.fetch_add(1, std::memory_order_acq_rel);
+        return true;
+    }
+    std::atomic<bool> connected{false};
+    std::atomic<int64_t> frames{0};
+};
+
+class Acceptor : public ILinkPoolCallback {
+public:
+    void OnAccept(ILink* link) override { link->SetCallback(&counter); }
+    Counter counter;
+};
+
+void BM_LinkFrames(benchmark::State& state) {
+    const int bodySize = static_cast<int>(state.range(0));
+    Acceptor acceptor;
+    CLinkPool pool;
+    if (!CreateLinkPool(&pool)) {
+        state.SkipWithError("no link pool");
+        return;
+    }
+    pool.SetListenAddress("127.0.0.1");
+    pool.SetCallback(&acceptor, 15);
+    const uint16_t port = Testing::FreeLoopbackPort();
+    if (!pool.Start(port, 2, 2)) {
+        state.SkipWithError("start failed");
+        return;
+    }
+    Counter sender;
+    ILink* link = pool.Connect("127.0.0.1", port, 0);
+    if (link == nullptr) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    link->SetCallback(&sender);
+    while (!sender.connected.load() || !acceptor.counter.connected.load()) std::this_thread::yield();
+    const std::string body(static_cast<std::size_t>(bodySize), 'b');
+    int64_t sent = 0;
+    for (auto _ : state) {
+        WaitFor(acceptor.counter.frames, sent - kWindow + 1);
+        link->Send(11001, body.data(), bodySize, 0, 0, 0, 0);
+        ++sent;
+    }
+    WaitFor(acceptor.counter.frames, sent);
+    state.SetItemsProcessed(sent);
+    pool.Stop();
+}
+BENCHMARK(BM_LinkFrames)->Name("link_frames")->Arg(64)->Arg(1024)->UseRealTime();
+
+using asio::ip::tcp;
+
+struct Reader {
+    explicit Reader(asio::io_context& io) : socket(io) {}
+    void Read() {
+        socket.async_read_some(asio::buffer(buffer + stored, sizeof(buffer) - stored),
+                               [this](asio::error_code ec, std::size_t n) {
+                                   if (ec) return;
+                                   stored += static_cast<int>(n);
+                                   int count = 0;
+                                   const LinkCutResult cut = CutLinkFrames(
+                                       buffer, stored, [&](const LinkFrameHeader&, const char*) {
+                                           ++count;
+                                           return true;
+                                       });
+                                   std::memmove(buffer, buffer + cut.consumed,
+                                                static_cast<std::size_t>(stored - cut.consumed));
+                                   stored -= cut.consumed;
+                                   frames.fetch_add(count, std::memory_order_acq_rel);
+                                   Read();
+                               });
+    }
+    tcp::socket socket;
+    char buffer[20480];
+    int stored = 0;
+    std::atomic<int64_t> frames{0};
+};
+
+struct Writer {
+    explicit Writer(asio::io_context& io) : socket(io) {}
+    void Queue(const std::string& frame) {
+        pending += frame;
+        if (!writing) WriteNext();
+    }
+    void WriteNext() {
+        writing = true;
+        inFlight.swap(pending);
+        pending.clear();
+        asio::async_write(socket, asio::buffer(inFlight), [this](asio::error_code ec, std::size_t) {
+            writing = false;
+            if (!ec && !pending.empty()) WriteNext();
+        });
+    }
+    tcp::socket socket;
+    std::string pending;
+    std::string inFlight;
+    bool writing = false;
+};
+
+void BM_PlainAsioFrames(benchmark::State& state) {
+    const std::string frame = MakeFrame(static_cast<int>(state.range(0)));
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+    acceptor.set_option(asio::socket_base::receive_buffer_size(Base::CConnect::kSocketBufferSize));
+    acceptor.set_option(asio::socket_base::send_buffer_size(Base::CConnect::kSocketBufferSize));
+    Reader reader(io);
+    acceptor.async_accept(reader.socket, [&](asio::error_code ec) {
+        if (ec) return;
+        reader.socket.set_option(tcp::no_delay(true));
+        reader.Read();
+    });
+    Writer writer(io);
+    writer.socket.open(tcp::v4());
+    writer.socket.set_option(tcp::no_delay(true));
+    writer.socket.set_option(asio::socket_base::receive_buffer_size(Base::CConnect::kSocketBufferSize));
+    writer.socket.set_option(asio::socket_base::send_buffer_size(Base::CConnect::kSocketBufferSize));
+    writer.socket.connect(acceptor.local_endpoint());
+    std::thread thread([&] { io.run(); });
+    int64_t sent = 0;
+    for (auto _ : state) {
+        WaitFor(reader.frames, sent - kWindow + 1);
+        asio::post(io, [&writer, &frame] { writer.Queue(frame); });
+        ++sent;
+    }
+    WaitFor(reader.frames, sent);
+    state.SetItemsProcessed(sent);
+    asio::post(io, [&] {
+        asio::error_code ec;
+        writer.socket.close(ec);
+        reader.socket.close(ec);
+        acceptor.close(ec);
+    });
+    work.reset();
+    thread.join();
+}
+BENCHMARK(BM_PlainAsioFrames)->Name("plain_asio_frames")->Arg(64)->Arg(1024)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
