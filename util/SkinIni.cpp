@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "util/CodePage.h"
+#include "util/Path.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -40,16 +41,8 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Paths inside data use '\'.
-std::string NativePath(std::string path) {
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    return path;
-}
-
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+    FILE* file = std::fopen(FindFileNoCase(path).c_str(), "rb");
     if (file == nullptr) return false;
     bytes.clear();
     char chunk[16384];

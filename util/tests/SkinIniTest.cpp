@@ -164,3 +164,17 @@ TEST_F(SkinIniTest, RectanglesPointsAndSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkinIniPath, DataPathsAreFoundWithoutRegardToCase) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("skinini-case-" + std::to_string(getpid()));
+    fs::create_directories(dir / "Skin" / "Lobby");
+    std::ofstream(dir / "Skin" / "Lobby" / "Config.ini", std::ios::binary) << "[config]\nw=7\n";
+    const std::string dataPath = dir.string() + "\\skin\\LOBBY\\config.ini";
+    EXPECT_EQ(IniReadInt("config", "w", dataPath), 7);
+    fs::remove_all(dir);
+}
+
+}  // namespace
