@@ -23,6 +23,8 @@
 
 #include "base/ProgramDir.h"
 #include "platform/CrashHandler.h"
+#include "updater/Core/FilePath.h"
+#include "updater/Core/IniFile.h"
 #include "util/CodePage.h"
 
 extern char** environ;
@@ -135,6 +137,12 @@ std::string LogFilePath() {
     Settings& s = Global();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.path.empty() ? DefaultPath() : s.path;
+}
+
+int ConfiguredLogLevel() {
+    CIniFile config(MakeProgramPath("Config.ini"));
+    if (!config.Load()) return 2;
+    return config.GetValueI("DEBUG", "Level", 2);
 }
 
 void StartRefreshkitLog(int minLevel) {

@@ -42,9 +42,10 @@ void SetLogItems(bool processId, bool threadId, bool timeStamp, bool tickCount);
 // The full path of the log file, once LogInit has run.
 std::string LogFilePath();
 
-// The level of "Config.ini" [DEBUG] "Level" is the caller's to read; this is the updater's
-// start-up: "refreshkit.log" emptied, this process's lock, every prefix item.
+// The updater's start-up: "refreshkit.log" emptied, this process's lock, every prefix item.
 void StartRefreshkitLog(int minLevel);
+// The level of "Config.ini" [DEBUG] "Level" in the program directory; 2 when it is missing.
+int ConfiguredLogLevel();
 
 struct LogPrefixItems {
     bool processId = true;

@@ -199,3 +199,16 @@ TEST_F(UpdaterHome, FatalShowsTheTextAndEndsWithOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UpdaterHome, TheLevelComesFromConfigIni) {
+    const std::string config = m_dir + "/Config.ini";
+    EXPECT_EQ(ConfiguredLogLevel(), 2);  // no file
+    std::ofstream(config, std::ios::binary) << "[DEBUG]\r\nLevel=1\r\n";
+    EXPECT_EQ(ConfiguredLogLevel(), 1);
+    std::ofstream(config, std::ios::binary) << "[OTHER]\r\nLevel=0\r\n";
+    EXPECT_EQ(ConfiguredLogLevel(), 2);  // no such key
+}
+
+}  // namespace
