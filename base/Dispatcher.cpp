@@ -1,5 +1,6 @@
 #include "base/Dispatcher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -42,22 +43,28 @@ void CDispatcher::Push(CPacket* head) {
     if (head == nullptr) return;
     CPacket* tail = head;
     while (tail->next != nullptr) tail = tail->next;
+    bool wake;
     {
-        CAutoLock guard(m_queueLock);
+        std::lock_guard<std::mutex> guard(m_queueLock);
         if (m_tail != nullptr) {
             m_tail->next = head;
         } else {
             m_head = head;
         }
         m_tail = tail;
+        m_queued.store(true, std::memory_order_release);
+        wake = m_sleeping;
     }
-    m_queueSignal.notify_one();
+    // Only a sleeping thread is woken: a busy one finds the packets on its next round.
+    if (wake) m_queueSignal.notify_one();
 }
 
 CPacket* CDispatcher::PopAll() {
-    CAutoLock guard(m_queueLock);
+    if (!m_queued.load(std::memory_order_acquire)) return nullptr;
+    std::lock_guard<std::mutex> guard(m_queueLock);
     CPacket* head = m_head;
     m_head = m_tail = nullptr;
+    m_queued.store(false, std::memory_order_relaxed);
     return head;
 }
 
@@ -90,9 +97,19 @@ void CDispatcher::OnMergedData(CPacket* first) {
 }
 
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
-    std::unique_lock<std::recursive_mutex> lock(m_queueLock.Native());
+    // While traffic flows the next packet is usually a few microseconds away: look for it
+    // briefly before sleeping, which spares both threads a futex wake-up per packet. The look
+    // is bounded, so an idle dispatcher sleeps.
+    const auto spinUntil = std::chrono::steady_clock::now() + std::min<std::chrono::microseconds>(limit, kSpinBeforeSleep);
+    do {
+        if (m_queued.load(std::memory_order_acquire)) return;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < spinUntil);
+    std::unique_lock<std::mutex> lock(m_queueLock);
     if (m_head != nullptr) return;
+    m_sleeping = true;
     m_queueSignal.wait_for(lock, limit);
+    m_sleeping = false;
 }
 
 void CDispatcher::AddBannedIP(const char* ip) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -26,6 +27,8 @@ uint64_t SteadySeconds();
 
 class CDispatcher : public CThread {
 public:
+    // How long WaitForPacket looks for a packet before it sleeps.
+    static constexpr std::chrono::microseconds kSpinBeforeSleep{50};
 
     CDispatcher();
     ~CDispatcher() override;
@@ -70,8 +73,10 @@ private:
     char m_merge[20480];
     uint64_t m_lastSecond = 0;
     TickSource m_ticks;
-    CLock m_queueLock;
-    std::condition_variable_any m_queueSignal;
+    std::mutex m_queueLock;  // m_head, m_tail, m_sleeping
+    std::condition_variable m_queueSignal;
+    bool m_sleeping = false;              // the thread waits on m_queueSignal
+    std::atomic<bool> m_queued{false};    // m_head is set; read without the lock
     CLock m_banLock;
     std::set<std::string> m_banned;
 };
