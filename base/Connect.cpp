@@ -424,7 +424,10 @@ void CConnect::StartSend(int kind, int length) {
         // Bytes queued since the send was posted go out with it.
         MoveQueuedToBuffer();
         length = m_sendFill;
-        m_socket->async_write_some(asio::buffer(m_sendBuffer, static_cast<std::size_t>(length)),
+        // At most one socket buffer per write: a larger write only goes out in part, and the
+        // burst of segments it makes is held back by the kernel's pacing (a timer per segment).
+        const int chunk = std::min(length, kSocketBufferSize);
+        m_socket->async_write_some(asio::buffer(m_sendBuffer, static_cast<std::size_t>(chunk)),
                                    [this](const asio::error_code& ec, std::size_t bytes) {
                                        OnSendDone(SEND_DATA, ec, bytes);
                                    });

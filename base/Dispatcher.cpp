@@ -65,6 +65,7 @@ CPacket* CDispatcher::PopAll() {
     CPacket* head = m_head;
     m_head = m_tail = nullptr;
     m_queued.store(false, std::memory_order_relaxed);
+    if (head != nullptr) m_recentPackets = true;
     return head;
 }
 
@@ -99,12 +100,16 @@ void CDispatcher::OnMergedData(CPacket* first) {
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
     // While traffic flows the next packet is usually a few microseconds away: look for it
     // briefly before sleeping, which spares both threads a futex wake-up per packet. The look
-    // is bounded, so an idle dispatcher sleeps.
-    const auto spinUntil = std::chrono::steady_clock::now() + std::min<std::chrono::microseconds>(limit, kSpinBeforeSleep);
-    do {
-        if (m_queued.load(std::memory_order_acquire)) return;
-        std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < spinUntil);
+    // is bounded and only follows traffic, so an idle dispatcher just sleeps.
+    if (m_recentPackets) {
+        m_recentPackets = false;
+        const auto spinUntil = std::chrono::steady_clock::now() +
+                               std::min<std::chrono::microseconds>(limit, kSpinBeforeSleep);
+        do {
+            if (m_queued.load(std::memory_order_acquire)) return;
+            std::this_thread::yield();
+        } while (std::chrono::steady_clock::now() < spinUntil);
+    }
     std::unique_lock<std::mutex> lock(m_queueLock);
     if (m_head != nullptr) return;
     m_sleeping = true;

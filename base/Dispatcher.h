@@ -27,7 +27,8 @@ uint64_t SteadySeconds();
 
 class CDispatcher : public CThread {
 public:
-    // How long WaitForPacket looks for a packet before it sleeps.
+    // How long WaitForPacket looks for a packet before it sleeps, when packets came since the
+    // last wait.
     static constexpr std::chrono::microseconds kSpinBeforeSleep{50};
 
     CDispatcher();
@@ -77,6 +78,7 @@ private:
     std::condition_variable m_queueSignal;
     bool m_sleeping = false;              // the thread waits on m_queueSignal
     std::atomic<bool> m_queued{false};    // m_head is set; read without the lock
+    bool m_recentPackets = false;         // packets came since the last wait; dispatcher thread
     CLock m_banLock;
     std::set<std::string> m_banned;
 };
