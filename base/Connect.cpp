@@ -480,11 +480,19 @@ bool CConnect::Send(const char* data, int len) {
         return false;
     }
     int offset = 0;
-    // Straight into the buffer only when nothing is waiting ahead of these bytes.
-    if (m_status == STATUS_OPEN && !m_sending && m_sendHead == nullptr) {
+    // Straight into the buffer only when nothing is waiting ahead of these bytes. A send in
+    // progress only reads the front of the buffer, below m_sendFill, so appending is safe.
+    if (m_status == STATUS_OPEN && m_sendHead == nullptr) {
         offset = std::min(len, kBufferSize - m_sendFill);
         std::memcpy(m_sendBuffer + m_sendFill, data, static_cast<std::size_t>(offset));
         m_sendFill += offset;
+    }
+    // The rest fills the last queued packet first, so that small sends share packets.
+    if (offset < len && m_sendTail != nullptr && m_sendTail->length < CPacket::kDataSize) {
+        const int take = std::min(len - offset, CPacket::kDataSize - m_sendTail->length);
+        std::memcpy(m_sendTail->data + m_sendTail->length, data + offset, static_cast<std::size_t>(take));
+        m_sendTail->length += take;
+        offset += take;
     }
     while (offset < len) {
         CPacket* packet = MakePacket(this, CPacket::PT_DATA);
