@@ -91,6 +91,18 @@ public:
         m_closes.push_back(active);
     }
     void OnTimer() override { ++timers; }
+    // While hold is set the dispatcher waits here (at most 5 s), so nothing it would handle
+    // (a close, a release) happens meanwhile.
+    bool OnIdle() override {
+        for (int i = 0; hold.load() && i < 5000; ++i) {
+            held.store(true);
+            std::this_thread::sleep_for(1ms);
+        }
+        held.store(false);
+        return false;
+    }
+    std::atomic<bool> hold{false};
+    std::atomic<bool> held{false};
 
     // Attach a Recorder to every accepted connection.
     void AttachRecorders() { m_attach = true; }
@@ -314,10 +326,14 @@ TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {
     Recorder recorder;
     Base::IConnect* connection = ConnectAttached(recorder);
     ASSERT_NE(connection, nullptr);
+    // Held, the dispatcher cannot handle the close and release the connection before Send.
+    m_callback.hold.store(true);
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.held.load(); }));
     connection->Close();
     testing::internal::CaptureStderr();
     const bool sent = connection->Send("x", 1);
     const std::string err = testing::internal::GetCapturedStderr();
+    m_callback.hold.store(false);
     EXPECT_FALSE(sent);
     EXPECT_NE(err.find("Warning: CConnect::Send send message at invalid m_status\n"), std::string::npos);
     EXPECT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }));
@@ -380,6 +396,7 @@ TEST_F(ConnectPool, TimerCallsFollowTheTickSource) {
     ASSERT_TRUE(WaitUntil([&] { return m_callback.timers.load() == 4; }));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(m_callback.timers.load(), 4);
+    m_pool->Stop();  // the tick source reads ticks, which ends with this scope
 }
 
 }  // namespace
