@@ -210,6 +210,7 @@ TEST_F(LinkPool, FramesAreCutAcrossReads) {
     LinkRecorder recorder;
     ASSERT_NE(Established(recorder, 0), nullptr);
     const std::string third = Frame(11003, "third body", 7, 8, 9, 10);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));  // bytes for one not accepted yet are dropped
     m_peer.Send(0, Frame(11001, "", -1, 2, 3, 4) + Frame(LINK_CHECKACT, std::string("\xB4\x00", 2)) +
                        Frame(-5, "second") + third.substr(0, 25));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Messages().size() == 2; }));
@@ -249,6 +250,7 @@ TEST_F(LinkPool, BadBodyLengthClosesTheLink) {
         LinkRecorder recorder;
         ASSERT_NE(Established(recorder, 5), nullptr);
         const int index = static_cast<int>(i);
+        ASSERT_TRUE(m_peer.WaitForConnections(index + 1));
         m_peer.Send(index, Frame(11001, "", 0, 0, 0, 0, lengths[i]));
         ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; })) << lengths[i];
         EXPECT_EQ(recorder.Events()[1], "close(active,gone)") << lengths[i];
@@ -261,6 +263,7 @@ TEST_F(LinkPool, RefusedMessageClosesActively) {
     LinkRecorder recorder;
     ASSERT_NE(Established(recorder, 5), nullptr);
     recorder.RefuseMessages();
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
     m_peer.Send(0, Frame(11001, "x") + Frame(11002, "never"));
     ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
     EXPECT_EQ(recorder.Events()[1], "close(active,gone)");
