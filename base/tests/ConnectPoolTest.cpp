@@ -310,17 +310,28 @@ TEST_F(ConnectPool, OneCloseNoticeActiveOrPassive) {
 }
 
 TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {
+    // The send is made in the close notice: after that the pool releases the connection, so a
+    // pointer kept by the test would no longer be valid.
+    class SendOnClose : public Recorder {
+    public:
+        std::atomic<Base::IConnect*> connection{nullptr};
+        std::atomic<int> sent{-1};
+        void OnClose(bool active) override {
+            if (Base::IConnect* c = connection.load()) sent = c->Send("x", 1) ? 1 : 0;
+            Recorder::OnClose(active);
+        }
+    } recorder;
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
-    Recorder recorder;
     Base::IConnect* connection = ConnectAttached(recorder);
     ASSERT_NE(connection, nullptr);
-    connection->Close();
+    recorder.connection = connection;
     testing::internal::CaptureStderr();
-    const bool sent = connection->Send("x", 1);
+    connection->Close();
+    const bool closed = WaitUntil([&] { return recorder.Closes() == 1; });
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(sent);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(recorder.sent.load(), 0);
     EXPECT_NE(err.find("Warning: CConnect::Send send message at invalid m_status\n"), std::string::npos);
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }));
 }
 
 TEST_F(ConnectPool, ReassemblyOverflowClosesAndTellsOwner) {
