@@ -91,18 +91,6 @@ public:
         m_closes.push_back(active);
     }
     void OnTimer() override { ++timers; }
-    // While hold is set the dispatcher waits here (at most 5 s), so nothing it would handle
-    // (a close, a release) happens meanwhile.
-    bool OnIdle() override {
-        for (int i = 0; hold.load() && i < 5000; ++i) {
-            held.store(true);
-            std::this_thread::sleep_for(1ms);
-        }
-        held.store(false);
-        return false;
-    }
-    std::atomic<bool> hold{false};
-    std::atomic<bool> held{false};
 
     // Attach a Recorder to every accepted connection.
     void AttachRecorders() { m_attach = true; }
@@ -322,21 +310,28 @@ TEST_F(ConnectPool, OneCloseNoticeActiveOrPassive) {
 }
 
 TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {
+    // The send is made in the close notice: after that the pool releases the connection, so a
+    // pointer kept by the test would no longer be valid.
+    class SendOnClose : public Recorder {
+    public:
+        std::atomic<Base::IConnect*> connection{nullptr};
+        std::atomic<int> sent{-1};
+        void OnClose(bool active) override {
+            if (Base::IConnect* c = connection.load()) sent = c->Send("x", 1) ? 1 : 0;
+            Recorder::OnClose(active);
+        }
+    } recorder;
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
-    Recorder recorder;
     Base::IConnect* connection = ConnectAttached(recorder);
     ASSERT_NE(connection, nullptr);
-    // Held, the dispatcher cannot handle the close and release the connection before Send.
-    m_callback.hold.store(true);
-    ASSERT_TRUE(WaitUntil([&] { return m_callback.held.load(); }));
-    connection->Close();
+    recorder.connection = connection;
     testing::internal::CaptureStderr();
-    const bool sent = connection->Send("x", 1);
+    connection->Close();
+    const bool closed = WaitUntil([&] { return recorder.Closes() == 1; });
     const std::string err = testing::internal::GetCapturedStderr();
-    m_callback.hold.store(false);
-    EXPECT_FALSE(sent);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(recorder.sent.load(), 0);
     EXPECT_NE(err.find("Warning: CConnect::Send send message at invalid m_status\n"), std::string::npos);
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }));
 }
 
 TEST_F(ConnectPool, ReassemblyOverflowClosesAndTellsOwner) {
