@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/ConnectPool.h"
+#include "bench/CoalescingWriter.h"
 #include "base/LinkPool.h"
 #include "testing/TcpPeer.h"
 
@@ -117,26 +118,7 @@ struct Reader {
     std::atomic<int64_t> frames{0};
 };
 
-struct Writer {
-    explicit Writer(asio::io_context& io) : socket(io) {}
-    void Queue(const std::string& frame) {
-        pending += frame;
-        if (!writing) WriteNext();
-    }
-    void WriteNext() {
-        writing = true;
-        inFlight.swap(pending);
-        pending.clear();
-        asio::async_write(socket, asio::buffer(inFlight), [this](asio::error_code ec, std::size_t) {
-            writing = false;
-            if (!ec && !pending.empty()) WriteNext();
-        });
-    }
-    tcp::socket socket;
-    std::string pending;
-    std::string inFlight;
-    bool writing = false;
-};
+using Writer = CoalescingWriter;
 
 void BM_PlainAsioFrames(benchmark::State& state) {
     const std::string frame = MakeFrame(static_cast<int>(state.range(0)));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/ConnectPool.h"
+#include "bench/CoalescingWriter.h"
 #include "testing/TcpPeer.h"
 
 namespace {
@@ -124,22 +125,8 @@ struct EchoSession : std::enable_shared_from_this<EchoSession> {
     char buffer[20480];
 };
 
-struct PlainClient {
-    explicit PlainClient(asio::io_context& io) : socket(io) {}
-    // I/O thread: one write at a time, the rest coalesced behind it.
-    void Queue(const std::string& message) {
-        pending += message;
-        if (!writing) WriteNext();
-    }
-    void WriteNext() {
-        writing = true;
-        inFlight.swap(pending);
-        pending.clear();
-        asio::async_write(socket, asio::buffer(inFlight), [this](asio::error_code ec, std::size_t) {
-            writing = false;
-            if (!ec && !pending.empty()) WriteNext();
-        });
-    }
+struct PlainClient : CoalescingWriter {
+    using CoalescingWriter::CoalescingWriter;
     void Read() {
         socket.async_read_some(asio::buffer(buffer), [this](asio::error_code ec, std::size_t n) {
             if (ec) return;
@@ -147,10 +134,6 @@ struct PlainClient {
             Read();
         });
     }
-    tcp::socket socket;
-    std::string pending;
-    std::string inFlight;
-    bool writing = false;
     char buffer[20480];
     std::atomic<int64_t> bytes{0};
 };
