@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "skin/tests/SkinFiles.h"
 #include "util/CodePage.h"
@@ -72,6 +75,54 @@ TEST(SkinGen, RefusesPathsOutsideTheSkinAndBadEntries) {
         EXPECT_EQ(RunSkinGen(dir, manifest), 1) << manifest;
         EXPECT_FALSE(QFile::exists(dir.filePath("escape")));
     }
+}
+
+// Runs the generator on a folder of manifests; its exit code, or -1 when it did not run.
+int RunSkinGenOnFolder(const QTemporaryDir& dir,
+                       const std::vector<std::pair<QString, QByteArray>>& manifests) {
+    QDir().mkpath(dir.filePath("skins"));
+    for (const auto& [name, text] : manifests) {
+        QFile file(dir.filePath("skins/" + name));
+        if (!file.open(QIODevice::WriteOnly)) return -1;
+        file.write(text);
+    }
+    QProcess process;
+    process.start(QString::fromStdString(SkinTest::BinaryDir() + "skingen"),
+                  {dir.filePath("skins"), dir.filePath("out")});
+    if (!process.waitForFinished(60000)) return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+TEST(SkinGen, MergesTheManifestsOfAFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(RunSkinGenOnFolder(dir, {
+        {"a.json", R"({"root": "resource", "folders": [{"path": "lobby",
+            "images": [{"file": "a.png", "frame": [4, 4]}],
+            "config": {"lobby": {"x": "1"}}}]})"},
+        {"b.json", R"({"root": "resource", "folders": [{"path": "lobby",
+            "images": [{"file": "b.png", "frame": [2, 2]}],
+            "config": {"lobby": {"y": "2"}, "other": {"x": "1"}}}]})"},
+        {"c.json", R"({"root": "", "folders": [{"path": "skin",
+            "images": [{"file": "c.png", "frame": [3, 3]}]}]})"},
+    }), 0);
+    EXPECT_EQ(QImage(dir.filePath("out/resource/lobby/a.png")).size(), QSize(4, 4));
+    EXPECT_EQ(QImage(dir.filePath("out/resource/lobby/b.png")).size(), QSize(2, 2));
+    EXPECT_EQ(QImage(dir.filePath("out/skin/c.png")).size(), QSize(3, 3));
+    QFile config(dir.filePath("out/resource/lobby/config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.readAll(), QByteArray("[lobby]\nx=1\ny=2\n[other]\nx=1\n"));
+}
+
+TEST(SkinGen, RefusesAKeyGivenTwoValues) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_EQ(RunSkinGenOnFolder(dir, {
+        {"a.json", R"({"root": "resource", "folders": [{"path": "p",
+            "config": {"s": {"k": "1"}}}]})"},
+        {"b.json", R"({"root": "resource", "folders": [{"path": "p",
+            "config": {"s": {"k": "2"}}}]})"},
+    }), 1);
 }
 
 TEST(SkinGen, DefaultSkinIsInTheProgramDirectory) {

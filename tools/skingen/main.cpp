@@ -1,9 +1,12 @@
-// skingen: writes the default skin described by a manifest (JSON) into a program directory.
+// skingen: writes the default skin described by manifests (JSON) into a program directory.
 //
-//   skingen <manifest.json> <program dir>
+//   skingen <manifest.json | folder of *.json> <program dir>
 //
-// Each image is a strip of equal frames (columns x rows), each frame a flat colour with its
-// name drawn on it; each folder's config.ini is written in GBK.
+// Each manifest names a root below the program directory ("" for the directory itself) and its
+// folders. Manifests of one folder are read in name order and merged: a folder named twice under
+// one root gets the images and config.ini keys of both, and a key given two different values is
+// an error. Each image is a strip of equal frames (columns x rows), each frame a flat colour with
+// its name drawn on it; each folder's config.ini is written in GBK.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,7 +16,10 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "util/CodePage.h"
 
@@ -103,7 +109,29 @@ bool WriteConfig(const QDir& folder, const QJsonObject& config) {
            Fail("cannot write " + out.fileName());
 }
 
-bool Generate(const QString& manifestPath, const QString& programDir) {
+// One output folder gathered from every manifest that names it.
+struct Folder {
+    std::vector<QJsonObject> images;
+    QJsonObject config;  // section -> {key: value}
+};
+
+bool MergeConfig(Folder& folder, const QJsonObject& config, const QString& where) {
+    for (auto section = config.begin(); section != config.end(); ++section) {
+        QJsonObject merged = folder.config[section.key()].toObject();
+        const QJsonObject keys = section.value().toObject();
+        for (auto key = keys.begin(); key != keys.end(); ++key) {
+            if (merged.contains(key.key()) && merged[key.key()] != key.value()) {
+                return Fail(where + ": [" + section.key() + "] " + key.key() +
+                            " is given two values");
+            }
+            merged[key.key()] = key.value();
+        }
+        folder.config[section.key()] = merged;
+    }
+    return true;
+}
+
+bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folders) {
     QFile file(manifestPath);
     if (!file.open(QIODevice::ReadOnly)) return Fail("cannot read " + manifestPath);
     QJsonParseError error;
@@ -111,20 +139,43 @@ bool Generate(const QString& manifestPath, const QString& programDir) {
     if (!doc.isObject()) return Fail(manifestPath + ": " + error.errorString());
     const QJsonObject manifest = doc.object();
     const QString root = manifest["root"].toString();
-    if (!SafeRelative(root)) return Fail("bad root");
+    if (!root.isEmpty() && !SafeRelative(root)) return Fail(manifestPath + ": bad root");
 
     for (const QJsonValue& value : manifest["folders"].toArray()) {
         const QJsonObject entry = value.toObject();
         const QString path = entry["path"].toString();
-        if (!SafeRelative(path)) return Fail("bad folder " + path);
-        const QDir folder(QDir(programDir).filePath(root + "/" + path));
-        if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
+        if (!SafeRelative(path)) return Fail(manifestPath + ": bad folder " + path);
+        Folder& folder = folders[root.isEmpty() ? path : root + "/" + path];
         for (const QJsonValue& image : entry["images"].toArray()) {
-            if (!WriteImage(folder, image.toObject())) return false;
+            folder.images.push_back(image.toObject());
         }
-        if (entry.contains("config") && !WriteConfig(folder, entry["config"].toObject())) {
-            return false;
+        if (!MergeConfig(folder, entry["config"].toObject(), manifestPath)) return false;
+    }
+    return true;
+}
+
+bool Generate(const QString& manifestPath, const QString& programDir) {
+    QStringList manifests;
+    if (QFileInfo(manifestPath).isDir()) {
+        const QDir dir(manifestPath);
+        for (const QString& name : dir.entryList({"*.json"}, QDir::Files, QDir::Name)) {
+            manifests << dir.filePath(name);
         }
+        if (manifests.isEmpty()) return Fail("no manifest in " + manifestPath);
+    } else {
+        manifests << manifestPath;
+    }
+    std::map<QString, Folder> folders;
+    for (const QString& manifest : manifests) {
+        if (!ReadManifest(manifest, folders)) return false;
+    }
+    for (const auto& [path, entry] : folders) {
+        const QDir folder(QDir(programDir).filePath(path));
+        if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
+        for (const QJsonObject& image : entry.images) {
+            if (!WriteImage(folder, image)) return false;
+        }
+        if (!entry.config.isEmpty() && !WriteConfig(folder, entry.config)) return false;
     }
     return true;
 }
@@ -136,7 +187,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: skingen <manifest.json> <program dir>\n");
+        std::fprintf(stderr, "usage: skingen <manifest.json | folder> <program dir>\n");
         return 2;
     }
     return Generate(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])) ? 0 : 1;
