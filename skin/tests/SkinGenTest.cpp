@@ -96,19 +96,16 @@ int RunSkinGenOnFolder(const QTemporaryDir& dir,
 TEST(SkinGen, MergesTheManifestsOfAFolder) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(
-        RunSkinGenOnFolder(dir,
-                           {
-                               {"a.json", R"({"root": "resource", "folders": [{"path": "lobby",
+    ASSERT_EQ(RunSkinGenOnFolder(dir, {
+        {"a.json", R"({"root": "resource", "folders": [{"path": "lobby",
             "images": [{"file": "a.png", "frame": [4, 4]}],
             "config": {"lobby": {"x": "1"}}}]})"},
-                               {"b.json", R"({"root": "resource", "folders": [{"path": "lobby",
+        {"b.json", R"({"root": "resource", "folders": [{"path": "lobby",
             "images": [{"file": "b.png", "frame": [2, 2]}],
             "config": {"lobby": {"y": "2"}, "other": {"x": "1"}}}]})"},
-                               {"c.json", R"({"root": "", "folders": [{"path": "skin",
+        {"c.json", R"({"root": "", "folders": [{"path": "skin",
             "images": [{"file": "c.png", "frame": [3, 3]}]}]})"},
-                           }),
-        0);
+    }), 0);
     EXPECT_EQ(QImage(dir.filePath("out/resource/lobby/a.png")).size(), QSize(4, 4));
     EXPECT_EQ(QImage(dir.filePath("out/resource/lobby/b.png")).size(), QSize(2, 2));
     EXPECT_EQ(QImage(dir.filePath("out/skin/c.png")).size(), QSize(3, 3));
@@ -120,14 +117,12 @@ TEST(SkinGen, MergesTheManifestsOfAFolder) {
 TEST(SkinGen, RefusesAKeyGivenTwoValues) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    EXPECT_EQ(RunSkinGenOnFolder(dir,
-                                 {
-                                     {"a.json", R"({"root": "resource", "folders": [{"path": "p",
+    EXPECT_EQ(RunSkinGenOnFolder(dir, {
+        {"a.json", R"({"root": "resource", "folders": [{"path": "p",
             "config": {"s": {"k": "1"}}}]})"},
-                                     {"b.json", R"({"root": "resource", "folders": [{"path": "p",
+        {"b.json", R"({"root": "resource", "folders": [{"path": "p",
             "config": {"s": {"k": "2"}}}]})"},
-                                 }),
-              1);
+    }), 1);
 }
 
 TEST(SkinGen, DefaultSkinIsInTheProgramDirectory) {
