@@ -50,13 +50,7 @@ class MenuDlgTest : public ::testing::Test {
         menu->SetListDlgSkin(folder, kFill, kBorder, kHover, kText, GetFont(kFont));
     }
 
-    void TearDown() override {
-        if (HasFailure() && menu) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            menu->grab().save(
-                QString::fromStdString(SkinTest::BinaryDir() + "failed_" + info->name() + ".png"));
-        }
-    }
+    void TearDown() override { SkinTest::SaveIfFailed(menu.get()); }
 
     static int TextWidth(const char* text) {
         return QFontMetrics(*GetFont(kFont)).horizontalAdvance(QString::fromUtf8(text));

@@ -82,13 +82,7 @@ class TextTipDlgTest : public ::testing::Test {
         tip->InitTextTip(kBorder, kFill, kText);
         g_TextTipDlg = tip.get();
     }
-    void TearDown() override {
-        if (HasFailure() && tip) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            tip->grab().save(
-                QString::fromStdString(SkinTest::BinaryDir() + "failed_" + info->name() + ".png"));
-        }
-    }
+    void TearDown() override { SkinTest::SaveIfFailed(tip.get()); }
 
     QWidget anchor;
     std::unique_ptr<CTextTipDlg> tip;

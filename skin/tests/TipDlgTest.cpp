@@ -47,13 +47,7 @@ class TipDlgTest : public ::testing::Test {
         tip->show();
     }
 
-    void TearDown() override {
-        if (HasFailure() && tip) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            tip->grab().save(
-                QString::fromStdString(SkinTest::BinaryDir() + "failed_" + info->name() + ".png"));
-        }
-    }
+    void TearDown() override { SkinTest::SaveIfFailed(tip.get()); }
 
     void MoveTo(int x, int y) {
         const QPoint p(x, y);
