@@ -50,7 +50,8 @@ class CMenuDlg : public CSkinWindow<QDialog> {
         int hovered = 0;
     };
 
-    // owner receives the choices; it may be null (a click then only hides the menu).
+    // owner receives the choices as posts, so it must also be a QObject; without one (or with
+    // null) a click only hides the menu.
     explicit CMenuDlg(Platform::IMsgReceiver* owner, QWidget* parent = nullptr);
     ~CMenuDlg() override = default;
 

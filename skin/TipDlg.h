@@ -25,7 +25,8 @@ class CTipDlg : public CSkinWindow<QDialog> {
     // Opens a link in the browser; the default refuses anything but http and https.
     using LinkOpener = std::function<void(const std::string& link)>;
 
-    // owner receives the link messages (may be null); parent is the window using the tip.
+    // owner receives the link messages, sent while the click is handled (may be null; it may
+    // refill or hide the tip then, but not destroy it); parent is the window using the tip.
     explicit CTipDlg(Platform::IMsgReceiver* owner, QWidget* parent = nullptr);
     ~CTipDlg() override = default;
 
