@@ -114,6 +114,25 @@ TEST(SkinGen, MergesTheManifestsOfAFolder) {
     EXPECT_EQ(config.readAll(), QByteArray("[lobby]\nx=1\ny=2\n[other]\nx=1\n"));
 }
 
+TEST(SkinGen, FolderNamesThatDifferInCaseAreOneFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(RunSkinGenOnFolder(dir, {
+        {"a.json", R"({"root": "resource", "folders": [{"path": "Lobby",
+            "config": {"menudlg": {"bkgcolor": "1,2,3"}}}]})"},
+        {"b.json", R"({"root": "resource", "folders": [{"path": "lobby",
+            "images": [{"file": "bkg.png", "frame": [4, 4]}],
+            "config": {"texttip": {"bkgcolor": "4,5,6"}}}]})"},
+    }), 0);
+    EXPECT_EQ(QDir(dir.filePath("out/resource")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"Lobby"});
+    EXPECT_EQ(QImage(dir.filePath("out/resource/Lobby/bkg.png")).size(), QSize(4, 4));
+    QFile config(dir.filePath("out/resource/Lobby/config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.readAll(),
+              QByteArray("[menudlg]\nbkgcolor=1,2,3\n[texttip]\nbkgcolor=4,5,6\n"));
+}
+
 TEST(SkinGen, RefusesAKeyGivenTwoValues) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -4,9 +4,9 @@
 //
 // Each manifest names a root below the program directory ("" for the directory itself) and its
 // folders. Manifests of one folder are read in name order and merged: a folder named twice under
-// one root gets the images and config.ini keys of both, and a key given two different values is
-// an error. Each image is a strip of equal frames (columns x rows), each frame a flat colour with
-// its name drawn on it; each folder's config.ini is written in GBK.
+// one root (in any case) gets the images and config.ini keys of both, and a key given two
+// different values is an error. Each image is a strip of equal frames (columns x rows), each
+// frame a flat colour with its name drawn on it; each folder's config.ini is written in GBK.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -109,8 +109,10 @@ bool WriteConfig(const QDir& folder, const QJsonObject& config) {
            Fail("cannot write " + out.fileName());
 }
 
-// One output folder gathered from every manifest that names it.
+// One output folder gathered from every manifest that names it. Skin files are found without
+// regard to case, so "Lobby" and "lobby" are one folder, written under its first spelling.
 struct Folder {
+    QString path;
     std::vector<QJsonObject> images;
     QJsonObject config;  // section -> {key: value}
 };
@@ -145,7 +147,9 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
         const QJsonObject entry = value.toObject();
         const QString path = entry["path"].toString();
         if (!SafeRelative(path)) return Fail(manifestPath + ": bad folder " + path);
-        Folder& folder = folders[root.isEmpty() ? path : root + "/" + path];
+        const QString full = root.isEmpty() ? path : root + "/" + path;
+        Folder& folder = folders[full.toLower()];
+        if (folder.path.isEmpty()) folder.path = full;
         for (const QJsonValue& image : entry["images"].toArray()) {
             folder.images.push_back(image.toObject());
         }
@@ -169,8 +173,8 @@ bool Generate(const QString& manifestPath, const QString& programDir) {
     for (const QString& manifest : manifests) {
         if (!ReadManifest(manifest, folders)) return false;
     }
-    for (const auto& [path, entry] : folders) {
-        const QDir folder(QDir(programDir).filePath(path));
+    for (const auto& [key, entry] : folders) {
+        const QDir folder(QDir(programDir).filePath(entry.path));
         if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
         for (const QJsonObject& image : entry.images) {
             if (!WriteImage(folder, image)) return false;
