@@ -173,6 +173,39 @@ TEST(SkinGen, ReadsOneManifestFileWithTheLookSheetBesideIt) {
     EXPECT_EQ(QImage(dir.filePath("out/a/x.png")).size(), QSize(4, 4));
 }
 
+TEST(SkinGen, WritesEachImageInTheFormatItsNameGives) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(RunSkinGen(dir, {{"m.json", R"({"root": "", "folders": [{"path": "a", "images": [
+        {"file": "a.png", "frame": [16, 16]}, {"file": "b.bmp", "frame": [16, 16]},
+        {"file": "c.ico", "frame": [16, 16]}, {"file": "d.jpg", "frame": [80, 80]},
+        {"file": "e.dat", "frame": [16, 16]}]}]})"}}),
+              0);
+    const struct {
+        const char* file;
+        QByteArray magic;
+        bool alpha;
+    } cases[] = {
+        {"a.png", "\x89PNG", true},
+        {"b.bmp", "BM", false},
+        {"c.ico", QByteArray("\0\0\1\0", 4), true},
+        {"d.jpg", "\xFF\xD8", false},
+        {"e.dat", "\x89PNG", true},  // no writer for the name: PNG, which the loader reads
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(dir.filePath(QString("out/a/") + c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(c.magic.size()), c.magic);
+        const QImage image(file.fileName());
+        EXPECT_EQ(image.hasAlphaChannel(), c.alpha);
+        // Without alpha, the transparent corners show the window's colour, not black.
+        if (!c.alpha) {
+            EXPECT_GT(qGray(image.pixel(0, 0)), 200);
+        }
+    }
+}
+
 TEST(SkinGen, MergesTheManifestsOfAFolder) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,6 +1,7 @@
 #include "tools/skingen/ImageEntry.h"
 
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QPainter>
 #include <QRegularExpression>
@@ -221,6 +222,19 @@ bool RenderImageEntry(const QJsonObject& entry, const CLookSheet& sheet,
         DrawFrame(painter, QRect(column * w, row * h, w, h), *look, art, sheet);
     }
     return true;
+}
+
+bool SaveSkinImage(const QImage& image, const QString& path, const CLookSheet& sheet) {
+    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(format)) format = "png";
+    if (format != "bmp" && format != "jpg" && format != "jpeg") {
+        return image.save(path, format.constData());
+    }
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    const QColor behind = sheet.Colour("window");
+    opaque.fill(behind.isValid() ? behind : QColor(Qt::white));
+    QPainter(&opaque).drawImage(0, 0, image);
+    return opaque.save(path, format.constData());
 }
 
 }  // namespace SkinGen

@@ -32,6 +32,11 @@ struct RenderOptions {
 bool RenderImageEntry(const QJsonObject& entry, const CLookSheet& sheet,
                       const RenderOptions& options, QImage* image, QString* error);
 
+// Saves an image in the format its file name gives where Qt writes it ("scroll.bmp",
+// "taskicon.ico"), else as PNG; formats without alpha get the picture over the palette's
+// "window" colour.
+bool SaveSkinImage(const QImage& image, const QString& path, const CLookSheet& sheet);
+
 // The look of an entry that names none: a scroll bar's cell sheet, check boxes or radio buttons
 // (on/off frames, or 4 x 2 frames without names), a button or tab strip (frames that are all
 // states, or 4 frames without names), else a background, or an icon when no side of a frame is

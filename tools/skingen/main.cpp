@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -59,13 +58,7 @@ bool WriteImage(const QDir& folder, const QJsonObject& entry, const Options& opt
     }
     const QString path = folder.filePath(file);
     QDir().mkpath(QFileInfo(path).path());
-    // Formats without alpha (the frame scroll bar's "scroll.bmp") get an opaque picture.
-    const QByteArray format = QFileInfo(file).suffix().toUpper().toLatin1();
-    const bool opaque = format == "BMP" || format == "JPG" || format == "JPEG";
-    if (opaque) image = image.convertToFormat(QImage::Format_RGB32);
-    if (!image.save(path, opaque ? format.constData() : "PNG")) {
-        return Fail("cannot write " + path);
-    }
+    if (!SkinGen::SaveSkinImage(image, path, options.looks)) return Fail("cannot write " + path);
     return true;
 }
 
