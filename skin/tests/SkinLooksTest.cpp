@@ -403,21 +403,26 @@ TEST(SkinLooks, InfersTheLookOfEntriesThatNameNone) {
          R"({"file": "playerlistscrollbar.png", "frame": [14, 14], "columns": 7, "rows": 3,
              "look": "scrollbar"})"},
     };
+    // One run for all cases: each file name is used once.
+    QByteArray old, named;
+    for (const auto& c : cases) {
+        old += (old.isEmpty() ? "" : ",") + QByteArray(c.old);
+        named += (named.isEmpty() ? "" : ",") + QByteArray(c.named);
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(RunSkinGen(dir, {{"m.json", R"({"root": "", "folders": [
+        {"path": "old", "images": [)" + old + R"(]},
+        {"path": "named", "images": [)" + named +
+                                              "]}]}"}}),
+              0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.old);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_EQ(RunSkinGen(dir, {{"m.json", QByteArray(R"({"root": "", "folders": [
-            {"path": "old", "images": [)") + c.old +
-                                                  R"(]},
-            {"path": "named", "images": [)" + c.named +
-                                                  "]}]}"}}),
-                  0);
         const QString file = QJsonDocument::fromJson(c.named).object()["file"].toString();
-        const QImage old = Output(dir, "old/" + file), named = Output(dir, "named/" + file);
-        ASSERT_FALSE(old.isNull());
-        EXPECT_EQ(old.size(), named.size());
-        EXPECT_EQ(DifferingPixels(old, named, 0), 0);
+        const QImage before = Output(dir, "old/" + file), after = Output(dir, "named/" + file);
+        ASSERT_FALSE(before.isNull());
+        EXPECT_EQ(before.size(), after.size());
+        EXPECT_EQ(DifferingPixels(before, after, 0), 0);
     }
 }
 
