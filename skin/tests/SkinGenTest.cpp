@@ -235,7 +235,7 @@ TEST(SkinGen, MergesTheManifestsOfAFolder) {
 TEST(SkinGen, FolderNamesThatDifferInCaseAreOneFolder) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(RunSkinGenOnFolder(dir, {
+    ASSERT_EQ(RunSkinGen(dir, {
         {"a.json", R"({"root": "resource", "folders": [{"path": "Lobby",
             "config": {"menudlg": {"bkgcolor": "1,2,3"}}}]})"},
         {"b.json", R"({"root": "resource", "folders": [{"path": "lobby",
