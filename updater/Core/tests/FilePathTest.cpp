@@ -7,7 +7,7 @@
 #include <string>
 
 #include "updater/Core/FilePath.h"
-#include "updater/Core/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace fs = std::filesystem;
 

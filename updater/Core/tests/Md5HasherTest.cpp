@@ -4,7 +4,7 @@
 #include <string>
 
 #include "updater/Core/Md5Hasher.h"
-#include "updater/Core/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "updater/Core/ResourcePackage.h"
-#include "updater/Core/tests/TempDir.h"
+#include "testing/TempDir.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "updater/Core/Unzipper.h"
-#include "updater/Core/tests/TempDir.h"
-#include "updater/Core/tests/ZipWriter.h"
+#include "testing/TempDir.h"
+#include "testing/ZipWriter.h"
 #include "util/CodePage.h"
 
 namespace fs = std::filesystem;
