@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "updater/Core/FilePath.h"
 #include "testing/TempDir.h"
+#include "updater/Core/FilePath.h"
 
 namespace fs = std::filesystem;
 

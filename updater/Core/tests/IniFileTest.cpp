@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "updater/Core/IniFile.h"
 #include "testing/TempDir.h"
+#include "updater/Core/IniFile.h"
 #include "util/CodePage.h"
 
 namespace {

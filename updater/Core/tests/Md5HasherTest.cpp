@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "updater/Core/Md5Hasher.h"
 #include "testing/TempDir.h"
+#include "updater/Core/Md5Hasher.h"
 
 namespace {
 

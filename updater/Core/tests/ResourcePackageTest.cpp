@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "updater/Core/ResourcePackage.h"
 #include "testing/TempDir.h"
+#include "updater/Core/ResourcePackage.h"
 
 namespace {
 

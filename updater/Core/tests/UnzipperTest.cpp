@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "updater/Core/Unzipper.h"
 #include "testing/TempDir.h"
 #include "testing/ZipWriter.h"
+#include "updater/Core/Unzipper.h"
 #include "util/CodePage.h"
 
 namespace fs = std::filesystem;
