@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -42,12 +41,6 @@ bool ReadWhole(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-std::string LowerHexMd5(const std::string& bytes) {
-    std::string hex = Md5Hex(bytes);
-    for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return hex;
-}
-
 }  // namespace
 
 void Parser::RefuseName(const std::string& what, const std::string& name) {
@@ -72,7 +65,7 @@ int Parser::Parse(const std::string& path) {
         m_task->PostEvent(TASKEVT_ERROR, kCannotLoad);
         return 0;
     }
-    m_listDigest = LowerHexMd5(bytes);
+    m_listDigest = Md5Hasher::HashBytes(bytes);
 
     TiXmlDocument xml;
     // TinyXML stops at a NUL, which no list holds.

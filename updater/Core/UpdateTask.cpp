@@ -1,15 +1,13 @@
 #include "updater/Core/UpdateTask.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <system_error>
 
+#include "updater/Core/CurlFtpDownLoader.h"
 #include "updater/Core/FilePath.h"
+#include "updater/Core/Installer.h"
 #include "updater/Core/Logger.h"
 #include "updater/Core/Parser.h"
+#include "updater/Core/ReplacementFile.h"
 #include "updater/Core/TaskEventNotifier.h"
 #include "updater/Core/UpdateTaskManager.h"
 
@@ -19,9 +17,9 @@ constexpr const char* kSource = ".\\Core\\UpdateTask";
 
 std::atomic<int> g_runningWorkers{0};
 
-// A folder that came over the pipe names one below the program folder: relative, never
-// climbing, and (unless empty is allowed, for the program folder itself) not the program folder.
-bool IsSafeTaskFolder(const std::string& folder, bool allowEmpty) {
+}  // namespace
+
+bool UpdateTask::IsSafeFolder(const std::string& folder, bool allowEmpty) {
     if (folder.empty()) return allowEmpty;
     if (!IsSafeRelativePath(folder)) return false;
     for (size_t start = 0; start < folder.size();) {
@@ -32,22 +30,6 @@ bool IsSafeTaskFolder(const std::string& folder, bool allowEmpty) {
     }
     return allowEmpty;
 }
-
-// Writes bytes to a temporary file beside path and renames it over path.
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0644) == 0 &&
-              ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-              ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
-
-}  // namespace
 
 UpdateTask::UpdateTask(UpdateTaskManager* manager, int id)
     : m_id(id),
@@ -81,6 +63,9 @@ void UpdateTask::Init(const std::string& key, const std::string& displayName, in
     // Taken once here, so that the worker never reads the environment.
     m_programFolder = GetModuleFolder();
     m_parser = std::make_unique<Parser>(this);
+    m_installer = std::make_unique<Installer>(this);
+    // Takes the download servers known now.
+    m_downloader = std::make_unique<CurlFtpDownLoader>(this);
 }
 
 std::string UpdateTask::ProgramPath(const std::string& relative) const {
@@ -171,7 +156,9 @@ bool UpdateTask::PopEvent(UpdateEvent& out) {
 }
 
 void UpdateTask::WriteVersionCheck() {
-    ReplaceFile(ProgramPath(m_localFolder + "version.check"), GetListDigest());
+    ReplacementFile file(ProgramPath(m_localFolder + "version.check"));
+    const std::string digest = GetListDigest();
+    if (file.Open() && file.Write(digest.data(), digest.size())) file.Commit();
 }
 
 UpdatePackage* UpdateTask::FindPackageForFile(const std::string& md5) const {
@@ -191,7 +178,7 @@ bool UpdateTask::FoldersAreSafe() {
         bool allowEmpty;
     } const folders[] = {{m_localFolder, true}, {m_tempFolder, false}};
     for (const Folder& f : folders) {
-        if (IsSafeTaskFolder(f.path, f.allowEmpty)) continue;
+        if (IsSafeFolder(f.path, f.allowEmpty)) continue;
         Refreshkit::LogLine(kSource, __LINE__, Refreshkit::kLogError)
             << "task " << m_id << " refused the folder (" << f.path << ")";
         PostEvent(TASKEVT_ERROR, "更新目录无效 (" + f.path + ")");
@@ -209,26 +196,15 @@ int UpdateTask::Run() {
         return 0;
     }
     const std::string localList = ProgramPath(m_tempFolder + listName);
-    if ((m_kind & kTaskDownload) != 0 && !DownloadList(localList)) return 0;
+    // No entry: the list's own transfer posts no progress.
+    if ((m_kind & kTaskDownload) != 0 &&
+        !m_downloader->DownloadFile(m_listPath, localList, nullptr)) {
+        return 0;
+    }
     // A kind-2 task reads the list that its kind-1 task left in the temporary folder.
     if (!m_parser->Parse(localList)) return 0;
-    if ((m_kind & kTaskDownload) != 0 && !DownloadPackages()) return 0;
-    if ((m_kind & kTaskInstall) != 0 && !InstallFiles()) return 0;
+    if ((m_kind & kTaskDownload) != 0 && !m_downloader->DownloadAll()) return 0;
+    if ((m_kind & kTaskInstall) != 0 && !m_installer->Install()) return 0;
     PostEvent(TASKEVT_DONE);
     return 1;
-}
-
-int UpdateTask::DownloadList(const std::string&) {
-    PostEvent(TASKEVT_ERROR, "更新服务器连接出错! \n()");
-    return 0;
-}
-
-int UpdateTask::DownloadPackages() {
-    PostEvent(TASKEVT_ERROR, "更新服务器连接出错! \n()");
-    return 0;
-}
-
-int UpdateTask::InstallFiles() {
-    PostEvent(TASKEVT_ERROR, "安装文件出错!()");
-    return 0;
 }

@@ -29,6 +29,8 @@
 #include "updater/Core/UpdateEvent.h"
 #include "updater/Core/UpdateFileEntry.h"
 
+class DownLoader;
+class Installer;
 class Parser;
 class TaskEventNotifier;
 class UpdateTaskManager;
@@ -77,6 +79,11 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
     std::vector<UpdateFileEntry>& GetFilesToUpdate() { return m_filesToUpdate; }
     std::vector<std::unique_ptr<UpdatePackage>>& GetPackages() { return m_packages; }
 
+    // The task's steps; null before Init.
+    DownLoader* GetDownloader() const { return m_downloader.get(); }
+    Parser* GetParser() const { return m_parser.get(); }
+    Installer* GetInstaller() const { return m_installer.get(); }
+
     // The program folder (as at Init, with a trailing '/') followed by a relative data path.
     std::string ProgramPath(const std::string& relative) const;
 
@@ -96,6 +103,9 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
     void SetListRow(int row) { m_listRow = row; }
     // How long Stop waits for the worker; 3000 ms unless a test shortens it.
     void SetStopTimeout(std::chrono::milliseconds timeout) { m_stopTimeout = timeout; }
+    // A folder from a request names one below the program folder: relative, never climbing, and
+    // not the program folder itself unless allowEmpty (then "" is the program folder).
+    static bool IsSafeFolder(const std::string& folder, bool allowEmpty);
     // Worker threads of all tasks that have not yet ended, stopped or not.
     static int RunningWorkers();
 
@@ -103,9 +113,6 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
     enum class WorkerState { kIdle, kRunning, kEnded };
 
     bool FoldersAreSafe();
-    int DownloadList(const std::string& localList);
-    int DownloadPackages();
-    int InstallFiles();
 
     // Settings, fixed before Start.
     std::string m_netFolder;
@@ -123,7 +130,9 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
 
     UpdateTaskManager* m_manager;  // not owned; user-interface thread only
     std::shared_ptr<TaskEventNotifier> m_notifier;
+    std::unique_ptr<DownLoader> m_downloader;
     std::unique_ptr<Parser> m_parser;
+    std::unique_ptr<Installer> m_installer;
 
     std::vector<UpdateFileEntry> m_filesToUpdate;
     std::vector<std::unique_ptr<UpdatePackage>> m_packages;

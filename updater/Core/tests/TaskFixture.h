@@ -19,19 +19,15 @@
 #include "platform/WindowMessage.h"
 #include "testing/TempDir.h"
 #include "testing/ZipWriter.h"
+#include "updater/Core/Md5Hasher.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/Core/UpdateTaskManager.h"
 #include "updater/Core/UpdaterMessages.h"
 #include "util/CodePage.h"
-#include "util/Md5.h"
 
 namespace tasktest {
 
-inline std::string LowerMd5(const std::string& bytes) {
-    std::string hex = Md5Hex(bytes);
-    for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return hex;
-}
+inline std::string LowerMd5(const std::string& bytes) { return Md5Hasher::HashBytes(bytes); }
 
 // Handles posted messages until pred holds; false when the time-out passes first.
 template <class Pred>
@@ -93,6 +89,16 @@ struct ListedFile {
     std::string folder;  // "" or "a\\b\\"
     std::string name;
     std::string content;
+    // The archive's size and MD5 as listed; made up from the content when not set.
+    int zipSize = -1;
+    std::string zipMd5 = {};
+};
+
+// A package of a module: the archive "<name>.zip" holds the listed files of these positions.
+struct PackageSpec {
+    std::string name;
+    std::vector<size_t> files;
+    char separator = '/';  // in the archive's entry names
 };
 
 // The XML of an update list over files (sizes and digests taken from their contents) and
@@ -112,12 +118,70 @@ inline std::string ListXml(const std::vector<ListedFile>& files, const std::stri
             close += "</Directory>";
             start = end + 1;
         }
+        const int zipSize = f.zipSize >= 0 ? f.zipSize : static_cast<int>(100 + f.content.size());
+        const std::string zipMd5 = !f.zipMd5.empty() ? f.zipMd5 : LowerMd5("zip of " + f.content);
         xml += open + "<File Name=\"" + Utf8ToAnsi(f.name) + "\" Size=\"" +
-               std::to_string(f.content.size()) + "\" ZipSize=\"" +
-               std::to_string(100 + f.content.size()) + "\" MD5=\"" + LowerMd5(f.content) +
-               "\" ZipMD5=\"" + LowerMd5("zip of " + f.content) + "\"/>" + close + "\n";
+               std::to_string(f.content.size()) + "\" ZipSize=\"" + std::to_string(zipSize) +
+               "\" MD5=\"" + LowerMd5(f.content) + "\" ZipMD5=\"" + zipMd5 + "\"/>" + close + "\n";
     }
     return xml + extra + "</Directory>\n</List>\n";
+}
+
+// The path of a listed file's archive below a module folder, in filesystem form.
+inline std::string ArchivePath(const ListedFile& f) {
+    std::string relative = f.folder + f.name + ".zip";
+    for (char& c : relative) {
+        if (c == '\\') c = '/';
+    }
+    return relative;
+}
+
+inline std::string ZipBytes(const std::string& path,
+                            const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    testzip::Writer zip(path);
+    for (const auto& [name, data] : entries) zip.Add(Utf8ToAnsi(name), data);
+    EXPECT_TRUE(zip.Close());
+    return testdir::ReadFile(path);
+}
+
+// Writes a module below folder (the host's "Update/<key>/" or a task's temporary folder): each
+// file's own archive (one entry named like the file), the packages, and "<key>.xml.zip". The
+// files get their archives' sizes and digests; returns the list document. A server, as the
+// platform's servers do, keeps the archives under their GBK names (gbkNames).
+inline std::string WriteModule(const std::string& folder, const std::string& key,
+                               std::vector<ListedFile>& files,
+                               const std::vector<PackageSpec>& packages = {},
+                               bool gbkNames = false) {
+    for (ListedFile& f : files) {
+        const std::string name = gbkNames ? Utf8ToAnsi(ArchivePath(f)) : ArchivePath(f);
+        const std::string bytes = ZipBytes(folder + "/" + name, {{f.name, f.content}});
+        f.zipSize = static_cast<int>(bytes.size());
+        f.zipMd5 = LowerMd5(bytes);
+    }
+    std::string extra;
+    if (!packages.empty()) {
+        extra = "<ZipPackages>";
+        for (const PackageSpec& p : packages) {
+            std::vector<std::pair<std::string, std::string>> entries;
+            std::string digests;
+            for (size_t index : p.files) {
+                std::string name = files[index].folder + files[index].name;
+                for (char& c : name) {
+                    if (c == '\\') c = p.separator;
+                }
+                entries.emplace_back(name, files[index].content);
+                digests += "<File MD5=\"" + LowerMd5(files[index].content) + "\"/>";
+            }
+            const std::string bytes = ZipBytes(folder + "/" + p.name + ".zip", entries);
+            extra += "<Package Name=\"" + p.name + "\" Size=\"" + std::to_string(bytes.size()) +
+                     "\" MD5=\"" + LowerMd5(bytes) + "\">" + digests + "</Package>";
+        }
+        extra += "</ZipPackages>";
+    }
+    const std::string xml = ListXml(files, extra);
+    ZipBytes(folder + "/" + key + ".xml.zip", {{key + ".xml", xml}});
+    return xml;
 }
 
 // A program folder of its own and a manager whose events go to a receiver.
