@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -54,7 +55,9 @@ int Parser::Parse(const std::string& path) {
     std::string document = path;
     if (EndsWith(path, ".zip")) {
         document = path.substr(0, path.rfind('.'));
-        // A list that did not unpack shows as a missing document below.
+        // A list that did not unpack shows as a missing document below, never as the document
+        // that an earlier task left there.
+        std::remove(ToFsPath(document).c_str());
         CUnzipper::ExtractArchive(path, GetFolderPart(document), false);
     }
 

@@ -202,6 +202,15 @@ TEST_F(TaskTest, ListsReadAsGbkAndDirectlyWithoutZip) {
     EXPECT_EQ(toUpdate[0].zipSize, 103);
     EXPECT_EQ(m_manager->GetTask(id)->GetListDigest(), LowerMd5(xml));
 
+    // A list archive that does not unpack fails, whatever document an earlier task left.
+    m_receiver->events.clear();
+    ASSERT_TRUE(Write("Update/Stale/Stale.xml", xml));
+    ASSERT_TRUE(Write("Update/Stale/Stale.xml.zip", "PK\x03\x04 damaged"));
+    StartTask("Stale", 0, "games\\stale\\", "Update\\Stale\\");
+    ASSERT_TRUE(m_receiver->WaitForTerminal());
+    EXPECT_EQ(m_receiver->Codes(), (std::vector<int>{TASKEVT_ERROR}));
+    EXPECT_EQ(m_receiver->events[0].text, "无法加载列表文件!");
+
     // A missing list fails with the same message as a broken one.
     m_receiver->events.clear();
     StartTask("Missing", 0, "games\\m\\", "Update\\Missing\\");
