@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -60,6 +61,7 @@ void CHeadWnd::SelectHead(int index) {
 void CHeadWnd::EnsureLayout() {
     if (!m_dirty) return;
     m_dirty = false;
+    m_layoutSize = size();
     m_layout = LayoutHeadGrid(width(), height(), m_cellWidth, m_cellHeight,
                               static_cast<int>(m_cells.size()));
     for (auto& [index, item] : m_cells) {
@@ -161,7 +163,7 @@ void CHeadWnd::leaveEvent(QEvent* /*event*/) {
 
 void CHeadWnd::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_dirty = true;
+    if (event->size() != m_layoutSize) m_dirty = true;
 }
 
 void CHeadWnd::wheelEvent(QWheelEvent* event) {

@@ -80,6 +80,7 @@ class CHeadWnd : public QWidget, public Platform::IMsgReceiver {
     QObject* m_owner;
     bool m_dirty = true;
     HeadGridLayout m_layout;
+    QSize m_layoutSize;  // the client size of the last layout
     std::string m_skinDir;
     COLORREF m_background = 0;
     std::unique_ptr<CScrollWnd> m_bar;

@@ -22,8 +22,8 @@ std::vector<int64_t> SortPlayerRows(const PlayerRows& rows, bool tableMode, int6
     entries.reserve(rows.size());
     for (const auto& [key, item] : rows) {
         if (item.texts.size() < needed) continue;
-        entries.push_back({key, item.value, AtoiText(item.texts[0]),
-                           tableMode ? AtoiText(item.texts[2]) : 0});
+        entries.push_back(
+            {key, item.value, AtoiText(item.texts[0]), tableMode ? AtoiText(item.texts[2]) : 0});
     }
     const auto pinned = rows.find(pinnedKey);
     const bool hasPinned = pinned != rows.end();
@@ -60,8 +60,8 @@ std::vector<int> ParseColumnWidths(const std::string& text) {
     return widths;
 }
 
-PlayerListLayout LayoutPlayerList(int clientWidth, int clientHeight, int columnsWidth,
-                                  int rowCount, int rowHeight, int titleHeight) {
+PlayerListLayout LayoutPlayerList(int clientWidth, int clientHeight, int columnsWidth, int rowCount,
+                                  int rowHeight, int titleHeight) {
     constexpr int kBar = 14;
     PlayerListLayout layout;
     layout.contentHeight = rowCount * rowHeight + titleHeight;

@@ -60,8 +60,8 @@ struct PlayerListLayout {
 // The layout for a client size: the bars the content needs (each bar's 14-pixel strip can make
 // the other needed), and content that fills at least the visible area. The width is taken from
 // the columns every time, so a list widened and narrowed again scrolls no empty background.
-PlayerListLayout LayoutPlayerList(int clientWidth, int clientHeight, int columnsWidth,
-                                  int rowCount, int rowHeight, int titleHeight);
+PlayerListLayout LayoutPlayerList(int clientWidth, int clientHeight, int columnsWidth, int rowCount,
+                                  int rowHeight, int titleHeight);
 
 // The frame of a VIP icon strip a row's text 0 shows; -1 for none (outside the strip).
 int VipFrame(const std::string& text, int frameCount);

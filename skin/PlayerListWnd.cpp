@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <numeric>
@@ -17,8 +18,8 @@ namespace {
 // The text's top inside a row, as the list has always placed it.
 constexpr int kTextHeight = 13;
 
-void DrawFrame(QPainter& painter, const QImage& strip, int frame, int frameWidth,
-               int frameHeight, const QRect& cell) {
+void DrawFrame(QPainter& painter, const QImage& strip, int frame, int frameWidth, int frameHeight,
+               const QRect& cell) {
     if (frame < 0 || frameWidth <= 0) return;
     const QPoint at(cell.x() + (cell.width() - frameWidth) / 2,
                     cell.y() + (cell.height() - frameHeight) / 2);
@@ -39,9 +40,14 @@ CPlayerListWnd::CPlayerListWnd(QObject* owner, QWidget* parent) : QWidget(parent
 CPlayerListWnd::~CPlayerListWnd() = default;
 
 void CPlayerListWnd::LoadImages(const PlayerListSkin& skin, bool onlyLoaded) {
-    if (!onlyLoaded || m_titleImage) m_titleImage = SkinLoadImage(skin.titleImage);
-    if (!onlyLoaded || m_statusImage) m_statusImage = SkinLoadImage(skin.statusImage);
-    if (!onlyLoaded || m_vipImage) m_vipImage = SkinLoadImage(skin.vipImage);
+    // A list without a title (or icons) names no file for it.
+    auto load = [onlyLoaded](std::unique_ptr<QImage>& image, const std::string& path) {
+        if (onlyLoaded && !image) return;
+        image = path.empty() ? nullptr : SkinLoadImage(path);
+    };
+    load(m_titleImage, skin.titleImage);
+    load(m_statusImage, skin.statusImage);
+    load(m_vipImage, skin.vipImage);
 }
 
 void CPlayerListWnd::TakeColours(const PlayerListSkin& skin) {
@@ -121,6 +127,7 @@ void CPlayerListWnd::Clear() {
 void CPlayerListWnd::EnsureLayout() {
     if (!m_dirty) return;
     m_dirty = false;
+    m_layoutSize = size();
     m_layout = LayoutPlayerList(width(), height(), m_columnsWidth, static_cast<int>(m_rows.size()),
                                 m_rowHeight, m_titleHeight);
     for (auto& [key, item] : m_rows) item.rect = Rect{};
@@ -337,7 +344,8 @@ void CPlayerListWnd::focusOutEvent(QFocusEvent* event) {
 
 void CPlayerListWnd::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_dirty = true;
+    // Rendering a hidden widget delivers its pending resize again: only a new size counts.
+    if (event->size() != m_layoutSize) m_dirty = true;
 }
 
 void CPlayerListWnd::wheelEvent(QWheelEvent* event) {
@@ -351,7 +359,8 @@ LRESULT CPlayerListWnd::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
     EnsureLayout();
     const long long value = lParam;
     if (wParam == CScrollWnd::VERTICAL) {
-        m_vPos = static_cast<int>(std::clamp<long long>(value + m_titleHeight, INT32_MIN, INT32_MAX));
+        m_vPos =
+            static_cast<int>(std::clamp<long long>(value + m_titleHeight, INT32_MIN, INT32_MAX));
     } else {
         m_hPos = static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
     }

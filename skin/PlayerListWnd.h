@@ -126,6 +126,7 @@ class CPlayerListWnd : public QWidget, public Platform::IMsgReceiver {
     int m_vipHeight = 0;
     bool m_dirty = true;
     PlayerListLayout m_layout;
+    QSize m_layoutSize;  // the client size of the last layout
     int m_titleWidth = 0;
     int m_titleHeight = 0;
     PlayerRows m_rows;

@@ -9,8 +9,8 @@ bool CScrollModel::SetContent(int contentLength, int contentOffset, int visibleL
     m_shown = visibleLength < contentLength && contentLength > 0;
     if (!m_shown) return false;
     m_track = visibleLength - 2 * m_arrow;
-    m_thumbLength = static_cast<int>(static_cast<long long>(m_track) * visibleLength /
-                                     contentLength);
+    m_thumbLength =
+        static_cast<int>(static_cast<long long>(m_track) * visibleLength / contentLength);
     m_scale = static_cast<float>(m_track) / static_cast<float>(contentLength);
     PlaceThumb();
     return true;
@@ -50,7 +50,7 @@ std::optional<int> CScrollModel::DragBy(int pixels) {
     m_thumbPos += pixels;
     ClampThumb();
     // A track without room (a bar shorter than its arrows) has no scale to divide by.
-    m_offset = m_scale > 0.0f ? static_cast<int>(static_cast<float>(m_thumbPos - m_arrow) / m_scale)
-                              : 0;
+    m_offset =
+        m_scale > 0.0f ? static_cast<int>(static_cast<float>(m_thumbPos - m_arrow) / m_scale) : 0;
     return m_offset;
 }

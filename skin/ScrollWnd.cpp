@@ -23,8 +23,15 @@ enum {
 };
 
 // Image columns.
-enum { COL_UP = 0, COL_DOWN = 1, COL_VTHUMB = 2, COL_TRACK = 3, COL_LEFT = 4, COL_RIGHT = 5,
-       COL_HTHUMB = 6 };
+enum {
+    COL_UP = 0,
+    COL_DOWN = 1,
+    COL_VTHUMB = 2,
+    COL_TRACK = 3,
+    COL_LEFT = 4,
+    COL_RIGHT = 5,
+    COL_HTHUMB = 6
+};
 
 // The image row of a part for the state: 1 hover, 2 pressed, else 0.
 int LookRow(int state, int hover) {
@@ -55,7 +62,7 @@ void CScrollWnd::Init(const std::string& imagePath, int orientation, int lineSte
 }
 
 void CScrollWnd::LoadImage(const std::string& imagePath) {
-    m_image = SkinLoadImage(imagePath);
+    m_image = imagePath.empty() ? nullptr : SkinLoadImage(imagePath);
     m_cellWidth = m_image ? m_image->width() / 7 : 0;
     m_cellHeight = m_image ? m_image->height() / 3 : 0;
     m_model.SetArrowLength(m_orientation == HORIZONTAL ? m_cellWidth : m_cellHeight);

@@ -34,8 +34,7 @@ class CScrollWnd : public QWidget {
     // Called by the owner while it paints: hides the bar when the visible length covers the
     // content, else sizes and places the thumb and moves the bar to the rectangle (owner's
     // client coordinates, right and bottom outside) and shows it.
-    void SetContent(int contentLength, int contentOffset, int left, int top, int right,
-                    int bottom);
+    void SetContent(int contentLength, int contentOffset, int left, int top, int right, int bottom);
     // Moves by count line steps (direction 0 up or left, 1 down or right), reports, repaints.
     // Nothing is reported while the bar is hidden.
     void Scroll(int direction, int count);

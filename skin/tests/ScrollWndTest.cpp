@@ -39,13 +39,12 @@ struct GeometryCase {
 
 TEST(ScrollModel, GeometryFromTheOwnersContent) {
     const GeometryCase cases[] = {
-        {1000, 400, 200, true, 172, 34, 82},   // 14 + 172 * 400 / 1000
-        {1000, 0, 200, true, 172, 34, 14},     // at the first arrow
-        {1000, 800, 200, true, 172, 34, 151},  // the last offset
-        {1000, 5000, 200, true, 172, 34, 152}, // pinned against the second arrow
-        {200, 0, 200, false, 0, 0, 0},         // content that fits hides the bar
-        {150, 0, 200, false, 0, 0, 0},
-        {0, 0, 200, false, 0, 0, 0},
+        {1000, 400, 200, true, 172, 34, 82},    // 14 + 172 * 400 / 1000
+        {1000, 0, 200, true, 172, 34, 14},      // at the first arrow
+        {1000, 800, 200, true, 172, 34, 151},   // the last offset
+        {1000, 5000, 200, true, 172, 34, 152},  // pinned against the second arrow
+        {200, 0, 200, false, 0, 0, 0},          // content that fits hides the bar
+        {150, 0, 200, false, 0, 0, 0},         {0, 0, 200, false, 0, 0, 0},
     };
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.content << "/" << c.offset << "/" << c.visible);
@@ -105,12 +104,12 @@ TEST(ScrollModel, HitTestOrder) {
     model.SetArrowLength(14);
     model.SetContent(1000, 400, 200);  // thumb 82..116
     const std::pair<int, CScrollModel::Part> cases[] = {
-        {0, CScrollModel::PART_FIRST_ARROW},   {13, CScrollModel::PART_FIRST_ARROW},
-        {14, CScrollModel::PART_TRACK_BEFORE}, {81, CScrollModel::PART_TRACK_BEFORE},
-        {82, CScrollModel::PART_THUMB},        {115, CScrollModel::PART_THUMB},
-        {116, CScrollModel::PART_TRACK_AFTER}, {185, CScrollModel::PART_TRACK_AFTER},
+        {0, CScrollModel::PART_FIRST_ARROW},    {13, CScrollModel::PART_FIRST_ARROW},
+        {14, CScrollModel::PART_TRACK_BEFORE},  {81, CScrollModel::PART_TRACK_BEFORE},
+        {82, CScrollModel::PART_THUMB},         {115, CScrollModel::PART_THUMB},
+        {116, CScrollModel::PART_TRACK_AFTER},  {185, CScrollModel::PART_TRACK_AFTER},
         {186, CScrollModel::PART_SECOND_ARROW}, {199, CScrollModel::PART_SECOND_ARROW},
-        {200, CScrollModel::PART_NONE},        {-1, CScrollModel::PART_NONE},
+        {200, CScrollModel::PART_NONE},         {-1, CScrollModel::PART_NONE},
     };
     for (const auto& [along, part] : cases) EXPECT_EQ(model.HitTest(along), part) << along;
 }
@@ -175,8 +174,8 @@ TEST_F(ScrollWndTest, ArrowsTrackAndWheelReportStepsWithTheirOrientation) {
     };
     for (const Case& c : cases) {
         CScrollWnd* bar = c.bar;
-        SCOPED_TRACE(testing::Message() << bar->Orientation() << " at " << c.at.x() << ","
-                                        << c.at.y());
+        SCOPED_TRACE(testing::Message()
+                     << bar->Orientation() << " at " << c.at.x() << "," << c.at.y());
         owner.msgs.clear();
         bar->SetContent(100000, 1000, bar->x(), bar->y(), bar->x() + bar->width(),
                         bar->y() + bar->height());
@@ -230,12 +229,12 @@ TEST_F(ScrollWndTest, DraggingTheThumbReportsPixelsAndPinsAtBothEnds) {
 TEST_F(ScrollWndTest, DrawsArrowsThumbAndTrackInTheirLooks) {
     vertical->SetContent(1000, 400, 0, 0, 14, 200);
     auto pixel = [&](int x, int y) { return vertical->grab().toImage().pixelColor(x, y); };
-    EXPECT_EQ(pixel(7, 7), CellColour(0, 0));     // up arrow
-    EXPECT_EQ(pixel(7, 193), CellColour(1, 0));   // down arrow
-    EXPECT_EQ(pixel(7, 50), CellColour(3, 0));    // track
-    EXPECT_EQ(pixel(7, 83), CellColour(0, 0));    // the thumb's top cap comes from the up arrow
-    EXPECT_EQ(pixel(7, 100), CellColour(2, 0));   // thumb middle
-    EXPECT_EQ(pixel(7, 115), CellColour(2, 0));   // bottom cap
+    EXPECT_EQ(pixel(7, 7), CellColour(0, 0));    // up arrow
+    EXPECT_EQ(pixel(7, 193), CellColour(1, 0));  // down arrow
+    EXPECT_EQ(pixel(7, 50), CellColour(3, 0));   // track
+    EXPECT_EQ(pixel(7, 83), CellColour(0, 0));   // the thumb's top cap comes from the up arrow
+    EXPECT_EQ(pixel(7, 100), CellColour(2, 0));  // thumb middle
+    EXPECT_EQ(pixel(7, 115), CellColour(2, 0));  // bottom cap
     SkinTest::Move(vertical, {7, 193});
     EXPECT_EQ(vertical->PartState(), 11);
     EXPECT_EQ(pixel(7, 193), CellColour(1, 1));
@@ -267,7 +266,8 @@ class PicWndTest : public ::testing::Test {
         QDir(dir.path()).mkpath("common");
         QDir(dir.path()).mkpath("pics");
         QTemporaryDir* d = &dir;
-        QFile::copy(QString::fromStdString(WriteBarImage(*d)), dir.filePath("common/scrollbar.png"));
+        QFile::copy(QString::fromStdString(WriteBarImage(*d)),
+                    dir.filePath("common/scrollbar.png"));
         WritePicture(dir, "pics/1.png", 200, 1000);
         WritePicture(dir, "pics/2.png", 200, 300);
         WritePicture(dir, "pics/3.png", 100, 300);
