@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,17 @@
 
 #include "skin/ChatText.h"
 #include "util/CodePage.h"
+
+namespace {
+
+// "http://" or "https://" in any case: the scheme of every address the chat box may open.
+bool IsWebTarget(const std::string& target) {
+    std::string head = target.substr(0, 8);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head.compare(0, 7, "http://") == 0 || head == "https://";
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string raw(reinterpret_cast<const char*>(data), size);
@@ -29,13 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         last = link.start + link.length;
+        // Every address found may be opened, and only as a web address.
         const auto target = ChatLinkTarget(text.substr(link.start, link.length));
-        if (!target || target->compare(0, 4, "http") != 0) std::abort();
+        if (!target || !IsWebTarget(*target)) std::abort();
     }
     if (const auto target = ChatLinkTarget(text)) {
-        if (target->compare(0, 7, "http://") != 0 && target->compare(0, 8, "https://") != 0) {
-            std::abort();
-        }
+        if (!IsWebTarget(*target)) std::abort();
     }
 
     static const std::string folder = "/tmp/fuzz_chat_" + std::to_string(getpid()) + "/";
