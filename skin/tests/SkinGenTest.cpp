@@ -133,4 +133,22 @@ TEST(SkinGen, DefaultSkinIsInTheProgramDirectory) {
     EXPECT_EQ(close.size(), QSize(84, 21));
 }
 
+TEST(SkinGen, OneFolderWhateverItsCaseAndIconsAsIcons) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray icon = R"({"root": "resource", "folders": [{"path": "lobby",
+        "images": [{"file": "taskicon.ico", "frame": [16, 16]}]}]})";
+    const QByteArray config = R"({"root": "resource", "folders": [{"path": "Lobby",
+        "config": {"channel": {"system": "1,2,3"}}}]})";
+    ASSERT_EQ(RunSkinGenOnFolder(dir, {{"a.json", icon}, {"b.json", config}}), 0);
+    EXPECT_EQ(QDir(dir.filePath("out/resource")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"lobby"});
+    EXPECT_TRUE(QFile::exists(dir.filePath("out/resource/lobby/config.ini")));
+    QFile file(dir.filePath("out/resource/lobby/taskicon.ico"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // An icon file starts with reserved 0 and type 1 (icon).
+    EXPECT_EQ(file.read(4), QByteArray("\0\0\1\0", 4));
+    EXPECT_EQ(QImage(file.fileName()).size(), QSize(16, 16));
+}
+
 }  // namespace

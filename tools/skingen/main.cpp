@@ -4,9 +4,10 @@
 //
 // Each manifest names a root below the program directory ("" for the directory itself) and its
 // folders. Manifests of one folder are read in name order and merged: a folder named twice under
-// one root gets the images and config.ini keys of both, and a key given two different values is
-// an error. Each image is a strip of equal frames (columns x rows), each frame a flat colour with
-// its name drawn on it; each folder's config.ini is written in GBK.
+// one root, in any letter case, gets the images and config.ini keys of both (spelt as the first
+// manifest spells it), and a key given two different values is an error. Each image is a strip
+// of equal frames (columns x rows), each frame a flat colour with its name drawn on it, written
+// as PNG (an icon file, *.ico, as an icon); each folder's config.ini is written in GBK.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -84,7 +85,9 @@ bool WriteImage(const QDir& folder, const QJsonObject& entry) {
     painter.end();
     const QString path = folder.filePath(file);
     QDir().mkpath(QFileInfo(path).path());
-    if (!image.save(path, "PNG")) return Fail("cannot write " + path);
+    // Icons are real icon files; everything else is PNG whatever its name.
+    const char* format = path.endsWith(".ico", Qt::CaseInsensitive) ? "ICO" : "PNG";
+    if (!image.save(path, format)) return Fail("cannot write " + path);
     return true;
 }
 
@@ -111,6 +114,7 @@ bool WriteConfig(const QDir& folder, const QJsonObject& config) {
 
 // One output folder gathered from every manifest that names it.
 struct Folder {
+    QString path;  // as the first manifest to name it spells it
     std::vector<QJsonObject> images;
     QJsonObject config;  // section -> {key: value}
 };
@@ -145,7 +149,10 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
         const QJsonObject entry = value.toObject();
         const QString path = entry["path"].toString();
         if (!SafeRelative(path)) return Fail(manifestPath + ": bad folder " + path);
-        Folder& folder = folders[root.isEmpty() ? path : root + "/" + path];
+        // Skin files are found without regard to case, so "Lobby" and "lobby" are one folder.
+        const QString full = root.isEmpty() ? path : root + "/" + path;
+        Folder& folder = folders[full.toLower()];
+        if (folder.path.isEmpty()) folder.path = full;
         for (const QJsonValue& image : entry["images"].toArray()) {
             folder.images.push_back(image.toObject());
         }
@@ -169,8 +176,8 @@ bool Generate(const QString& manifestPath, const QString& programDir) {
     for (const QString& manifest : manifests) {
         if (!ReadManifest(manifest, folders)) return false;
     }
-    for (const auto& [path, entry] : folders) {
-        const QDir folder(QDir(programDir).filePath(path));
+    for (const auto& [key, entry] : folders) {
+        const QDir folder(QDir(programDir).filePath(entry.path));
         if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
         for (const QJsonObject& image : entry.images) {
             if (!WriteImage(folder, image)) return false;
