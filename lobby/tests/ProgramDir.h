@@ -67,10 +67,12 @@ class ProgramDir {
     bool Exists(const std::string& relative) const {
         return std::filesystem::exists(File(relative));
     }
-    // Copies the build's generated default skin (resource/) into this directory.
+    // Copies the build's generated default skin (resource/) into this directory, unless it is
+    // there already (a death test's child finds its parent's).
     bool CopyDefaultSkin() const {
         const char* build = std::getenv("LOBBY_BINARY_DIR");
         if (build == nullptr) return false;
+        if (Exists("resource")) return true;
         std::error_code ec;
         std::filesystem::copy(std::string(build) + "/resource", File("resource"),
                               std::filesystem::copy_options::recursive, ec);
