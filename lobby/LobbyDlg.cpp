@@ -12,6 +12,7 @@
 #include "lobby/LobbyApp.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
+#include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/Font.h"
 #include "util/GuardMain.h"
@@ -48,7 +49,6 @@ CLobbyDlg::~CLobbyDlg() {
     QCoreApplication::instance()->removeEventFilter(this);
     CLobbyDlg* self = this;
     g_lobbyDlg.compare_exchange_strong(self, nullptr);
-    if (theWaitDlg == m_waitDlg.get()) theWaitDlg = nullptr;
 }
 
 int CLobbyDlg::DoModal() {

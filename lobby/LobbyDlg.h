@@ -39,6 +39,7 @@
 
 class CGuardMain;
 class CMsgboxPool;
+class CTextTipDlg;
 class CWaitDlg;
 class ILinkPool;
 namespace Utility {
@@ -160,6 +161,13 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
+    // The player's level as the level tip tells it.
+    struct LevelInfo {
+        int level = 0;
+        std::string title;
+        int minutesToNext = 0;
+    };
+    LevelInfo& Level() { return m_levelInfo; }
     bool HasSafePassword() const { return m_hasSafePassword; }
     const SkinTextItem& Text(int item) const { return m_texts[static_cast<size_t>(item)]; }
     int VipLevel() const { return m_vipLevel; }
@@ -241,9 +249,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     bool m_hasSafePassword = false;
     int m_authFailures = 0;
     int m_onlineMinutes = 0;
-    int m_levelMinutesToNext = 0;
-    int m_level = 0;
-    std::string m_levelTitle;
+    LevelInfo m_levelInfo;
 
     // -- skin (m_skinFolder and m_background are the base's) --
     std::string m_skinName;
@@ -265,6 +271,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
 
     // -- the process-wide wait window (theWaitDlg) and text tip (g_TextTipDlg), owned here --
     std::unique_ptr<CWaitDlg> m_waitDlg;
+    std::unique_ptr<CTextTipDlg> m_textTipDlg;
 
     // -- sub-windows: children of this window (Qt deletes them with it) unless said otherwise;
     // null until their concern builds them --

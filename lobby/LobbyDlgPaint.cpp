@@ -93,7 +93,8 @@ void CLobbyDlg::UpdateTooltips(int x, int y) {
     // 3. The level.
     if (InLinkRect(x, y)) {
         m_tipButton = 0;
-        ShowTip(LevelTipText(m_levelTitle, m_level, m_levelMinutesToNext), x, y);
+        ShowTip(LevelTipText(m_levelInfo.title, m_levelInfo.level, m_levelInfo.minutesToNext), x,
+                y);
     }
 }
 

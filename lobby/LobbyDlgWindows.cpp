@@ -3,8 +3,24 @@
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "skin/Msgbox.h"
+#include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/SkinIni.h"
+
+namespace {
+
+struct TipColours {
+    COLORREF border, fill, text;
+};
+
+TipColours ReadTipColours(const std::string& skinFolder) {
+    const std::string config = skinFolder + "lobby\\config.ini";
+    return {IniReadColor("texttip", "bordercolor", config),
+            IniReadColor("texttip", "bkgcolor", config),
+            IniReadColor("texttip", "textcolor", config)};
+}
+
+}  // namespace
 
 void CLobbyDlg::CreateSubWindows() {
     // Rows 2 to 8 (game list, bag, tool buttons, web panels, update, login and sign-up windows)
@@ -22,20 +38,35 @@ void CLobbyDlg::CreateWaitDlg() {
     theWaitDlg = m_waitDlg.get();
 }
 
-void CLobbyDlg::CreateTextTipDlg() {}
+void CLobbyDlg::CreateTextTipDlg() {
+    // No owner window: a top-level tool window of its own, shown by any window of the lobby.
+    m_textTipDlg = std::make_unique<CTextTipDlg>();
+    const TipColours colours = ReadTipColours(m_skinFolder);
+    m_textTipDlg->InitTextTip(colours.border, colours.fill, colours.text);
+    g_TextTipDlg = m_textTipDlg.get();
+}
 
 void CLobbyDlg::CreateMsgboxes() { m_msgboxPool->AddBox(m_skinFolder + "msgbox\\"); }
 
 void CLobbyDlg::DestroySubWindows() {
-    if (theWaitDlg == m_waitDlg.get()) theWaitDlg = nullptr;
+    // Each window clears its global pointer as it goes.
+    m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();
 }
 
-void CLobbyDlg::ShowTip(const std::string& /*text*/, int /*x*/, int /*y*/) {}
+void CLobbyDlg::ShowTip(const std::string& text, int x, int y) { ShowTextTip(text, this, x, y); }
 
-void CLobbyDlg::HideTip() {}
+void CLobbyDlg::HideTip() {
+    if (g_TextTipDlg != nullptr && g_TextTipDlg->isVisible()) g_TextTipDlg->hide();
+}
 
-bool CLobbyDlg::IsTipVisible() const { return false; }
+bool CLobbyDlg::IsTipVisible() const {
+    return g_TextTipDlg != nullptr && g_TextTipDlg->isVisible();
+}
 
-void CLobbyDlg::ApplyTextTipSkin() {}
+void CLobbyDlg::ApplyTextTipSkin() {
+    if (!m_textTipDlg) return;
+    const TipColours colours = ReadTipColours(m_skinFolder);
+    m_textTipDlg->SetColours(colours.border, colours.fill, colours.text);
+}

@@ -44,6 +44,10 @@ CWaitDlg::CWaitDlg(Platform::IMsgReceiver* owner, int animateMs, int countdownMs
                      [this] { OnTimer(kCountdownTimer); });
 }
 
+CWaitDlg::~CWaitDlg() {
+    if (theWaitDlg == this) theWaitDlg = nullptr;
+}
+
 void CWaitDlg::BuildControls(const std::string& skinDir) {
     m_skinFolder = skinDir;
     if (LoadBackground(skinDir + "bkg.png")) {

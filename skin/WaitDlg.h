@@ -24,7 +24,7 @@ class CWaitDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     // owner is the window the box centres on at Init (may be null). The periods are the
     // timers' (tests lengthen them to drive OnTimer themselves).
     explicit CWaitDlg(Platform::IMsgReceiver* owner, int animateMs = 800, int countdownMs = 1000);
-    ~CWaitDlg() override = default;
+    ~CWaitDlg() override;
 
     // Once, with the wait skin folder (the lobby's "wait\"): background and size, text colour,
     // the first text "正在加载数据"; starts both timers, which then run for good.

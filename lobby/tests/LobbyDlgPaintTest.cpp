@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include "lobby/tests/LobbyFixture.h"
+#include "skin/BtnGoup.h"
+#include "skin/TextTipDlg.h"
 
 namespace {
 
@@ -121,6 +123,73 @@ TEST_F(LobbyPaintTest, OnlyWebAddressesAreOpened) {
         QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(140, 300));
     }
     EXPECT_TRUE(opened.empty());
+}
+
+// The main window with a title button of its own; the tool buttons' concern adds the real ones.
+class TitleButtonDlg : public TestLobbyDlg {
+  public:
+    void AddTitleButton(int id, const std::string& strip, int x, int y) {
+        if (!m_btnGroup) {
+            m_btnGroup = std::make_unique<CBtnGoup>();
+            m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
+        }
+        m_btnGroup->AddButton(id, strip, x, y, true, BTN_NORMAL);
+    }
+};
+
+class LobbyTipTest : public LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        home.Write("config.ini", "[main]\r\nlevellink=http://level.example/\r\n");
+        dlg.SetClock([this] { return now * 1000; });
+        dlg.SetHoverInterval(5);
+        dlg.OnInitDialog();
+        g_TextTipDlg->SetFadeMs(0);
+        dlg.AddTitleButton(1005, home.File("resource/common/btn_cls.png"), 900, 5);
+        dlg.setGeometry(0, 0, 1023, 737);
+        dlg.show();
+    }
+    // Rests the pointer at a point until the hover has run.
+    bool HoverAt(QPoint point, int boundMs = 2000) {
+        QTest::mouseMove(&dlg, point);
+        return QTest::qWaitFor([] { return g_TextTipDlg->isVisible(); }, boundMs);
+    }
+    std::string TipText() const { return g_TextTipDlg->Item().text; }
+
+    const int64_t now = 1800000000;
+    TitleButtonDlg dlg;
+};
+
+TEST_F(LobbyTipTest, TipsOfTheTitleButtonsTheBadgeAndTheLevel) {
+    QTest::mouseMove(&dlg, QPoint(600, 600));
+    QTest::qWait(50);
+    ASSERT_TRUE(HoverAt(QPoint(905, 10)));
+    EXPECT_EQ(TipText(), "换肤");
+    // Off every button and link the tip goes at once.
+    QTest::mouseMove(&dlg, QPoint(600, 600));
+    EXPECT_FALSE(g_TextTipDlg->isVisible());
+
+    dlg.Self().base.memberEndTime = static_cast<int32_t>(now + 90 * 60);
+    dlg.Self().base.memberDays = 12;
+    ASSERT_TRUE(HoverAt(QPoint(140, 300)));
+    EXPECT_EQ(TipText(), "已成为会员12天\n会员还剩下2小时");
+    QTest::mouseMove(&dlg, QPoint(600, 600));
+    EXPECT_FALSE(g_TextTipDlg->isVisible());
+
+    dlg.Level() = {3, "参领", 150};
+    ASSERT_TRUE(HoverAt(QPoint(80, 305)));
+    EXPECT_EQ(TipText(), "参领(3级)，离下一级：\n佐领(4级)大约还有3小时");
+}
+
+TEST_F(LobbyTipTest, NoTipWhereNothingHasOne) {
+    // The hover runs after 5 ms here.
+    EXPECT_FALSE(HoverAt(QPoint(600, 600), 200));
+    // A leave hides a shown tip.
+    ASSERT_TRUE(HoverAt(QPoint(905, 10)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&dlg, &leave);
+    EXPECT_FALSE(g_TextTipDlg->isVisible());
 }
 
 }  // namespace

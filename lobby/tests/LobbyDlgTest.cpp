@@ -9,6 +9,7 @@
 #include "lobby/MsgboxPool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "skin/Msgbox.h"
+#include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/SkinIni.h"
 
@@ -51,11 +52,15 @@ TEST_F(LobbyDlgTest, StartsInvisibleWithTheDefaultSkin) {
     EXPECT_EQ(dlg.Text(CLobbyDlg::kIngotText).rect, (Rect{88, 475, 208, 488}));
     EXPECT_EQ(dlg.Text(CLobbyDlg::kOnlineTimeText).font, GetFont("宋体,12,0"));
     EXPECT_EQ(dlg.Text(CLobbyDlg::kNicknameText).font, GetFont("宋体,13,0"));
-    EXPECT_EQ(GetChannelColor(0), RGB(255, 0, 0));
-    EXPECT_EQ(GetChannelColor(11), RGB(90, 90, 90));
+    EXPECT_EQ(GetChannelColor(0), RGB(222, 64, 56));
+    EXPECT_EQ(GetChannelColor(11), RGB(132, 142, 154));
     // The default badge has three levels of 24 x 16.
     EXPECT_EQ(dlg.VipRect(), (Rect{135, 293, 159, 309}));
 
+    // The text tip with the skin's colours.
+    ASSERT_NE(g_TextTipDlg, nullptr);
+    EXPECT_FALSE(g_TextTipDlg->isVisible());
+    EXPECT_EQ(g_TextTipDlg->Item().colour, RGB(30, 40, 60));
     // The wait window was shown for the line choice and is hidden again; one message box.
     ASSERT_NE(theWaitDlg, nullptr);
     EXPECT_FALSE(theWaitDlg->isVisible());
@@ -239,7 +244,7 @@ TEST_F(LobbyDlgTest, ApplySkinFollowsRespath) {
     home.Write("set.lock", "[lobby]\r\nrespath=resource\\\r\n");
     dlg.ApplySkin();
     EXPECT_EQ(dlg.SkinName(), "resource");
-    EXPECT_EQ(GetChannelColor(0), RGB(255, 0, 0));
+    EXPECT_EQ(GetChannelColor(0), RGB(222, 64, 56));
     EXPECT_FALSE(dlg.VipRect().IsEmpty());
 }
 
@@ -264,6 +269,7 @@ TEST_F(LobbyDlgTest, OnDestroyClosesTheSendGateFirstAndLeavesNothingRunning) {
     dlg.OnDestroy();
     EXPECT_EQ(g_lobbyDlg.load(), nullptr);
     EXPECT_EQ(theWaitDlg, nullptr);
+    EXPECT_EQ(g_TextTipDlg, nullptr);
     EXPECT_EQ(dlg.MsgBoxes().Count(), 0);
     for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1008}) {
         EXPECT_FALSE(dlg.Timers().IsSet(id)) << id;

@@ -76,13 +76,7 @@ class MsgboxTest : public ::testing::Test {
         box->Init(folder);
     }
 
-    void TearDown() override {
-        if (HasFailure() && box) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            box->grab().save(
-                QString::fromStdString(SkinTest::BinaryDir() + "failed_" + info->name() + ".png"));
-        }
-    }
+    void TearDown() override { SkinTest::SaveIfFailed(box.get()); }
 
     // The answer buttons shown, with their left edges.
     std::map<int, int> ShownButtons() const {

@@ -1,10 +1,18 @@
-// Pixel counts over a part of a window's picture, for texts that are drawn antialiased.
+// Pixel counts over a part of a window's picture, for texts that are drawn antialiased, and
+// the picture a failed test leaves behind.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
+#include <QWidget>
 #include <cstdlib>
+#include <string>
+
+#include "skin/tests/SkinFiles.h"
 
 namespace SkinTest {
 
@@ -30,6 +38,14 @@ inline int CountOther(const QImage& image, const QRect& area, const QColor& colo
         for (int x = area.left(); x <= area.right(); ++x) count += image.pixelColor(x, y) != colour;
     }
     return count;
+}
+
+// Called from TearDown: when the test failed, saves the window's picture as
+// failed_<test name>.png in the build folder.
+inline void SaveIfFailed(QWidget* window) {
+    if (window == nullptr || !::testing::Test::HasFailure()) return;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    window->grab().save(QString::fromStdString(BinaryDir() + "failed_" + info->name() + ".png"));
 }
 
 }  // namespace SkinTest
