@@ -46,7 +46,9 @@ CLobbyDlg::CLobbyDlg(QWidget* parent)
 }
 
 CLobbyDlg::~CLobbyDlg() {
-    QCoreApplication::instance()->removeEventFilter(this);
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
     CLobbyDlg* self = this;
     g_lobbyDlg.compare_exchange_strong(self, nullptr);
 }

@@ -224,7 +224,8 @@ TEST_F(LobbyDlgTest, LoadUserSetWritesTheDefaultsInsideUserSet) {
 
 TEST_F(LobbyDlgTest, ApplySkinFollowsRespath) {
     LobbyTest::WriteTestSkin(home, "skin2", false,
-                             "[channel]\r\nsystem=1,2,3\r\n[lobby]\r\nnicknamecolor=9,8,7\r\n");
+                             "[channel]\r\nsystem=1,2,3\r\n[lobby]\r\nnicknamecolor=9,8,7\r\n"
+                             "[texttip]\r\ntextcolor=4,5,6\r\n");
     TestLobbyDlg dlg;
     dlg.OnInitDialog();
     ASSERT_NE(dlg.VipRect().Width(), 0);
@@ -238,6 +239,7 @@ TEST_F(LobbyDlgTest, ApplySkinFollowsRespath) {
     EXPECT_EQ(GetChannelColor(1), RGB(0, 0, 0));
     EXPECT_EQ(GetChannelColor(9), RGB(255, 255, 255));
     EXPECT_EQ(dlg.Text(CLobbyDlg::kNicknameText).colour, RGB(9, 8, 7));
+    EXPECT_EQ(g_TextTipDlg->Item().colour, RGB(4, 5, 6));
     // No badge in the new skin: none at all, not the old one.
     EXPECT_TRUE(dlg.VipRect().IsEmpty());
 
