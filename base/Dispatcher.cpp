@@ -24,7 +24,7 @@ uint64_t SteadySeconds() {
 CDispatcher::CDispatcher() : CThread("dispatcher"), m_ticks(SteadySeconds) {}
 
 CDispatcher::~CDispatcher() {
-    Stop(1000);
+    StopAndWait(1000);
     Clear();
 }
 
@@ -33,7 +33,9 @@ void CDispatcher::SetPool(CConnectPool* pool, uint64_t nowSeconds) {
     m_lastSecond = nowSeconds;
 }
 
-void CDispatcher::SetTickSource(TickSource ticks) { m_ticks = ticks ? std::move(ticks) : SteadySeconds; }
+void CDispatcher::SetTickSource(TickSource ticks) {
+    m_ticks = ticks ? std::move(ticks) : SteadySeconds;
+}
 
 uint64_t CDispatcher::Ticks() const { return m_ticks(); }
 

@@ -86,8 +86,8 @@ void LogFormat(int level, const char* format, ...) {
     const int written = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (written < 0) return;
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(written),
-                                                      Base::CLogThread::kMaxText);
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(written), Base::CLogThread::kMaxText);
     writer.Queue(level, text, length);
 }
 
@@ -101,7 +101,7 @@ CLogThread& CLogThread::Instance() {
 CLogThread::CLogThread() : CThread("logthread") {}
 
 CLogThread::~CLogThread() {
-    Stop(1000);  // the writer closes its own file when it ends
+    StopAndWait(1000);  // the writer closes its own file when it ends
     for (CLogPacket* record : m_queue) delete record;
 }
 
@@ -178,7 +178,8 @@ void CLogThread::Queue(int level, const char* text, std::size_t length) {
     m_producers.fetch_add(1, std::memory_order_acq_rel);
     if (Accepts(level)) {
         CLogPacket* record = new CLogPacket;
-        record->level = static_cast<uint8_t>(level < 0 ? 0 : (level > LOG_ERROR ? LOG_ERROR : level));
+        record->level =
+            static_cast<uint8_t>(level < 0 ? 0 : (level > LOG_ERROR ? LOG_ERROR : level));
         const std::size_t cut = CutUtf8(text, length, kMaxText);
         std::memcpy(record->text, text, cut);
         record->text[cut] = '\0';
