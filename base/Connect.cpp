@@ -58,7 +58,12 @@ void SetOptions(Socket& socket, const char* where) {
 }
 
 // Connects a non-blocking socket within timeoutMs; 0 or the system error.
-int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs, const std::atomic<bool>* abort) {
+bool Set(const std::atomic<bool>* flag) {
+    return flag != nullptr && flag->load(std::memory_order_acquire);
+}
+
+int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs, const std::atomic<bool>* abort,
+                  const std::atomic<bool>* callerAbort) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return 0;
     if (errno != EINPROGRESS && errno != EINTR) return errno;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -67,7 +72,7 @@ int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs, const std::
                               until - std::chrono::steady_clock::now())
                               .count();
         if (left <= 0) return ETIMEDOUT;
-        if (abort != nullptr && abort->load(std::memory_order_acquire)) return ECANCELED;
+        if (Set(abort) || Set(callerAbort)) return ECANCELED;
         pollfd item{fd, POLLOUT, 0};
         // In slices, so that a pool that stops does not wait for a connect that hangs.
         const int ready = ::poll(&item, 1, static_cast<int>(std::min<long long>(left, 50)));
@@ -90,7 +95,7 @@ CConnect::~CConnect() { CloseAndReset(); }
 // ---------------------------------------------------------------- opening
 
 bool CConnect::Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port,
-                       const std::atomic<bool>* abort) {
+                       const std::atomic<bool>* abort, const std::atomic<bool>* callerAbort) {
     {
         CAutoLock guard(m_lock);
         m_dispatcher = dispatcher;
@@ -115,7 +120,9 @@ bool CConnect::Connect(const char* ip, CDispatcher* dispatcher, asio::io_context
     }
     SetOptions(socket, "CConnect::Connect");
     socket.non_blocking(true, ec);
-    const int error = ec ? ec.value() : ConnectWithin(socket.native_handle(), address, kConnectTimeoutMs, abort);
+    const int error =
+        ec ? ec.value()
+           : ConnectWithin(socket.native_handle(), address, kConnectTimeoutMs, abort, callerAbort);
     if (error != 0) {
         std::fprintf(stderr, "Error: CConnect::Connect socket连接失败 err=%d\n", error);
         socket.close(ec);
@@ -139,7 +146,8 @@ void CConnect::Open() {
     if (!ModifyRecv()) CloseHandling(true);
 }
 
-bool CConnect::Listen(CDispatcher* dispatcher, asio::io_context& io, const char* address, int port) {
+bool CConnect::Listen(CDispatcher* dispatcher, asio::io_context& io, const char* address,
+                      int port) {
     CAutoLock guard(m_lock);
     m_dispatcher = dispatcher;
     m_io = &io;
@@ -175,7 +183,8 @@ bool CConnect::Listen(CDispatcher* dispatcher, asio::io_context& io, const char*
 
 bool CConnect::WaitForAccepted(CDispatcher* dispatcher, CConnect* listener) {
     if (listener == nullptr || listener->GetStatus() != STATUS_LISTENING) {
-        std::fprintf(stderr, "Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n", EBADF);
+        std::fprintf(stderr, "Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n",
+                     EBADF);
         return false;
     }
     CAutoLock guard(m_lock);
@@ -348,10 +357,9 @@ bool CConnect::ModifyRecv() {
 
 void CConnect::StartRecv() {
     CAutoLock guard(m_lock);
-    m_socket->async_read_some(asio::buffer(m_recvBuffer, sizeof(m_recvBuffer)),
-                              [this](const asio::error_code& ec, std::size_t bytes) {
-                                  OnRecvDone(ec, bytes);
-                              });
+    m_socket->async_read_some(
+        asio::buffer(m_recvBuffer, sizeof(m_recvBuffer)),
+        [this](const asio::error_code& ec, std::size_t bytes) { OnRecvDone(ec, bytes); });
 }
 
 void CConnect::OnRecvDone(const asio::error_code& error, std::size_t bytes) {
@@ -369,7 +377,8 @@ void CConnect::OnRecvDone(const asio::error_code& error, std::size_t bytes) {
     CPacket* tail = nullptr;
     for (std::size_t offset = 0; offset < bytes; offset += CPacket::kDataSize) {
         CPacket* packet = MakePacket(this, CPacket::PT_DATA);
-        packet->length = static_cast<int32_t>(std::min<std::size_t>(CPacket::kDataSize, bytes - offset));
+        packet->length =
+            static_cast<int32_t>(std::min<std::size_t>(CPacket::kDataSize, bytes - offset));
         std::memcpy(packet->data, m_recvBuffer + offset, static_cast<std::size_t>(packet->length));
         Append(head, tail, packet);
     }
@@ -412,7 +421,8 @@ bool CConnect::ModifySend() {
 void CConnect::MoveQueuedToBuffer() {
     while (m_sendHead != nullptr && kBufferSize - m_sendFill >= CPacket::kDataSize) {
         CPacket* packet = PopFront(m_sendHead, m_sendTail);
-        std::memcpy(m_sendBuffer + m_sendFill, packet->data, static_cast<std::size_t>(packet->length));
+        std::memcpy(m_sendBuffer + m_sendFill, packet->data,
+                    static_cast<std::size_t>(packet->length));
         m_sendFill += packet->length;
         delete packet;
     }
@@ -448,7 +458,8 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
     switch (kind) {
         case SEND_DATA: {
             const int sent = static_cast<int>(bytes);
-            std::memmove(m_sendBuffer, m_sendBuffer + sent, static_cast<std::size_t>(m_sendFill - sent));
+            std::memmove(m_sendBuffer, m_sendBuffer + sent,
+                         static_cast<std::size_t>(m_sendFill - sent));
             m_sendFill -= sent;
             if (!ModifySend()) CloseHandling(true);
             break;
@@ -476,7 +487,8 @@ bool CConnect::Send(const char* data, int len) {
         return false;
     }
     if (m_status == STATUS_LISTENING) {
-        std::fprintf(stderr, "Warning: CConnect::Send send message at unknow m_status=%d\n", m_status);
+        std::fprintf(stderr, "Warning: CConnect::Send send message at unknow m_status=%d\n",
+                     m_status);
         return false;
     }
     int offset = 0;
@@ -490,7 +502,8 @@ bool CConnect::Send(const char* data, int len) {
     // The rest fills the last queued packet first, so that small sends share packets.
     if (offset < len && m_sendTail != nullptr && m_sendTail->length < CPacket::kDataSize) {
         const int take = std::min(len - offset, CPacket::kDataSize - m_sendTail->length);
-        std::memcpy(m_sendTail->data + m_sendTail->length, data + offset, static_cast<std::size_t>(take));
+        std::memcpy(m_sendTail->data + m_sendTail->length, data + offset,
+                    static_cast<std::size_t>(take));
         m_sendTail->length += take;
         offset += take;
     }

@@ -25,7 +25,7 @@ class CDispatcher;
 
 // What happens on a connection; every call comes on the dispatcher thread.
 class IConnectCallback {
-public:
+  public:
     virtual ~IConnectCallback() = default;
     // The callback has just been attached.
     virtual void OnConnect() = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 class IConnect {
-public:
+  public:
     virtual ~IConnect() = default;
     // Ends the connection after the bytes already queued; OnClose(true) follows once. Any thread.
     virtual void Close() = 0;
@@ -55,7 +55,7 @@ public:
 };
 
 class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
-public:
+  public:
     static constexpr int kBufferSize = 20480;
     static constexpr int kSocketBufferSize = 4096;
     // How long a connect may block its caller before it gives up.
@@ -64,8 +64,8 @@ public:
     enum Kind : int32_t { KIND_NONE = 0, KIND_ACCEPTED = 1, KIND_OUTGOING = 2, KIND_LISTEN = 3 };
     enum Status : int32_t {
         STATUS_CLOSED = 0,
-        STATUS_OPEN = 1,       // open, callback attached
-        STATUS_AWAITING = 2,   // open, awaiting a callback
+        STATUS_OPEN = 1,      // open, callback attached
+        STATUS_AWAITING = 2,  // open, awaiting a callback
         STATUS_LISTENING = 3,
     };
 
@@ -83,10 +83,11 @@ public:
     // --- Used by the pool ---
 
     // Opens a TCP connection to the dotted IPv4 address ip, blocking the caller until it is
-    // made, refused, timed out or aborted (abort set). The connection is not active until
-    // Open. Caller's thread, before the connection is shared.
+    // made, refused, timed out or aborted (abort or callerAbort set). The connection is not active
+    // until Open. Caller's thread, before the connection is shared.
     bool Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port,
-                 const std::atomic<bool>* abort = nullptr);
+                 const std::atomic<bool>* abort = nullptr,
+                 const std::atomic<bool>* callerAbort = nullptr);
     // Makes a connection that Connect made active: awaiting a callback, receive posted.
     void Open();
     // Opens the listening socket on address:port.
@@ -112,7 +113,7 @@ public:
     void OnAttach(IConnectCallback* callback);
     IConnectCallback* Callback() const { return m_callback; }
 
-private:
+  private:
     enum SendKind { SEND_DATA = 0, SEND_ATTACH = 2, SEND_CLOSE = 3 };
 
     // All of these run under m_lock; packets they make are pushed to the dispatcher inside.

@@ -64,7 +64,7 @@ bool CIOCP::Listen(const std::string& address, int port) {
     return true;
 }
 
-CConnect* CIOCP::Connect(const char* ip, int port, uint64_t tag) {
+CConnect* CIOCP::Connect(const char* ip, int port, uint64_t tag, const std::atomic<bool>* abort) {
     if (ip == nullptr || port < 1 || port > 0xFFFF) return nullptr;
     Base::CDispatcher* dispatcher;
     {
@@ -77,7 +77,7 @@ CConnect* CIOCP::Connect(const char* ip, int port, uint64_t tag) {
     }
     auto* connection = new CConnect;
     connection->SetTag(tag);
-    const bool made = connection->Connect(ip, dispatcher, m_io, port, &m_abortConnects);
+    const bool made = connection->Connect(ip, dispatcher, m_io, port, &m_abortConnects, abort);
     {
         CAutoLock guard(m_lock);
         --m_connecting;

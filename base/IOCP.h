@@ -20,7 +20,7 @@ class CDispatcher;
 }  // namespace Base
 
 class CIOCP {
-public:
+  public:
     static constexpr int kMaxAccept = 20000;
     static constexpr int kMaxOutgoing = 10000;
 
@@ -32,7 +32,9 @@ public:
     // Opens the listener and arms the accepts; port 0: nothing to listen on, success.
     bool Listen(const std::string& address, int port);
     // Blocks the caller only; never holds the lock while connecting. Any thread.
-    Base::CConnect* Connect(const char* ip, int port, uint64_t tag);
+    // abort, when given, ends the connect as refused once it is set.
+    Base::CConnect* Connect(const char* ip, int port, uint64_t tag,
+                            const std::atomic<bool>* abort = nullptr);
     // After the dispatcher handled a connection's close. Dispatcher thread.
     void Remove(Base::CConnect* connection);
     // Closes every socket without notice and waits until the I/O thread has finished every
@@ -47,7 +49,7 @@ public:
     int MaxOutgoing();
     int OutgoingCount();
 
-private:
+  private:
     void StopIoThread();
 
     Base::CDispatcher* m_dispatcher = nullptr;

@@ -1,5 +1,3 @@
-#include "base/ConnectPool.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ConnectPool.h"
 #include "testing/TcpPeer.h"
 
 namespace {
@@ -20,7 +19,7 @@ using Testing::WaitUntil;
 
 // Records what happens on one connection; by default consumes everything it is offered.
 class Recorder : public Base::IConnectCallback {
-public:
+  public:
     void OnConnect() override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.push_back("connect");
@@ -66,7 +65,7 @@ public:
         return !m_events.empty();
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::string m_data;
     std::vector<std::string> m_events;
@@ -76,7 +75,7 @@ private:
 };
 
 class PoolRecorder : public Base::IConnectPoolCallback {
-public:
+  public:
     void OnAccept(Base::IConnect* connection) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_accepted.push_back(connection);
@@ -109,7 +108,7 @@ public:
 
     std::atomic<int> timers{0};
 
-private:
+  private:
     std::mutex m_mutex;
     std::vector<Base::IConnect*> m_accepted;
     std::vector<bool> m_closes;
@@ -118,7 +117,7 @@ private:
 };
 
 class ConnectPool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_pool.reset(Base::CreateConnectPool());
         ASSERT_NE(m_pool, nullptr);
@@ -170,11 +169,12 @@ TEST_F(ConnectPool, ConnectRefusesBadTargets) {
         {"127.0.0.1", 0},
         {"127.0.0.1", 65536 + m_peer.Port()},  // not cut to its low 16 bits
         {"127.0.0.1", -1},
-        {"localhost", m_peer.Port()},  // no name resolution
+        {"localhost", m_peer.Port()},                // no name resolution
         {"127.0.0.1", Testing::FreeLoopbackPort()},  // nobody listens
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(m_pool->Connect(c.ip, c.port), nullptr) << (c.ip ? c.ip : "null") << ":" << c.port;
+        EXPECT_EQ(m_pool->Connect(c.ip, c.port), nullptr)
+            << (c.ip ? c.ip : "null") << ":" << c.port;
     }
     EXPECT_EQ(m_peer.Connections(), 0);
 }
@@ -243,7 +243,8 @@ TEST_F(ConnectPool, LargeSendArrivesWholeAndInOrder) {
     Base::IConnect* connection = ConnectAttached(recorder);
     ASSERT_NE(connection, nullptr);
     std::string payload(50000, '\0');
-    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 + i / 251);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(i * 7 + i / 251);
     ASSERT_TRUE(connection->Send(payload.data(), static_cast<int>(payload.size())));
     std::string second(3000, 'z');  // queued behind the first
     ASSERT_TRUE(connection->Send(second.data(), static_cast<int>(second.size())));
@@ -313,7 +314,7 @@ TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {
     // The send is made in the close notice: after that the pool releases the connection, so a
     // pointer kept by the test would no longer be valid.
     class SendOnClose : public Recorder {
-    public:
+      public:
         std::atomic<Base::IConnect*> connection{nullptr};
         std::atomic<int> sent{-1};
         void OnClose(bool active) override {
@@ -331,7 +332,8 @@ TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(closed);
     EXPECT_EQ(recorder.sent.load(), 0);
-    EXPECT_NE(err.find("Warning: CConnect::Send send message at invalid m_status\n"), std::string::npos);
+    EXPECT_NE(err.find("Warning: CConnect::Send send message at invalid m_status\n"),
+              std::string::npos);
 }
 
 TEST_F(ConnectPool, ReassemblyOverflowClosesAndTellsOwner) {
@@ -345,7 +347,8 @@ TEST_F(ConnectPool, ReassemblyOverflowClosesAndTellsOwner) {
     const bool closed = WaitUntil([&] { return recorder.Closes() == 1; });
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(closed);
-    EXPECT_NE(err.find("Error: CConnect::OnMsg recv client errmsg, deal errmsglen="), std::string::npos);
+    EXPECT_NE(err.find("Error: CConnect::OnMsg recv client errmsg, deal errmsglen="),
+              std::string::npos);
     EXPECT_EQ(recorder.Events().back(), "close-passive");
     EXPECT_TRUE(m_peer.WaitForPeerClosed(0));
     // Nothing after the overflow was offered as a fresh start of the stream.
@@ -369,7 +372,8 @@ TEST_F(ConnectPool, StopWithTrafficInFlightReleasesSafely) {
         ASSERT_GE(client.Connect(port), 0);
         const std::string chunk(8000, 'w');
         for (int i = 0; i < 20; ++i) {
-            for (auto* connection : connections) connection->Send(chunk.data(), static_cast<int>(chunk.size()));
+            for (auto* connection : connections)
+                connection->Send(chunk.data(), static_cast<int>(chunk.size()));
         }
         m_pool->Stop();
         // No notice after Stop; a send on a released connection is not possible, so none is made.
@@ -392,6 +396,90 @@ TEST_F(ConnectPool, TimerCallsFollowTheTickSource) {
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(m_callback.timers.load(), 4);
     m_pool->Stop();  // the tick source reads ticks, which ends with this scope
+}
+
+}  // namespace
+
+namespace {
+
+// On a timer call, when armed: waits until its dispatcher has been told to stop (Stop is under
+// way), then either connects or waits for a latch.
+class StopProbe : public PoolRecorder {
+  public:
+    void OnTimer() override {
+        PoolRecorder::OnTimer();
+        if (!armed.exchange(false)) return;
+        entered = true;
+        if (holdUntilReleased) {
+            WaitUntil([&] { return released.load(); }, std::chrono::seconds(10));
+        } else {
+            Base::CDispatcher* dispatcher = Base::CDispatcher::Current();
+            WaitUntil([&] { return !dispatcher->IsRunning(); });
+            connected = pool->Connect("127.0.0.1", port) != nullptr;
+        }
+        left = true;
+    }
+
+    Base::IConnectPool* pool = nullptr;
+    int port = 0;
+    bool holdUntilReleased = false;
+    std::atomic<bool> armed{false};
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> left{false};
+    std::atomic<bool> connected{true};
+};
+
+// A dispatcher callback that connects while Stop waits for the dispatcher is refused at once:
+// Stop holds the process-wide lock only for its state changes.
+TEST(ConnectPoolStop, CallbackConnectingDuringStopDoesNotStallIt) {
+    CTcpPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    StopProbe probe;
+    std::atomic<uint64_t> ticks{100};
+    std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+    pool->SetCallback(&probe);
+    pool->SetTickSource([&] { return ticks.load(); });
+    probe.pool = pool.get();
+    probe.port = peer.Port();
+    ASSERT_TRUE(pool->Start(0, 0, 4));
+    probe.armed = true;
+    ++ticks;
+    ASSERT_TRUE(WaitUntil([&] { return probe.entered.load(); }));
+    testing::internal::CaptureStderr();
+    pool->Stop();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(probe.left.load()) << "the dispatcher ended within Stop";
+    EXPECT_FALSE(probe.connected.load()) << "a connect while stopping is refused";
+    EXPECT_EQ(err.find("still busy"), std::string::npos) << err;
+}
+
+// A Stop whose dispatcher is still busy in a callback when the time-out ends leaves the pool
+// refusing Start until the dispatcher has ended; then Start works with its full limits.
+TEST(ConnectPoolStop, StopThatTimesOutRefusesStartUntilTheDispatcherEnds) {
+    CTcpPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    StopProbe probe;
+    probe.holdUntilReleased = true;
+    std::atomic<uint64_t> ticks{100};
+    std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+    pool->SetCallback(&probe);
+    pool->SetTickSource([&] { return ticks.load(); });
+    ASSERT_TRUE(pool->Start(0, 0, 1));
+    ASSERT_NE(pool->Connect("127.0.0.1", peer.Port()), nullptr);
+    probe.armed = true;
+    ++ticks;
+    ASSERT_TRUE(WaitUntil([&] { return probe.entered.load(); }));
+    testing::internal::CaptureStderr();
+    pool->Stop();
+    EXPECT_FALSE(pool->Start(0, 0, 1)) << "the dispatcher of the last run is still busy";
+    EXPECT_EQ(pool->Connect("127.0.0.1", peer.Port()), nullptr);
+    probe.released = true;
+    EXPECT_TRUE(WaitUntil([&] { return pool->Start(0, 0, 1); }));
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(pool->Connect("127.0.0.1", peer.Port()), nullptr)
+        << "the old connection was released";
+    pool->Stop();
 }
 
 }  // namespace
