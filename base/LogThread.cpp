@@ -80,22 +80,26 @@ void Log(const char* text, int level) {
 void LogFormat(int level, const char* format, ...) {
     Base::CLogThread& writer = Base::CLogThread::Instance();
     if (format == nullptr || !writer.Accepts(level)) return;
-    char text[Base::CLogThread::kMaxText + 1];
+    // Room for the bytes of a character that a cut at kMaxText would split, so that Queue cuts
+    // before it as it does for Log.
+    char text[Base::CLogThread::kMaxText + 4];
     va_list args;
     va_start(args, format);
     const int written = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (written < 0) return;
     const std::size_t length =
-        std::min<std::size_t>(static_cast<std::size_t>(written), Base::CLogThread::kMaxText);
+        std::min<std::size_t>(static_cast<std::size_t>(written), sizeof text - 1);
     writer.Queue(level, text, length);
 }
 
 namespace Base {
 
 CLogThread& CLogThread::Instance() {
-    static CLogThread instance;
-    return instance;
+    // Never destroyed: statics destroyed late and threads still running at exit may log until
+    // the process ends. Lines are flushed one by one, so none written is lost with the process.
+    static CLogThread* const instance = new CLogThread;
+    return *instance;
 }
 
 CLogThread::CLogThread() : CThread("logthread") {}
