@@ -319,9 +319,9 @@ class CMemoryPool_Public {
             return 0;
         }
         if (s_chunks[chunk].load(std::memory_order_relaxed) == nullptr) {
-            auto* slots = new (std::nothrow) unsigned char*[kChunkSize]();
-            if (slots == nullptr) return 0;
-            s_chunks[chunk].store(slots, std::memory_order_release);
+            auto* table = new (std::nothrow) unsigned char*[kChunkSize]();
+            if (table == nullptr) return 0;
+            s_chunks[chunk].store(table, std::memory_order_release);
         }
         ++s_nextIndex;
         return index;
