@@ -23,7 +23,9 @@ thread_local const void* t_owner = nullptr;
 thread_local std::atomic<bool>* t_running = nullptr;
 }  // namespace
 
-CThread::CThread(std::string name) : m_name(std::move(name)), m_state(std::make_shared<State>()) {}
+CThread::CThread(std::string name) : m_name(std::move(name)), m_state(std::make_shared<State>()) {
+    m_state->finished = true;  // nothing started yet
+}
 
 CThread::~CThread() { StopAndWait(1000); }
 
@@ -35,21 +37,18 @@ bool CThread::IsRunning() const {
 
 bool CThread::Start() {
     CAutoLock guard(m_lock);
-    if (m_thread.joinable()) {
-        // A thread is held until Stop, even when Run has returned; one left behind by a
-        // timed-out Stop is held until it has ended.
-        bool finished;
-        {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
-            finished = m_state->finished;
-        }
-        if (m_state->running.load() || !finished ||
-            m_thread.get_id() == std::this_thread::get_id()) {
-            std::fputs("thread start failed\n", stderr);
-            return false;
-        }
-        m_thread.join();
+    bool finished;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        finished = m_state->finished;
     }
+    // A thread is held until Stop, even when Run has returned; one left behind by a timed-out
+    // Stop until it has ended.
+    if (m_state->running.load() || !finished || m_thread.get_id() == std::this_thread::get_id()) {
+        std::fputs("thread start failed\n", stderr);
+        return false;
+    }
+    if (m_thread.joinable()) m_thread.join();
     m_state = std::make_shared<State>();
     m_state->running.store(true, std::memory_order_release);
     try {
@@ -57,6 +56,7 @@ bool CThread::Start() {
     } catch (const std::system_error&) {
         std::fputs("thread create failed\n", stderr);
         m_state->running.store(false);
+        m_state->finished = true;
         return false;
     }
     return true;
@@ -101,13 +101,17 @@ void CThread::Stop(int timeoutMs) {
         if (m_thread.get_id() == std::this_thread::get_id()) return;
         state = m_state;
     }
-    if (!WaitFinished(state, timeoutMs < 0 ? 0 : timeoutMs)) {
-        std::fprintf(stderr, "Warning: thread %s did not stop within %d ms, left running\n",
-                     m_name.c_str(), timeoutMs);
+    const bool finished = WaitFinished(state, timeoutMs < 0 ? 0 : timeoutMs);
+    CAutoLock guard(m_lock);
+    if (m_state != state || !m_thread.joinable()) return;
+    if (finished) {
+        m_thread.join();
         return;
     }
-    CAutoLock guard(m_lock);
-    if (m_state == state && m_thread.joinable()) m_thread.join();
+    // Left behind: detached, and known by its state until it has ended.
+    std::fprintf(stderr, "Warning: thread %s did not stop within %d ms, left running\n",
+                 m_name.c_str(), timeoutMs);
+    m_thread.detach();
 }
 
 void CThread::StopAndWait(int timeoutMs) {
@@ -116,8 +120,7 @@ void CThread::StopAndWait(int timeoutMs) {
     std::thread thread;
     {
         CAutoLock guard(m_lock);
-        if (!m_thread.joinable()) return;
-        if (m_thread.get_id() == std::this_thread::get_id()) {
+        if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) {
             // The thread destroys its own object: nothing runs on it after this.
             m_thread.detach();
             return;
@@ -128,8 +131,10 @@ void CThread::StopAndWait(int timeoutMs) {
     if (!WaitFinished(state, 0)) {
         std::fprintf(stderr, "Warning: thread %s still running, waiting for it before freeing it\n",
                      m_name.c_str());
+        // After this the thread touches only its shared state, never the object.
+        WaitFinished(state, -1);
     }
-    thread.join();
+    if (thread.joinable()) thread.join();
 }
 
 }  // namespace Base
