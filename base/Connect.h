@@ -57,6 +57,7 @@ class IConnect {
 class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
   public:
     static constexpr int kBufferSize = 20480;
+    // The sockets' send and receive buffers unless the pool sets others.
     static constexpr int kSocketBufferSize = 4096;
     // How long a connect may block its caller before it gives up.
     static constexpr int kConnectTimeoutMs = 21000;
@@ -105,42 +106,55 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     int Outstanding();
 
     int32_t Kind() const { return m_kind; }
+    // Before Connect or Listen: the sockets' send and receive buffer size.
+    void SetSocketBuffer(int bytes) { m_socketBuffer = bytes > 0 ? bytes : kSocketBufferSize; }
     int32_t GetStatus();
 
     // --- Dispatcher thread ---
-    // Received bytes in order (one packet, or several of this connection merged).
-    void OnMsg(const char* data, int len);
+    // The bytes of one receive. True when the connection kept the packet (it arrived before a
+    // callback); otherwise the caller releases it.
+    bool OnData(CPacket* packet);
     void OnAttach(IConnectCallback* callback);
     IConnectCallback* Callback() const { return m_callback; }
 
   private:
-    enum SendKind { SEND_DATA = 0, SEND_ATTACH = 2, SEND_CLOSE = 3 };
+    enum SendKind { SEND_NONE = -1, SEND_DATA = 0, SEND_ATTACH = 2, SEND_CLOSE = 3 };
 
-    // All of these run under m_lock; packets they make are pushed to the dispatcher inside.
+    // All of these run under m_lock; they decide the next step and count it as outstanding,
+    // and the caller starts it once the lock is left (LaunchRecv, LaunchSend).
     bool OnIoThread() const;
-    bool ModifyRecv();
-    bool ModifySend();
-    void MoveQueuedToBuffer();
+    bool ModifyRecv(bool& start);
+    bool ModifySend(int& start);
+    // Returns the packets moved, for release after the lock.
+    CPacket* MoveQueuedToBuffer();
     // cancel: also cancel the operations still outstanding (closes the socket).
     void CloseHandling(bool cancel);
     void PostSocketClose();
     void PushToDispatcher(CPacket* head);
 
-    // I/O thread.
+    // No lock held: start what ModifyRecv or ModifySend decided, on the I/O thread.
+    void LaunchRecv();
+    void LaunchSend(int kind);
+
+    // I/O thread. Socket operations are started without the lock: the socket belongs to this
+    // thread.
     void StartRecv();
-    void StartSend(int kind, int length);
-    void OnRecvDone(const asio::error_code& error, std::size_t bytes);
+    void StartSend(int kind);
+    void OnRecvDone(CRecvBlock* block, const asio::error_code& error, std::size_t bytes);
     void OnSendDone(int kind, const asio::error_code& error, std::size_t bytes);
     void StartAccept(CConnect* listener);
     void OnAcceptDone(const asio::error_code& error);
     void CloseSocket();
 
     void Reassemble(const char* data, int len);
+    // Offers data to the callback until it needs more; returns the bytes consumed.
+    int Feed(const char* data, int len);
     void Abort();
 
     std::atomic<uint64_t> m_tag{0};
     CDispatcher* m_dispatcher = nullptr;
     asio::io_context* m_io = nullptr;
+    int m_socketBuffer = kSocketBufferSize;
     int32_t m_kind = KIND_NONE;
     std::optional<asio::ip::tcp::socket> m_socket;
     std::optional<asio::ip::tcp::acceptor> m_acceptor;
@@ -167,7 +181,6 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     char m_sendBuffer[kBufferSize];
     int32_t m_sendFill = 0;
     bool m_sending = false;
-    char m_recvBuffer[kBufferSize];
     bool m_receiving = false;
     std::string m_peerText;
     uint32_t m_peerNumber = 0;

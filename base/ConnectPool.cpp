@@ -67,6 +67,8 @@ void CConnectPool::SetTickSource(TickSource ticks) {
         m_dispatcher->SetTickSource(std::move(ticks));
 }
 
+void CConnectPool::SetSocketBuffers(int bytes) { m_sockets->SetSocketBuffer(bytes); }
+
 bool CConnectPool::Start(int listenPort, int acceptCount, int maxConnect) {
     CAutoLock guard(ConnectPoolsLock());
     if (m_state == STATE_STALLED) {

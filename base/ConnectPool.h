@@ -58,6 +58,9 @@ class IConnectPool {
     // tick source of the timer (a monotonic clock unless set).
     virtual void SetListenAddress(const std::string& address) = 0;
     virtual void SetTickSource(TickSource ticks) = 0;
+    // Before Start: the send and receive buffer size of every socket (CConnect's 4096 bytes
+    // unless set).
+    virtual void SetSocketBuffers(int bytes) = 0;
 };
 
 IConnectPool* CreateConnectPool();
@@ -79,6 +82,7 @@ class CConnectPool : public IConnectPool {
                       const std::atomic<bool>* abort = nullptr) override;
     void SetListenAddress(const std::string& address) override;
     void SetTickSource(TickSource ticks) override;
+    void SetSocketBuffers(int bytes) override;
 
     // Dispatcher thread.
     bool OnIdle();

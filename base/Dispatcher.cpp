@@ -77,28 +77,6 @@ void CDispatcher::Clear() {
     m_batch = nullptr;
 }
 
-// Consecutive data packets of one connection reach its reassembly as one piece, which lets a
-// callback answer them with one send.
-void CDispatcher::OnMergedData(CPacket* first) {
-    CConnect* connection = first->connection;
-    int total = 0;
-    CPacket* packet = first;
-    for (;;) {
-        std::memcpy(m_merge + total, packet->data, static_cast<std::size_t>(packet->length));
-        total += packet->length;
-        delete packet;
-        packet = m_batch;
-        if (packet == nullptr || packet->type != CPacket::PT_DATA ||
-            packet->connection != connection ||
-            total + packet->length > static_cast<int>(sizeof(m_merge))) {
-            break;
-        }
-        m_batch = packet->next;
-        packet->next = nullptr;
-    }
-    connection->OnMsg(m_merge, total);
-}
-
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
     // While traffic flows the next packet is usually a few microseconds away: look for it
     // briefly before sleeping, which spares both threads a futex wake-up per packet. The look
@@ -159,14 +137,7 @@ int CDispatcher::Run() {
         if (CPacket* packet = m_batch) {
             m_batch = packet->next;
             packet->next = nullptr;
-            if (packet->type == CPacket::PT_DATA && m_batch != nullptr &&
-                m_batch->type == CPacket::PT_DATA && m_batch->connection == packet->connection &&
-                packet->connection != nullptr) {
-                OnMergedData(packet);
-            } else {
-                OnPacket(packet);
-                delete packet;
-            }
+            if (!OnPacket(packet)) delete packet;
         } else {
             m_pool->IdleWait();
         }
@@ -177,13 +148,12 @@ int CDispatcher::Run() {
     return 0;
 }
 
-void CDispatcher::OnPacket(CPacket* packet) {
+bool CDispatcher::OnPacket(CPacket* packet) {
     CConnect* connection = packet->connection;
-    if (connection == nullptr) return;
+    if (connection == nullptr) return false;
     switch (packet->type) {
         case CPacket::PT_DATA:
-            connection->OnMsg(packet->data, packet->length);
-            break;
+            return connection->OnData(packet);
         case CPacket::PT_ACCEPT:
             std::fprintf(stderr, "Info: CPacket::PT_ACCEPT, %p\n", static_cast<void*>(connection));
             m_pool->OnAccept(connection);
@@ -209,6 +179,7 @@ void CDispatcher::OnPacket(CPacket* packet) {
         default:
             break;
     }
+    return false;
 }
 
 }  // namespace Base

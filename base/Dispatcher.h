@@ -7,9 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -26,7 +26,7 @@ using TickSource = std::function<uint64_t()>;
 uint64_t SteadySeconds();
 
 class CDispatcher : public CThread {
-public:
+  public:
     // How long WaitForPacket looks for a packet before it sleeps, when packets came since the
     // last wait.
     static constexpr std::chrono::microseconds kSpinBeforeSleep{50};
@@ -58,12 +58,12 @@ public:
     // Run has been entered and has not returned yet (also after a Stop that timed out).
     bool InRun() const { return m_inRun.load(std::memory_order_acquire); }
 
-protected:
+  protected:
     int Run() override;
 
-private:
-    void OnPacket(CPacket* packet);
-    void OnMergedData(CPacket* first);
+  private:
+    // True when the packet was kept (by its connection); otherwise the caller releases it.
+    bool OnPacket(CPacket* packet);
     CPacket* PopAll();
 
     std::atomic<bool> m_inRun{false};
@@ -71,14 +71,13 @@ private:
     CPacket* m_head = nullptr;
     CPacket* m_tail = nullptr;
     CPacket* m_batch = nullptr;  // taken from the queue, not handled yet; dispatcher thread
-    char m_merge[20480];
     uint64_t m_lastSecond = 0;
     TickSource m_ticks;
     std::mutex m_queueLock;  // m_head, m_tail, m_sleeping
     std::condition_variable m_queueSignal;
-    bool m_sleeping = false;              // the thread waits on m_queueSignal
-    std::atomic<bool> m_queued{false};    // m_head is set; read without the lock
-    bool m_recentPackets = false;         // packets came since the last wait; dispatcher thread
+    bool m_sleeping = false;            // the thread waits on m_queueSignal
+    std::atomic<bool> m_queued{false};  // m_head is set; read without the lock
+    bool m_recentPackets = false;       // packets came since the last wait; dispatcher thread
     CLock m_banLock;
     std::set<std::string> m_banned;
 };

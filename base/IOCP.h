@@ -44,6 +44,9 @@ class CIOCP {
     // freeBlocks returns the free packet and connection blocks to the heap.
     void ReleaseAll(bool freeBlocks);
 
+    // Before Init: the send and receive buffer size of every socket.
+    void SetSocketBuffer(int bytes);
+
     int AcceptCount();
     int ArmedAccepts();
     int MaxOutgoing();
@@ -54,6 +57,7 @@ class CIOCP {
 
     Base::CDispatcher* m_dispatcher = nullptr;
     int m_acceptCount = 0;
+    int m_socketBuffer = 4096;
     int m_maxOutgoing = 0;
     Base::CConnect* m_listen = nullptr;
     std::deque<Base::CConnect*> m_acceptList;

@@ -749,6 +749,10 @@ void CLinkPool::SetTickSource(Base::TickSource ticks) {
     if (m_engine) m_engine->SetTickSource(std::move(ticks));
 }
 
+void CLinkPool::SetSocketBuffers(int bytes) {
+    if (m_engine) m_engine->SetSocketBuffers(bytes);
+}
+
 void CLinkPool::SetReconnectPoll(int ms) {
     if (m_engine) m_engine->SetReconnectPoll(ms);
 }

@@ -160,6 +160,7 @@ class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
     void SetCallback(ILinkPoolCallback* callback, int reconnectSeconds);
     void SetTickSource(Base::TickSource ticks);
     void SetListenAddress(const std::string& address);
+    void SetSocketBuffers(int bytes) { m_socketPool->SetSocketBuffers(bytes); }
     bool Start(int listenPort, int acceptCount, int maxConnect);
     void Stop();
     void AddBannedIP(const char* ip);

@@ -89,6 +89,8 @@ class CLinkPool : public ILinkPool {
     // timer and of the reconnect interval (a monotonic clock unless set).
     void SetListenAddress(const std::string& address);
     void SetTickSource(Base::TickSource ticks);
+    // Before Start: the sockets' send and receive buffer size (4096 bytes unless set).
+    void SetSocketBuffers(int bytes);
     // How often the reconnect thread wakes to look at the clock: 100 ms unless set.
     void SetReconnectPoll(int ms);
     // Links currently held (tests).
