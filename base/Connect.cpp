@@ -577,6 +577,7 @@ bool CConnect::Send(const char* data, int len) {
         if (!ModifySend(next)) CloseHandling(true);
     }
     LaunchSend(next);
+    m_dispatcher->NoteSend();
     return true;
 }
 

@@ -13,7 +13,23 @@ namespace Base {
 
 namespace {
 thread_local CDispatcher* t_current = nullptr;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#else
+    std::this_thread::yield();
+#endif
+}
+}  // namespace
 
 uint64_t SteadySeconds() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
@@ -77,24 +93,58 @@ void CDispatcher::Clear() {
     m_batch = nullptr;
 }
 
+void CDispatcher::NoteSend() { m_lastSendNs.store(NowNs(), std::memory_order_relaxed); }
+
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
-    // While traffic flows the next packet is usually a few microseconds away: look for it
-    // briefly before sleeping, which spares both threads a futex wake-up per packet. The look
-    // is bounded and only follows traffic, so an idle dispatcher just sleeps.
-    if (m_recentPackets) {
+    // While answers are expected (something was sent lately on a connection of the pool) the
+    // next packet is often a few microseconds away: look for it briefly before sleeping, which
+    // spares both threads a futex wake-up. The look shortens while it keeps finding nothing,
+    // so that it does not take the processor from the I/O thread when packets come slower.
+    const int64_t start = NowNs();
+    const bool answerExpected =
+        start - m_lastSendNs.load(std::memory_order_relaxed) < kAnswerExpectedNs;
+    if (!m_recentPackets || !answerExpected) {
         m_recentPackets = false;
-        const auto spinUntil = std::chrono::steady_clock::now() +
-                               std::min<std::chrono::microseconds>(limit, kSpinBeforeSleep);
-        do {
-            if (m_queued.load(std::memory_order_acquire)) return;
-            std::this_thread::yield();
-        } while (std::chrono::steady_clock::now() < spinUntil);
+        SleepForPacket(limit, false, start);
+        return;
     }
-    std::unique_lock<std::mutex> lock(m_queueLock);
-    if (m_head != nullptr) return;
-    m_sleeping = true;
-    m_queueSignal.wait_for(lock, limit);
-    m_sleeping = false;
+    m_recentPackets = false;
+    const int64_t look =
+        std::min<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count(),
+                          (kSpinBeforeSleep.count() * 1000) >> std::min(m_missedLooks, 6));
+    unsigned rounds = 0;
+    for (;;) {
+        if (m_queued.load(std::memory_order_acquire)) {
+            m_missedLooks = 0;
+            return;
+        }
+        if (NowNs() - start >= look) break;
+        if ((++rounds & 15) == 0) {
+            std::this_thread::yield();
+        } else {
+            CpuRelax();
+        }
+    }
+    ++m_missedLooks;
+    SleepForPacket(limit, true, start);
+}
+
+void CDispatcher::SleepForPacket(std::chrono::milliseconds limit, bool looked, int64_t start) {
+    bool woken;
+    {
+        std::unique_lock<std::mutex> lock(m_queueLock);
+        if (m_head == nullptr) {
+            m_sleeping = true;
+            m_queueSignal.wait_for(lock, limit);
+            m_sleeping = false;
+        }
+        woken = m_head != nullptr;
+    }
+    // A packet that came soon after a look gave up says that a longer look would have caught
+    // it.
+    if (looked && woken && NowNs() - start < kSpinBeforeSleep.count() * 1000) {
+        m_missedLooks = std::max(0, m_missedLooks - 2);
+    }
 }
 
 void CDispatcher::AddBannedIP(const char* ip) {

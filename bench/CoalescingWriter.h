@@ -1,7 +1,7 @@
 // The plain Asio side of the network benchmarks, written as a careful Asio program would: a
 // socket that writes one buffer at a time and coalesces what is queued meanwhile behind it, and
 // a hand-over from the benchmark thread that posts one handler per batch, not per message.
-// Also the waits of the benchmark threads, which sleep on the counter instead of spinning.
+// Also the counters that the benchmark threads sleep on instead of spinning.
 #pragma once
 
 #include <asio/io_context.hpp>
@@ -9,24 +9,42 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
 
-// Adds n to a counter and wakes the threads waiting on it.
-inline void CountUp(std::atomic<int64_t>& counter, int64_t n) {
-    counter.fetch_add(n, std::memory_order_acq_rel);
-    counter.notify_all();
-}
+// A count that one thread waits on and others raise. The waiter publishes the value it waits
+// for, so that a raise wakes it (a futex call) only when that value is reached.
+struct BenchCounter {
+    std::atomic<int64_t> value{0};
+    std::atomic<int64_t> want{INT64_MAX};
 
-// Waits until the counter is at least atLeast, sleeping on it.
-inline void WaitAtLeast(const std::atomic<int64_t>& counter, int64_t atLeast) {
-    for (;;) {
-        const int64_t now = counter.load(std::memory_order_acquire);
-        if (now >= atLeast) return;
-        counter.wait(now, std::memory_order_acquire);
+    // Sequentially consistent: the raise and the waiter's publication must not pass each other.
+    int64_t Load() const { return value.load(); }
+    void Add(int64_t n) {
+        const int64_t now = value.fetch_add(n) + n;
+        if (now >= want.load()) value.notify_all();
     }
+    // Sleeps until the count is at least atLeast.
+    void WaitAtLeast(int64_t atLeast) {
+        int64_t now = Load();
+        if (now >= atLeast) return;
+        want.store(atLeast);
+        for (;;) {
+            now = Load();
+            if (now >= atLeast) break;
+            value.wait(now);
+        }
+        want.store(INT64_MAX);
+    }
+};
+
+// Keeps at most window messages in flight: when the window is full, waits until half of it has
+// drained, so that the sender sleeps and wakes once per half window.
+inline void WaitForWindow(BenchCounter& done, int64_t sent, int64_t window) {
+    if (sent - done.Load() >= window) done.WaitAtLeast(sent - window / 2);
 }
 
 struct CoalescingWriter {
@@ -69,7 +87,7 @@ struct CoalescingWriter {
     std::string inFlight;
     bool writing = false;
 
-private:
+  private:
     asio::io_context& m_io;
     std::mutex m_handOverLock;
     std::string m_handOver;

@@ -44,19 +44,19 @@ double Micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 // ---------------------------------------------------------------- through the link pool
 
 class Answers : public ILinkCallback {
-public:
+  public:
     void OnConnect(bool) override { connected.store(true); }
     void OnClose(bool, bool) override {}
     bool OnMsg(int, const char*, int, int, int, int, int) override {
-        CountUp(*counter, 1);
+        counter->Add(1);
         return true;
     }
     std::atomic<bool> connected{false};
-    std::atomic<int64_t>* counter = nullptr;
+    BenchCounter* counter = nullptr;
 };
 
 class Echo : public ILinkCallback {
-public:
+  public:
     explicit Echo(ILink* link) : m_link(link) {}
     void OnConnect(bool) override {}
     void OnClose(bool, bool) override {}
@@ -64,20 +64,20 @@ public:
         return m_link->Send(type, body, len, p1, p2, p3, p4);
     }
 
-private:
+  private:
     ILink* m_link;
 };
 
 class EchoServer : public ILinkPoolCallback {
-public:
+  public:
     void OnAccept(ILink* link) override {
         m_echoes.push_back(std::make_unique<Echo>(link));
         link->SetCallback(m_echoes.back().get());
-        CountUp(accepted, 1);
+        accepted.Add(1);
     }
-    std::atomic<int64_t> accepted{0};
+    BenchCounter accepted;
 
-private:
+  private:
     std::deque<std::unique_ptr<Echo>> m_echoes;  // dispatcher thread only
 };
 
@@ -97,7 +97,7 @@ void BM_LinkRoundTrip(benchmark::State& state) {
         state.SkipWithError("start failed");
         return;
     }
-    std::atomic<int64_t> answers{0};
+    BenchCounter answers;
     std::vector<std::unique_ptr<Answers>> callbacks;
     std::vector<ILink*> clients;
     for (int i = 0; i < links; ++i) {
@@ -111,9 +111,10 @@ void BM_LinkRoundTrip(benchmark::State& state) {
         link->SetCallback(callbacks.back().get());
         clients.push_back(link);
     }
-    WaitAtLeast(server.accepted, links);
+    server.accepted.WaitAtLeast(links);
     for (auto& callback : callbacks) {
-        while (!callback->connected.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!callback->connected.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const std::string body(kBody, 'q');
     std::vector<double> rounds;
@@ -122,7 +123,7 @@ void BM_LinkRoundTrip(benchmark::State& state) {
         const auto start = Clock::now();
         for (ILink* link : clients) link->Send(11001, body.data(), kBody, 0, 0, 0, 0);
         expected += links;
-        WaitAtLeast(answers, expected);
+        answers.WaitAtLeast(expected);
         rounds.push_back(Micros(Clock::now() - start));
     }
     Report(state, rounds);
@@ -144,34 +145,35 @@ std::string MakeFrame() {
 
 // Reads frames; an echo writes each back, a client counts them.
 struct FrameSocket : CoalescingWriter {
-    FrameSocket(asio::io_context& io, bool echo, std::atomic<int64_t>* counter)
+    FrameSocket(asio::io_context& io, bool echo, BenchCounter* counter)
         : CoalescingWriter(io), m_echo(echo), m_counter(counter) {}
     void Read() {
-        socket.async_read_some(asio::buffer(m_buffer + m_stored, sizeof(m_buffer) - m_stored),
-                               [this](asio::error_code ec, std::size_t n) {
-                                   if (ec) return;
-                                   m_stored += static_cast<int>(n);
-                                   int frames = 0;
-                                   const LinkCutResult cut = CutLinkFrames(
-                                       m_buffer, m_stored, [&](const LinkFrameHeader& h, const char* body) {
-                                           if (m_echo) {
-                                               Queue(std::string_view(body - LINK_HEADER_SIZE,
-                                                                      LINK_HEADER_SIZE + h.bodyLen));
-                                           }
-                                           ++frames;
-                                           return true;
-                                       });
-                                   std::memmove(m_buffer, m_buffer + cut.consumed,
-                                                static_cast<std::size_t>(m_stored - cut.consumed));
-                                   m_stored -= cut.consumed;
-                                   if (!m_echo && frames > 0) CountUp(*m_counter, frames);
-                                   Read();
-                               });
+        socket.async_read_some(
+            asio::buffer(m_buffer + m_stored, sizeof(m_buffer) - m_stored),
+            [this](asio::error_code ec, std::size_t n) {
+                if (ec) return;
+                m_stored += static_cast<int>(n);
+                int frames = 0;
+                const LinkCutResult cut = CutLinkFrames(
+                    m_buffer, m_stored, [&](const LinkFrameHeader& h, const char* body) {
+                        if (m_echo) {
+                            Queue(std::string_view(body - LINK_HEADER_SIZE,
+                                                   LINK_HEADER_SIZE + h.bodyLen));
+                        }
+                        ++frames;
+                        return true;
+                    });
+                std::memmove(m_buffer, m_buffer + cut.consumed,
+                             static_cast<std::size_t>(m_stored - cut.consumed));
+                m_stored -= cut.consumed;
+                if (!m_echo && frames > 0) m_counter->Add(frames);
+                Read();
+            });
     }
 
-private:
+  private:
     bool m_echo;
-    std::atomic<int64_t>* m_counter;
+    BenchCounter* m_counter;
     char m_buffer[20480];
     int m_stored = 0;
 };
@@ -184,7 +186,7 @@ void BM_PlainAsioRoundTrip(benchmark::State& state) {
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
     acceptor.set_option(asio::socket_base::receive_buffer_size(buffer));
     acceptor.set_option(asio::socket_base::send_buffer_size(buffer));
-    std::atomic<int64_t> answers{0};
+    BenchCounter answers;
     std::vector<std::unique_ptr<FrameSocket>> echoes;
     std::vector<std::unique_ptr<FrameSocket>> clients;
     for (int i = 0; i < links; ++i) {
@@ -207,7 +209,7 @@ void BM_PlainAsioRoundTrip(benchmark::State& state) {
         const auto start = Clock::now();
         for (auto& client : clients) client->QueueFromAnyThread(frame);
         expected += links;
-        WaitAtLeast(answers, expected);
+        answers.WaitAtLeast(expected);
         rounds.push_back(Micros(Clock::now() - start));
     }
     Report(state, rounds);

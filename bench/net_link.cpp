@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "base/ConnectPool.h"
-#include "bench/CoalescingWriter.h"
 #include "base/LinkPool.h"
+#include "bench/CoalescingWriter.h"
 #include "testing/TcpPeer.h"
 
 namespace {
@@ -35,19 +35,19 @@ std::string MakeFrame(int bodySize) {
 }
 
 class Counter : public ILinkCallback {
-public:
+  public:
     void OnConnect(bool) override { connected.store(true); }
     void OnClose(bool, bool) override {}
     bool OnMsg(int, const char*, int, int, int, int, int) override {
-        CountUp(frames, 1);
+        frames.Add(1);
         return true;
     }
     std::atomic<bool> connected{false};
-    std::atomic<int64_t> frames{0};
+    BenchCounter frames;
 };
 
 class Acceptor : public ILinkPoolCallback {
-public:
+  public:
     void OnAccept(ILink* link) override { link->SetCallback(&counter); }
     Counter counter;
 };
@@ -81,11 +81,11 @@ void BM_LinkFrames(benchmark::State& state) {
     const std::string body(static_cast<std::size_t>(bodySize), 'b');
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitAtLeast(acceptor.counter.frames, sent - kWindow + 1);
+        WaitForWindow(acceptor.counter.frames, sent, kWindow);
         link->Send(11001, body.data(), bodySize, 0, 0, 0, 0);
         ++sent;
     }
-    WaitAtLeast(acceptor.counter.frames, sent);
+    acceptor.counter.frames.WaitAtLeast(sent);
     state.SetItemsProcessed(sent);
     pool.Stop();
 }
@@ -116,14 +116,14 @@ struct Reader {
                                    std::memmove(buffer, buffer + cut.consumed,
                                                 static_cast<std::size_t>(stored - cut.consumed));
                                    stored -= cut.consumed;
-                                   CountUp(frames, count);
+                                   frames.Add(count);
                                    Read();
                                });
     }
     tcp::socket socket;
     char buffer[20480];
     int stored = 0;
-    std::atomic<int64_t> frames{0};
+    BenchCounter frames;
 };
 
 using Writer = CoalescingWriter;
@@ -149,11 +149,11 @@ void BM_PlainAsioFrames(benchmark::State& state) {
     std::thread thread([&] { io.run(); });
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitAtLeast(reader.frames, sent - kWindow + 1);
+        WaitForWindow(reader.frames, sent, kWindow);
         writer.QueueFromAnyThread(frame);
         ++sent;
     }
-    WaitAtLeast(reader.frames, sent);
+    reader.frames.WaitAtLeast(sent);
     state.SetItemsProcessed(sent);
     asio::post(io, [&] {
         asio::error_code ec;

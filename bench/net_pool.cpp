@@ -27,7 +27,7 @@ constexpr int kWindow = 32;
 // ---------------------------------------------------------------- through the pool
 
 class Echo : public Base::IConnectCallback {
-public:
+  public:
     explicit Echo(Base::IConnect* connection) : m_connection(connection) {}
     void OnConnect() override {}
     void OnClose(bool) override {}
@@ -36,31 +36,31 @@ public:
         return len;
     }
 
-private:
+  private:
     Base::IConnect* m_connection;
 };
 
 class Counter : public Base::IConnectCallback {
-public:
+  public:
     void OnConnect() override { connected.store(true); }
     void OnClose(bool) override {}
     int OnRecv(const char*, int len) override {
-        CountUp(bytes, len);
+        bytes.Add(len);
         return len;
     }
     std::atomic<bool> connected{false};
-    std::atomic<int64_t> bytes{0};
+    BenchCounter bytes;
 };
 
 class EchoServer : public Base::IConnectPoolCallback {
-public:
+  public:
     void OnAccept(Base::IConnect* connection) override {
         m_echoes.push_back(std::make_unique<Echo>(connection));
         connection->SetCallback(m_echoes.back().get());
     }
     void OnClose(Base::IConnect*, bool) override {}
 
-private:
+  private:
     std::deque<std::unique_ptr<Echo>> m_echoes;  // dispatcher thread only
 };
 
@@ -87,11 +87,11 @@ void BM_PoolEcho(benchmark::State& state) {
     const std::string message(static_cast<std::size_t>(size), 'm');
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitAtLeast(counter.bytes, (sent - kWindow + 1) * size);
+        WaitForWindow(counter.bytes, sent * size, kWindow * size);
         client->Send(message.data(), size);
         ++sent;
     }
-    WaitAtLeast(counter.bytes, sent * size);
+    counter.bytes.WaitAtLeast(sent * size);
     state.SetItemsProcessed(sent);
     state.SetBytesProcessed(sent * size);
     pool->Stop();
@@ -130,12 +130,12 @@ struct PlainClient : CoalescingWriter {
     void Read() {
         socket.async_read_some(asio::buffer(buffer), [this](asio::error_code ec, std::size_t n) {
             if (ec) return;
-            CountUp(bytes, static_cast<int64_t>(n));
+            bytes.Add(static_cast<int64_t>(n));
             Read();
         });
     }
     char buffer[20480];
-    std::atomic<int64_t> bytes{0};
+    BenchCounter bytes;
 };
 
 void BM_PlainAsioEcho(benchmark::State& state) {
@@ -162,11 +162,11 @@ void BM_PlainAsioEcho(benchmark::State& state) {
     const std::string message(static_cast<std::size_t>(size), 'm');
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitAtLeast(client.bytes, (sent - kWindow + 1) * size);
+        WaitForWindow(client.bytes, sent * size, kWindow * size);
         client.QueueFromAnyThread(message);
         ++sent;
     }
-    WaitAtLeast(client.bytes, sent * size);
+    client.bytes.WaitAtLeast(sent * size);
     state.SetItemsProcessed(sent);
     state.SetBytesProcessed(sent * size);
     asio::post(io, [&] {

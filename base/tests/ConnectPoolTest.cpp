@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -480,6 +482,104 @@ TEST(ConnectPoolStop, StopThatTimesOutRefusesStartUntilTheDispatcherEnds) {
     EXPECT_NE(pool->Connect("127.0.0.1", peer.Port()), nullptr)
         << "the old connection was released";
     pool->Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// One record of a sender: its thread, its number, and a body whose bytes follow from both.
+std::string Record(int thread, int seq, int length) {
+    std::string record(7 + static_cast<std::size_t>(length), '\0');
+    record[0] = static_cast<char>(thread);
+    std::memcpy(record.data() + 1, &seq, 4);
+    const uint16_t len = static_cast<uint16_t>(length);
+    std::memcpy(record.data() + 5, &len, 2);
+    for (int i = 0; i < length; ++i) record[7 + i] = static_cast<char>(thread * 31 + seq + i);
+    return record;
+}
+
+// Cuts a stream into records; false at the first record that is not whole and well formed.
+bool ParseRecords(const std::string& bytes, std::vector<std::vector<int>>& seqs, bool allowCut) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 7) return allowCut;
+        const int thread = static_cast<unsigned char>(bytes[at]);
+        int seq;
+        uint16_t len;
+        std::memcpy(&seq, bytes.data() + at + 1, 4);
+        std::memcpy(&len, bytes.data() + at + 5, 2);
+        if (thread >= static_cast<int>(seqs.size())) return false;
+        if (bytes.size() - at - 7 < len) return allowCut;
+        if (bytes.compare(at, 7u + len, Record(thread, seq, len)) != 0) return false;
+        seqs[thread].push_back(seq);
+        at += 7u + len;
+    }
+    return true;
+}
+
+// Several threads send records on one connection while its peer echoes them and another
+// thread closes it: every record whose Send succeeded reaches the peer whole, once and in its
+// thread's order; what comes back is the peer's stream, in order, up to the close, which is
+// reported once.
+TEST(ConnectPoolConcurrency, SendsFromSeveralThreadsAndACloseInterleaveWithReceives) {
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 200;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        CTcpPeer peer;
+        peer.SetReply([](int, std::string_view bytes) { return std::string(bytes); });
+        ASSERT_TRUE(peer.Listen());
+        PoolRecorder callback;
+        std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+        pool->SetCallback(&callback);
+        ASSERT_TRUE(pool->Start(0, 0, 2));
+        Recorder recorder;
+        Base::IConnect* connection = pool->Connect("127.0.0.1", peer.Port());
+        ASSERT_NE(connection, nullptr);
+        connection->SetCallback(&recorder);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+
+        std::atomic<int> progress{0};
+        std::vector<std::vector<int>> accepted(kThreads);
+        testing::internal::CaptureStderr();
+        std::vector<std::thread> senders;
+        for (int t = 0; t < kThreads; ++t) {
+            senders.emplace_back([&, t] {
+                std::mt19937 random(static_cast<unsigned>(round * 100 + t));
+                for (int seq = 0; seq < kRecords; ++seq) {
+                    const std::string record = Record(t, seq, static_cast<int>(random() % 3000));
+                    if (connection->Send(record.data(), static_cast<int>(record.size()))) {
+                        accepted[t].push_back(seq);
+                    }
+                    ++progress;
+                }
+            });
+        }
+        std::thread closer([&] {
+            WaitUntil([&] { return progress.load() >= kThreads * kRecords / 3 + round * 40; });
+            connection->Close();
+        });
+        for (auto& sender : senders) sender.join();
+        closer.join();
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(peer.WaitForPeerClosed(0));
+        testing::internal::GetCapturedStderr();
+
+        std::vector<std::vector<int>> arrived(kThreads);
+        const std::string atPeer = peer.Received(0);
+        ASSERT_TRUE(ParseRecords(atPeer, arrived, false)) << "a record arrived torn or twice";
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(arrived[t], accepted[t]) << "thread " << t;
+        }
+        const std::string back = recorder.Data();
+        EXPECT_LE(back.size(), atPeer.size());
+        EXPECT_TRUE(atPeer.compare(0, back.size(), back) == 0) << "the echo came back out of order";
+        EXPECT_EQ(recorder.Events().back(), "close-active");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(recorder.Closes(), 1);
+        pool->Stop();
+    }
 }
 
 }  // namespace

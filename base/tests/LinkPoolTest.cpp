@@ -361,7 +361,8 @@ TEST_F(LinkPool, CloseWhileReconnecting) {
         link->Close();
         EXPECT_EQ(recorder.Events(), std::vector<std::string>{"close(active,gone)"});
     }
-    EXPECT_EQ(pool.LinkCount(), 0);
+    // A link stays registered until a connect of it that was under way has returned.
+    EXPECT_TRUE(WaitUntil([&] { return pool.LinkCount() == 0; }));
     pool.Stop();
 }
 
