@@ -17,12 +17,8 @@
 
 namespace {
 
-struct Chat {
-    int32_t roomId, kind, value1, value2;
-    FixedText<24> sender;
-    int32_t value3, value4, value5;
-    FixedText<1025> text;
-};
+using Chat = ChatInfo;
+ChatInfo SampleChat(bool chinese);
 
 void Encode(MsgStream& s, const Chat& c) {
     s.WriteInt32(c.roomId);
@@ -48,19 +44,8 @@ void Decode(MsgStream& s, Chat& c) {
     s.ReadString(c.text);
 }
 
-Chat Sample(bool chinese) {
-    Chat c{};
-    c.roomId = 1001;
-    c.kind = 6;
-    c.sender = chinese ? "\xE7\x99\xBE\xE5\xA4\xAB\xE9\x95\xBF" : "player42";
-    std::string text;
-    while (text.size() < 60) text += chinese ? "\xE4\xBD\xA0\xE5\xA5\xBD" : "hello ";
-    c.text = text;
-    return c;
-}
-
 void BM_ChatEncode(benchmark::State& state) {
-    const Chat c = Sample(state.range(0) != 0);
+    const Chat c = SampleChat(state.range(0) != 0);
     std::vector<uint8_t> buffer(10200);
     for (auto _ : state) {
         MsgStream s = MsgStream::ForWriting(buffer.data(), buffer.size());
@@ -71,7 +56,7 @@ void BM_ChatEncode(benchmark::State& state) {
 BENCHMARK(BM_ChatEncode)->Arg(0)->Arg(1)->ArgName("chinese");
 
 void BM_ChatDecode(benchmark::State& state) {
-    const Chat c = Sample(state.range(0) != 0);
+    const Chat c = SampleChat(state.range(0) != 0);
     std::vector<uint8_t> buffer(10200);
     MsgStream w = MsgStream::ForWriting(buffer.data(), buffer.size());
     Encode(w, c);
@@ -87,7 +72,7 @@ void BM_ChatDecode(benchmark::State& state) {
 BENCHMARK(BM_ChatDecode)->Arg(0)->Arg(1)->ArgName("chinese");
 
 void BM_ChatMemcpy(benchmark::State& state) {
-    const Chat c = Sample(state.range(0) != 0);
+    const Chat c = SampleChat(state.range(0) != 0);
     std::vector<uint8_t> buffer(10200), copy(10200);
     MsgStream w = MsgStream::ForWriting(buffer.data(), buffer.size());
     Encode(w, c);
