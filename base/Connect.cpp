@@ -389,6 +389,7 @@ void CConnect::OnRecvDone(CRecvBlock* block, const asio::error_code& error, std:
     // into.
     CPacket* packet = nullptr;
     if (!error && bytes > 0) {
+        m_unanswered.store(0, std::memory_order_relaxed);
         packet = MakePacket(this, CPacket::PT_DATA);
         packet->block = block;
         packet->length = static_cast<int32_t>(bytes);
@@ -577,7 +578,9 @@ bool CConnect::Send(const char* data, int len) {
         if (!ModifySend(next)) CloseHandling(true);
     }
     LaunchSend(next);
-    m_dispatcher->NoteSend();
+    // A connection that keeps sending without receiving streams: it expects no answer.
+    if (m_unanswered.fetch_add(1, std::memory_order_relaxed) < kStreamSends)
+        m_dispatcher->NoteSend();
     return true;
 }
 

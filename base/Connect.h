@@ -152,6 +152,10 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     void Abort();
 
     std::atomic<uint64_t> m_tag{0};
+    // Sends since the last receive; from kStreamSends on the connection streams and its sends
+    // no longer make the dispatcher expect an answer.
+    static constexpr int kStreamSends = 64;
+    std::atomic<int> m_unanswered{0};
     CDispatcher* m_dispatcher = nullptr;
     asio::io_context* m_io = nullptr;
     int m_socketBuffer = kSocketBufferSize;

@@ -14,12 +14,6 @@ namespace Base {
 namespace {
 thread_local CDispatcher* t_current = nullptr;
 
-int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -29,6 +23,13 @@ inline void CpuRelax() {
     std::this_thread::yield();
 #endif
 }
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 uint64_t SteadySeconds() {
@@ -96,7 +97,7 @@ void CDispatcher::Clear() {
 void CDispatcher::NoteSend() { m_lastSendNs.store(NowNs(), std::memory_order_relaxed); }
 
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
-    // While answers are expected (something was sent lately on a connection of the pool) the
+    // While answers are expected (a connection that is not streaming sent lately) the
     // next packet is often a few microseconds away: look for it briefly before sleeping, which
     // spares both threads a futex wake-up. The look shortens while it keeps finding nothing,
     // so that it does not take the processor from the I/O thread when packets come slower.
@@ -119,6 +120,8 @@ void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
             return;
         }
         if (NowNs() - start >= look) break;
+        // Mostly a pause, sometimes a yield, so that a thread that shares this processor (the
+        // I/O thread, or the one that sends) runs meanwhile.
         if ((++rounds & 15) == 0) {
             std::this_thread::yield();
         } else {

@@ -52,7 +52,8 @@ class CDispatcher : public CThread {
     void RemoveBannedIP(const char* ip);
     bool IsBanned(const std::string& ip);
 
-    // A connection of the pool queued bytes to send: an answer may follow. Any thread.
+    // A connection of the pool that is not streaming queued bytes to send: an answer may
+    // follow. Any thread.
     void NoteSend();
     // Waits at most `limit` for a packet to be pushed. Dispatcher thread (the default IdleWait).
     void WaitForPacket(std::chrono::milliseconds limit);
