@@ -301,7 +301,7 @@ void CConnect::Close() {
             CloseHandling(true);
         }
     }
-    LaunchSend(next);
+    if (next != SEND_NONE) LaunchSend(next);
 }
 
 void CConnect::Detach() {
@@ -452,7 +452,6 @@ bool CConnect::ModifySend(int& start) {
 }
 
 void CConnect::LaunchSend(int kind) {
-    if (kind == SEND_NONE) return;
     // Deferred: an attach or close step runs after the completions already queued, and a send
     // started from a completion handler runs after it, with the lock long left.
     asio::defer(*m_io, [this, kind] { StartSend(kind); });
@@ -535,7 +534,7 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
                 break;
         }
     }
-    LaunchSend(next);
+    if (next != SEND_NONE) LaunchSend(next);
 }
 
 bool CConnect::Send(const char* data, int len) {
@@ -576,11 +575,12 @@ bool CConnect::Send(const char* data, int len) {
             offset += packet->length;
         }
         if (!ModifySend(next)) CloseHandling(true);
+        // A connection that keeps sending without receiving streams: it expects no answer.
+        if (m_unanswered.fetch_add(1, std::memory_order_relaxed) < kStreamSends) {
+            m_dispatcher->NoteSend();
+        }
     }
-    LaunchSend(next);
-    // A connection that keeps sending without receiving streams: it expects no answer.
-    if (m_unanswered.fetch_add(1, std::memory_order_relaxed) < kStreamSends)
-        m_dispatcher->NoteSend();
+    if (next != SEND_NONE) LaunchSend(next);
     return true;
 }
 
@@ -597,7 +597,7 @@ void CConnect::SetCallback(IConnectCallback* callback) {
         Append(m_attachHead, m_attachTail, packet);
         if (!ModifySend(next)) CloseHandling(true);
     }
-    LaunchSend(next);
+    if (next != SEND_NONE) LaunchSend(next);
 }
 
 std::string CConnect::GetIP() {

@@ -132,7 +132,10 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     void PostSocketClose();
     void PushToDispatcher(CPacket* head);
 
-    // No lock held: start what ModifyRecv or ModifySend decided, on the I/O thread.
+    // No lock held: start what ModifyRecv or ModifySend decided, on the I/O thread. Only with
+    // a step decided: its outstanding operation keeps the connection from being released, and
+    // once the lock is left without one the connection may be gone (its close notice may have
+    // been handed on), so nothing touches it any more.
     void LaunchRecv();
     void LaunchSend(int kind);
 

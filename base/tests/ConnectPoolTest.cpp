@@ -534,7 +534,16 @@ TEST(ConnectPoolConcurrency, SendsFromSeveralThreadsAndACloseInterleaveWithRecei
         std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
         pool->SetCallback(&callback);
         ASSERT_TRUE(pool->Start(0, 0, 2));
-        Recorder recorder;
+        // The pool releases the connection once its close notice has been handled: the notice
+        // waits until the senders are done, so that their late sends meet a live connection.
+        class HoldingRecorder : public Recorder {
+          public:
+            void OnClose(bool active) override {
+                WaitUntil([&] { return sendersDone.load(); }, std::chrono::seconds(10));
+                Recorder::OnClose(active);
+            }
+            std::atomic<bool> sendersDone{false};
+        } recorder;
         Base::IConnect* connection = pool->Connect("127.0.0.1", peer.Port());
         ASSERT_NE(connection, nullptr);
         connection->SetCallback(&recorder);
@@ -562,6 +571,7 @@ TEST(ConnectPoolConcurrency, SendsFromSeveralThreadsAndACloseInterleaveWithRecei
         });
         for (auto& sender : senders) sender.join();
         closer.join();
+        recorder.sendersDone = true;
         ASSERT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }, std::chrono::seconds(10)));
         ASSERT_TRUE(peer.WaitForPeerClosed(0));
         testing::internal::GetCapturedStderr();
