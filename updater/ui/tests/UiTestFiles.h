@@ -1,0 +1,153 @@
+// Files the updater's widget tests build: PNGs of any colour type (libpng's writer), atlas XML
+// files, and a temporary folder that is removed afterwards.
+#pragma once
+
+#include <png.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "updater/ui/QDImage.h"
+
+namespace UiTest {
+
+struct PngSpec {
+    int width = 1;
+    int height = 1;
+    int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<unsigned char> pixels;  // rows of raw samples as the colour type lays them out
+    std::vector<png_color> palette;     // PNG_COLOR_TYPE_PALETTE only
+};
+
+inline void AppendBytes(png_structp png, png_bytep data, size_t length) {
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// The bytes of a PNG file for the spec.
+inline std::vector<unsigned char> EncodePng(const PngSpec& spec) {
+    std::vector<unsigned char> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, AppendBytes, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
+                 static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) {
+        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    }
+    png_write_info(png, info);
+    if (spec.bitDepth == 16) png_set_swap(png);  // samples are given little-endian
+    if (spec.interlaced) png_set_interlace_handling(png);
+    const size_t rowBytes = spec.pixels.size() / static_cast<size_t>(spec.height);
+    std::vector<png_bytep> rows(static_cast<size_t>(spec.height));
+    auto* base = const_cast<unsigned char*>(spec.pixels.data());
+    for (int y = 0; y < spec.height; ++y) rows[static_cast<size_t>(y)] = base + y * rowBytes;
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// An 8-bit RGBA PNG of w x h whose pixel (x, y) is colour(x, y) as {r, g, b, a}.
+template <class Colour>
+std::vector<unsigned char> EncodeRgba(int w, int h, Colour colour) {
+    PngSpec spec;
+    spec.width = w;
+    spec.height = h;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::array<unsigned char, 4> c = colour(x, y);
+            spec.pixels.insert(spec.pixels.end(), c.begin(), c.end());
+        }
+    }
+    return EncodePng(spec);
+}
+
+inline bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+inline bool WriteText(const std::string& path, const std::string& text) {
+    return WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+// The stored value of a pixel as the loader keeps it.
+inline uint32_t PixelAt(const QDImage& image, int x, int y) { return image.Row(y)[x]; }
+
+// A program folder of the test's own: REFRESHKIT_HOME names a temporary folder while it lives.
+class ProgramHome {
+  public:
+    ProgramHome() {
+        const char* old = std::getenv("REFRESHKIT_HOME");
+        if (old != nullptr) m_old = old;
+        m_hadOld = old != nullptr;
+        ::setenv("REFRESHKIT_HOME", m_dir.path().toLocal8Bit().constData(), 1);
+    }
+    ~ProgramHome() {
+        if (m_hadOld) {
+            ::setenv("REFRESHKIT_HOME", m_old.c_str(), 1);
+        } else {
+            ::unsetenv("REFRESHKIT_HOME");
+        }
+    }
+    ProgramHome(const ProgramHome&) = delete;
+    ProgramHome& operator=(const ProgramHome&) = delete;
+
+    bool IsValid() const { return m_dir.isValid(); }
+    // The folder with a trailing '/'.
+    std::string Path() const { return m_dir.path().toStdString() + "/"; }
+    std::string operator/(const std::string& relative) const { return Path() + relative; }
+
+  private:
+    QTemporaryDir m_dir;
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
+struct SubImage {
+    std::string name;
+    int x, y, width, height;
+};
+
+// An atlas file's text; relativePath < 0 leaves the attribute out.
+inline std::string AtlasXml(const std::string& imageFile, const std::string& prefix,
+                            int relativePath, const std::vector<SubImage>& subImages) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<Skin Imagefile=\"" +
+                      imageFile + "\" Name=\"" + prefix + "\"";
+    if (relativePath >= 0) xml += " RelativePath=\"" + std::to_string(relativePath) + "\"";
+    xml += ">\n";
+    for (const SubImage& sub : subImages) {
+        xml += "  <Image Name=\"" + sub.name + "\" XPos=\"" + std::to_string(sub.x) + "\" YPos=\"" +
+               std::to_string(sub.y) + "\" Width=\"" + std::to_string(sub.width) + "\" Height=\"" +
+               std::to_string(sub.height) + "\"/>\n";
+    }
+    return xml + "</Skin>\n";
+}
+
+// The build's program directory, where the default skin is generated.
+inline std::string BinaryDir() {
+    const char* dir = std::getenv("LOBBY_BINARY_DIR");
+    return dir != nullptr ? std::string(dir) + "/" : std::string();
+}
+
+// Saves a failing window's picture beside the tests for a look.
+inline void SaveShot(const QImage& shot, const std::string& name) {
+    shot.save(QString::fromStdString(BinaryDir() + "updater_ui_" + name + ".png"));
+}
+
+}  // namespace UiTest
