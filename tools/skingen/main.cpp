@@ -6,7 +6,8 @@
 // folders. Manifests of one folder are read in name order and merged: a folder named twice under
 // one root gets the images and config.ini keys of both, and a key given two different values is
 // an error. Each image is a strip of equal frames (columns x rows), each frame a flat colour with
-// its name drawn on it; each folder's config.ini is written in GBK.
+// its name drawn on it; each folder's config.ini is written in GBK. A manifest's "atlases" are
+// the updater's image atlases (tools/skingen/Atlases.h).
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/skingen/Atlases.h"
+#include "tools/skingen/Common.h"
 #include "util/CodePage.h"
 
 namespace {
@@ -32,19 +35,8 @@ const QColor kPalette[] = {
     QColor(80, 150, 90),  QColor(110, 190, 120), QColor(50, 110, 60), QColor(130, 150, 130),
 };
 
-bool Fail(const QString& text) {
-    std::fprintf(stderr, "skingen: %s\n", text.toLocal8Bit().constData());
-    return false;
-}
-
-// A relative path below the skin root: no absolute paths, no "..".
-bool SafeRelative(const QString& path) {
-    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.startsWith('/')) return false;
-    for (const QString& part : path.split('/')) {
-        if (part == "..") return false;
-    }
-    return true;
-}
+using SkinGen::Fail;
+using SkinGen::SafeRelative;
 
 QColor ParseColour(const QJsonValue& value, int index) {
     const QStringList parts = value.toString().split(',');
@@ -131,7 +123,8 @@ bool MergeConfig(Folder& folder, const QJsonObject& config, const QString& where
     return true;
 }
 
-bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folders) {
+bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folders,
+                  std::vector<QJsonObject>& atlases) {
     QFile file(manifestPath);
     if (!file.open(QIODevice::ReadOnly)) return Fail("cannot read " + manifestPath);
     QJsonParseError error;
@@ -151,7 +144,7 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
         }
         if (!MergeConfig(folder, entry["config"].toObject(), manifestPath)) return false;
     }
-    return true;
+    return SkinGen::ReadAtlases(manifest["atlases"].toArray(), root, manifestPath, atlases);
 }
 
 bool Generate(const QString& manifestPath, const QString& programDir) {
@@ -166,8 +159,9 @@ bool Generate(const QString& manifestPath, const QString& programDir) {
         manifests << manifestPath;
     }
     std::map<QString, Folder> folders;
+    std::vector<QJsonObject> atlases;
     for (const QString& manifest : manifests) {
-        if (!ReadManifest(manifest, folders)) return false;
+        if (!ReadManifest(manifest, folders, atlases)) return false;
     }
     for (const auto& [path, entry] : folders) {
         const QDir folder(QDir(programDir).filePath(path));
@@ -177,7 +171,7 @@ bool Generate(const QString& manifestPath, const QString& programDir) {
         }
         if (!entry.config.isEmpty() && !WriteConfig(folder, entry.config)) return false;
     }
-    return true;
+    return SkinGen::WriteAtlases(atlases, programDir);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "updater/ui/QDHostWnd.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyleHints>
 #include <QWheelEvent>
 
 #include "updater/ui/QDCanvas.h"
@@ -170,38 +168,25 @@ QDEvent QDHostWnd::KeyEvent(int type, const QKeyEvent& event) const {
     return made;
 }
 
-bool QDHostWnd::IsSecondClick(const QMouseEvent& event) {
-    const QPoint where = event.globalPosition().toPoint();
-    const QStyleHints* hints = QGuiApplication::styleHints();
-    const bool second =
-        !m_lastPressWasDouble && event.button() == m_lastPressButton &&
-        event.timestamp() - m_lastPressTime <=
-            static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
-        (where - m_lastPressPos).manhattanLength() <= hints->mouseDoubleClickDistance();
-    m_lastPressButton = event.button();
-    m_lastPressTime = event.timestamp();
-    m_lastPressPos = where;
-    m_lastPressWasDouble = second;
-    return second;
+void QDHostWnd::mousePressEvent(QMouseEvent* event) { Press(*event, 0); }
+
+// Qt reports the second press of a double click as this event alone, as the platform does.
+void QDHostWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A right double click makes no event: the platform's window default does nothing with it.
+    if (event->button() == Qt::RightButton) return;
+    Press(*event, QDEVF_DBLCLK | QDEVF_DBLCLK_SAME);
 }
 
-void QDHostWnd::mousePressEvent(QMouseEvent* event) {
-    const int button = ButtonFlag(event->button());
+void QDHostWnd::Press(const QMouseEvent& event, int doubleClickFlags) {
+    const int button = ButtonFlag(event.button());
     if (button == 0) return;
-    const bool doubleClick = IsSecondClick(*event);
-    // A right double click makes no event, as the platform's window default does nothing.
-    if (doubleClick && event->button() == Qt::RightButton) return;
     m_mouseValid = false;
-    const int extra = button | (doubleClick ? QDEVF_DBLCLK | QDEVF_DBLCLK_SAME : 0);
-    if (m_root.OnMouseDown(MouseEvent(QDEVT_BUTTON_DOWN, *event, extra)) != 0) {
+    if (m_root.OnMouseDown(MouseEvent(QDEVT_BUTTON_DOWN, event, button | doubleClickFlags)) != 0) {
         m_pressHeld = true;
         // Qt keeps sending the moves of a held button to this window until the release.
         m_captured = true;
     }
 }
-
-// Qt reports the second press of a double click as a press before this; that press carried it.
-void QDHostWnd::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void QDHostWnd::mouseReleaseEvent(QMouseEvent* event) {
     const int button = ButtonFlag(event->button());

@@ -70,8 +70,8 @@ class QDHostWnd : public QWidget, public Platform::IMsgReceiver, public EventSub
   private:
     QDEvent MouseEvent(int type, const QMouseEvent& event, int extraFlags) const;
     QDEvent KeyEvent(int type, const QKeyEvent& event) const;
-    // The second press of a button within the double-click time and distance of the first.
-    bool IsSecondClick(const QMouseEvent& event);
+    // A press or the second press of a double click, to the root.
+    void Press(const QMouseEvent& event, int doubleClickFlags);
     // Sends WM_QDUI_SKINCHANGED to every child window below the widget (not into windows of
     // their own, such as owned pop-ups).
     void ForwardSkinChanged(QWidget* widget);
@@ -81,9 +81,4 @@ class QDHostWnd : public QWidget, public Platform::IMsgReceiver, public EventSub
     bool m_pressHeld = false;
     bool m_captured = false;
     QPoint m_lastMouse;  // screen coordinates
-    // The last press, for telling double clicks.
-    Qt::MouseButton m_lastPressButton = Qt::NoButton;
-    quint64 m_lastPressTime = 0;
-    QPoint m_lastPressPos;
-    bool m_lastPressWasDouble = false;
 };

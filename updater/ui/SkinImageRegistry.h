@@ -50,6 +50,9 @@ class SkinImageRegistry {
 
     size_t ImageCount() const { return m_images.size(); }
     size_t SubImageCount() const { return m_subImages.size(); }
+    const std::map<std::string, std::unique_ptr<SkinImage>>& SubImages() const {
+        return m_subImages;
+    }
 
     // A new image of that size (transparent), or null when it cannot be made.
     static std::unique_ptr<QDImage> CreateImage(int width, int height);
