@@ -7,14 +7,17 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "updater/ui/QDImage.h"
+#include "updater/ui/SkinImageRegistry.h"
 
 namespace UiTest {
 
@@ -86,6 +89,11 @@ inline bool WriteText(const std::string& path, const std::string& text) {
     return WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
+// How an opaque colour of a skin PNG shows once loaded: each channel c becomes (c * 255) >> 8.
+inline QColor Shown(const QColor& c) {
+    return QColor(c.red() * 255 >> 8, c.green() * 255 >> 8, c.blue() * 255 >> 8);
+}
+
 // The stored value of a pixel as the loader keeps it.
 inline uint32_t PixelAt(const QDImage& image, int x, int y) { return image.Row(y)[x]; }
 
@@ -137,6 +145,58 @@ inline std::string AtlasXml(const std::string& imageFile, const std::string& pre
                std::to_string(sub.height) + "\"/>\n";
     }
     return xml + "</Skin>\n";
+}
+
+// One sub-image of a test atlas: flat, or drawn pixel by pixel by the pattern.
+struct FlatImage {
+    FlatImage(std::string n, int w, int h, QColor c, std::function<QColor(int, int)> p = {})
+        : name(std::move(n)), width(w), height(h), colour(c), pattern(std::move(p)) {}
+    std::string name;
+    int width;
+    int height;
+    QColor colour;
+    std::function<QColor(int x, int y)> pattern;
+};
+
+// Writes <folder>/<stem>.png (the images side by side, a transparent pixel apart) and
+// <folder>/<stem>.xml (RelativePath 1, prefix), and loads the atlas into the registry.
+inline bool LoadFlatAtlas(const std::string& folder, const std::string& stem,
+                          const std::string& prefix, const std::vector<FlatImage>& images) {
+    int width = 0, height = 1;
+    for (const FlatImage& image : images) {
+        width += image.width + 1;
+        height = std::max(height, image.height);
+    }
+    std::vector<int> lefts;
+    int left = 0;
+    for (const FlatImage& image : images) {
+        lefts.push_back(left);
+        left += image.width + 1;
+    }
+    const auto colourAt = [&](int x, int y) {
+        for (size_t i = 0; i < images.size(); ++i) {
+            const FlatImage& image = images[i];
+            const int lx = x - lefts[i];
+            if (lx < 0 || lx >= image.width || y >= image.height) continue;
+            const QColor c = image.pattern ? image.pattern(lx, y) : image.colour;
+            return std::array<unsigned char, 4>{
+                static_cast<unsigned char>(c.red()), static_cast<unsigned char>(c.green()),
+                static_cast<unsigned char>(c.blue()), static_cast<unsigned char>(c.alpha())};
+        }
+        return std::array<unsigned char, 4>{0, 0, 0, 0};
+    };
+    if (!WriteBytes(folder + "/" + stem + ".png",
+                    EncodeRgba(std::max(width, 1), height, colourAt))) {
+        return false;
+    }
+    std::vector<SubImage> subs;
+    for (size_t i = 0; i < images.size(); ++i) {
+        subs.push_back({images[i].name, lefts[i], 0, images[i].width, images[i].height});
+    }
+    if (!WriteText(folder + "/" + stem + ".xml", AtlasXml(stem + ".png", prefix, 1, subs))) {
+        return false;
+    }
+    return SkinImageRegistry::Instance().LoadSkinFile(folder + "/" + stem + ".xml");
 }
 
 // The build's program directory, where the default skin is generated.
