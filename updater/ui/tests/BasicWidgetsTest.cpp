@@ -64,12 +64,7 @@ class BasicWidgets : public ::testing::Test {
     }
     void Move(int x, int y) { host.Root().OnMouseMove(Event(QDEVT_MOVE, x, y, 0)); }
     static QDEvent Event(int type, int x, int y, int flags) {
-        QDEvent e;
-        e.type = type;
-        e.x = x;
-        e.y = y;
-        e.flags = flags;
-        return e;
+        return UiTest::Mouse(type, x, y, flags);
     }
     static QDEvent Key(int type, int code) {
         QDEvent e;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "updater/ui/QDEvent.h"
 #include "updater/ui/QDImage.h"
 #include "updater/ui/SkinImageRegistry.h"
 
@@ -87,6 +88,16 @@ inline bool WriteBytes(const std::string& path, const std::vector<unsigned char>
 
 inline bool WriteText(const std::string& path, const std::string& text) {
     return WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+// A mouse event of the widget tree at (x, y).
+inline QDEvent Mouse(int type, int x, int y, int flags = QDEVF_LBUTTON) {
+    QDEvent e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    e.flags = flags;
+    return e;
 }
 
 // How an opaque colour of a skin PNG shows once loaded: each channel c becomes (c * 255) >> 8.

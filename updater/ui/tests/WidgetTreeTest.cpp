@@ -76,14 +76,7 @@ class CountingHost : public QDHostWnd {
     int skinChanges = 0;
 };
 
-QDEvent Mouse(int type, int x, int y, int flags = QDEVF_LBUTTON) {
-    QDEvent e;
-    e.type = type;
-    e.x = x;
-    e.y = y;
-    e.flags = flags;
-    return e;
-}
+using UiTest::Mouse;
 
 // A host of 200 x 100 with widgets a at (10, 10, 50 x 30) and b at (100, 10, 50 x 30); a holds
 // the child c at (5, 5, 10 x 10).
