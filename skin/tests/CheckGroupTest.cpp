@@ -232,8 +232,9 @@ TEST_F(CheckGroupTest, LoadsTheGeneratedCheckImage) {
     QPainter painter(&surface);
     generated.Draw(painter);
     painter.end();
-    EXPECT_NE(surface.pixelColor(0, 0), QColor(0, 0, 0));  // a 15 x 15 frame of the 60 x 30 image
-    EXPECT_EQ(surface.pixelColor(15, 0), QColor(0, 0, 0));
+    // A 15 x 15 frame of the 60 x 30 image (its corners are round, so look at its middle).
+    EXPECT_NE(surface.pixelColor(7, 7), QColor(0, 0, 0));
+    EXPECT_EQ(surface.pixelColor(15, 7), QColor(0, 0, 0));
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // skingen: writes the default skin described by manifests (JSON) into a program directory.
 //
-//   skingen <manifest.json | folder of *.json> <program dir>
+//   skingen [--debug-names] <manifest.json | folder of *.json> <program dir>
 //
 // Each manifest names a root below the program directory ("" for the directory itself) and its
 // folders. Manifests of one folder are read in name order and merged: a folder named twice under
-// one root gets the images and config.ini keys of both, and a key given two different values is
-// an error. Each image is a strip of equal frames (columns x rows), each frame a flat colour with
-// its name drawn on it; each folder's config.ini is written in GBK. A manifest's "atlases" are
-// the updater's image atlases (tools/skingen/Atlases.h).
+// one root (in any case) gets the images and config.ini keys of both, and a key given two
+// different values is an error. Each image is a strip of equal frames (columns x rows) drawn from
+// the named looks of the look sheet "looks.json" (in the folder, or beside the one manifest;
+// ImageEntry.h lists an entry's keys); --debug-names writes each frame's name and size on it.
+// Each folder's config.ini is written in GBK. A manifest's "atlases" are the updater's image
+// atlases (tools/skingen/Atlases.h).
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,59 +25,32 @@
 
 #include "tools/skingen/Atlases.h"
 #include "tools/skingen/Common.h"
+#include "tools/skingen/ImageEntry.h"
 #include "util/CodePage.h"
 
 namespace {
 
-// Frame colours when an image gives none: normal, hover, pressed, disabled, then the checked
-// row of four.
-const QColor kPalette[] = {
-    QColor(96, 120, 160), QColor(120, 160, 210), QColor(60, 80, 120), QColor(150, 150, 150),
-    QColor(80, 150, 90),  QColor(110, 190, 120), QColor(50, 110, 60), QColor(130, 150, 130),
+constexpr char kLookSheet[] = "looks.json";
+
+struct Options {
+    SkinGen::CLookSheet looks;
+    SkinGen::RenderOptions render;
 };
 
 using SkinGen::Fail;
 using SkinGen::SafeRelative;
 
-QColor ParseColour(const QJsonValue& value, int index) {
-    const QStringList parts = value.toString().split(',');
-    if (parts.size() == 3) return QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
-    return kPalette[index % (sizeof(kPalette) / sizeof(kPalette[0]))];
-}
-
-bool WriteImage(const QDir& folder, const QJsonObject& entry) {
+bool WriteImage(const QDir& folder, const QJsonObject& entry, const Options& options) {
     const QString file = entry["file"].toString();
-    const QJsonArray frame = entry["frame"].toArray();
-    const int columns = entry["columns"].toInt(1);
-    const int rows = entry["rows"].toInt(1);
-    const int w = frame.size() == 2 ? frame[0].toInt() : 0;
-    const int h = frame.size() == 2 ? frame[1].toInt() : 0;
-    if (!SafeRelative(file) || w <= 0 || h <= 0 || columns <= 0 || rows <= 0) {
-        return Fail("bad image entry " + file);
+    if (!SafeRelative(file)) return Fail("bad image entry " + file);
+    QImage image;
+    QString error;
+    if (!SkinGen::RenderImageEntry(entry, options.looks, options.render, &image, &error)) {
+        return Fail(file + ": " + error);
     }
-    const QJsonArray names = entry["frames"].toArray();
-    const QJsonArray colours = entry["colors"].toArray();
-
-    QImage image(w * columns, h * rows, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    QFont font = painter.font();
-    font.setPixelSize(qBound(6, h / 3, 12));
-    painter.setFont(font);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const int index = row * columns + column;
-            const QRect cell(column * w, row * h, w, h);
-            painter.fillRect(cell, ParseColour(colours.at(index), index));
-            painter.setPen(Qt::white);
-            painter.drawText(cell, Qt::AlignCenter | Qt::TextWordWrap,
-                             names.at(index).toString(QString::number(index)));
-        }
-    }
-    painter.end();
     const QString path = folder.filePath(file);
     QDir().mkpath(QFileInfo(path).path());
-    if (!image.save(path, "PNG")) return Fail("cannot write " + path);
+    if (!SkinGen::SaveSkinImage(image, path, options.looks)) return Fail("cannot write " + path);
     return true;
 }
 
@@ -101,8 +75,10 @@ bool WriteConfig(const QDir& folder, const QJsonObject& config) {
            Fail("cannot write " + out.fileName());
 }
 
-// One output folder gathered from every manifest that names it.
+// One output folder gathered from every manifest that names it. Skin files are found without
+// regard to case, so "Lobby" and "lobby" are one folder, written under its first spelling.
 struct Folder {
+    QString path;
     std::vector<QJsonObject> images;
     QJsonObject config;  // section -> {key: value}
 };
@@ -138,7 +114,9 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
         const QJsonObject entry = value.toObject();
         const QString path = entry["path"].toString();
         if (!SafeRelative(path)) return Fail(manifestPath + ": bad folder " + path);
-        Folder& folder = folders[root.isEmpty() ? path : root + "/" + path];
+        const QString full = root.isEmpty() ? path : root + "/" + path;
+        Folder& folder = folders[full.toLower()];
+        if (folder.path.isEmpty()) folder.path = full;
         for (const QJsonValue& image : entry["images"].toArray()) {
             folder.images.push_back(image.toObject());
         }
@@ -147,12 +125,15 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
     return SkinGen::ReadAtlases(manifest["atlases"].toArray(), root, manifestPath, atlases);
 }
 
-bool Generate(const QString& manifestPath, const QString& programDir) {
+bool Generate(const QString& manifestPath, const QString& programDir, Options& options) {
     QStringList manifests;
-    if (QFileInfo(manifestPath).isDir()) {
-        const QDir dir(manifestPath);
+    const bool isDir = QFileInfo(manifestPath).isDir();
+    const QDir dir = isDir ? QDir(manifestPath) : QFileInfo(manifestPath).dir();
+    QString error;
+    if (!options.looks.Load(dir.filePath(kLookSheet), &error)) return Fail(error);
+    if (isDir) {
         for (const QString& name : dir.entryList({"*.json"}, QDir::Files, QDir::Name)) {
-            manifests << dir.filePath(name);
+            if (name != kLookSheet) manifests << dir.filePath(name);
         }
         if (manifests.isEmpty()) return Fail("no manifest in " + manifestPath);
     } else {
@@ -163,11 +144,11 @@ bool Generate(const QString& manifestPath, const QString& programDir) {
     for (const QString& manifest : manifests) {
         if (!ReadManifest(manifest, folders, atlases)) return false;
     }
-    for (const auto& [path, entry] : folders) {
-        const QDir folder(QDir(programDir).filePath(path));
+    for (const auto& [key, entry] : folders) {
+        const QDir folder(QDir(programDir).filePath(entry.path));
         if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
         for (const QJsonObject& image : entry.images) {
-            if (!WriteImage(folder, image)) return false;
+            if (!WriteImage(folder, image, options)) return false;
         }
         if (!entry.config.isEmpty() && !WriteConfig(folder, entry.config)) return false;
     }
@@ -180,9 +161,17 @@ int main(int argc, char** argv) {
     // Text needs a font database, and the build has no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: skingen <manifest.json | folder> <program dir>\n");
+    Options options;
+    const bool debugNames = argc > 1 && std::string(argv[1]) == "--debug-names";
+    options.render.debugNames = debugNames;
+    if (argc != (debugNames ? 4 : 3)) {
+        std::fprintf(stderr,
+                     "usage: skingen [--debug-names] <manifest.json | folder> <program dir>\n");
         return 2;
     }
-    return Generate(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    const int first = debugNames ? 2 : 1;
+    return Generate(QString::fromLocal8Bit(argv[first]), QString::fromLocal8Bit(argv[first + 1]),
+                    options)
+               ? 0
+               : 1;
 }

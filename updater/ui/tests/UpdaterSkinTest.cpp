@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
 
+#include "skin/tests/SkinGenRun.h"
 #include "updater/ui/SkinImageRegistry.h"
 #include "updater/ui/tests/UiTestFiles.h"
 
@@ -75,17 +75,9 @@ TEST(UpdaterSkin, BothSetsHoldEveryNameTheWindowsUse) {
     registry.Clear();
 }
 
-// Runs the generator on one manifest text; its exit code, or -1 when it did not run.
+// Runs the generator on one manifest beside the repository's look sheet, into dir/out.
 int RunSkinGen(const QTemporaryDir& dir, const QByteArray& manifest) {
-    QFile file(dir.filePath("manifest.json"));
-    if (!file.open(QIODevice::WriteOnly)) return -1;
-    file.write(manifest);
-    file.close();
-    QProcess process;
-    process.start(QString::fromStdString(UiTest::BinaryDir() + "skingen"),
-                  {file.fileName(), dir.filePath("out")});
-    if (!process.waitForFinished(60000)) return -1;
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return SkinTest::RunSkinGen(dir, {{"updater.json", manifest}});
 }
 
 TEST(UpdaterSkin, SkinGenWritesEachVariantsAtlasAndImage) {

@@ -1,0 +1,91 @@
+#include "skin/PngDlg.h"
+
+#include <QPainter>
+#include <vector>
+
+#include "skin/SkinAssets.h"
+
+namespace {
+
+constexpr char kPicture[] = "pngbkg.png";
+
+SkinVariant PngVariant() {
+    SkinVariant variant;
+    variant.press = SkinVariant::Press::Page;
+    variant.trackLeave = false;
+    variant.shape = SkinVariant::Shape::Plain;  // the picture gives the shape
+    variant.startup = SkinVariant::Startup::Layered;
+    return variant;
+}
+
+}  // namespace
+
+QRegion AlphaRegion(const QImage& image, int w, int h) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = std::min(w, argb.width());
+    const int height = std::min(h, argb.height());
+    // One rectangle per run of visible pixels, row by row: already in the order QRegion keeps.
+    std::vector<QRect> runs;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        int x = 0;
+        while (x < width) {
+            while (x < width && qAlpha(row[x]) == 0) ++x;
+            const int start = x;
+            while (x < width && qAlpha(row[x]) != 0) ++x;
+            if (x > start) runs.emplace_back(start, y, x - start, 1);
+        }
+    }
+    QRegion region;
+    if (!runs.empty()) region.setRects(runs.data(), static_cast<int>(runs.size()));
+    return region;
+}
+
+CPngDlg::CPngDlg(QWidget* parent) : CSkinWindow<QDialog>(PngVariant(), parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);  // most of it may be see-through
+}
+
+void CPngDlg::BuildControls(const std::string& folder) {
+    m_skinFolder = folder;
+    if (!LoadBackground(folder + kPicture)) {
+        resize(0, 0);  // nothing to show
+        hide();
+        return;
+    }
+    PutPicture();
+    setGeometry(0, 0, m_background->width(), m_background->height());
+}
+
+void CPngDlg::ReloadSkin(const std::string& folder) {
+    m_skinFolder = folder;
+    if (!m_background) return;
+    m_background = SkinLoadImage(folder + kPicture);
+    if (!m_background) hide();
+    PutPicture();
+}
+
+void CPngDlg::PutPicture() {
+    setMask(m_background ? AlphaRegion(*m_background, width(), height()) : QRegion());
+    update();
+}
+
+void CPngDlg::setVisible(bool visible) {
+    if (visible && !m_background) return;
+    CSkinWindow<QDialog>::setVisible(visible);
+}
+
+void CPngDlg::resizeEvent(QResizeEvent* event) {
+    CSkinWindow<QDialog>::resizeEvent(event);
+    if (m_background) setMask(AlphaRegion(*m_background, width(), height()));
+}
+
+void CPngDlg::paintEvent(QPaintEvent* /*event*/) {
+    // The picture replaces the window's pixels, transparency included.
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    if (m_background) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(QPoint(0, 0), *m_background);
+    }
+}

@@ -1,0 +1,296 @@
+// The message box: button layouts, refused button sets, answers with their context, and a
+// notice that the owner puts on the box while it handles an answer.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skin/Msgbox.h"
+#include "skin/tests/OwnerRecorder.h"
+#include "skin/tests/Pixels.h"
+#include "skin/tests/SkinFiles.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+const QColor kBackground(40, 70, 100);
+const QColor kFaces[] = {QColor(250, 0, 0), QColor(0, 250, 0), QColor(0, 0, 250)};
+// The normal frame of each answer button, by id.
+const std::map<int, QColor> kButtonColours = {
+    {1002, QColor(200, 10, 10)},  {1003, QColor(10, 200, 10)},  {1004, QColor(10, 10, 200)},
+    {1005, QColor(200, 200, 10)}, {1006, QColor(200, 10, 200)}, {1007, QColor(10, 200, 200)},
+    {1008, QColor(120, 60, 30)},
+};
+const std::map<int, const char*> kStrips = {
+    {1002, "btn_ok.png"},     {1003, "btn_cancel.png"}, {1004, "btn_recharge.png"},
+    {1005, "btn_getlow.png"}, {1006, "btn_buy.png"},    {1007, "btn_quitlobby.png"},
+    {1008, "btn_chgact.png"},
+};
+constexpr int kAnswerIds[] = {1002, 1003, 1004, 1005, 1006, 1007, 1008};
+constexpr Rect kTextRect{80, 65, 295, 91};
+
+struct Answer {
+    UINT id;
+    int button;
+    MsgboxContext context;
+};
+
+class MsgboxTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath("common"));
+        ASSERT_TRUE(QDir(root.path()).mkpath("msgbox"));
+        ASSERT_TRUE(QFile::copy(
+            QString::fromStdString(SkinTest::BinaryDir() + "resource/common/btn_cls.png"),
+            root.filePath("common/btn_cls.png")));
+        SkinTest::WriteStrip(root, "msgbox/msgbox.png", 360, 160, 1, 1, {kBackground});
+        SkinTest::WriteStrip(root, "msgbox/face.png", 48, 48, 3, 1,
+                             {kFaces[0], kFaces[1], kFaces[2]});
+        for (const auto& [id, file] : kStrips) {
+            SkinTest::WriteStrip(root, QString("msgbox/") + file, 90, 28, 4, 1,
+                                 {kButtonColours.at(id), QColor(255, 255, 255), QColor(0, 0, 0),
+                                  QColor(128, 128, 128)});
+        }
+        QFile config(root.filePath("msgbox/config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[config]\ntextcolor=255,255,0\n");
+        config.close();
+        folder = root.filePath("msgbox").toStdString() + "\\";
+
+        owner.resize(800, 600);
+        owner.move(100, 50);
+        owner.show();
+        owner.onMessage = [this](UINT id, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            answers.push_back(
+                {id, static_cast<int>(wParam), *reinterpret_cast<const MsgboxContext*>(lParam)});
+            if (duringAnswer) duringAnswer();
+            return 0;
+        };
+        box = std::make_unique<CMsgbox>(&owner);
+        box->Init(folder);
+    }
+
+    void TearDown() override { SkinTest::SaveIfFailed(box.get()); }
+
+    // The answer buttons shown, with their left edges.
+    std::map<int, int> ShownButtons() const {
+        std::map<int, int> shown;
+        for (int id : kAnswerIds) {
+            if (box->Buttons()->IsButtonVisible(id)) {
+                const Rect r = box->Buttons()->GetButtonRect(id);
+                EXPECT_EQ(r.top, 120) << id;
+                shown[id] = r.left;
+            }
+        }
+        return shown;
+    }
+
+    void ClickButton(int id) {
+        const Rect r = box->Buttons()->GetButtonRect(id);
+        QTest::mouseClick(box.get(), Qt::LeftButton, {}, QPoint(r.left + 5, r.top + 5));
+    }
+
+    QTemporaryDir root;
+    std::string folder;
+    SkinTest::OwnerRecorder owner;
+    std::vector<Answer> answers;
+    std::function<void()> duringAnswer;
+    std::unique_ptr<CMsgbox> box;
+};
+
+TEST_F(MsgboxTest, InitSizesTheBoxToItsPictureAndHidesTheAnswers) {
+    EXPECT_EQ(box->size(), QSize(361, 161));
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(box->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(box->Buttons()->IsButtonVisible(1001));
+    EXPECT_EQ(box->Buttons()->GetButtonRect(1001), (Rect{332, 5, 353, 26}));
+    for (int id : kAnswerIds) {
+        EXPECT_FALSE(box->Buttons()->IsButtonVisible(id)) << id;
+        EXPECT_EQ(box->Buttons()->GetButtonSize(id), QSize(90, 28)) << id;
+    }
+}
+
+TEST_F(MsgboxTest, ButtonSetsArePlacedInTableOrderWithCancelLast) {
+    struct Case {
+        int buttons;
+        std::map<int, int> shown;  // id -> left
+    };
+    const Case cases[] = {
+        {0x01, {{1002, 135}}},
+        {0x81, {{1002, 70}, {1003, 214}}},
+        {0xB0, {{1007, 30}, {1008, 135}, {1003, 240}}},
+        {0x0E, {{1004, 30}, {1005, 135}, {1006, 240}}},
+        {0x88, {{1006, 70}, {1003, 214}}},
+        {0x41, {{1002, 135}}},  // 0x40 is no button
+        {0x80, {{1003, 135}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(box->ShowMessage(3, 0, "", 0, c.buttons, "text")) << c.buttons;
+        EXPECT_EQ(ShownButtons(), c.shown) << std::hex << c.buttons;
+        EXPECT_TRUE(box->isVisible());
+        // Each shown button draws its own strip where it stands.
+        const QImage shot = box->grab().toImage();
+        for (const auto& [id, left] : c.shown) {
+            EXPECT_EQ(shot.pixelColor(left + 2, 122), kButtonColours.at(id)) << id;
+        }
+    }
+}
+
+TEST_F(MsgboxTest, RefusedButtonSetsLeaveAShownBoxUnchanged) {
+    ASSERT_TRUE(box->ShowMessage(7, 42, "room", 2, 0x81, "第一个问题"));
+    for (int buttons : {0x00, 0x40, 0x0F, 0xFF, 0x3C}) {
+        EXPECT_FALSE(box->ShowMessage(3, 1, "other", 0, buttons, "另一个")) << buttons;
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->Context().code, 7);
+        EXPECT_EQ(box->Context().param, 42);
+        EXPECT_EQ(box->Context().extra, "room");
+        EXPECT_EQ(box->FaceIndex(), 2);
+        EXPECT_EQ(box->Text(), "第一个问题");
+        EXPECT_EQ(ShownButtons(), (std::map<int, int>{{1002, 70}, {1003, 214}}));
+    }
+    EXPECT_TRUE(answers.empty());
+
+    CMsgbox hidden(&owner);
+    hidden.Init(folder);
+    EXPECT_FALSE(hidden.ShowMessage(3, 0, "", 0, 0, "x"));
+    EXPECT_FALSE(hidden.isVisible());
+    EXPECT_EQ(hidden.Text(), "");
+}
+
+TEST_F(MsgboxTest, EveryWayOfAnsweringSendsItsIdWithTheContextAndHides) {
+    struct Case {
+        int buttons;
+        std::function<void()> act;
+        int answer;
+    };
+    const Case cases[] = {
+        {0x81, [this] { ClickButton(1002); }, 1002},
+        {0x81, [this] { ClickButton(1003); }, 1003},
+        {0x81, [this] { ClickButton(1001); }, 1001},
+        {0xB0, [this] { ClickButton(1008); }, 1008},
+        // Enter and Esc answer 1002 and 1003 even when those buttons are not shown.
+        {0x08, [this] { QTest::keyClick(box.get(), Qt::Key_Return); }, 1002},
+        {0x08, [this] { QTest::keyClick(box.get(), Qt::Key_Escape); }, 1003},
+    };
+    int code = 100;
+    for (const Case& c : cases) {
+        answers.clear();
+        ASSERT_TRUE(box->ShowMessage(code, code * 2, "extra", 1, c.buttons, "问题"));
+        c.act();
+        ASSERT_EQ(answers.size(), 1u) << c.answer;
+        EXPECT_EQ(answers[0].id, WM_LOBBY_MSGBOXRESULT);
+        EXPECT_EQ(answers[0].button, c.answer);
+        EXPECT_EQ(answers[0].context.code, code);
+        EXPECT_EQ(answers[0].context.param, code * 2);
+        EXPECT_EQ(answers[0].context.extra, "extra");
+        EXPECT_FALSE(box->isVisible());
+        // A hidden box keeps its last question.
+        EXPECT_EQ(box->Context().code, code);
+        ++code;
+    }
+    // A press on a hidden answer button's place is a press on the background.
+    answers.clear();
+    ASSERT_TRUE(box->ShowMessage(1, 0, "", 0, 0x01, "x"));
+    QTest::mouseClick(box.get(), Qt::LeftButton, {}, QPoint(75, 125));  // where 0x81's OK was
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(box->isVisible());
+}
+
+TEST_F(MsgboxTest, ANoticeShownByTheAnswerHandlerStaysOnTheBox) {
+    // The pool's only box: the handler's notice must land on it and stay.
+    duringAnswer = [this] { box->ShowMessage(3, 0, "", 0, 0x01, "已退出房间"); };
+    ASSERT_TRUE(box->ShowMessage(4, 17, "", 0, 0x81, "确定离开房间吗？"));
+    ClickButton(1002);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].context.code, 4);
+    EXPECT_EQ(answers[0].context.param, 17);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->Context().code, 3);
+    EXPECT_EQ(box->Text(), "已退出房间");
+    EXPECT_EQ(ShownButtons(), (std::map<int, int>{{1002, 135}}));
+}
+
+TEST_F(MsgboxTest, ASecondQuestionReplacesTheFirstAndAnEmptyTextKeepsTheOld) {
+    ASSERT_TRUE(box->ShowMessage(1, 10, "a", 0, 0x81, "第一"));
+    ASSERT_TRUE(box->ShowMessage(2, 20, "b", 1, 0x01, ""));
+    EXPECT_EQ(box->Text(), "第一");
+    EXPECT_EQ(ShownButtons(), (std::map<int, int>{{1002, 135}}));
+    ClickButton(1002);
+    ASSERT_EQ(answers.size(), 1u);  // the first question is never answered
+    EXPECT_EQ(answers[0].context.code, 2);
+    EXPECT_EQ(answers[0].context.extra, "b");
+}
+
+TEST_F(MsgboxTest, PaintsTheChosenFaceAndTheTextCentredOnTheOwner) {
+    for (int face = 0; face < 3; ++face) {
+        ASSERT_TRUE(box->ShowMessage(3, 0, "", face, 0x01, "网络异常，请尝试重新登录"));
+        const QImage shot = box->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(30, 55), kFaces[face]) << face;
+        EXPECT_EQ(shot.pixelColor(72, 97), kFaces[face]) << face;
+        EXPECT_EQ(shot.pixelColor(74, 55), kBackground);  // 25 + 48 is past the face
+        EXPECT_GT(SkinTest::CountNear(shot, kTextRect.ToQRect(), QColor(255, 255, 0)), 40);
+        // Nothing of the text outside its rectangle.
+        EXPECT_EQ(SkinTest::CountOther(shot, QRect(80, 91, 215, 20), kBackground), 0);
+        EXPECT_EQ(SkinTest::CountOther(shot, QRect(80, 52, 215, 13), kBackground), 0);
+    }
+    // A face index outside the strip draws no face.
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 7, 0x01, "x"));
+    EXPECT_EQ(box->grab().toImage().pixelColor(30, 55), kBackground);
+
+    const QRect o = owner.frameGeometry();
+    EXPECT_EQ(box->pos(), QPoint((o.left() * 2 + o.width()) / 2 - 361 / 2,
+                                 (o.top() * 2 + o.height()) / 2 - 161 / 2));
+}
+
+TEST_F(MsgboxTest, ASkinSwitchReplacesThePicturesButKeepsTheSize) {
+    ASSERT_TRUE(QDir(root.path()).mkpath("other"));
+    SkinTest::WriteStrip(root, "other/msgbox.png", 300, 100, 1, 1, {QColor(9, 9, 9)});
+    SkinTest::WriteStrip(root, "other/face.png", 20, 20, 3, 1, {QColor(1, 2, 3)});
+    SkinTest::WriteStrip(root, "other/btn_ok.png", 90, 28, 4, 1, {QColor(77, 0, 0)});
+    box->SetSkin(root.filePath("other").toStdString() + "/");
+    EXPECT_EQ(box->size(), QSize(361, 161));
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, ""));
+    const QImage shot = box->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(150, 20), QColor(9, 9, 9));
+    EXPECT_EQ(shot.pixelColor(70, 95), QColor(1, 2, 3));  // the new face fills the old rectangle
+    EXPECT_EQ(shot.pixelColor(137, 122), QColor(77, 0, 0));
+    // A strip missing from the new skin leaves its button without a picture.
+    EXPECT_EQ(box->Buttons()->GetButtonSize(1003), QSize());
+}
+
+TEST_F(MsgboxTest, WithoutAnOwnerAnAnswerOnlyHides) {
+    CMsgbox lone(nullptr);
+    lone.Init(folder);
+    ASSERT_TRUE(lone.ShowMessage(3, 0, "", 0, 0x01, "x"));
+    QTest::keyClick(&lone, Qt::Key_Return);
+    EXPECT_FALSE(lone.isVisible());
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(MsgboxTest, TheDefaultSkinHasEveryPictureAndTheTextColour) {
+    CMsgbox skinned(&owner);
+    skinned.Init(SkinTest::BinaryDir() + "resource/msgbox/");
+    EXPECT_EQ(skinned.size(), QSize(361, 161));
+    for (int id : kAnswerIds) {
+        const QSize size = skinned.Buttons()->GetButtonSize(id);
+        EXPECT_FALSE(size.isEmpty()) << id;
+        // Three buttons side by side fit between the box's edges.
+        EXPECT_LE(240 + size.width(), 360) << id;
+    }
+    ASSERT_TRUE(skinned.ShowMessage(3, 0, "", 1, 0xB0, "默认皮肤"));
+    const QImage shot = skinned.grab().toImage();
+    EXPECT_NE(shot.pixelColor(30, 55), shot.pixelColor(200, 20));  // a face is drawn
+    const COLORREF text =
+        IniReadColor("config", "textcolor", SkinTest::BinaryDir() + "resource/msgbox/config.ini");
+    EXPECT_NE(ToQColor(text), shot.pixelColor(200, 20));  // readable on the background
+    EXPECT_GT(SkinTest::CountNear(shot, kTextRect.ToQRect(), ToQColor(text)), 40);
+}
+
+}  // namespace
