@@ -11,8 +11,8 @@
 #include "updater/Core/FilePath.h"
 #include "updater/Core/Md5Hasher.h"
 #include "updater/Core/Unzipper.h"
-#include "updater/Core/tests/TempDir.h"
-#include "updater/Core/tests/ZipWriter.h"
+#include "testing/TempDir.h"
+#include "testing/ZipWriter.h"
 
 namespace {
 

@@ -15,12 +15,41 @@
 
 #include "base/LogThread.h"
 
-namespace {
-
-void InitCurlOnce() {
+bool InitCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
 }
+
+bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadOptions& options) {
+    CURL* h = static_cast<CURL*>(curlEasyHandle);
+    // Without the protocol limit no transfer is made at all.
+    if (curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK) {
+        return false;
+    }
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+    return true;
+}
+
+bool IsSuccessfulAnswer(void* curlEasyHandle, long* status) {
+    CURL* h = static_cast<CURL*>(curlEasyHandle);
+    *status = 0;
+    const char* scheme = nullptr;
+    curl_easy_getinfo(h, CURLINFO_SCHEME, &scheme);
+    if (scheme == nullptr ||
+        (strcasecmp(scheme, "http") != 0 && strcasecmp(scheme, "https") != 0)) {
+        return true;
+    }
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
+    return *status >= 200 && *status <= 299;
+}
+
+namespace {
 
 // The address as logged: without its query, which may carry parameters of a session.
 std::string LoggedUrl(const std::string& url) { return url.substr(0, url.find('?')); }
@@ -67,33 +96,21 @@ bool Transfer(const std::string& url, FILE* file, const DownloadOptions& options
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    // Without the protocol limit no transfer is made at all.
-    if (curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK) {
+    if (!ApplyDownloadOptions(h, options)) {
         Log("DownloadToFile: the protocols cannot be limited", LOG_ERROR);
         return false;
     }
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK) {
         LogFormat(LOG_WARN, "DownloadToFile %s failed: %s", LoggedUrl(url).c_str(),
                   error[0] != '\0' ? error : curl_easy_strerror(code));
         return false;
     }
-    const char* scheme = nullptr;
-    curl_easy_getinfo(h, CURLINFO_SCHEME, &scheme);
-    if (scheme != nullptr &&
-        (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0)) {
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        if (status < 200 || status > 299) {
-            LogFormat(LOG_WARN, "DownloadToFile %s failed: HTTP status %ld", LoggedUrl(url).c_str(),
-                      status);
-            return false;
-        }
+    long status = 0;
+    if (!IsSuccessfulAnswer(h, &status)) {
+        LogFormat(LOG_WARN, "DownloadToFile %s failed: HTTP status %ld", LoggedUrl(url).c_str(),
+                  status);
+        return false;
     }
     return true;
 }

@@ -12,6 +12,16 @@ struct DownloadOptions {
     long lowSpeedSeconds = 15;
 };
 
+// libcurl's process-wide set-up, done once whichever thread asks first; false when it failed.
+bool InitCurlOnce();
+// Sets the protocol limit (http, https and ftp, for redirects too), no signals, and the time-outs
+// of options on an easy handle; false when the protocols cannot be limited, and then the handle
+// must not be used.
+bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadOptions& options);
+// After a completed transfer on the handle: false when it was over HTTP or HTTPS and the answer's
+// status (put in *status) was not 2xx; true for every other scheme.
+bool IsSuccessfulAnswer(void* curlEasyHandle, long* status);
+
 // Fetches url into the file at path. The body goes to a temporary file in the same folder,
 // which replaces path only when the transfer is complete, so a failed download leaves the
 // previous file as it was. An HTTP answer other than 2xx is a failure. Returns true on success.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -57,6 +58,9 @@ void CIniFile::Clear() {
 }
 
 bool CIniFile::Load() {
+    // A folder at the path opens as a stream whose first read throws.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ToFsPath(m_path), ec)) return false;
     std::ifstream in(ToFsPath(m_path), std::ios::binary);
     if (!in) return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

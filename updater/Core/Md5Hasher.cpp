@@ -21,6 +21,19 @@ std::string Md5Hasher::HashFile(const std::string& path) {
     if (failed) return {};
     uint8_t digest[16];
     Final(ctx, digest);
+    return ToHex(digest);
+}
+
+std::string Md5Hasher::HashBytes(const std::string& bytes) {
+    Md5Context ctx;
+    Init(ctx);
+    Update(ctx, bytes.data(), bytes.size());
+    uint8_t digest[16];
+    Final(ctx, digest);
+    return ToHex(digest);
+}
+
+std::string Md5Hasher::ToHex(const uint8_t digest[16]) {
     char hex[32];
     BytesToHex(hex, digest, 16);
     std::string out(hex, 32);

@@ -14,6 +14,10 @@ class Md5Hasher {
 
     // The digest of the file's bytes; empty when the file cannot be opened.
     static std::string HashFile(const std::string& path);
+    // The digest of bytes in memory.
+    static std::string HashBytes(const std::string& bytes);
+    // 16 digest bytes as 32 lower-case hexadecimal digits.
+    static std::string ToHex(const uint8_t digest[16]);
 
     static void Init(Md5Context& ctx) { Md5Init(ctx); }
     static void Update(Md5Context& ctx, const void* bytes, size_t count) {

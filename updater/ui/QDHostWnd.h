@@ -14,13 +14,8 @@
 
 #include "platform/WindowMessage.h"
 #include "updater/Core/EventSubscriber.h"
+#include "updater/Core/UpdaterMessages.h"  // WM_QDUI_REDRAW, WM_QDUI_SKINCHANGED
 #include "updater/ui/QDRootWidget.h"
-
-// Posted by a root to its own host: repaint the dirty rectangle. wParam 0, lParam 0.
-constexpr UINT WM_QDUI_REDRAW = 9912;
-// Sent to a host after the skin was reloaded: wParam the skin id or 0, lParam 1 to pass it on to
-// the child windows also when the window is itself a child.
-constexpr UINT WM_QDUI_SKINCHANGED = 9913;
 
 class QDHostWnd : public QWidget, public Platform::IMsgReceiver, public EventSubscriber {
   public:

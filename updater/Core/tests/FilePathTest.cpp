@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/TempDir.h"
 #include "updater/Core/FilePath.h"
-#include "updater/Core/tests/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/TempDir.h"
 #include "updater/Core/IniFile.h"
-#include "updater/Core/tests/TempDir.h"
 #include "util/CodePage.h"
 
 namespace {
@@ -144,6 +144,11 @@ TEST(IniFileTest, SecondLoadReplacesAndMissingFileKeeps) {
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBefore);
 
     ini.SetPath(dir / "none.ini");
+    EXPECT_FALSE(ini.Load());
+    EXPECT_EQ(ini.GetValue("a", "k"), "1");
+    // Nor does a folder in the file's place load (or throw).
+    std::filesystem::create_directory(dir / "folder.ini");
+    ini.SetPath(dir / "folder.ini");
     EXPECT_FALSE(ini.Load());
     EXPECT_EQ(ini.GetValue("a", "k"), "1");
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "testing/TempDir.h"
 #include "updater/Core/Md5Hasher.h"
-#include "updater/Core/tests/TempDir.h"
 
 namespace {
 

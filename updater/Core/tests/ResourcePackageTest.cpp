@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/TempDir.h"
 #include "updater/Core/ResourcePackage.h"
-#include "updater/Core/tests/TempDir.h"
 
 namespace {
 

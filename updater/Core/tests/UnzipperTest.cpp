@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/TempDir.h"
+#include "testing/ZipWriter.h"
 #include "updater/Core/Unzipper.h"
-#include "updater/Core/tests/TempDir.h"
-#include "updater/Core/tests/ZipWriter.h"
 #include "util/CodePage.h"
 
 namespace fs = std::filesystem;

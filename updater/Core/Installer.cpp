@@ -1,0 +1,146 @@
+#include "updater/Core/Installer.h"
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "updater/Core/FilePath.h"
+#include "updater/Core/Logger.h"
+#include "updater/Core/ReplacementFile.h"
+#include "updater/Core/Unzipper.h"
+#include "updater/Core/UpdateTask.h"
+
+namespace {
+
+constexpr const char* kSource = ".\\Core\\Installer";
+constexpr int kUnpackAttempts = 20;
+constexpr unsigned kBlock = 64 * 1024;
+
+bool Installs(const UpdateFileEntry& e) { return e.needsUpdate && !e.isPackage; }
+
+}  // namespace
+
+void Installer::Fail(int line, const std::string& logText, const std::string& eventPath) {
+    Refreshkit::LogLine(kSource, line, Refreshkit::kLogError) << logText;
+    m_task->PostEvent(TASKEVT_ERROR, "安装文件出错!(" + eventPath + ")");
+}
+
+void Installer::RemoveTempFolder() {
+    // Never the program folder itself, whatever the request said.
+    if (!UpdateTask::IsSafeFolder(m_task->TempFolder(), false)) return;
+    RemoveDirectoryTree(m_task->ProgramPath(m_task->TempFolder()), nullptr, false);
+}
+
+Installer::Extract Installer::ExtractChecked(CUnzipper& zip, const std::string& target,
+                                             const UpdateFileEntry& entry) {
+    if (!zip.OpenEntry()) return Extract::kCannotOpenEntry;
+    ReplacementFile file(target);
+    if (!file.Open()) {
+        zip.CloseEntry();
+        return Extract::kCannotWrite;
+    }
+    std::vector<char> block(kBlock);
+    int got;
+    bool written = true;
+    while ((got = zip.ReadEntry(block.data(), kBlock)) > 0) {
+        if (!file.Write(block.data(), static_cast<size_t>(got))) {
+            written = false;
+            break;
+        }
+    }
+    // A read error or a bad CRC is a damaged archive, as a wrong digest is.
+    const bool intact = zip.CloseEntry() && got == 0;
+    if (!written) return Extract::kCannotWrite;
+    if (!intact || file.Size() != entry.size || file.Md5() != entry.md5) return Extract::kMismatch;
+    return file.Commit() ? Extract::kDone : Extract::kCannotWrite;
+}
+
+bool Installer::InstallFromPackage(const UpdateFileEntry& entry, const UpdatePackage& package,
+                                   const std::string& target) {
+    const std::string archive = m_task->ProgramPath(m_task->TempFolder() + package.name + ".zip");
+    const std::string name = entry.folder + entry.name;
+    CUnzipper zip;
+    // Found without regard to case or to '/' and '\', so that packages made either way serve.
+    if (!zip.Open(archive) || !zip.FindEntry(name, false)) {
+        Fail(72, "没有找到(" + name + ")文件在(" + archive + ")压缩包文件中.", target);
+        return false;
+    }
+    switch (ExtractChecked(zip, target, entry)) {
+        case Extract::kDone:
+            return true;
+        case Extract::kCannotOpenEntry:
+            Fail(81, "无法打开(" + name + "在" + archive + "压缩包文件中.", target);
+            return false;
+        case Extract::kCannotWrite:
+            Fail(91, "打开本地文件(" + target + ")出错", target);
+            return false;
+        case Extract::kNoEntry:
+        case Extract::kMismatch:
+            break;
+    }
+    Fail(__LINE__, "(" + name + ")在(" + archive + ")压缩包中的大小或MD5与列表不符", target);
+    return false;
+}
+
+bool Installer::InstallFromOwnArchive(const UpdateFileEntry& entry, const std::string& target) {
+    const std::string archive =
+        m_task->ProgramPath(m_task->TempFolder() + entry.folder + entry.name + ".zip");
+    const std::string folder = GetFolderPart(target);
+    Extract result = Extract::kCannotOpenEntry;
+    // Retried only while the archive cannot be read; a wrong or missing entry stays so.
+    for (int attempt = 0; attempt < kUnpackAttempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(m_retryPause);
+        CUnzipper zip;
+        if (!zip.Open(archive)) continue;
+        // Only the listed file is taken: the archive holds it at its top level.
+        result = zip.FindEntry(entry.name, false) ? ExtractChecked(zip, target, entry)
+                                                  : Extract::kNoEntry;
+        if (result != Extract::kCannotOpenEntry) break;
+    }
+    if (result != Extract::kDone) {
+        Fail(119, "无法解压文件(" + archive + ")到目录(" + folder + ")", archive);
+        return false;
+    }
+    std::remove(archive.c_str());
+    return true;
+}
+
+int Installer::Install() {
+    if (m_task == nullptr) return 0;
+    const std::vector<UpdateFileEntry>& files = m_task->GetFilesToUpdate();
+    int64_t total = 0;
+    bool any = false;
+    for (const UpdateFileEntry& e : files) {
+        if (!Installs(e)) continue;
+        total += e.zipSize;
+        any = true;
+    }
+    if (!any) {
+        m_task->WriteVersionCheck();
+        RemoveTempFolder();
+        return 1;
+    }
+    int64_t done = 0;
+    for (const UpdateFileEntry& entry : files) {
+        if (!Installs(entry)) continue;
+        const std::string target =
+            m_task->ProgramPath(m_task->LocalFolder() + entry.folder + entry.name);
+        const std::string folder = GetFolderPart(target);
+        // A folder that cannot be made shows when the file cannot be written.
+        if (!folder.empty() && !FolderExists(folder)) CreateDirectoryPath(folder);
+        const UpdatePackage* package = m_task->FindPackageForFile(entry.md5);
+        const bool installed = package != nullptr ? InstallFromPackage(entry, *package, target)
+                                                  : InstallFromOwnArchive(entry, target);
+        if (!installed) return 0;
+        done += entry.zipSize;
+        m_task->PostEvent(TASKEVT_INSTALL_PROGRESS, entry.name, 0, 0, 0, done, total);
+        if (m_task->IsCancelled()) {
+            m_task->PostEvent(TASKEVT_CANCELLED, "任务被终止!");
+            RemoveTempFolder();
+            return 0;
+        }
+    }
+    m_task->WriteVersionCheck();
+    RemoveTempFolder();
+    return 1;
+}

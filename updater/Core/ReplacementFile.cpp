@@ -1,0 +1,79 @@
+#include "updater/Core/ReplacementFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "updater/Core/Md5Hasher.h"
+
+ReplacementFile::ReplacementFile(std::string target) : m_target(std::move(target)) {
+    Md5Init(m_md5);
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+bool ReplacementFile::Open() {
+    if (m_fd >= 0 || m_target.empty() || m_target.back() == '/') return false;
+    const size_t cut = m_target.rfind('/');
+    const std::string folder =
+        cut == std::string::npos ? std::string() : m_target.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? m_target : m_target.substr(cut + 1);
+    // Hidden, so that a folder listing of a half-done install shows the old files only.
+    m_temp = folder + "." + name + ".XXXXXX";
+    m_fd = ::mkstemp(m_temp.data());
+    if (m_fd < 0) {
+        m_temp.clear();
+        return false;
+    }
+    struct stat old {};
+    const mode_t mode = ::stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (::fchmod(m_fd, mode) != 0) {
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool ReplacementFile::Write(const void* bytes, size_t count) {
+    if (m_fd < 0) return false;
+    Md5Update(m_md5, bytes, count);
+    m_size += static_cast<int64_t>(count);
+    const char* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t n = ::write(m_fd, p, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string ReplacementFile::Md5() {
+    uint8_t digest[16];
+    Md5Hasher::Final(m_md5, digest);
+    return Md5Hasher::ToHex(digest);
+}
+
+bool ReplacementFile::Commit() {
+    if (m_fd < 0) return false;
+    bool ok = ::fsync(m_fd) == 0;
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
+    ok = ok && std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(m_temp.c_str());
+    }
+    m_temp.clear();
+    return ok;
+}
+
+void ReplacementFile::Discard() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
+}

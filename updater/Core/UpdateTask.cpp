@@ -1,0 +1,210 @@
+#include "updater/Core/UpdateTask.h"
+
+#include <system_error>
+
+#include "updater/Core/CurlFtpDownLoader.h"
+#include "updater/Core/FilePath.h"
+#include "updater/Core/Installer.h"
+#include "updater/Core/Logger.h"
+#include "updater/Core/Parser.h"
+#include "updater/Core/ReplacementFile.h"
+#include "updater/Core/TaskEventNotifier.h"
+#include "updater/Core/UpdateTaskManager.h"
+
+namespace {
+
+constexpr const char* kSource = ".\\Core\\UpdateTask";
+
+std::atomic<int> g_runningWorkers{0};
+
+}  // namespace
+
+bool UpdateTask::IsSafeFolder(const std::string& folder, bool allowEmpty) {
+    if (folder.empty()) return allowEmpty;
+    if (!IsSafeRelativePath(folder)) return false;
+    for (size_t start = 0; start < folder.size();) {
+        size_t end = folder.find_first_of("\\/", start);
+        if (end == std::string::npos) end = folder.size();
+        if (folder.compare(start, end - start, ".") != 0) return true;
+        start = end + 1;
+    }
+    return allowEmpty;
+}
+
+UpdateTask::UpdateTask(UpdateTaskManager* manager, int id)
+    : m_id(id),
+      m_manager(manager),
+      m_notifier(manager != nullptr ? manager->Notifier() : std::make_shared<TaskEventNotifier>()) {
+}
+
+UpdateTask::~UpdateTask() {
+    // Stop has joined the worker or let it go; a worker that dropped the last reference is
+    // the thread running this destructor.
+    if (m_worker.joinable()) {
+        if (m_worker.get_id() == std::this_thread::get_id()) {
+            m_worker.detach();
+        } else {
+            m_worker.join();
+        }
+    }
+}
+
+void UpdateTask::Init(const std::string& key, const std::string& displayName, int requestTag,
+                      const std::string& listPath, const std::string& netFolder,
+                      const std::string& localFolder, const std::string& tempFolder, int kind) {
+    m_key = key;
+    m_displayName = displayName;
+    m_requestTag = requestTag;
+    m_listPath = listPath;
+    m_netFolder = netFolder;
+    m_localFolder = localFolder;
+    m_tempFolder = tempFolder;
+    m_kind = kind;
+    // Taken once here, so that the worker never reads the environment.
+    m_programFolder = GetModuleFolder();
+    m_parser = std::make_unique<Parser>(this);
+    m_installer = std::make_unique<Installer>(this);
+    // Takes the download servers known now.
+    m_downloader = std::make_unique<CurlFtpDownLoader>(this);
+}
+
+std::string UpdateTask::ProgramPath(const std::string& relative) const {
+    return m_programFolder + ToFsPath(relative);
+}
+
+int UpdateTask::RunningWorkers() { return g_runningWorkers.load(); }
+
+int UpdateTask::Start() {
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (m_state != WorkerState::kIdle) return 0;
+    }
+    std::shared_ptr<UpdateTask> self = weak_from_this().lock();
+    if (!self) return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_state = WorkerState::kRunning;
+    }
+    ++g_runningWorkers;
+    try {
+        m_worker = std::thread([self]() mutable {
+            self->Run();
+            {
+                std::lock_guard<std::mutex> lock(self->m_stateLock);
+                self->m_state = WorkerState::kEnded;
+            }
+            self->m_stateChanged.notify_all();
+            self.reset();
+            --g_runningWorkers;
+        });
+    } catch (const std::system_error& e) {
+        Refreshkit::LogLine(kSource, __LINE__, Refreshkit::kLogError)
+            << "cannot start the worker of task " << m_id << ": " << e.what();
+        --g_runningWorkers;
+        // Left idle for good: the task is never started again.
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_state = WorkerState::kEnded;
+        return 0;
+    }
+    return 1;
+}
+
+void UpdateTask::Stop() {
+    if (!m_worker.joinable()) return;
+    m_cancel.store(true, std::memory_order_release);
+    bool ended;
+    {
+        std::unique_lock<std::mutex> lock(m_stateLock);
+        ended = m_stateChanged.wait_for(lock, m_stopTimeout,
+                                        [this] { return m_state == WorkerState::kEnded; });
+    }
+    if (ended) {
+        m_worker.join();
+        return;
+    }
+    Refreshkit::LogLine(kSource, __LINE__, Refreshkit::kLogWarning)
+        << "task " << m_id << " did not stop within " << m_stopTimeout.count()
+        << " ms; its worker ends by itself";
+    m_worker.detach();
+}
+
+void UpdateTask::PostEvent(int code, const std::string& text, int speed, int64_t current,
+                           int64_t currentTotal, int64_t done, int64_t total) {
+    UpdateEvent event;
+    event.taskId = m_id;
+    event.code = code;
+    event.speed = speed;
+    event.taskName = m_displayName;
+    event.text = text;
+    event.current = current;
+    event.currentTotal = currentTotal;
+    event.done = done;
+    event.total = total;
+    {
+        std::lock_guard<std::mutex> lock(m_eventLock);
+        m_events.push_back(std::move(event));
+    }
+    m_notifier->Notify(m_id, code);
+}
+
+bool UpdateTask::PopEvent(UpdateEvent& out) {
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    if (m_events.empty()) return false;
+    out = std::move(m_events.front());
+    m_events.pop_front();
+    return true;
+}
+
+void UpdateTask::WriteVersionCheck() {
+    ReplacementFile file(ProgramPath(m_localFolder + "version.check"));
+    const std::string digest = GetListDigest();
+    if (file.Open() && file.Write(digest.data(), digest.size())) file.Commit();
+}
+
+UpdatePackage* UpdateTask::FindPackageForFile(const std::string& md5) const {
+    for (const auto& package : m_packages) {
+        if (package->fileDigests.count(md5) != 0) return package.get();
+    }
+    return nullptr;
+}
+
+std::string UpdateTask::GetListVersion() const { return m_parser ? m_parser->Version() : ""; }
+
+std::string UpdateTask::GetListDigest() const { return m_parser ? m_parser->ListDigest() : ""; }
+
+bool UpdateTask::FoldersAreSafe() {
+    struct Folder {
+        const std::string& path;
+        bool allowEmpty;
+    } const folders[] = {{m_localFolder, true}, {m_tempFolder, false}};
+    for (const Folder& f : folders) {
+        if (IsSafeFolder(f.path, f.allowEmpty)) continue;
+        Refreshkit::LogLine(kSource, __LINE__, Refreshkit::kLogError)
+            << "task " << m_id << " refused the folder (" << f.path << ")";
+        PostEvent(TASKEVT_ERROR, "更新目录无效 (" + f.path + ")");
+        return false;
+    }
+    return true;
+}
+
+int UpdateTask::Run() {
+    if (!FoldersAreSafe()) return 0;
+    // The key and ".xml.zip": the list path's last part.
+    const std::string listName = GetFileNamePart(ToBackslashes(m_listPath));
+    if (!IsSingleName(listName)) {
+        PostEvent(TASKEVT_ERROR, "更新目录无效 (" + m_listPath + ")");
+        return 0;
+    }
+    const std::string localList = ProgramPath(m_tempFolder + listName);
+    // No entry: the list's own transfer posts no progress.
+    if ((m_kind & kTaskDownload) != 0 &&
+        !m_downloader->DownloadFile(m_listPath, localList, nullptr)) {
+        return 0;
+    }
+    // A kind-2 task reads the list that its kind-1 task left in the temporary folder.
+    if (!m_parser->Parse(localList)) return 0;
+    if ((m_kind & kTaskDownload) != 0 && !m_downloader->DownloadAll()) return 0;
+    if ((m_kind & kTaskInstall) != 0 && !m_installer->Install()) return 0;
+    PostEvent(TASKEVT_DONE);
+    return 1;
+}

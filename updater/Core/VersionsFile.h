@@ -1,0 +1,37 @@
+// VersionsFile: the installed-versions file "config\versions.dat", an INI file with the version
+// ([VERSIONS]) and the checksum ([CHECKSUM]) of every installed module by module key. Both the
+// lobby and the updater write it, so every read and every write loads the file afresh, and every
+// write saves it at once (a temporary file renamed over it).
+// Not thread safe: one object belongs to one thread at a time; objects of different processes
+// may share the file.
+#pragma once
+
+#include <string>
+
+class VersionsFile {
+  public:
+    // Creates the file's folder when it does not exist. With lowerCase, keys are lower-cased
+    // (ASCII letters) before every read and write.
+    VersionsFile(std::string path, int lowerCase);
+    virtual ~VersionsFile() = default;
+
+    // The installed version and checksum of the module; empty texts for a module (or a file)
+    // that is not there, and for an empty key. Returns 1.
+    int Read(const std::string& key, std::string& version, std::string& checksum) const;
+    // Writes [CHECKSUM] key=checksum and [VERSIONS] key=version, keeping every other entry.
+    // 1 when the file was saved; 0 for an empty key, for a file that exists but cannot be read
+    // (which is then left alone), or when saving fails.
+    int Write(const std::string& key, const std::string& version, const std::string& checksum);
+
+    const std::string& Path() const { return m_path; }
+    int LowerCase() const { return m_lowerCase; }
+
+    // The key with ASCII letters in lower case.
+    static std::string LowerCaseKey(const std::string& key);
+
+  private:
+    std::string Key(const std::string& key) const;
+
+    std::string m_path;
+    int m_lowerCase;
+};

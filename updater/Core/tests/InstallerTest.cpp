@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "updater/Core/Installer.h"
+#include "updater/Core/tests/TaskFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tasktest::ArchivePath;
+using tasktest::ListedFile;
+using tasktest::PackageSpec;
+using tasktest::TaskTest;
+using tasktest::WaitUntil;
+using tasktest::WriteModule;
+using tasktest::ZipBytes;
+
+class InstallTest : public TaskTest {
+  protected:
+    // The files installed below "games/g/" in their old form, and the new module waiting in
+    // "Update/G/" as a download leaves it.
+    std::string Prepare(std::vector<ListedFile>& files, const std::vector<PackageSpec>& packages) {
+        std::vector<ListedFile> old = files;
+        for (ListedFile& f : old) f.content = "old " + f.name;
+        InstallFiles("games/g/", old);
+        return WriteModule(Path("Update/G"), "G", files, packages);
+    }
+    std::string Installed(const ListedFile& f) const {
+        std::string path = "games/g/" + f.folder + f.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return testdir::ReadFile(Path(path));
+    }
+    // Files whose names start with '.' beside the installed ones: left-over temporary files.
+    int HiddenFiles() const {
+        int count = 0;
+        for (const auto& e : fs::recursive_directory_iterator(Path("games"))) {
+            if (e.path().filename().string()[0] == '.') ++count;
+        }
+        return count;
+    }
+};
+
+std::vector<ListedFile> ThreeFiles() {
+    return {{"", "x.dat", "x content"}, {"sub\\", "y.dat", "y content"}, {"", "z.dat", "zzz"}};
+}
+
+TEST_F(InstallTest, NothingToInstallSucceedsAndRemovesTheTemporaryFolder) {
+    ASSERT_TRUE(Write("Update/N/left.zip", "left over"));
+    ASSERT_TRUE(Write("games/n/keep.dat", "keep"));
+    const int id = m_manager->AddTask("N", "N", 0, "Update/N/N.xml.zip", "Update/N/", "games\\n\\",
+                                      "Update\\N\\", 3);
+    Installer installer(m_manager->GetTask(id));
+    EXPECT_EQ(installer.Install(), 1);
+    EXPECT_FALSE(fs::exists(Path("Update/N")));
+    EXPECT_TRUE(fs::exists(Path("games/n/version.check")));
+    EXPECT_EQ(testdir::ReadFile(Path("games/n/keep.dat")), "keep");
+
+    // A temporary folder that is the program folder itself is never removed.
+    const int unsafe = m_manager->AddTask("U", "U", 0, "U.xml.zip", "", "games\\n\\", "", 3);
+    Installer careful(m_manager->GetTask(unsafe));
+    EXPECT_EQ(careful.Install(), 1);
+    EXPECT_EQ(testdir::ReadFile(Path("games/n/keep.dat")), "keep");
+}
+
+TEST_F(InstallTest, FilesComeFromTheirOwnArchivesOrFromTheirPackage) {
+    for (const char separator : {'/', '\\'}) {
+        SCOPED_TRACE(std::string("separator ") + separator);
+        m_receiver->events.clear();
+        m_receiver->messages.clear();
+        std::vector<ListedFile> files = ThreeFiles();
+        Prepare(files, {{"pack", {0, 1}, separator}});
+        StartTask("G", kTaskInstall, "games\\g\\", "Update\\G\\");
+        ASSERT_TRUE(m_receiver->WaitForTerminal());
+        EXPECT_TRUE(m_receiver->OneTerminalLast());
+        EXPECT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
+        for (const ListedFile& f : files) EXPECT_EQ(Installed(f), f.content) << f.name;
+        EXPECT_FALSE(fs::exists(Path("Update/G")));
+        EXPECT_EQ(HiddenFiles(), 0);
+    }
+}
+
+TEST_F(InstallTest, AFileThatIsNotTheListedOneIsNotInstalled) {
+    struct Case {
+        const char* what;
+        bool package;
+        // Replaces the archive's content: entry name and bytes.
+        std::string entry;
+        std::string bytes;
+        bool archiveFails;  // the message names the own archive, else the target
+    } const cases[] = {
+        {"own archive holds another name", false, "other.dat", "x content", true},
+        {"own archive's file misses its digest", false, "x.dat", "x c0ntent", true},
+        {"own archive's file has another size", false, "x.dat", "x content!", true},
+        {"package's file misses its digest", true, "x.dat", "x c0ntent", false},
+        {"package lacks the file", true, "w.dat", "x content", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_receiver->events.clear();
+        m_receiver->messages.clear();
+        fs::remove_all(Path("Update"));
+        std::vector<ListedFile> files = ThreeFiles();
+        std::vector<PackageSpec> packages;
+        if (c.package) packages.push_back({"pack", {0, 1}, '/'});
+        Prepare(files, packages);
+        const std::string archive =
+            Path(c.package ? "Update/G/pack.zip" : "Update/G/" + ArchivePath(files[0]));
+        fs::remove(archive);
+        ZipBytes(archive, {{c.entry, c.bytes}});
+
+        StartTask("G", kTaskInstall, "games\\g\\", "Update\\G\\");
+        ASSERT_TRUE(m_receiver->WaitForTerminal());
+        EXPECT_TRUE(m_receiver->OneTerminalLast());
+        const std::string named = c.archiveFails ? archive : Path("games/g/x.dat");
+        EXPECT_EQ(m_receiver->events.back().code, TASKEVT_ERROR);
+        EXPECT_EQ(m_receiver->events.back().text, "安装文件出错!(" + named + ")");
+        // The old file stays, nothing half-written is left, and the archives wait.
+        EXPECT_EQ(Installed(files[0]), "old x.dat");
+        EXPECT_EQ(HiddenFiles(), 0);
+        EXPECT_TRUE(fs::exists(archive));
+    }
+}
+
+TEST_F(InstallTest, AnArchiveThatAppearsWhileRetryingIsInstalled) {
+    std::vector<ListedFile> files = {{"", "late.dat", "late content"}};
+    Prepare(files, {});
+    const std::string archive = Path("Update/G/late.dat.zip");
+    fs::rename(archive, Path("late.zip"));
+    const int id = m_manager->AddTask("G", "G", 0, "Update/G/G.xml.zip", "Update/G/", "games\\g\\",
+                                      "Update\\G\\", kTaskInstall);
+    UpdateTask* task = m_manager->GetTask(id);
+    task->GetInstaller()->SetRetryPause(std::chrono::milliseconds(20));
+    ASSERT_EQ(task->Start(), 1);
+    // Within the twenty attempts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fs::rename(Path("late.zip"), archive);
+    ASSERT_TRUE(m_receiver->WaitForTerminal());
+    EXPECT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
+    EXPECT_EQ(Installed(files[0]), "late content");
+    EXPECT_FALSE(fs::exists(archive));
+}
+
+// An install killed at any point leaves every file either old or new, never partial.
+TEST_F(InstallTest, AKilledInstallLeavesEachFileOldOrNew) {
+    constexpr size_t kFiles = 40;
+    std::vector<ListedFile> files;
+    for (size_t i = 0; i < kFiles; ++i) {
+        std::string content(256 * 1024, static_cast<char>('a' + i % 26));
+        content += std::to_string(i);
+        files.push_back({i % 2 ? "d\\" : "", "f" + std::to_string(i) + ".dat", content});
+    }
+    for (const size_t killAfter : {size_t{0}, size_t{12}, size_t{31}}) {
+        SCOPED_TRACE(killAfter);
+        fs::remove_all(Path("Update"));
+        std::vector<ListedFile> module = files;
+        Prepare(module, {});
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The installing process: no window, the task's steps on its one thread.
+            auto task = std::make_shared<UpdateTask>(nullptr, 1);
+            task->Init("G", "G", 0, "Update/G/G.xml.zip", "Update/G/", "games\\g\\", "Update\\G\\",
+                       kTaskInstall);
+            ::_exit(task->Run() == 1 ? 0 : 1);
+        }
+        // Killed as soon as the file of that position is new.
+        const bool reached =
+            WaitUntil([&] { return Installed(module[killAfter]) == module[killAfter].content; });
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(reached);
+        size_t newFiles = 0;
+        for (const ListedFile& f : module) {
+            const std::string now = Installed(f);
+            EXPECT_TRUE(now == f.content || now == "old " + f.name) << f.name << " " << now.size();
+            newFiles += now == f.content ? 1 : 0;
+        }
+        EXPECT_GT(newFiles, killAfter);
+    }
+}
+
+}  // namespace
