@@ -88,7 +88,7 @@ bool QDHostWnd::OnCreate() {
     return true;
 }
 
-bool QDHostWnd::PostRedraw() { return Platform::PostMsg(this, WM_QDUI_REDRAW, 0, 0); }
+bool QDHostWnd::PostRedraw() { return Platform::PostMsg(this, WM_QDUI_REDRAW, 0, LPARAM{0}); }
 
 void QDHostWnd::RedrawRect(const Rect& rect) {
     // Qt repaints the child windows over the rectangle with the window itself.
