@@ -331,6 +331,11 @@ TEST_F(ListCtrl, ScrollingStaysWithinTheRows) {
     EXPECT_EQ(scroll(QDScroll::SB_PAGEUP), 44);
     EXPECT_EQ(scroll(QDScroll::SB_TOP), 0);
     EXPECT_EQ(scroll(QDScroll::SB_ENDSCROLL), 0);
+    // The bar's own commands scroll the list.
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, 65));  // the down arrow
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, 65));
+    EXPECT_EQ(panel.list.ScrollOffset(), 32);
+    EXPECT_EQ(scroll(QDScroll::SB_TOP), 0);
     // A row under a point counts the offset.
     scroll(QDScroll::SB_THUMBTRACK, 21);
     EXPECT_EQ(panel.list.RowAtPoint(QPoint(40, 30)), panel.list.Rows()[1].get());
