@@ -216,9 +216,11 @@ inline std::string BinaryDir() {
     return dir != nullptr ? std::string(dir) + "/" : std::string();
 }
 
-// Saves a failing window's picture beside the tests for a look.
+// Saves a failing window's picture in the build folder (the temporary folder without one).
 inline void SaveShot(const QImage& shot, const std::string& name) {
-    shot.save(QString::fromStdString(BinaryDir() + "updater_ui_" + name + ".png"));
+    const std::string dir =
+        BinaryDir().empty() ? QDir::tempPath().toStdString() + "/" : BinaryDir();
+    shot.save(QString::fromStdString(dir + "updater_ui_" + name + ".png"));
 }
 
 }  // namespace UiTest
