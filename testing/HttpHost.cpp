@@ -302,9 +302,14 @@ private:
             }
         }
         if (status != 200) body = std::to_string(status) + " " + Reason(status) + "\n";
-        m_header = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
-                   "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        // Web pages are shown by browsers; every other file is data to download.
+        const std::string& path = m_request.path;
+        const bool page =
+            status == 200 && path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0;
+        m_header =
+            "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\nContent-Type: " +
+            (page ? "text/html; charset=utf-8" : "application/octet-stream") +
+            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
         m_body = head ? std::string() : std::move(body);
     }
 

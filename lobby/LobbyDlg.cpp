@@ -1,0 +1,193 @@
+#include "lobby/LobbyDlg.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include "base/LinkPool.h"
+#include "base/LogThread.h"
+#include "lobby/LobbyApp.h"
+#include "lobby/MsgboxPool.h"
+#include "lobby/SkinPath.h"
+#include "skin/TextTipDlg.h"
+#include "skin/WaitDlg.h"
+#include "util/Font.h"
+#include "util/GuardMain.h"
+#include "util/Path.h"
+#include "util/ResourceCache.h"
+#include "util/SkinIni.h"
+#include "util/SoundPlayer.h"
+#include "util/TimeUtil.h"
+
+std::atomic<CLobbyDlg*> g_lobbyDlg{nullptr};
+
+namespace {
+
+SkinVariant MainWindowVariant() {
+    SkinVariant variant;
+    variant.press = SkinVariant::Press::TitleBand;  // the window's own rule: y < 31
+    variant.ok = SkinVariant::OkKey::Ignore;
+    variant.cancel = SkinVariant::CancelKey::Ignore;
+    return variant;
+}
+
+}  // namespace
+
+CLobbyDlg::CLobbyDlg(QWidget* parent)
+    : CSkinWindow<QDialog>(MainWindowVariant(), parent),
+      m_nowMs([] { return GetNowMs(); }),
+      m_timers(this, [this](int id) { OnTimer(id); }),
+      m_msgboxPool(std::make_unique<CMsgboxPool>(this)) {
+    m_msgBoxTarget = m_msgboxPool.get();
+    SetHoverInterval(kTipHoverMs);
+}
+
+CLobbyDlg::~CLobbyDlg() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+    CLobbyDlg* self = this;
+    g_lobbyDlg.compare_exchange_strong(self, nullptr);
+}
+
+int CLobbyDlg::DoModal() {
+    OnInitDialog();
+    const int result = exec();
+    OnDestroy();
+    return result;
+}
+
+void CLobbyDlg::SetGuard(CGuardMain* guard) {
+    m_guard = guard;
+    if (m_guard != nullptr) m_guard->SetSubDir("LobbyDump");
+}
+
+void CLobbyDlg::SetMsgBoxTarget(IMsgBoxTarget* target) {
+    m_msgBoxTarget = target != nullptr ? target : m_msgboxPool.get();
+}
+
+bool CLobbyDlg::OnInitDialog() {
+    // 1. The icon comes from the skin (InitPaths); the cursors are Qt's own. A key typed anywhere
+    //    passes PreTranslateMessage first.
+    QCoreApplication::instance()->installEventFilter(this);
+    // 2.
+    g_lobbyDlg.store(this);
+    // 3.
+    InitPaths();
+    // 4.
+    CreateWaitDlg();
+    if (m_waitDlg) m_waitDlg->ShowWaitDlg("正在选择最优网络线路...", 5);
+    // 5.
+    if (!DownloadConfig()) CLobbyApp::SystemBox("下载配置失败，请检测您的网络");
+    // 6. Invisible in size until the lobby login succeeds.
+    InitWindow();
+    setGeometry(0, 0, 0, 0);
+    // 7.
+    CreateSubWindows();
+    // 8.
+    InitSound();
+    // 9. The network, the connector's first task and the download thread come with their
+    //    concerns.
+    // 10.
+    const bool outOfDate = CheckLobbyUpdate(m_lobbyVersion);
+    if (m_waitDlg) m_waitDlg->Hide();
+    // 11. The update window is shown with its concern; either way nothing more starts.
+    if (outOfDate) return true;
+    // 12.
+    const std::string setLock = GetExeDir() + "set.lock";
+    const PendingPackage package = FindPendingPackage(IniReadString("lobby", "temppath", setLock),
+                                                      IniReadString("lobby", "respath", setLock));
+    m_packagePending = package.pending;
+    if (package.pending) {
+        if (!package.name.empty()) {
+            Platform::SendMsg(this, WM_LOBBY_UPDATEPACKAGE,
+                              reinterpret_cast<WPARAM>(package.name.c_str()), 0);
+        }
+    }
+    // Otherwise the login window shows, once it exists.
+    // 13.
+    m_timers.SetTimer(IDT_LOBBY_SHOWADVERT, 200);
+    return true;
+}
+
+void CLobbyDlg::InitSound() {
+    // One audio device for the process, kept open to its end: the process's player plays on it.
+    // SDL would turn SIGINT and SIGTERM into events nobody reads, and the lobby would not end.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    static const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+                               Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    if (!opened) {
+        LogFormat(LOG_WARN, "CLobbyDlg::InitSound: no audio device, %s", SDL_GetError());
+        return;
+    }
+    m_soundPlayer = &Utility::CSoundPlayer::Global();
+    m_soundPlayer->SetEffectsOn(false);
+    m_soundPlayer->EnableMusic(false);
+}
+
+LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
+    // Each concern adds the messages it handles.
+    switch (id) {
+        default:
+            break;
+    }
+    static_cast<void>(wParam);
+    static_cast<void>(lParam);
+    return 0;
+}
+
+void CLobbyDlg::OnBtnClick(int /*id*/) {}
+
+bool CLobbyDlg::PreTranslateMessage(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) return false;
+    if (m_chatEdit != nullptr && m_chatEdit->window()->isVisible() && !m_chatEdit->hasFocus()) {
+        m_chatEdit->setFocus(Qt::OtherFocusReason);
+    }
+    return false;  // the key goes on to its window
+}
+
+bool CLobbyDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        if (PreTranslateMessage(static_cast<QKeyEvent*>(event))) return true;
+    }
+    return CSkinWindow<QDialog>::eventFilter(watched, event);
+}
+
+void CLobbyDlg::closeEvent(QCloseEvent* event) {
+    // Closing is the close button's business (its concern), never the system's.
+    event->ignore();
+}
+
+void CLobbyDlg::OnDestroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    QCoreApplication::instance()->removeEventFilter(this);
+    // 2.
+    m_timers.KillAll();
+    // 3. First the gate of cross-thread sends, so that no thread stays blocked in a send to
+    //    this window; then the threads that call into it, the pool, and the log writer.
+    Platform::CloseSendGate();
+    if (m_linkPool != nullptr) m_linkPool->Stop();
+    StopLog();
+    // 5. The images and what draws them, the sub-windows, the tip, the wait window, the boxes.
+    m_background.reset();
+    m_logo.reset();
+    m_vipImage.reset();
+    m_btnGroup.reset();
+    DestroySubWindows();
+    // 6. The caches of fonts and pictures.
+    m_headImage = nullptr;
+    for (SkinTextItem& item : m_texts) item.font = nullptr;
+    FreeFonts();
+    FreePointFonts();
+    FreeHeadImages();
+    FreePropImages();
+    CLobbyDlg* self = this;
+    g_lobbyDlg.compare_exchange_strong(self, nullptr);
+}
+
+int64_t CLobbyDlg::NowSeconds() const { return m_nowMs() / 1000; }

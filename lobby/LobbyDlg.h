@@ -1,0 +1,312 @@
+// CLobbyDlg: the lobby's main window, run modally by the application. It owns nearly everything
+// the lobby has (the player, the stores, every sub-window, the network objects, the update proxy),
+// receives every window message of the lobby in OnMessage and creates every sub-window once at
+// start-up. It stays 0 x 0 until the lobby login succeeds.
+//
+// One class over several files, one concern each:
+//   LobbyDlg.cpp          construction, OnInitDialog's order, the message switch, keys, OnDestroy
+//   LobbyDlgSkin.cpp      set.lock paths, the skin's images, colours and texts, ApplySkin
+//   LobbyDlgPaint.cpp     DrawSkin, the mouse, cursors and tips
+//   LobbyDlgTimers.cpp    timers 1001-1008 and the member count-down
+//   LobbyDlgServices.cpp  message boxes, pages, value texts, per-user settings, filtered words
+//   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order
+//   LobbyDlgPending.cpp   start-up steps of concerns not built yet
+// Concerns still to come add their own file and member group: configuration download and line
+// choice, the network (link pool, client registry, connector, link states), received messages,
+// requests and their results, user messages and message-box answers, tool buttons, rooms,
+// tables and seats. Rules of their own (stores, tables of results) go into plain classes that
+// the window holds. A sub-window that does not exist yet is a null pointer, and every step that
+// would use it skips it.
+//
+// Threads: the user-interface thread only, except g_lobbyDlg, which network threads read.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "lobby/MsgBoxTarget.h"
+#include "lobby/SelfPlayer.h"
+#include "lobby/SkinTextItem.h"
+#include "lobby/WindowTimers.h"
+#include "lobby/WordFilter.h"
+#include "platform/WindowMessage.h"
+#include "skin/SkinWindow.h"
+
+class CGuardMain;
+class CMsgboxPool;
+class CTextTipDlg;
+class CWaitDlg;
+class ILinkPool;
+namespace Utility {
+class CSoundPlayer;
+}
+// The sub-windows, each built by its own concern.
+class CBagDlg;
+class CBankWnd;
+class CBigWheelDlg;
+class CDisplayed;
+class CFaceDlg;
+class CGetLowDlg;
+class CGiftBagDlg;
+class CInputDlg;
+class CLoginDlg;
+class CMailWnd;
+class CMenuDlg;
+class CPlayerDataWnd;
+class CPsdDlg;
+class CRechargeDlg;
+class CRechargeWnd;
+class CRegisterDlg;
+class CRoomRightWnd;
+class CRoomWnd;
+class CSetWnd;
+class CShopDlg;
+class CSpeakerDlg;
+class CSwitchDlg;
+class CTaskDlg;
+class CUpdateDlg;
+class HtmlViewNoScroll;
+
+class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
+  public:
+    // Timer ids.
+    enum : int {
+        IDT_LOBBY_PLAYERDATA = 1001,       // 120 s: player data, mask 1024
+        IDT_LOBBY_PLAYERDATA2 = 1002,      // 1200 s: player data, mask 2048
+        IDT_LOBBY_ONLINETIME = 1003,       // 60 s: one more online minute
+        IDT_LOBBY_SHOWADVERT = 1004,       // 200 ms once: the login window's advert
+        IDT_LOBBY_REFRESHCOOLDOWN = 1005,  // the refresh cooldown, once
+        IDT_LOBBY_DAILYWND = 1006,         // 500 ms once: the gift bag
+        IDT_LOBBY_COUNTDOWN = 1008,        // the end of the membership
+    };
+    // The text items, in drawing order.
+    enum TextItem : int {
+        kTitleText,
+        kLevelText,
+        kNicknameText,
+        kGoldText,
+        kIngotText,
+        kBankText,
+        kOnlineTimeText,
+        kOnlineCountText,
+        kTextItemCount,
+    };
+    // Opens a web address in the browser; true when it was opened.
+    using UrlOpener = std::function<bool(const std::string& url)>;
+    static constexpr int kTitleBandHeight = 31;  // a press above this drags the window
+    static constexpr int kTipHoverMs = 200;
+
+    explicit CLobbyDlg(QWidget* parent = nullptr);
+    ~CLobbyDlg() override;
+
+    // OnInitDialog, the modal loop, then OnDestroy. Returns the loop's result.
+    int DoModal();
+    // Start-up in its fixed order. True.
+    virtual bool OnInitDialog();
+    // The end of the modal window: stops what runs and frees what the window holds. Once.
+    void OnDestroy();
+    // The crash guard: from now on dumps go to dump\LobbyDump. Not owned.
+    void SetGuard(CGuardMain* guard);
+
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;
+    void OnBtnClick(int id) override;
+
+    // ---- paths and skin (LobbyDlgSkin.cpp) ----
+    // set.lock (created with its defaults when missing), the skin folder and name, the icon.
+    void InitPaths();
+    // Title, channel colours, text items, images (the update proxy comes with its concern).
+    void InitWindow();
+    // A skin switch: re-reads respath and hands the new folder to every window that exists.
+    void ApplySkin();
+    // The main window's own part of a skin: channel colours, text items, images.
+    void BuildControls(const std::string& skinFolder) override;
+    void ReloadSkin(const std::string& skinFolder) override;
+    const std::string& SkinFolder() const { return m_skinFolder; }
+    const std::string& SkinName() const { return m_skinName; }
+
+    // ---- services for the other windows (LobbyDlgServices.cpp) ----
+    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
+                    const std::string& extra = {});
+    // The centre pages at (226, 187): their creators register them here.
+    enum CentrePage : int {
+        kPlayerDataPage,
+        kRoomPage,
+        kBankPage,
+        kSetPage,
+        kMailPage,
+        kRechargePage,
+        kCentrePageCount
+    };
+    void SetCentrePage(int which, QWidget* page);
+    // Shows that centre page and hides the others.
+    void ShowPage(QWidget* page);
+    void CheckGoldLimit(int gold);
+    void SetIngotText(int ingots);
+    void SetBankGoldText(int gold);
+    void UpdateOnlineTimeText(int minutes);
+    void UpdateTooltips(int x, int y);
+    void OnCountdownTimer();
+    // The per-user settings file of the logged-in account: created with its defaults.
+    void LoadUserSet();
+    bool FilterWords(std::string& text);
+    // The chat line's edit field, which takes the focus when the player types while the line
+    // is shown; set by the chat line's creator.
+    void SetChatLineEdit(QWidget* edit) { m_chatEdit = edit; }
+
+    // ---- state other windows read ----
+    const SelfPlayerInfo& Self() const { return m_self; }
+    SelfPlayerInfo& Self() { return m_self; }
+    // The player's level as the level tip tells it.
+    struct LevelInfo {
+        int level = 0;
+        std::string title;
+        int minutesToNext = 0;
+    };
+    LevelInfo& Level() { return m_levelInfo; }
+    bool HasSafePassword() const { return m_hasSafePassword; }
+    const SkinTextItem& Text(int item) const { return m_texts[static_cast<size_t>(item)]; }
+    int VipLevel() const { return m_vipLevel; }
+    bool VipExpired() const { return m_vipExpired; }
+    const Rect& VipRect() const { return m_vipRect; }
+    bool IsPackagePending() const { return m_packagePending; }
+    Utility::CSoundPlayer* SoundPlayer() const { return m_soundPlayer; }
+    CWindowTimers& Timers() { return m_timers; }
+    CMsgboxPool& MsgBoxes() { return *m_msgboxPool; }
+    CWordFilter& WordFilter() { return m_wordFilter; }
+
+    // ---- what tests put in place of the clock, the browser and the message boxes ----
+    // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
+    void SetClock(std::function<int64_t()> nowMs) { m_nowMs = std::move(nowMs); }
+    void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+    // Null puts the lobby's own pool back.
+    void SetMsgBoxTarget(IMsgBoxTarget* target);
+
+  protected:
+    void OnTimer(int id);
+    void DrawSkin(QPainter& painter);
+    // A key pressed anywhere in the lobby, before its window sees it; true when handled.
+    bool PreTranslateMessage(QKeyEvent* event);
+
+    void OnMouseMove(int x, int y) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnMouseLeave() override;
+    void OnMouseHover(int x, int y) override;
+
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // start-up steps (LobbyDlgPending.cpp until their concerns are built)
+    bool DownloadConfig();
+    bool CheckLobbyUpdate(const std::string& version);
+    void InitSound();
+    // the creators (LobbyDlgWindows.cpp)
+    void CreateSubWindows();
+    void CreateWaitDlg();
+    void CreateTextTipDlg();
+    void CreateMsgboxes();
+    void DestroySubWindows();
+    // skin parts (LobbyDlgSkin.cpp)
+    void ReadChannelColours(const std::string& skinFolder);
+    void ReadTextColours(const std::string& skinFolder);
+    void LoadImages(const std::string& skinFolder);
+    void CreateTextItems(const std::string& skinFolder);
+    // the text tip (LobbyDlgWindows.cpp)
+    void ShowTip(const std::string& text, int x, int y);
+    void HideTip();
+    bool IsTipVisible() const;
+    void ApplyTextTipSkin();
+    void RedrawText(int item);
+    // The member and level links: http and https only.
+    bool OpenLink(const std::string& url);
+    int64_t NowSeconds() const;
+    bool InVipRect(int x, int y) const;
+    bool InLinkRect(int x, int y) const;
+
+    // -- window resources and seams --
+    CGuardMain* m_guard = nullptr;  // not owned
+    std::function<int64_t()> m_nowMs;
+    UrlOpener m_urlOpener;
+    CWindowTimers m_timers;
+    bool m_destroyed = false;
+
+    // -- configuration (downloaded config.ini, gamelist.lua) --
+    std::string m_lobbyVersion;
+    std::string m_matchPictureLink;
+    bool m_packagePending = false;
+    int m_chatInterval = 5;  // seconds
+    int m_refreshCooldownMs = 60000;
+
+    // -- the player --
+    SelfPlayerInfo m_self;
+    bool m_hasSafePassword = false;
+    int m_authFailures = 0;
+    int m_onlineMinutes = 0;
+    LevelInfo m_levelInfo;
+
+    // -- skin (m_skinFolder and m_background are the base's) --
+    std::string m_skinName;
+    std::unique_ptr<QImage> m_logo;
+    std::unique_ptr<QImage> m_vipImage;
+    const QImage* m_headImage = nullptr;  // the picture cache's
+    Rect m_vipRect;
+    int m_vipLevel = 0;
+    bool m_vipExpired = false;
+    std::array<SkinTextItem, kTextItemCount> m_texts;
+    int m_tipButton = 0;  // the title button whose tip is shown
+
+    // -- message boxes, filtered words, sound, per-user settings --
+    std::unique_ptr<CMsgboxPool> m_msgboxPool;
+    IMsgBoxTarget* m_msgBoxTarget = nullptr;  // the pool unless a test put another
+    bool m_userSetFirstUse = false;
+    CWordFilter m_wordFilter;
+    Utility::CSoundPlayer* m_soundPlayer = nullptr;  // the process's player, when audio opened
+
+    // -- the process-wide wait window (theWaitDlg) and text tip (g_TextTipDlg), owned here --
+    std::unique_ptr<CWaitDlg> m_waitDlg;
+    std::unique_ptr<CTextTipDlg> m_textTipDlg;
+
+    // -- sub-windows: children of this window (Qt deletes them with it) unless said otherwise;
+    // null until their concern builds them --
+    CUpdateDlg* m_updateDlg = nullptr;
+    CLoginDlg* m_loginDlg = nullptr;
+    CRegisterDlg* m_registerDlg = nullptr;
+    CPsdDlg* m_psdDlg = nullptr;
+    CInputDlg* m_inputDlg = nullptr;  // the chat line
+    CMenuDlg* m_menuDlg = nullptr;
+    CFaceDlg* m_faceDlg = nullptr;
+    CGetLowDlg* m_getLowDlg = nullptr;
+    CRechargeDlg* m_rechargeDlg = nullptr;
+    CBagDlg* m_bagDlg = nullptr;
+    CSpeakerDlg* m_speakerDlg = nullptr;
+    CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
+    CShopDlg* m_shopDlg = nullptr;
+    CSwitchDlg* m_switchDlg = nullptr;
+    CTaskDlg* m_taskDlg = nullptr;
+    CBigWheelDlg* m_bigWheelDlg = nullptr;
+    CDisplayed* m_noticeBar = nullptr;
+    std::array<HtmlViewNoScroll*, 3> m_webPanels{};  // top, right, notice
+    // the centre pages at (226, 187) and the room side panel
+    CPlayerDataWnd* m_playerDataWnd = nullptr;
+    CRoomWnd* m_roomWnd = nullptr;
+    CRoomRightWnd* m_roomRightWnd = nullptr;
+    CBankWnd* m_bankWnd = nullptr;
+    CSetWnd* m_setWnd = nullptr;
+    CMailWnd* m_mailWnd = nullptr;
+    CRechargeWnd* m_rechargeWnd = nullptr;
+    std::array<QWidget*, kCentrePageCount> m_centrePages{};
+    QWidget* m_chatEdit = nullptr;
+
+    // -- network (its concern) --
+    ILinkPool* m_linkPool = nullptr;
+};
+
+// The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.
+extern std::atomic<CLobbyDlg*> g_lobbyDlg;

@@ -1,0 +1,62 @@
+// The main window's services to the other windows: message boxes, centre pages, value texts,
+// per-user settings and filtered words.
+#include "lobby/IniWriter.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/MainTexts.h"
+#include "lobby/UserSet.h"
+#include "util/Path.h"
+
+void CLobbyDlg::ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
+                           const std::string& extra) {
+    m_msgBoxTarget->ShowMsgBox(code, face, buttons, text, param, extra);
+}
+
+void CLobbyDlg::SetCentrePage(int which, QWidget* page) {
+    if (which >= 0 && which < kCentrePageCount) m_centrePages[static_cast<size_t>(which)] = page;
+}
+
+void CLobbyDlg::ShowPage(QWidget* page) {
+    for (QWidget* centre : m_centrePages) {
+        if (centre == nullptr) continue;
+        centre->setVisible(centre == page);
+    }
+    if (page != nullptr && page == m_centrePages[kBankPage] && !m_hasSafePassword) {
+        ShowMsgBox(15, 0, 1, "请先设置安全密码");
+    }
+}
+
+void CLobbyDlg::CheckGoldLimit(int gold) {
+    m_texts[kGoldText].text = std::to_string(gold);
+    RedrawText(kGoldText);
+    if (GoldOverLimit(gold)) ShowMsgBox(16, 0, 1, kGoldWarnText);
+}
+
+void CLobbyDlg::SetIngotText(int ingots) {
+    m_texts[kIngotText].text = std::to_string(ingots);
+    RedrawText(kIngotText);
+}
+
+void CLobbyDlg::SetBankGoldText(int gold) {
+    m_texts[kBankText].text = std::to_string(gold);
+    RedrawText(kBankText);
+}
+
+void CLobbyDlg::UpdateOnlineTimeText(int minutes) {
+    if (minutes <= 0) return;
+    m_texts[kOnlineTimeText].text = OnlineTimeText(minutes);
+    RedrawText(kOnlineTimeText);
+}
+
+void CLobbyDlg::LoadUserSet() {
+    // 1., 2.
+    const UserSetFile file = PrepareUserSet(GetExeDir(), m_self.account);
+    if (file.path.empty()) return;
+    if (file.firstUse) m_userSetFirstUse = true;
+    // 3., 4. The settings page, the sound switches and the room settings read it with their
+    //    windows.
+    // 5. Without the login window its check 500 is not set.
+    const bool remember = false;
+    WriteIniEntries(file.path, {{"login", "remember", remember ? "1" : "0"}});
+}
+
+bool CLobbyDlg::FilterWords(std::string& text) { return m_wordFilter.Filter(text); }

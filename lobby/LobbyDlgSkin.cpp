@@ -1,0 +1,157 @@
+// The main window's paths and skin: set.lock, the skin folder and name, the window's own images,
+// channel and text colours and text items, and the skin switch.
+#include <QImage>
+#include <QPixmap>
+#include <cstdio>
+
+#include "lobby/IniWriter.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/MsgboxPool.h"
+#include "lobby/SkinPath.h"
+#include "skin/WaitDlg.h"
+#include "util/Font.h"
+#include "util/Image.h"
+#include "util/Path.h"
+#include "util/ResourceCache.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+// The chat channels by their key in [channel].
+struct ChannelKey {
+    const char* key;
+    int channel;
+};
+constexpr ChannelKey kChannels[] = {
+    {"system", 0}, {"platform", 1}, {"lamp", 2},     {"bighorn", 3}, {"smallhorn", 4},
+    {"match", 5},  {"table", 6},    {"silently", 7}, {"pun", 8},     {"info", 11},
+};
+
+// The text items: font, colour key in [lobby], rectangle (left, top, right, bottom).
+struct TextItemSkin {
+    const char* font;
+    const char* colourKey;
+    Rect rect;
+};
+constexpr TextItemSkin kTextItems[CLobbyDlg::kTextItemCount] = {
+    {"宋体,13,0", "windowtextcolor", {35, 8, 335, 23}},
+    {"宋体,13,0", "levelcolor", {68, 299, 120, 319}},
+    {"宋体,13,0", "nicknamecolor", {90, 390, 210, 403}},
+    {"宋体,13,0", "goldcolor", {88, 420, 208, 433}},
+    {"宋体,13,0", "ingotcolor", {88, 475, 208, 488}},
+    {"宋体,13,0", "bankcolor", {88, 448, 208, 461}},
+    {"宋体,12,0", "onlinetimecolor", {810, 720, 975, 735}},
+    {"宋体,12,0", "onlinecolor", {20, 720, 185, 735}},
+};
+
+constexpr int kVipLeft = 135;
+constexpr int kVipTop = 293;
+
+std::string LobbyConfig(const std::string& skinFolder) { return skinFolder + "lobby\\config.ini"; }
+
+}  // namespace
+
+void CLobbyDlg::InitPaths() {
+    const std::string exeDir = GetExeDir();
+    const std::string setLock = exeDir + "set.lock";
+    // 1.
+    if (!FileExists(setLock)) {
+        std::vector<IniEntry> entries = {{"lobby", "respath", kDefaultResPath},
+                                         {"game", "respath", "game\\resource\\"}};
+        for (const char* key : {"username", "password"}) {
+            for (int i = 0; i < 5; ++i) entries.push_back({"user", key + std::to_string(i), ""});
+        }
+        WriteIniEntries(setLock, entries);
+    }
+    // 2.
+    m_skinFolder = SkinFolderOf(exeDir, IniReadString("lobby", "respath", setLock));
+    m_skinName = SkinNameOf(m_skinFolder, m_skinName);
+    // 3. The task-bar icon.
+    const QImage icon(QString::fromStdString(FindFileNoCase(m_skinFolder + "lobby\\taskicon.ico")));
+    if (!icon.isNull()) setWindowIcon(QPixmap::fromImage(icon));
+}
+
+void CLobbyDlg::InitWindow() {
+    const std::string config = GetExeDir() + "config.ini";
+    // 1.
+    const std::string title = IniReadString("main", "windowtext", config);
+    setWindowTitle(QString::fromStdString(title));
+    // 2.-4.
+    BuildControls(m_skinFolder);
+    m_texts[kTitleText].text = title;
+    m_texts[kLevelText].link = IniReadString("main", "levellink", config);
+    const int head = m_self.base.headIndex;
+    m_headImage = GetHeadImage(((head % 4) + 4) % 4);
+}
+
+void CLobbyDlg::BuildControls(const std::string& skinFolder) {
+    m_skinFolder = skinFolder;
+    ReadChannelColours(skinFolder);
+    CreateTextItems(skinFolder);
+    LoadImages(skinFolder);
+}
+
+void CLobbyDlg::ReloadSkin(const std::string& skinFolder) {
+    m_skinFolder = skinFolder;
+    ReadChannelColours(skinFolder);
+    ReadTextColours(skinFolder);
+    LoadImages(skinFolder);
+    update();
+}
+
+void CLobbyDlg::ReadChannelColours(const std::string& skinFolder) {
+    const std::string config = LobbyConfig(skinFolder);
+    for (const ChannelKey& channel : kChannels) {
+        SetChannelColor(channel.channel, IniReadColor("channel", channel.key, config));
+    }
+}
+
+void CLobbyDlg::ReadTextColours(const std::string& skinFolder) {
+    const std::string config = LobbyConfig(skinFolder);
+    for (int i = 0; i < kTextItemCount; ++i) {
+        m_texts[static_cast<size_t>(i)].colour =
+            IniReadColor("lobby", kTextItems[i].colourKey, config);
+    }
+}
+
+void CLobbyDlg::CreateTextItems(const std::string& skinFolder) {
+    for (int i = 0; i < kTextItemCount; ++i) {
+        SkinTextItem& item = m_texts[static_cast<size_t>(i)];
+        item = SkinTextItem{};
+        item.font = GetFont(kTextItems[i].font);
+        item.rect = kTextItems[i].rect;
+    }
+    ReadTextColours(skinFolder);
+}
+
+void CLobbyDlg::LoadImages(const std::string& skinFolder) {
+    // Each old picture goes before its new one comes; a missing file leaves none.
+    m_background.reset();
+    m_background = LoadSkinImage(skinFolder + "lobby\\bkg.png");
+    m_logo.reset();
+    m_logo = LoadSkinImage(skinFolder + "common\\logo.png");
+    m_vipImage.reset();
+    m_vipImage = LoadSkinImage(skinFolder + "common\\vipa.png");
+    const int w = m_vipImage ? m_vipImage->width() : 0;
+    const int h = m_vipImage ? m_vipImage->height() : 0;
+    m_vipRect = Rect{kVipLeft, kVipTop, kVipLeft + w / 3, kVipTop + h / 2};
+}
+
+void CLobbyDlg::ApplySkin() {
+    // 1. The skin chooser marks the skin of the new name, with the chooser.
+    const std::string exeDir = GetExeDir();
+    const std::string folder =
+        SkinFolderOf(exeDir, IniReadString("lobby", "respath", exeDir + "set.lock"));
+    m_skinName = SkinNameOf(folder, m_skinName);
+    // 2., 3.
+    ReloadSkin(folder);
+    // 4.-6. Tool buttons, web panels and the dialogs, with their concerns.
+    // 7. The text tip's colours.
+    ApplyTextTipSkin();
+    // 8.
+    if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
+    m_msgboxPool->SetSkin(folder + "msgbox\\");
+    // 9.-13. The other windows, with their concerns.
+    // 14.
+    update();
+}

@@ -1,0 +1,44 @@
+// The main window's timers: what each id does when it fires, and the member count-down.
+#include "lobby/LobbyDlg.h"
+#include "lobby/VipCountdown.h"
+
+void CLobbyDlg::OnTimer(int id) {
+    switch (id) {
+        case IDT_LOBBY_PLAYERDATA:
+        case IDT_LOBBY_PLAYERDATA2:
+            // The player-data requests (masks 1024 and 2048) come with the requests' concern.
+            break;
+        case IDT_LOBBY_ONLINETIME:
+            ++m_onlineMinutes;
+            UpdateOnlineTimeText(m_onlineMinutes);
+            break;
+        case IDT_LOBBY_SHOWADVERT:
+            // The login window's advert shows with the login window.
+            m_timers.KillTimer(IDT_LOBBY_SHOWADVERT);
+            break;
+        case IDT_LOBBY_REFRESHCOOLDOWN:
+            m_timers.KillTimer(IDT_LOBBY_REFRESHCOOLDOWN);
+            if (m_btnGroup) m_btnGroup->SetButtonState(1018, BTN_NORMAL);
+            break;
+        case IDT_LOBBY_DAILYWND:
+            // The gift bag shows with its window.
+            m_timers.KillTimer(IDT_LOBBY_DAILYWND);
+            break;
+        case IDT_LOBBY_COUNTDOWN:
+            OnCountdownTimer();
+            break;
+        default:
+            break;
+    }
+}
+
+void CLobbyDlg::OnCountdownTimer() {
+    m_timers.KillTimer(IDT_LOBBY_COUNTDOWN);
+    m_vipLevel = m_self.base.memberLevel;
+    const VipCountdown countdown = ComputeVipCountdown(m_self.base.memberEndTime, NowSeconds());
+    m_vipExpired = countdown.expired;
+    // A long membership is reached in steps: each firing arms the next.
+    if (!countdown.expired) m_timers.SetTimer(IDT_LOBBY_COUNTDOWN, countdown.delayMs);
+    // The player-data and room pages take the new state with their windows.
+    update(m_vipRect.ToQRect());
+}

@@ -1,0 +1,72 @@
+// The creators of the main window's sub-windows, in their calling order, and their tear-down.
+// Every creator builds its window once from its folder of the current skin.
+#include "lobby/LobbyDlg.h"
+#include "lobby/MsgboxPool.h"
+#include "skin/Msgbox.h"
+#include "skin/TextTipDlg.h"
+#include "skin/WaitDlg.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+struct TipColours {
+    COLORREF border, fill, text;
+};
+
+TipColours ReadTipColours(const std::string& skinFolder) {
+    const std::string config = skinFolder + "lobby\\config.ini";
+    return {IniReadColor("texttip", "bordercolor", config),
+            IniReadColor("texttip", "bkgcolor", config),
+            IniReadColor("texttip", "textcolor", config)};
+}
+
+}  // namespace
+
+void CLobbyDlg::CreateSubWindows() {
+    // Rows 2 to 8 (game list, bag, tool buttons, web panels, update, login and sign-up windows)
+    // come with their concerns, in this place.
+    CreateTextTipDlg();  // 9
+    CreateMsgboxes();    // 10
+    // Rows 11 to 30 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
+    // bag, shop, skin chooser, tasks, wheel, notice line and the pages) likewise.
+}
+
+void CLobbyDlg::CreateWaitDlg() {
+    // A top-level window of its own that centres on this one.
+    m_waitDlg = std::make_unique<CWaitDlg>(this);
+    m_waitDlg->Init(m_skinFolder + "wait\\");
+    theWaitDlg = m_waitDlg.get();
+}
+
+void CLobbyDlg::CreateTextTipDlg() {
+    // No owner window: a top-level tool window of its own, shown by any window of the lobby.
+    m_textTipDlg = std::make_unique<CTextTipDlg>();
+    const TipColours colours = ReadTipColours(m_skinFolder);
+    m_textTipDlg->InitTextTip(colours.border, colours.fill, colours.text);
+    g_TextTipDlg = m_textTipDlg.get();
+}
+
+void CLobbyDlg::CreateMsgboxes() { m_msgboxPool->AddBox(m_skinFolder + "msgbox\\"); }
+
+void CLobbyDlg::DestroySubWindows() {
+    // Each window clears its global pointer as it goes.
+    m_textTipDlg.reset();
+    m_waitDlg.reset();
+    m_msgboxPool->Clear();
+}
+
+void CLobbyDlg::ShowTip(const std::string& text, int x, int y) { ShowTextTip(text, this, x, y); }
+
+void CLobbyDlg::HideTip() {
+    if (g_TextTipDlg != nullptr && g_TextTipDlg->isVisible()) g_TextTipDlg->hide();
+}
+
+bool CLobbyDlg::IsTipVisible() const {
+    return g_TextTipDlg != nullptr && g_TextTipDlg->isVisible();
+}
+
+void CLobbyDlg::ApplyTextTipSkin() {
+    if (!m_textTipDlg) return;
+    const TipColours colours = ReadTipColours(m_skinFolder);
+    m_textTipDlg->SetColours(colours.border, colours.fill, colours.text);
+}

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "lobby/tests/LobbyFixture.h"
+#include "skin/BtnGoup.h"
+#include "skin/TextTipDlg.h"
+
+namespace {
+
+using LobbyTest::kBackground;
+using LobbyTest::kLogo;
+using LobbyTest::LobbyDlgTest;
+using LobbyTest::TestLobbyDlg;
+using LobbyTest::VipCell;
+
+class LobbyPaintTest : public LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        LobbyTest::WriteTestSkin(home, "paint", true, "[lobby]\r\ngoldcolor=255,255,255\r\n");
+        home.Write("set.lock", "[lobby]\r\nrespath=paint\\\r\n");
+        home.Write("config.ini",
+                   "[main]\r\nviplink=https://vip.example/\r\nlevellink=http://level.example/\r\n");
+        dlg.SetClock([this] { return now * 1000; });
+        dlg.SetUrlOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        dlg.OnInitDialog();
+        // As the lobby login leaves it: the background's size, shown.
+        dlg.setGeometry(0, 0, 1023, 737);
+        dlg.show();
+    }
+
+    QImage Grab() {
+        const QImage image = dlg.grab().toImage();
+        if (::testing::Test::HasFailure()) image.save("lobby_paint_failure.png");
+        return image;
+    }
+    void SetMember(int level, int64_t secondsLeft) {
+        dlg.Self().base.memberLevel = level;
+        dlg.Self().base.memberEndTime = static_cast<int32_t>(now + secondsLeft);
+        dlg.OnCountdownTimer();
+    }
+
+    const int64_t now = 1800000000;
+    TestLobbyDlg dlg;
+    std::vector<std::string> opened;
+};
+
+TEST_F(LobbyPaintTest, BackgroundLogoAndBadge) {
+    SetMember(2, 3600);
+    QImage image = Grab();
+    EXPECT_EQ(image.pixelColor(600, 600), kBackground);
+    EXPECT_EQ(image.pixelColor(15, 35), kLogo);
+    EXPECT_EQ(image.pixelColor(54, 54), kLogo);
+    EXPECT_EQ(image.pixelColor(14, 34), kBackground);
+    EXPECT_EQ(image.pixelColor(55, 55), kBackground);
+    // The badge: one cell of 30 x 20 at (135, 293), column = level, row = expired.
+    EXPECT_EQ(dlg.VipRect(), (Rect{135, 293, 165, 313}));
+    EXPECT_EQ(image.pixelColor(135, 293), VipCell(2, false));
+    EXPECT_EQ(image.pixelColor(164, 312), VipCell(2, false));
+    EXPECT_EQ(image.pixelColor(165, 313), kBackground);
+
+    SetMember(2, -10);
+    image = Grab();
+    EXPECT_EQ(image.pixelColor(150, 300), VipCell(2, true));
+    SetMember(0, 100);
+    EXPECT_EQ(Grab().pixelColor(150, 300), VipCell(0, false));
+    // A level the picture has no column for draws nothing.
+    SetMember(3, 100);
+    EXPECT_EQ(Grab().pixelColor(150, 300), kBackground);
+}
+
+bool AnyPixelOtherThan(const QImage& image, const Rect& rect, const QColor& colour) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            if (image.pixelColor(x, y) != colour) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(LobbyPaintTest, OnlyTextItemsWithTextAreDrawn) {
+    dlg.CheckGoldLimit(123456);
+    const QImage image = Grab();
+    EXPECT_TRUE(AnyPixelOtherThan(image, dlg.Text(CLobbyDlg::kGoldText).rect, kBackground));
+    for (int item : {CLobbyDlg::kNicknameText, CLobbyDlg::kBankText, CLobbyDlg::kOnlineTimeText}) {
+        EXPECT_FALSE(AnyPixelOtherThan(image, dlg.Text(item).rect, kBackground)) << item;
+    }
+}
+
+TEST_F(LobbyPaintTest, OnlyTheTopThirtyOnePixelsDrag) {
+    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(500, 30));
+    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(500, 30));
+    EXPECT_EQ(dlg.drags, 1);
+    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(500, 31));
+    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(500, 31));
+    EXPECT_EQ(dlg.drags, 1);
+    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(500, 0));
+    EXPECT_EQ(dlg.drags, 2);
+}
+
+TEST_F(LobbyPaintTest, TheBadgeAndTheLevelAreLinks) {
+    QTest::mouseMove(&dlg, QPoint(140, 300));
+    EXPECT_EQ(dlg.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(&dlg, QPoint(80, 305));
+    EXPECT_EQ(dlg.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(&dlg, QPoint(600, 600));
+    EXPECT_EQ(dlg.cursor().shape(), Qt::ArrowCursor);
+
+    QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(140, 300));
+    QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(80, 305));
+    QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(600, 600));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://vip.example/", "http://level.example/"}));
+}
+
+TEST_F(LobbyPaintTest, OnlyWebAddressesAreOpened) {
+    for (const char* link :
+         {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "ftp://x.example/", ""}) {
+        home.Write("config.ini", std::string("[main]\r\nviplink=") + link + "\r\n");
+        QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(140, 300));
+    }
+    EXPECT_TRUE(opened.empty());
+}
+
+// The main window with a title button of its own; the tool buttons' concern adds the real ones.
+class TitleButtonDlg : public TestLobbyDlg {
+  public:
+    void AddTitleButton(int id, const std::string& strip, int x, int y) {
+        if (!m_btnGroup) {
+            m_btnGroup = std::make_unique<CBtnGoup>();
+            m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
+        }
+        m_btnGroup->AddButton(id, strip, x, y, true, BTN_NORMAL);
+    }
+};
+
+class LobbyTipTest : public LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        home.Write("config.ini", "[main]\r\nlevellink=http://level.example/\r\n");
+        dlg.SetClock([this] { return now * 1000; });
+        dlg.SetHoverInterval(5);
+        dlg.OnInitDialog();
+        g_TextTipDlg->SetFadeMs(0);
+        dlg.AddTitleButton(1005, home.File("resource/common/btn_cls.png"), 900, 5);
+        dlg.setGeometry(0, 0, 1023, 737);
+        dlg.show();
+    }
+    // Rests the pointer at a point until the hover has run.
+    bool HoverAt(QPoint point, int boundMs = 2000) {
+        QTest::mouseMove(&dlg, point);
+        return QTest::qWaitFor([] { return g_TextTipDlg->isVisible(); }, boundMs);
+    }
+    std::string TipText() const { return g_TextTipDlg->Item().text; }
+
+    const int64_t now = 1800000000;
+    TitleButtonDlg dlg;
+};
+
+TEST_F(LobbyTipTest, TipsOfTheTitleButtonsTheBadgeAndTheLevel) {
+    QTest::mouseMove(&dlg, QPoint(600, 600));
+    QTest::qWait(50);
+    ASSERT_TRUE(HoverAt(QPoint(905, 10)));
+    EXPECT_EQ(TipText(), "换肤");
+    // Off every button and link the tip goes at once.
+    QTest::mouseMove(&dlg, QPoint(600, 600));
+    EXPECT_FALSE(g_TextTipDlg->isVisible());
+
+    dlg.Self().base.memberEndTime = static_cast<int32_t>(now + 90 * 60);
+    dlg.Self().base.memberDays = 12;
+    ASSERT_TRUE(HoverAt(QPoint(140, 300)));
+    EXPECT_EQ(TipText(), "已成为会员12天\n会员还剩下2小时");
+    QTest::mouseMove(&dlg, QPoint(600, 600));
+    EXPECT_FALSE(g_TextTipDlg->isVisible());
+
+    dlg.Level() = {3, "参领", 150};
+    ASSERT_TRUE(HoverAt(QPoint(80, 305)));
+    EXPECT_EQ(TipText(), "参领(3级)，离下一级：\n佐领(4级)大约还有3小时");
+}
+
+TEST_F(LobbyTipTest, NoTipWhereNothingHasOne) {
+    // The hover runs after 5 ms here.
+    EXPECT_FALSE(HoverAt(QPoint(600, 600), 200));
+    // A leave hides a shown tip.
+    ASSERT_TRUE(HoverAt(QPoint(905, 10)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&dlg, &leave);
+    EXPECT_FALSE(g_TextTipDlg->isVisible());
+}
+
+}  // namespace

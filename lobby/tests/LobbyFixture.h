@@ -1,0 +1,124 @@
+// What the main-window tests share: a program directory with the generated default skin, a
+// skin of known flat colours, a recorder of message boxes, and the main window with its
+// protected handlers opened up and its own messages recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <string>
+#include <vector>
+
+#include "lobby/LobbyApp.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/MsgBoxTarget.h"
+#include "lobby/tests/ProgramDir.h"
+#include "platform/WindowMessage.h"
+#include "util/CodePage.h"
+#include "util/Font.h"
+#include "util/ResourceCache.h"
+
+namespace LobbyTest {
+
+struct RecordedBox {
+    int code, face, buttons;
+    std::string text;
+    int param;
+    std::string extra;
+};
+
+class MsgBoxRecorder : public IMsgBoxTarget {
+  public:
+    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
+                    const std::string& extra) override {
+        boxes.push_back({code, face, buttons, text, param, extra});
+    }
+    std::vector<RecordedBox> boxes;
+};
+
+struct RecordedMessage {
+    UINT id;
+    WPARAM wParam;
+    std::string text;  // WM_LOBBY_UPDATEPACKAGE: the package name
+};
+
+class TestLobbyDlg : public CLobbyDlg {
+  public:
+    using CLobbyDlg::OnTimer;
+
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
+        RecordedMessage message{id, wParam, {}};
+        if (id == WM_LOBBY_UPDATEPACKAGE && wParam != 0) {
+            message.text = reinterpret_cast<const char*>(wParam);
+        }
+        messages.push_back(message);
+        return CLobbyDlg::OnMessage(id, wParam, lParam);
+    }
+    int Count(UINT id) const {
+        int n = 0;
+        for (const RecordedMessage& m : messages) n += m.id == id ? 1 : 0;
+        return n;
+    }
+    void StartDrag() override { ++drags; }
+
+    std::vector<RecordedMessage> messages;
+    int drags = 0;
+};
+
+// Colours of the test skin.
+inline const QColor kBackground(10, 20, 30);
+inline const QColor kLogo(200, 30, 30);
+// The member badge: 3 levels x (valid, expired), 30 x 20 each.
+inline QColor VipCell(int level, bool expired) {
+    return QColor(40 + 60 * level, expired ? 50 : 200, 90);
+}
+
+inline void WriteFlat(const std::string& path, int w, int h, const QColor& colour) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    image.save(QString::fromStdString(path), "PNG");
+}
+
+// A skin folder of known colours below the program directory: name\lobby\bkg.png,
+// name\common\logo.png, with withVip name\common\vipa.png, and name\lobby\config.ini.
+inline void WriteTestSkin(const ProgramDir& home, const std::string& name, bool withVip,
+                          const std::string& config) {
+    const std::string root = home.File(name) + "/";
+    WriteFlat(root + "lobby/bkg.png", 1023, 737, kBackground);
+    WriteFlat(root + "common/logo.png", 40, 20, kLogo);
+    if (withVip) {
+        QImage vip(90, 40, QImage::Format_ARGB32);
+        QPainter painter(&vip);
+        for (int level = 0; level < 3; ++level) {
+            for (int row = 0; row < 2; ++row) {
+                painter.fillRect(level * 30, row * 20, 30, 20, VipCell(level, row == 1));
+            }
+        }
+        painter.end();
+        vip.save(QString::fromStdString(root + "common/vipa.png"), "PNG");
+    }
+    home.Write(name + "/lobby/config.ini", Utf8ToAnsi(config));
+}
+
+class LobbyDlgTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.CopyDefaultSkin());
+        FreeHeadImages();
+        CLobbyApp::SetSystemBox(
+            [this](const std::string& text, bool /*error*/) { systemBoxes.push_back(text); });
+    }
+    void TearDown() override {
+        CLobbyApp::SetSystemBox({});
+        Platform::OpenSendGate();
+        FreeHeadImages();
+    }
+
+    ProgramDir home;
+    std::vector<std::string> systemBoxes;
+};
+
+}  // namespace LobbyTest

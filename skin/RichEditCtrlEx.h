@@ -1,0 +1,82 @@
+// CRichEditCtrlEx: the chat view (read-only) and chat entry box (editable) of the lobby, on a
+// QTextBrowser. Each appended message is one run of coloured text in which bracketed face codes
+// of the face folder become animated pictures (one QMovie per file) and web addresses become
+// links; a left-button release on a link opens it through the view's opener, http and https
+// only. User-interface thread only.
+#pragma once
+
+#include <QTextBrowser>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/WinTypes.h"
+#include "util/Color.h"
+
+class QMovie;
+class QTextCursor;
+
+// The style flag that makes a view read-only, as the views pass it to CreateControl.
+constexpr UINT ES_READONLY = 0x0800;
+
+class CRichEditCtrlEx : public QTextBrowser {
+  public:
+    // Paragraph and character measures in twips (1/20 point; 15 twips are a pixel at 96 dpi).
+    static constexpr int kStartIndentTwips = 50;
+    static constexpr int kLineTwips = 260;
+    static constexpr int kPictureLineTwips = 300;
+    static constexpr int kFontTwips = 180;
+    static double TwipsToPixels(int twips) { return twips / 15.0; }
+
+    using LinkOpener = std::function<void(const QUrl&)>;
+
+    CRichEditCtrlEx();
+    ~CRichEditCtrlEx() override;
+
+    // Makes the view a child of parent at (0, 0, 200, 200), read-only when style has
+    // ES_READONLY, with the default format ("宋体", 180 twips, black) and paragraph (indent 50,
+    // lines of exactly 260 twips). False without a parent.
+    bool CreateControl(QWidget* parent, UINT id, UINT style);
+    // The folder of the face pictures and their config.ini (ending in '/' or '\'), and the
+    // colour behind the text; the face table is read again.
+    void SetFacePath(const std::string& faceFolder, COLORREF background);
+    // Appends one message in the colour; it ends with a line break in a read-only view and with
+    // a space in an editable one.
+    void AppendText(const std::string& text, COLORREF colour);
+    // Drops all text and pictures.
+    void Clear();
+    // Where opened links go (QDesktopServices::openUrl by default).
+    void SetLinkOpener(LinkOpener opener) { m_opener = std::move(opener); }
+
+    UINT ControlId() const { return m_id; }
+    const std::map<std::string, std::string>& FaceMap() const { return m_faces; }
+    // The animation of a face file once it was shown; null before or when it did not load.
+    QMovie* FaceMovie(const std::string& file) const;
+    // The document resource that shows a face file.
+    static QUrl FaceUrl(const std::string& file);
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+  private:
+    void SetParagraph(QTextCursor& cursor, int lineTwips);
+    void InsertRun(QTextCursor& cursor, const std::string& run, COLORREF colour);
+    bool InsertFace(QTextCursor& cursor, const std::string& file);
+    QMovie* MovieFor(const std::string& file);
+    void ScrollToBottom();
+
+    QWidget* m_parent = nullptr;
+    UINT m_id = 0;
+    std::string m_faceFolder;
+    COLORREF m_background = RGB(255, 255, 255);
+    QTextCharFormat m_defaultFormat;
+    std::map<std::string, std::string> m_faces;  // code with its brackets -> file name
+    std::map<std::string, std::unique_ptr<QMovie>> m_movies;
+    LinkOpener m_opener;
+};
+
+// Forwards to view->AppendText for callers that hold the view by pointer.
+void AppendChatText(CRichEditCtrlEx* view, const std::string& text, COLORREF colour);

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+
+#include "skin/Displayed.h"
+#include "skin/tests/WidgetInput.h"
+#include "util/Font.h"
+
+namespace {
+
+class DisplayedTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        strip.SetTextFont(GetFont("宋体,13,0"));
+        strip.SetDefaultText("default");
+        strip.resize(500, 20);
+        strip.grab();  // delivers the size
+        strip.SetColors(RGB(0, 0, 0), RGB(255, 255, 255));
+    }
+    // Ticks until the current pass ends and another text (or pass) starts; the ticks taken.
+    int RunPass() {
+        const int ticks = strip.X() + strip.TextWidth() + 1;
+        for (int i = 0; i < ticks; ++i) strip.Tick();
+        return ticks;
+    }
+
+    CDisplayed strip;
+};
+
+TEST_F(DisplayedTest, TheDefaultRunsEndlesslyFromTheRightEdge) {
+    EXPECT_EQ(strip.CurrentText(), "default");
+    EXPECT_EQ(strip.X(), 500);
+    strip.Tick();
+    EXPECT_EQ(strip.X(), 499);
+    RunPass();
+    EXPECT_EQ(strip.X(), 500);
+    EXPECT_EQ(strip.CurrentText(), "default");
+    EXPECT_EQ(strip.RepeatCount(), 0);
+}
+
+TEST_F(DisplayedTest, PassCountsThenTheDefaultReturns) {
+    struct Case {
+        int count;
+        int passes;
+    };
+    for (const Case c : {Case{1, 1}, Case{3, 3}}) {
+        SCOPED_TRACE(c.count);
+        strip.SetColors(RGB(0, 0, 0), RGB(255, 255, 255));
+        strip.Tick();
+        strip.SetText("news", c.count, false);
+        EXPECT_EQ(strip.CurrentText(), "default");  // waits for the default's pass
+        RunPass();
+        int passes = 0;
+        while (strip.CurrentText() == "news" && passes < 10) {
+            EXPECT_EQ(strip.X(), 500);
+            RunPass();
+            ++passes;
+        }
+        EXPECT_EQ(passes, c.passes);
+        EXPECT_EQ(strip.CurrentText(), "default");
+        EXPECT_EQ(strip.RepeatCount(), 0);
+    }
+}
+
+TEST_F(DisplayedTest, RedrawCutsThePassAndTheMouseFreezesIt) {
+    for (int i = 0; i < 40; ++i) strip.Tick();
+    strip.SetText("now", 2, true);
+    EXPECT_EQ(strip.CurrentText(), "now");
+    EXPECT_EQ(strip.X(), 500);
+    SkinTest::Move(&strip, {10, 5});
+    EXPECT_TRUE(strip.IsPaused());
+    strip.Tick();
+    EXPECT_EQ(strip.X(), 500);
+    SkinTest::Leave(&strip);
+    strip.Tick();
+    EXPECT_EQ(strip.X(), 499);
+}
+
+TEST_F(DisplayedTest, TwoLinesMakeOneBlockCentredInTheStrip) {
+    strip.resize(500, 60);
+    strip.SetText("ab\nlonger line", 0, true);
+    const QFontMetrics metrics(*GetFont("宋体,13,0"));
+    EXPECT_EQ(strip.TextWidth(), metrics.horizontalAdvance("longer line"));
+    EXPECT_EQ(strip.TextHeight(), 2 * metrics.height());
+    for (int i = 0; i < 500; ++i) strip.Tick();  // x 0: the block at the left edge
+    const QImage image = strip.grab().toImage();
+    SkinTest::KeepGrabOnFailure(image, "displayed");
+    const int top = (60 - strip.TextHeight()) / 2;
+    int firstInk = -1;
+    int lastInk = -1;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (image.pixelColor(x, y).lightness() > 128) {
+                if (firstInk < 0) firstInk = y;
+                lastInk = y;
+            }
+        }
+    }
+    EXPECT_GE(firstInk, top);
+    EXPECT_LT(lastInk, top + strip.TextHeight());
+    EXPECT_GT(lastInk - firstInk, metrics.height());  // ink on both lines
+}
+
+TEST_F(DisplayedTest, ResizingScalesTheTextPosition) {
+    for (int i = 0; i < 250; ++i) strip.Tick();
+    ASSERT_EQ(strip.X(), 250);
+    strip.resize(1000, 20);
+    strip.grab();
+    EXPECT_EQ(strip.X(), 500);
+
+    CDisplayed fresh;  // no width known yet: x is kept
+    fresh.SetDefaultText("x");
+    fresh.resize(0, 20);
+    fresh.grab();
+    fresh.SetColors(0, 0);
+    for (int i = 0; i < 3; ++i) fresh.Tick();
+    const int x = fresh.X();
+    fresh.resize(300, 20);
+    fresh.grab();
+    EXPECT_EQ(fresh.X(), x);
+}
+
+}  // namespace
