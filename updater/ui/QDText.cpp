@@ -8,7 +8,7 @@
 
 QFont MakeQDFont(const std::string& face, int height, int weight) {
     std::string name = face;
-    std::replace(name.begin(), name.end(), ',', ' ');  // the spec text separates by commas
+    std::replace(name.begin(), name.end(), ',', ' ');  // commas separate the fields of a font text
     std::unique_ptr<QFont> font = CreateFontFromSpec(name + "," + std::to_string(height) + ",0");
     QFont made = font ? *font : QFont();
     made.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));

@@ -12,7 +12,7 @@
 namespace {
 
 using UiTest::EncodePng;
-using UiTest::PngSpec;
+using UiTest::PngLayout;
 
 std::unique_ptr<QDImage> Decode(const std::vector<unsigned char>& bytes) {
     return SkinImageRegistry::DecodePng(bytes.data(), bytes.size());
@@ -28,13 +28,13 @@ const std::array<std::array<unsigned char, 4>, 4> kPixels = {{
 const std::array<uint32_t, 4> kStored = {0xFFFEFEFE, 0x00000000,
                                          0x80000000 | (100u << 16) | (50u << 8) | 25u, 0xFF000000};
 
-PngSpec FourPixels(bool interlaced) {
-    PngSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.interlaced = interlaced;
-    for (const auto& p : kPixels) spec.pixels.insert(spec.pixels.end(), p.begin(), p.end());
-    return spec;
+PngLayout FourPixels(bool interlaced) {
+    PngLayout layout;
+    layout.width = 2;
+    layout.height = 2;
+    layout.interlaced = interlaced;
+    for (const auto& p : kPixels) layout.pixels.insert(layout.pixels.end(), p.begin(), p.end());
+    return layout;
 }
 
 TEST(PngLoader, StoresRgbaPremultipliedByShift) {
@@ -71,17 +71,17 @@ TEST(PngLoader, RefusesEveryKindButEightBitRgba) {
         {"palette", PNG_COLOR_TYPE_PALETTE, 8, 1},
     };
     for (const Case& c : cases) {
-        PngSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.colorType = c.colorType;
-        spec.bitDepth = c.bitDepth;
-        spec.pixels.assign(static_cast<size_t>(3 * 2 * c.bytesPerPixel), 0x7F);
+        PngLayout layout;
+        layout.width = 3;
+        layout.height = 2;
+        layout.colorType = c.colorType;
+        layout.bitDepth = c.bitDepth;
+        layout.pixels.assign(static_cast<size_t>(3 * 2 * c.bytesPerPixel), 0x7F);
         if (c.colorType == PNG_COLOR_TYPE_PALETTE) {
-            spec.pixels.assign(6, 0);
-            spec.palette = {{255, 0, 0}};
+            layout.pixels.assign(6, 0);
+            layout.palette = {{255, 0, 0}};
         }
-        const std::vector<unsigned char> bytes = EncodePng(spec);
+        const std::vector<unsigned char> bytes = EncodePng(layout);
         ASSERT_GT(bytes.size(), 8u) << c.name;
         EXPECT_EQ(Decode(bytes), nullptr) << c.name;
     }
@@ -107,7 +107,7 @@ TEST(PngLoader, DamagedOrMissingInputGivesNull) {
     EXPECT_EQ(SkinImageRegistry::DecodePng(nullptr, 100), nullptr);
 
     // Larger than the limit either way: refused from the header, before any pixel memory.
-    PngSpec wide;
+    PngLayout wide;
     wide.width = SkinImageRegistry::kMaxImageSide + 1;
     wide.pixels.assign(static_cast<size_t>(wide.width) * 4, 0xFF);
     EXPECT_EQ(Decode(EncodePng(wide)), nullptr);

@@ -22,7 +22,7 @@
 
 namespace UiTest {
 
-struct PngSpec {
+struct PngLayout {
     int width = 1;
     int height = 1;
     int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -37,26 +37,26 @@ inline void AppendBytes(png_structp png, png_bytep data, size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-// The bytes of a PNG file for the spec.
-inline std::vector<unsigned char> EncodePng(const PngSpec& spec) {
+// The bytes of a PNG file for the layout.
+inline std::vector<unsigned char> EncodePng(const PngLayout& layout) {
     std::vector<unsigned char> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendBytes, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-                 static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                 static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!layout.palette.empty()) {
+        png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
     }
     png_write_info(png, info);
-    if (spec.bitDepth == 16) png_set_swap(png);  // samples are given little-endian
-    if (spec.interlaced) png_set_interlace_handling(png);
-    const size_t rowBytes = spec.pixels.size() / static_cast<size_t>(spec.height);
-    std::vector<png_bytep> rows(static_cast<size_t>(spec.height));
-    auto* base = const_cast<unsigned char*>(spec.pixels.data());
-    for (int y = 0; y < spec.height; ++y) rows[static_cast<size_t>(y)] = base + y * rowBytes;
+    if (layout.bitDepth == 16) png_set_swap(png);  // samples are given little-endian
+    if (layout.interlaced) png_set_interlace_handling(png);
+    const size_t rowBytes = layout.pixels.size() / static_cast<size_t>(layout.height);
+    std::vector<png_bytep> rows(static_cast<size_t>(layout.height));
+    auto* base = const_cast<unsigned char*>(layout.pixels.data());
+    for (int y = 0; y < layout.height; ++y) rows[static_cast<size_t>(y)] = base + y * rowBytes;
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -66,16 +66,16 @@ inline std::vector<unsigned char> EncodePng(const PngSpec& spec) {
 // An 8-bit RGBA PNG of w x h whose pixel (x, y) is colour(x, y) as {r, g, b, a}.
 template <class Colour>
 std::vector<unsigned char> EncodeRgba(int w, int h, Colour colour) {
-    PngSpec spec;
-    spec.width = w;
-    spec.height = h;
+    PngLayout layout;
+    layout.width = w;
+    layout.height = h;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::array<unsigned char, 4> c = colour(x, y);
-            spec.pixels.insert(spec.pixels.end(), c.begin(), c.end());
+            layout.pixels.insert(layout.pixels.end(), c.begin(), c.end());
         }
     }
-    return EncodePng(spec);
+    return EncodePng(layout);
 }
 
 inline bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
