@@ -8,7 +8,8 @@
 // different values is an error. Each image is a strip of equal frames (columns x rows) drawn from
 // the named looks of the look sheet "looks.json" (in the folder, or beside the one manifest;
 // ImageEntry.h lists an entry's keys); --debug-names writes each frame's name and size on it.
-// Each folder's config.ini is written in GBK.
+// Each folder's config.ini is written in GBK. A manifest's "atlases" are the updater's image
+// atlases (tools/skingen/Atlases.h).
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/skingen/Atlases.h"
+#include "tools/skingen/Common.h"
 #include "tools/skingen/ImageEntry.h"
 #include "util/CodePage.h"
 
@@ -34,19 +37,8 @@ struct Options {
     SkinGen::RenderOptions render;
 };
 
-bool Fail(const QString& text) {
-    std::fprintf(stderr, "skingen: %s\n", text.toLocal8Bit().constData());
-    return false;
-}
-
-// A relative path below the skin root: no absolute paths, no "..".
-bool SafeRelative(const QString& path) {
-    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.startsWith('/')) return false;
-    for (const QString& part : path.split('/')) {
-        if (part == "..") return false;
-    }
-    return true;
-}
+using SkinGen::Fail;
+using SkinGen::SafeRelative;
 
 bool WriteImage(const QDir& folder, const QJsonObject& entry, const Options& options) {
     const QString file = entry["file"].toString();
@@ -107,7 +99,8 @@ bool MergeConfig(Folder& folder, const QJsonObject& config, const QString& where
     return true;
 }
 
-bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folders) {
+bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folders,
+                  std::vector<QJsonObject>& atlases) {
     QFile file(manifestPath);
     if (!file.open(QIODevice::ReadOnly)) return Fail("cannot read " + manifestPath);
     QJsonParseError error;
@@ -129,7 +122,7 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
         }
         if (!MergeConfig(folder, entry["config"].toObject(), manifestPath)) return false;
     }
-    return true;
+    return SkinGen::ReadAtlases(manifest["atlases"].toArray(), root, manifestPath, atlases);
 }
 
 bool Generate(const QString& manifestPath, const QString& programDir, Options& options) {
@@ -147,8 +140,9 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
         manifests << manifestPath;
     }
     std::map<QString, Folder> folders;
+    std::vector<QJsonObject> atlases;
     for (const QString& manifest : manifests) {
-        if (!ReadManifest(manifest, folders)) return false;
+        if (!ReadManifest(manifest, folders, atlases)) return false;
     }
     for (const auto& [key, entry] : folders) {
         const QDir folder(QDir(programDir).filePath(entry.path));
@@ -158,7 +152,7 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
         }
         if (!entry.config.isEmpty() && !WriteConfig(folder, entry.config)) return false;
     }
-    return true;
+    return SkinGen::WriteAtlases(atlases, programDir);
 }
 
 }  // namespace
