@@ -17,6 +17,7 @@ namespace Testing {
 
 class CWireReader {
   public:
+    // The bytes are not copied: they must outlive the reader.
     explicit CWireReader(std::string_view bytes) : m_bytes(bytes) {}
 
     int32_t i32() { return static_cast<int32_t>(Le(4, "int32")); }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "util/Md5.h"
+
 namespace Peer {
 
 namespace {
@@ -84,6 +86,13 @@ JournalEntry& JournalEntry::Add(std::string key, std::string value) {
 
 JournalEntry& JournalEntry::Add(std::string key, long long value) {
     return Add(std::move(key), std::to_string(value));
+}
+
+std::string JournalHex(std::string_view bytes) {
+    std::string out(2 * bytes.size(), '\0');
+    BytesToHex(out.data(), reinterpret_cast<const uint8_t*>(bytes.data()),
+               static_cast<int>(bytes.size()));
+    return out;
 }
 
 std::string FormatJournalLine(const JournalEntry& entry) {

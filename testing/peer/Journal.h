@@ -41,6 +41,8 @@ struct JournalEntry {
 };
 
 std::string FormatJournalLine(const JournalEntry& entry);
+// A raw block as a journal value: upper-case hexadecimal, two digits a byte.
+std::string JournalHex(std::string_view bytes);
 // One line (without its line end); nullopt when it is not a journal line.
 std::optional<JournalEntry> ParseJournalLine(std::string_view line);
 // Every journal line of a text; lines that are not journal lines are skipped and counted.

@@ -16,16 +16,6 @@ namespace {
 constexpr int MSGRESULT_ID = 2;
 constexpr int MSGREQNETTYPE_ID = 3;
 
-std::string Hex(std::string_view bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
-
 bool IsZero(std::string_view bytes) {
     for (char c : bytes) {
         if (c != 0) return false;
@@ -260,7 +250,7 @@ void CLocalPlatform::Impl::JournalBody(Server server, int conn, const Frame& fra
         } else if (field.kind == BodyField::kText) {
             entry.Add(field.name, field.text);
         } else {
-            entry.Add(field.name, Hex(field.text));
+            entry.Add(field.name, JournalHex(field.text));
         }
     }
     if (frame.param[0] || frame.param[1] || frame.param[2] || frame.param[3]) {
