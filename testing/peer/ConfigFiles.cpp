@@ -6,12 +6,7 @@
 
 #include "util/CodePage.h"
 
-// The zip writer of the tests is moving from the updater's tests to testing/.
-#if __has_include("testing/ZipWriter.h")
 #include "testing/ZipWriter.h"
-#else
-#include "updater/Core/tests/ZipWriter.h"
-#endif
 
 namespace Peer {
 

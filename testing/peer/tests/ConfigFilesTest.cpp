@@ -4,7 +4,7 @@
 #include <string>
 
 #include "testing/peer/ConfigFiles.h"
-#include "testing/peer/tests/TestFolder.h"
+#include "testing/TempDir.h"
 #include "updater/Core/IniFile.h"
 #include "updater/Core/Unzipper.h"
 #include "util/LuaWrapper.h"

@@ -14,7 +14,7 @@
 
 #include "testing/peer/Journal.h"
 #include "testing/peer/tests/PlatformFixture.h"
-#include "testing/peer/tests/TestFolder.h"
+#include "testing/TempDir.h"
 #include "updater/Core/IniFile.h"
 
 extern char** environ;
