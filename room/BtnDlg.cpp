@@ -70,7 +70,8 @@ void CBtnDlg::BuildControls(const std::string& skinDir) {
 
 void CBtnDlg::OnBtnClick(int id) {
     if (QObject* owner = OwnerObject(m_owner)) {
-        Platform::PostMsg(owner, WM_GAMEBTNCMD, static_cast<WPARAM>(id), 0);
+        // LPARAM spelled out: a plain 0 would pick the by-value post.
+        Platform::PostMsg(owner, WM_GAMEBTNCMD, static_cast<WPARAM>(id), LPARAM{0});
     }
     if (id == kOpenInfo || id == kCloseInfo) {
         m_btnGroup->ShowButton(kOpenInfo, id == kCloseInfo);
