@@ -44,6 +44,7 @@ class CBubbleDlg : public QWidget {
 
     // The hide period (tests shorten it).
     void SetHidePeriod(int ms) { m_hideTimer.setInterval(ms); }
+    int HidePeriod() const { return m_hideTimer.interval(); }
     bool IsHideTimerActive() const { return m_hideTimer.isActive(); }
     int HideTimeLeft() const { return m_hideTimer.remainingTime(); }
 

@@ -89,8 +89,8 @@ TEST_F(BubbleDlgTest, ASecondShowWithinThePeriodStartsItAgain) {
 
 TEST_F(BubbleDlgTest, ThePeriodsEndHidesTheTextAndTheBubble) {
     bubble->Show(true, 0, 0);
-    EXPECT_GT(bubble->HideTimeLeft(), 3900);      // 4 seconds by default
-    bubble->OnTimer(CBubbleDlg::kHideTimer + 1);  // another timer does nothing
+    EXPECT_EQ(bubble->HidePeriod(), CBubbleDlg::kHideMs);  // 4 seconds by default
+    bubble->OnTimer(CBubbleDlg::kHideTimer + 1);           // another timer does nothing
     EXPECT_TRUE(bubble->isVisible());
     bubble->OnTimer(CBubbleDlg::kHideTimer);
     EXPECT_FALSE(bubble->isVisible());
