@@ -13,6 +13,7 @@
 
 #include "platform/CrashHandler.h"
 #include "platform/SafeFormat.h"
+#include "testing/Crash.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void Writer(const Platform::CrashInfo& info, void*) {
 // Crashes in the writer itself.
 void CrashingWriter(const Platform::CrashInfo& info, void* user) {
     Writer(info, user);
-    *reinterpret_cast<volatile int*>(kBadAddress) = 1;
+    Testing::WriteToAddress(kBadAddress, 1);
 }
 
 void Prepare(const std::string& folder) {
@@ -82,7 +83,7 @@ void Prepare(const std::string& folder) {
 [[noreturn]] void Crash(Platform::CrashWriter writer) {
     alarm(20);  // a handler that loops ends by SIGALRM, which the checks refuse
     Platform::InstallCrashHandler(writer, nullptr);
-    *reinterpret_cast<volatile int*>(kBadAddress) = 42;
+    Testing::WriteToAddress(kBadAddress, 42);
     _exit(0);
 }
 

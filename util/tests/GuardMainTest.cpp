@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/Crash.h"
+#include "testing/ProgramHome.h"
 #include "util/GuardMain.h"
 
 namespace {
@@ -36,50 +38,12 @@ TEST(GuardMain, DumpFileNames) {
     EXPECT_FALSE(CGuardMain::DumpFileName(name, 10, "/p", cases[0].time));
 }
 
-// The program directory of a death test: handed to the child, which runs the test again.
-class ProgramHome {
-  public:
-    ProgramHome() {
-        if (const char* inherited = std::getenv(kVariable)) {
-            m_path = inherited;
-        } else {
-            char pattern[] = "/tmp/util_guard_XXXXXX";
-            m_path = mkdtemp(pattern);
-            setenv(kVariable, m_path.c_str(), 1);
-            m_owner = true;
-        }
-        const char* old = std::getenv("LOBBY_HOME");
-        m_oldHome = old != nullptr ? old : "";
-        m_hadHome = old != nullptr;
-        setenv("LOBBY_HOME", m_path.c_str(), 1);
-    }
-    ~ProgramHome() {
-        if (m_hadHome) {
-            setenv("LOBBY_HOME", m_oldHome.c_str(), 1);
-        } else {
-            unsetenv("LOBBY_HOME");
-        }
-        if (!m_owner) return;
-        unsetenv(kVariable);
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-  private:
-    static constexpr const char* kVariable = "UTIL_GUARD_TEST_HOME";
-    std::string m_path;
-    std::string m_oldHome;
-    bool m_hadHome = false;
-    bool m_owner = false;
-};
-
 class CrashingRun : public CGuardMain {
   public:
     int Run(QApplication*) override {
         SetSubDir("LobbyDump");  // as the main window does once it runs
         alarm(20);
-        *reinterpret_cast<volatile int*>(uintptr_t{16}) = 1;
+        Testing::WriteToAddress(16, 1);
         return 0;
     }
 };
@@ -96,7 +60,7 @@ bool Crashed(int status) {
 
 TEST(GuardMain, CrashLeavesADumpNamedAfterTheTime) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ProgramHome home;
+    Testing::CProgramHome home;
     EXPECT_EXIT(
         {
             CrashingRun guard;
@@ -105,7 +69,7 @@ TEST(GuardMain, CrashLeavesADumpNamedAfterTheTime) {
             guard.Execute(nullptr);
         },
         Crashed, "CGuardMain::DumpMiniDump");
-    const fs::path folder = fs::path(home.Path()) / "dump" / "LobbyDump";
+    const fs::path folder = fs::path(home.Dir()) / "dump" / "LobbyDump";
     ASSERT_TRUE(fs::is_directory(folder));
     int dumps = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -130,13 +94,13 @@ TEST(GuardMain, CrashLeavesADumpNamedAfterTheTime) {
 }
 
 TEST(GuardMain, QuietRunReturnsItsResultAndLeavesNothing) {
-    ProgramHome home;
+    Testing::CProgramHome home;
     QuietRun guard;
     guard.SetDumpDir("dump");
     guard.SetSubDir("untyped");
     EXPECT_EQ(guard.Execute(nullptr), 7);
-    EXPECT_EQ(std::string(guard.DumpFolder()), home.Path() + "/dump/untyped");
-    EXPECT_FALSE(fs::exists(fs::path(home.Path()) / "dump"));
+    EXPECT_EQ(std::string(guard.DumpFolder()), home.Dir() + "dump/untyped");
+    EXPECT_FALSE(fs::exists(fs::path(home.Dir()) / "dump"));
 }
 
 }  // namespace
