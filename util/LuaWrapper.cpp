@@ -120,8 +120,8 @@ bool CLuaWrapper::DoFile(const std::string& path) {
             m_limits->tripped = false;
             lua_sethook(m_state, CountHook, LUA_MASKCOUNT, kHookEvery);
             const std::string name = "@" + path;
-            int status = luaL_loadbuffer(m_state, chunk.data() + start, chunk.size() - start,
-                                         name.c_str());
+            int status =
+                luaL_loadbuffer(m_state, chunk.data() + start, chunk.size() - start, name.c_str());
             if (status == 0) status = lua_pcall(m_state, 0, LUA_MULTRET, 0);
             lua_sethook(m_state, nullptr, 0, 0);
             if (status != 0) {
@@ -223,8 +223,7 @@ void CLuaWrapper::ReadGlobal(const std::string& name, LuaNode& node) {
     lua_pop(m_state, 1);
 }
 
-bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& text,
-                           int& intValue) {
+bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& text, int& intValue) {
     if (m_state == nullptr) return false;
     const std::vector<std::string> names = SplitPath(path);
     if (names.empty()) return false;

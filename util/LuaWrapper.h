@@ -22,7 +22,7 @@ struct LuaNode {
 };
 
 class CLuaWrapper {
-public:
+  public:
     static constexpr long kDefaultInstructionLimit = 50'000'000;
     static constexpr std::size_t kDefaultMemoryLimit = 64u << 20;
 
@@ -52,7 +52,7 @@ public:
     // The instruction and memory budget of the state (used by its allocator and hook).
     struct Limits;
 
-private:
+  private:
     bool ReadPath(const std::string& path, int luaType, std::string& text, int& intValue);
     void ReadGlobal(const std::string& name, LuaNode& node);
 

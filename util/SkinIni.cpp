@@ -22,8 +22,6 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // GBK names compared with ASCII case folded; the trail byte of a double-byte character may lie
 // in the ASCII range and is compared exactly.
 bool SameName(std::string_view a, std::string_view b) {

@@ -9,8 +9,8 @@
 
 #include "base/Lock.h"
 #include "base/LogThread.h"
-#include "util/Path.h"
 #include "platform/WindowMessage.h"
+#include "util/Path.h"
 
 namespace Utility {
 

@@ -14,6 +14,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/SafeFormat.h"
 #include "testing/Crash.h"
+#include "testing/ProgramHome.h"
 
 namespace {
 
@@ -21,30 +22,10 @@ namespace fs = std::filesystem;
 
 // A death test's child runs the test again from its start: the folder is handed down in the
 // environment, so that parent and child use the same one.
-class CrashFolder {
+class CrashFolder : public Testing::CProgramHome {
   public:
-    CrashFolder() {
-        if (const char* inherited = std::getenv(kVariable)) {
-            m_path = inherited;
-            return;
-        }
-        char pattern[] = "/tmp/crash_handler_XXXXXX";
-        m_path = mkdtemp(pattern);
-        setenv(kVariable, m_path.c_str(), 1);
-        m_owner = true;
-    }
-    ~CrashFolder() {
-        if (!m_owner) return;
-        unsetenv(kVariable);
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-  private:
-    static constexpr const char* kVariable = "PLATFORM_CRASH_TEST_DIR";
-    std::string m_path;
-    bool m_owner = false;
+    CrashFolder() : CProgramHome("PLATFORM_CRASH_TEST_DIR") {}
+    std::string Path() const { return Dir().substr(0, Dir().size() - 1); }
 };
 
 // A real fault, below any mapping (a null store would be caught by the sanitizer first).

@@ -1,10 +1,5 @@
 #include "updater/Core/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +7,8 @@
 
 #include "updater/Core/FilePath.h"
 #include "util/CodePage.h"
+#include "util/ReplacingFile.h"
+#include "util/StringUtil.h"
 
 namespace {
 
@@ -22,32 +19,12 @@ std::string TrimSpaces(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 CIniFile::CIniFile(std::string path) : m_path(std::move(path)) {}
 
 bool CIniFile::SameName(const std::string& a, const std::string& b) const {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (m_caseInsensitive && x < 0x80 && y < 0x80) {
-            x = static_cast<unsigned char>(std::tolower(x));
-            y = static_cast<unsigned char>(std::tolower(y));
-        }
-        if (x != y) return false;
-    }
-    return true;
+    return m_caseInsensitive ? EqualNoCaseAscii(a, b) : a == b;
 }
 
 void CIniFile::Clear() {
@@ -132,19 +109,7 @@ bool CIniFile::Save() const {
         }
         text += "\r\n";
     }
-    const std::string bytes = Utf8ToAnsi(text);
-
-    const std::string target = ToFsPath(m_path);
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return ReplaceFileContents(ToFsPath(m_path), Utf8ToAnsi(text));
 }
 
 int CIniFile::FindSection(const std::string& name) const {

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SkinIniTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() /
                 ("skinini-" + std::to_string(getpid()) + "-" +
