@@ -255,11 +255,14 @@ bool CUnzipper::ExtractEntry(const char* target, std::string* outPath, bool igno
 bool CUnzipper::ExtractAll(const char* target, bool ignorePath) {
     if (m_zip == nullptr || target == nullptr) return false;
     if (!MakeFolderTree(ToFsPath(target))) return false;
-    if (EntryCount() == 0) return false;
+    const int count = EntryCount();
+    if (count == 0) return false;
     if (!GotoFirstEntry()) return false;
-    for (;;) {
+    // A directory that ends (or breaks) before the count read at Open is a damaged archive,
+    // not a finished one.
+    for (int extracted = 1;; ++extracted) {
         if (!ExtractEntry(target, nullptr, ignorePath, false, nullptr)) return false;
-        if (!NextEntry()) return true;
+        if (!NextEntry()) return extracted == count;
     }
 }
 
