@@ -154,3 +154,12 @@ std::string CutGbkBytes(std::string_view gbk, size_t maxBytes) {
 }
 
 size_t GbkLength(std::string_view utf8) { return Utf8ToAnsi(utf8).size(); }
+
+size_t FindGbkChar(std::string_view gbk, char c, size_t from) {
+    const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+    for (size_t i = from; i < gbk.size();) {
+        if (gbk[i] == c) return i;
+        i += static_cast<size_t>(GbkCharLength(p + i, gbk.size() - i));
+    }
+    return std::string_view::npos;
+}

@@ -66,7 +66,7 @@ bool FindValue(std::string_view content, std::string_view section, std::string_v
         if (line.front() == '[') {
             // Only the first section of a name is read.
             if (inSection) return false;
-            const size_t close = line.find(']');
+            const size_t close = FindGbkChar(line, ']');
             const std::string_view name =
                 Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
             inSection = !seenSection && SameName(name, section);
