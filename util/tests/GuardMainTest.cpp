@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,11 +32,16 @@ TEST(GuardMain, DumpFileNames) {
         ASSERT_TRUE(CGuardMain::DumpFileName(name, sizeof name, "/p/dump/LobbyDump", c.time));
         EXPECT_STREQ(name, c.want);
     }
-    // At most 255 characters.
-    const std::string longFolder(240, 'd');
-    char name[300];
-    EXPECT_FALSE(CGuardMain::DumpFileName(name, sizeof name, longFolder.c_str(), cases[0].time));
+    // The 255 characters bound the file name; the whole path only has to fit its buffer, so a
+    // deep program directory still gets its dumps.
+    const std::string deep = "/" + std::string(240, 'd');
+    char name[PATH_MAX];
+    ASSERT_TRUE(CGuardMain::DumpFileName(name, sizeof name, deep.c_str(), cases[0].time));
+    EXPECT_EQ(std::string(name), deep + "/2026.3.5_9.7.2.dmp");
+    const std::string tooDeep = "/" + std::string(PATH_MAX - 12, 'd');
+    EXPECT_FALSE(CGuardMain::DumpFileName(name, sizeof name, tooDeep.c_str(), cases[0].time));
     EXPECT_FALSE(CGuardMain::DumpFileName(name, 10, "/p", cases[0].time));
+    EXPECT_FALSE(CGuardMain::DumpFileName(name, 0, "/p", cases[0].time));
 }
 
 class CrashingRun : public CGuardMain {
@@ -91,6 +97,42 @@ TEST(GuardMain, CrashLeavesADumpNamedAfterTheTime) {
         EXPECT_EQ(std::string(magic, 4), std::string(ELFMAG, 4));
     }
     EXPECT_EQ(dumps, 1);
+}
+
+TEST(GuardMain, ADeepProgramDirectoryStillGetsItsDump) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Testing::CProgramHome home;
+    // About 230 characters of program directory, as a deep installation has.
+    std::string deep = home.Dir();
+    while (deep.size() < 230) deep += "installation/";
+    fs::create_directories(deep);  // the death test's child finds it made
+    ASSERT_TRUE(fs::is_directory(deep));
+    home.Redirect(deep);
+    EXPECT_EXIT(
+        {
+            CrashingRun guard;
+            guard.SetDumpDir("dump");
+            guard.SetSubDir("untyped");
+            guard.Execute(nullptr);
+        },
+        Crashed, "CGuardMain::DumpMiniDump");
+    const fs::path folder = fs::path(deep) / "dump" / "LobbyDump";
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_FALSE(fs::is_empty(folder));
+}
+
+TEST(GuardMain, AFolderTooLongForADumpSaysSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Testing::CProgramHome home;
+    home.Redirect("/" + std::string(PATH_MAX - 20, 'd') + "/");
+    EXPECT_EXIT(
+        {
+            CrashingRun guard;
+            guard.SetDumpDir("dump");
+            EXPECT_STREQ(guard.DumpFolder(), "");
+            guard.Execute(nullptr);
+        },
+        Crashed, "no dump could be made");
 }
 
 TEST(GuardMain, QuietRunReturnsItsResultAndLeavesNothing) {
