@@ -82,6 +82,10 @@ Converter& Utf8ToGbk() {
     thread_local Converter converter("CP936", "UTF-8");
     return converter;
 }
+Converter& Utf8ToUtf8() {
+    thread_local Converter converter("UTF-8", "UTF-8");
+    return converter;
+}
 
 }  // namespace
 
@@ -98,6 +102,8 @@ std::string Utf8ToAnsi(const char* text) {
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) { return Utf8ToGbk().Run(utf8, SkipUtf8); }
+
+std::string ValidUtf8(std::string_view text) { return Utf8ToUtf8().Run(text, SkipGbk); }
 
 std::u16string AnsiToWide(std::string_view gbk) {
     const std::string utf8 = AnsiToUtf8(gbk);

@@ -14,6 +14,8 @@ std::string AnsiToUtf8(std::string_view gbk);
 // The GBK form of a UTF-8 text; "" for null.
 std::string Utf8ToAnsi(const char* text);
 std::string Utf8ToAnsi(std::string_view utf8);
+// A text read as UTF-8 with every malformed byte replaced by '?', so that it is valid UTF-8.
+std::string ValidUtf8(std::string_view text);
 // The UTF-16 form of a GBK text.
 std::u16string AnsiToWide(std::string_view gbk);
 

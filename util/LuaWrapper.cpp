@@ -113,7 +113,7 @@ int OpenSandbox(lua_State* L) {
         lua_setglobal(L, name);
     }
     lua_getglobal(L, LUA_STRLIBNAME);
-    for (const char* name : {"find", "match", "gmatch", "gsub"}) {
+    for (const char* name : {"find", "match", "gmatch", "gfind", "gsub"}) {
         lua_pushnil(L);
         lua_setfield(L, -2, name);
     }

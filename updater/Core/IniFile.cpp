@@ -12,6 +12,14 @@
 
 namespace {
 
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+
+// A line that starts with a control character makes the load fail.
+bool StartsRefused(char c) {
+    const unsigned char first = static_cast<unsigned char>(c);
+    return first < 0x20 || first == 0x7F;
+}
+
 std::string TrimSpaces(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
@@ -40,12 +48,11 @@ bool CIniFile::Load() {
     if (in.bad()) return false;
     Clear();
 
-    // A file saved with a UTF-8 byte-order mark is UTF-8; every other file is GBK.
-    bool utf8 = false;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        bytes.erase(0, 3);
-        utf8 = true;
-    }
+    // A file saved with a UTF-8 byte-order mark is UTF-8 (and is saved so again); every other
+    // file is GBK.
+    const bool utf8 = bytes.compare(0, 3, kUtf8Mark) == 0;
+    if (utf8) bytes.erase(0, 3);
+    m_utf8 = utf8;
 
     std::string current;
     bool sawHeader = false;
@@ -59,14 +66,13 @@ bool CIniFile::Load() {
         if (raw.empty()) continue;
 
         // Bytes from 0x80 up begin a GBK character and are welcome at the start of a line.
-        const unsigned char first = static_cast<unsigned char>(raw[0]);
-        if (first < 0x20 || first == 0x7F) {
-            std::printf("Failing on char %d\n", first);
+        if (StartsRefused(raw[0])) {
+            std::printf("Failing on char %d\n", static_cast<unsigned char>(raw[0]));
             std::fflush(stdout);
             return false;
         }
         // Parsed in UTF-8, where no byte of a Chinese character can pass for '[' or ']'.
-        const std::string line = utf8 ? raw : AnsiToUtf8(raw);
+        const std::string line = utf8 ? ValidUtf8(raw) : AnsiToUtf8(raw);
         const size_t mark = line.find_first_of(";#[=");
         if (mark == std::string::npos) continue;
         switch (line[mark]) {
@@ -105,11 +111,15 @@ bool CIniFile::Save() const {
         const Section& section = m_sections[i];
         for (const std::string& comment : section.comments) text += ";" + comment + "\r\n";
         for (size_t k = 0; k < section.keys.size(); ++k) {
-            text += section.keys[k] + "=" + section.values[k] + "\r\n";
+            // A key may start with a byte that may not start a line (a load takes it from
+            // behind blanks); a blank in front, which the load trims, brings it back whole.
+            const std::string& key = section.keys[k];
+            const bool blank = !key.empty() && StartsRefused(key[0]);
+            text += (blank ? " " : "") + key + "=" + section.values[k] + "\r\n";
         }
         text += "\r\n";
     }
-    return ReplaceFileContents(ToFsPath(m_path), Utf8ToAnsi(text));
+    return ReplaceFileContents(ToFsPath(m_path), m_utf8 ? kUtf8Mark + text : Utf8ToAnsi(text));
 }
 
 int CIniFile::FindSection(const std::string& name) const {

@@ -97,4 +97,26 @@ TEST(CodePage, CutGbkBytesNeverSplitsACharacter) {
               3u);
 }
 
+TEST(CodePage, ValidUtf8KeepsCharactersAndReplacesMalformedBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"大厅 \xF0\x9F\x98\x80", "大厅 \xF0\x9F\x98\x80"},  // any character, GBK or not
+        {"a\xFF"
+         "b",
+         "a?b"},
+        {"\xE5\xA4", "??"},       // a character cut short
+        {"\xC0\xAF", "??"},       // an overlong '/'
+        {"\xED\xA0\x80", "???"},  // a lone surrogate
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ValidUtf8(in), out) << in;
+}
+
+TEST(CodePage, FindGbkCharSkipsTrailBytes) {
+    const std::string text = "[\x81\x5D]x]";  // [乚]x]
+    EXPECT_EQ(FindGbkChar(text, ']'), 3u);
+    EXPECT_EQ(FindGbkChar(text, ']', 4), 5u);
+    EXPECT_EQ(FindGbkChar(text, 'q'), std::string::npos);
+    EXPECT_EQ(FindGbkChar("\x81", ']'), std::string::npos);
+}
+
 }  // namespace

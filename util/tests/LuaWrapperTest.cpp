@@ -229,6 +229,7 @@ TEST_F(LuaWrapperTest, LibraryCallsThatCouldRunLongAreBoundedOrAbsent) {
         {"string.match(string.rep('a', 1e6), '(.-)(.-)(.-)b')\n", "'match'"},
         {"string.gsub(string.rep('a', 1e6), 'a*a*a*a*b', '')\n", "'gsub'"},
         {"for w in string.gmatch('a b', '%a+') do end\n", "'gmatch'"},
+        {"for w in string.gfind('a b', '%a+') do end\n", "'gfind'"},  // gmatch's old name
         {"local s = ('x'):find('x')\n", "'find'"},
         // An empty text repeated two thousand million times is answered at once.
         {"e = string.rep('', 2147483647) n = string.rep('ab', -5) r = ('ab'):rep(3)\n", nullptr},
