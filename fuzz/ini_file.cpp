@@ -14,26 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "updater/Core/FilePath.h"
+#include "fuzz/FuzzFolder.h"
 #include "updater/Core/IniFile.h"
 #include "util/CodePage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Kept until the process ends, when the folder is removed.
-const std::string& Root() {
-    static const std::string* root = [] {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-ini-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        auto* path = new std::string(pattern);
-        std::atexit([] { RemoveDirectoryTree(Root()); });
-        return path;
-    }();
-    return *root;
-}
-
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -63,8 +50,8 @@ void Names(const std::string& bytes, std::vector<std::string>& sections,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string in = Root() + "/in.ini";
-    const std::string saved = Root() + "/saved.ini";
+    const std::string in = Fuzz::Folder("fuzz-ini") + "/in.ini";
+    const std::string saved = Fuzz::Folder("fuzz-ini") + "/saved.ini";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream file(in, std::ios::binary | std::ios::trunc);
@@ -118,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    const std::string again = Root() + "/again.ini";
+    const std::string again = Fuzz::Folder("fuzz-ini") + "/again.ini";
     second.SetPath(again);
     if (!second.Save() || ReadAll(again) != once) {
         std::fprintf(stderr, "the second save differs from the first\n");

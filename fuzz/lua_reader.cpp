@@ -20,24 +20,12 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "updater/Core/FilePath.h"
+#include "fuzz/FuzzFolder.h"
 #include "util/LuaWrapper.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string& Root() {
-    static const std::string* root = [] {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-lua-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        auto* path = new std::string(pattern);
-        std::atexit([] { RemoveDirectoryTree(Root()); });
-        return path;
-    }();
-    return *root;
-}
-
 // The C functions of a full Lua state that the sandbox must not hand out: the loaders, the
 // operating system, files, the debug library, finalizer objects and the pattern matchers.
 const std::set<lua_CFunction>& Forbidden() {
@@ -93,7 +81,7 @@ void Check(lua_State* L, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string file = Root() + "/catalogue.lua";
+    const std::string file = Fuzz::Folder("fuzz-lua") + "/catalogue.lua";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
