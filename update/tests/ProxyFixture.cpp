@@ -90,14 +90,7 @@ void ProxyFixture::TearDown() {
 void ProxyFixture::MakeProxy() {
     m_proxy.reset();
     m_proxy.reset(new Refreshkit::RefreshkitProxy());
-    Refreshkit::RefreshkitProxy::Periods periods;
-    periods.reopenMs = 20;
-    periods.copyRetryMs = 5;
-    periods.copyTries = 3;
-    periods.leavePollMs = 10;
-    periods.leaveWaitMs = 500;
-    periods.installHelloMs = 300;
-    m_proxy->SetPeriods(periods);
+    m_proxy->SetPeriods(QuickPeriods());
     // The main window's start-up calls, in their order.
     ASSERT_EQ(m_proxy->Start(), 1);
     m_proxy->SetListener(&m_recorder);
@@ -106,6 +99,18 @@ void ProxyFixture::MakeProxy() {
     m_proxy->AddDownloadServer("http://127.0.0.1:8080/", 1, 0);
     m_proxy->AddDownloadServer("ftp://backup/", 2, 7);
     m_proxy->SetQuitFunction([this] { ++m_quits; });
+}
+
+Refreshkit::RefreshkitProxy::Periods ProxyFixture::QuickPeriods() {
+    Refreshkit::RefreshkitProxy::Periods periods;
+    periods.reopenMs = 20;
+    periods.copyRetryMs = 5;
+    periods.copyTries = 3;
+    periods.leavePollMs = 10;
+    // The waits that end in a give-up stay long; a test of the give-up shortens its own.
+    periods.leaveWaitMs = 10000;
+    periods.installHelloMs = 10000;
+    return periods;
 }
 
 void ProxyFixture::ConnectPeer(UpdaterPeer& peer) {

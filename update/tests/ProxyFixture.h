@@ -110,6 +110,8 @@ class ProxyFixture : public ::testing::Test {
 
     // A proxy with the lobby's start-up calls, started; the old one goes first.
     void MakeProxy();
+    // Short waits for the proxy, but for the give-ups.
+    static Refreshkit::RefreshkitProxy::Periods QuickPeriods();
     // Connects the peer and waits until the proxy has handled its hello and sent the servers
     // and the lower-case flag, which it checks.
     void ConnectPeer(UpdaterPeer& peer);

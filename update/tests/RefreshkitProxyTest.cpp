@@ -329,6 +329,9 @@ TEST_F(RefreshkitProxyTest, PendingInstallAtStartUp) {
                                 "lowercase 1", "lobby 2 0 0 [] " + RunningProgram(), "closed"}));
 
     MakeProxy();
+    auto periods = QuickPeriods();
+    periods.installHelloMs = 300;
+    Proxy().SetPeriods(periods);
     std::filesystem::remove(m_home.File("standin.log"));
     ::setenv("UPDATER_STANDIN_WAIT", "1", 1);
     Proxy().StartLobbyUpdate(0, "", 2, 0);
@@ -378,6 +381,9 @@ TEST_F(RefreshkitProxyTest, ANormalUpdaterLeavesBeforeTheCopyStarts) {
 }
 
 TEST_F(RefreshkitProxyTest, AnUpdaterThatDoesNotLeaveFailsTheLobbyUpdate) {
+    auto periods = QuickPeriods();
+    periods.leaveWaitMs = 500;
+    Proxy().SetPeriods(periods);
     UpdaterPeer peer;
     ConnectPeer(peer);
     Proxy().StartLobbyUpdate(0, "2.0.1", 1, 0);
