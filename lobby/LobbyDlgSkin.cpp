@@ -9,6 +9,7 @@
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
 #include "skin/WaitDlg.h"
+#include "update/UpdateDlg.h"
 #include "util/Font.h"
 #include "util/Image.h"
 #include "util/Path.h"
@@ -82,6 +83,8 @@ void CLobbyDlg::InitWindow() {
     m_texts[kLevelText].link = IniReadString("main", "levellink", config);
     const int head = m_self.base.headIndex;
     m_headImage = GetHeadImage(((head % 4) + 4) % 4);
+    // 5.
+    InitUpdateProxy();
 }
 
 void CLobbyDlg::BuildControls(const std::string& skinFolder) {
@@ -146,6 +149,7 @@ void CLobbyDlg::ApplySkin() {
     // 2., 3.
     ReloadSkin(folder);
     // 4.-6. Tool buttons, web panels and the dialogs, with their concerns.
+    if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
     // 7. The text tip's colours.
     ApplyTextTipSkin();
     // 8.

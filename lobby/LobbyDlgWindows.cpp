@@ -23,8 +23,10 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 }  // namespace
 
 void CLobbyDlg::CreateSubWindows() {
-    // Rows 2 to 8 (game list, bag, tool buttons, web panels, update, login and sign-up windows)
-    // come with their concerns, in this place.
+    // Rows 2 to 5 (game list, bag, tool buttons, web panels) come with their concerns, in
+    // this place.
+    CreateUpdateDlg();  // 6
+    // Rows 7 and 8 (login and sign-up windows) likewise.
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
     // Rows 11 to 30 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
