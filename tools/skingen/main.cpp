@@ -7,7 +7,8 @@
 // one root (in any case) gets the images and config.ini keys of both, and a key given two
 // different values is an error. Each image is a strip of equal frames (columns x rows) drawn from
 // the named looks of the look sheet "looks.json" (in the folder, or beside the one manifest;
-// ImageEntry.h lists an entry's keys); --debug-names writes each frame's name and size on it.
+// ImageEntry.h lists an entry's keys; a file ending in ".ani" becomes an animated cursor,
+// AniCursorFile.h); --debug-names writes each frame's name and size on it.
 // Each folder's config.ini is written in GBK. A manifest's "atlases" are the updater's image
 // atlases (tools/skingen/Atlases.h).
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/skingen/AniCursorFile.h"
 #include "tools/skingen/Atlases.h"
 #include "tools/skingen/Common.h"
 #include "tools/skingen/ImageEntry.h"
@@ -50,6 +52,9 @@ bool WriteImage(const QDir& folder, const QJsonObject& entry, const Options& opt
     }
     const QString path = folder.filePath(file);
     QDir().mkpath(QFileInfo(path).path());
+    if (path.endsWith(".ani", Qt::CaseInsensitive)) {
+        return SkinGen::SaveAniCursor(image, entry, path, &error) || Fail(file + ": " + error);
+    }
     if (!SkinGen::SaveSkinImage(image, path, options.looks)) return Fail("cannot write " + path);
     return true;
 }
