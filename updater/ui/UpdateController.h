@@ -68,6 +68,8 @@ class UpdateController : public MsgDispatcher<UpdateController>, public EventSub
     bool IsLobbyAlive() const { return m_lobby.IsAlive(); }
     // The lobby's exit is awaited; pipe events wait with it.
     bool IsWaitingForLobbyExit() const { return m_lobby.IsWaiting(); }
+    // Pipe events kept behind the wait.
+    size_t DeferredCount() const { return m_deferred.size(); }
     int LobbyPid() const { return m_lobby.Pid(); }
     // As the last lobby request gave it; the installation's own lobby is started instead.
     const std::string& LobbyProgram() const { return m_lobbyProgram; }
