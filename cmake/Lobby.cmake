@@ -163,14 +163,49 @@ function(lobby_benchmarks folder)
   endforeach()
 endfunction()
 
-# fuzz/*.cpp: one libFuzzer target each (LLVMFuzzerTestOneInput), linked with every library.
+# The library a project header belongs to, by its folder; "" for none.
+function(lobby_library_of_header header out)
+  set(lib "")
+  foreach(pair IN ITEMS "lobby/protocol/=lobby_protocol" "testing/peer/=lobby_peer"
+                        "updater/Core/=updater_core" "updater/ui/=updater_ui" "base/=lobby_base"
+                        "platform/=lobby_platform" "util/=lobby_util" "ipc/=lobby_ipc"
+                        "skin/=lobby_skin" "testing/=lobby_testing" "lobby/=lobby_app"
+                        "room/=lobby_app" "account/=lobby_app" "service/=lobby_app"
+                        "update/=lobby_app")
+    string(REPLACE "=" ";" kv "${pair}")
+    list(GET kv 0 prefix)
+    list(GET kv 1 name)
+    string(FIND "${header}" "${prefix}" at)
+    if(at EQUAL 0)
+      set(lib ${name})
+      break()
+    endif()
+  endforeach()
+  set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
+# fuzz/*.cpp: one libFuzzer target each (LLVMFuzzerTestOneInput), linked with the libraries of
+# the project headers it includes (and what they need), so the fuzz build compiles no more than
+# its targets use. The custom target `fuzz_all` builds every one.
 function(lobby_fuzzers folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  add_custom_target(fuzz_all)
   foreach(src IN LISTS sources)
     get_filename_component(stem ${src} NAME_WE)
     add_executable(fuzz_${stem} ${src})
     lobby_warnings(fuzz_${stem})
-    target_link_libraries(fuzz_${stem} PRIVATE ${LOBBY_LIBRARIES})
+    file(STRINGS ${src} includes REGEX "^#include \"[^\"]+\"")
+    set(libs "")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+      lobby_library_of_header("${header}" lib)
+      if(lib AND TARGET ${lib})
+        list(APPEND libs ${lib})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES libs)
+    target_link_libraries(fuzz_${stem} PRIVATE ${libs})
     target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_all fuzz_${stem})
   endforeach()
 endfunction()
