@@ -92,7 +92,12 @@ bool QDHostWnd::OnCreate() {
 
 void QDHostWnd::SetWindowPos(int insertAfter, int x, int y, int cx, int cy, unsigned flags) {
     if ((flags & SWP_NOMOVE) == 0) move(x, y);
-    if ((flags & SWP_NOSIZE) == 0) resize(std::max(cx, 0), std::max(cy, 0));
+    if ((flags & SWP_NOSIZE) == 0) {
+        // No larger than the screen: a size from outside never makes a giant backing store.
+        const QScreen* shown = screen();
+        const QSize limit = shown != nullptr ? shown->size() : QSize(4096, 4096);
+        resize(std::clamp(cx, 0, limit.width()), std::clamp(cy, 0, limit.height()));
+    }
     if ((flags & SWP_NOZORDER) == 0) {
         const bool topmost = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         const bool wantTopmost = insertAfter == HWND_TOPMOST     ? true

@@ -42,8 +42,8 @@ class QDHostWnd : public QWidget, public Platform::IMsgReceiver, public EventSub
     static constexpr int HWND_TOPMOST = -1;
     static constexpr int HWND_NOTOPMOST = -2;
     // Places, stacks, shows or hides the window as the platform's SetWindowPos does with these
-    // values; a negative size counts as 0. Another insert-after value stands for a window of
-    // the program's, which this window is placed below: raised as HWND_TOP is.
+    // values; the size is kept between 0 and the screen's. Any other insert-after value (a
+    // window of the platform's) raises it as HWND_TOP does.
     void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, unsigned flags);
     // Centres the window on its screen.
     void CenterWindow();

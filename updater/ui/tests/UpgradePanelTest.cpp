@@ -306,3 +306,73 @@ TEST_F(PanelTest, ASkinSwitchReachesTheListAndTheOwnedInstallWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostWindowPosition, FollowsTheFlagsAndKeepsItsSizeOnTheScreen) {
+    QDHostWnd window;
+    ASSERT_TRUE(window.Create(Rect{0, 0, 100, 50}, Qt::Tool | Qt::FramelessWindowHint, nullptr));
+    window.show();
+    const QSize screen = window.screen()->size();
+    const struct {
+        int insertAfter, x, y, cx, cy;
+        unsigned flags;
+        QPoint pos;
+        QSize size;
+        bool visible, topmost;
+    } steps[] = {
+        {0,
+         10,
+         20,
+         0,
+         0,
+         QDHostWnd::SWP_NOSIZE | QDHostWnd::SWP_NOZORDER,
+         {10, 20},
+         {100, 50},
+         true,
+         false},
+        {0, 0, 0, 300, 120, QDHostWnd::SWP_NOMOVE, {10, 20}, {300, 120}, true, false},
+        {QDHostWnd::HWND_TOPMOST,
+         0,
+         0,
+         0,
+         0,
+         QDHostWnd::SWP_NOMOVE | QDHostWnd::SWP_NOSIZE,
+         {10, 20},
+         {300, 120},
+         true,
+         true},
+        {0, 5, 5, 1 << 30, -7, QDHostWnd::SWP_NOZORDER, {5, 5}, {screen.width(), 0}, true, true},
+        {QDHostWnd::HWND_NOTOPMOST,
+         0,
+         0,
+         200,
+         80,
+         QDHostWnd::SWP_NOMOVE,
+         {5, 5},
+         {200, 80},
+         true,
+         false},
+        {0,
+         0,
+         0,
+         0,
+         0,
+         QDHostWnd::SWP_NOMOVE | QDHostWnd::SWP_NOSIZE | QDHostWnd::SWP_HIDEWINDOW,
+         {5, 5},
+         {200, 80},
+         false,
+         false},
+        {12345, 0, 0, 0, 0, 67, {5, 5}, {200, 80}, true, false},  // as the lobby sends it
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.flags);
+        window.SetWindowPos(s.insertAfter, s.x, s.y, s.cx, s.cy, s.flags);
+        EXPECT_EQ(window.pos(), s.pos);
+        EXPECT_EQ(window.size(), s.size);
+        EXPECT_EQ(window.isVisible(), s.visible);
+        EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), s.topmost);
+    }
+}
+
+}  // namespace
