@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +21,24 @@ namespace {
 
 constexpr char kCopyName[] = "Moltwing";
 
+bool OnUiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+// Another thread leaves the line to standard error: a window is the user interface's alone.
+bool ShowFatalMessage(const std::string& text) {
+    if (!OnUiThread() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return false;
+    }
+    QMessageBox::critical(nullptr, QStringLiteral("Fatal error"), QString::fromStdString(text));
+    return true;
+}
+
+void PumpUiEvents() {
+    if (OnUiThread()) QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 UpdaterApp::UpdaterApp(std::string programPath) : m_programPath(std::move(programPath)) {}
@@ -29,6 +50,11 @@ UpdaterApp::~UpdaterApp() {
 void UpdaterApp::StartDiagnostics() {
     Refreshkit::InstallCrashHandler();
     Refreshkit::StartRefreshkitLog(Refreshkit::ConfiguredLogLevel());
+}
+
+void UpdaterApp::SetUiHooks() {
+    Refreshkit::SetFatalMessageHook(ShowFatalMessage);
+    SetMessagePump(PumpUiEvents);
 }
 
 std::string UpdaterApp::RunningProgramPath() {

@@ -26,6 +26,9 @@ class UpdaterApp {
     // What runs before anything else: the crash handler, then the log ("refreshkit.log" emptied)
     // at the level of "Config.ini" [DEBUG] "Level".
     static void StartDiagnostics();
+    // What the engine leaves to the user interface: a FATAL line shown in a message box when
+    // it is logged on the user-interface thread, and the event pump of long deletions there.
+    static void SetUiHooks();
     // The path of the running executable; "" when it cannot be read.
     static std::string RunningProgramPath();
 

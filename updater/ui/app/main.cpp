@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
     UpdaterApp::StartDiagnostics();
+    UpdaterApp::SetUiHooks();
     UpdaterApp app(UpdaterApp::RunningProgramPath());
     QApplication qtApp(argc, argv);
     // The tray icon keeps the program; only the main dialog ends it.

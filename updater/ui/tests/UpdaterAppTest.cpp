@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "updater/Core/FilePath.h"
 #include "updater/ui/QDListCtrl.h"
 #include "updater/ui/SkinImageRegistry.h"
 #include "updater/ui/UpdaterApp.h"
@@ -177,6 +180,22 @@ TEST(UpdaterApp, OneInstanceHoldsTheLockWhateverItsName) {
     next.ExitInstance();
     EXPECT_FALSE(next.HoldsInstanceLock());
     first.ExitInstance();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdaterApp, TheEventPumpRunsOnlyOnTheUserInterfaceThread) {
+    UpdaterApp::SetUiHooks();
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    std::thread other([] { PumpMessages(); });
+    other.join();
+    EXPECT_FALSE(ran);
+    PumpMessages();
+    EXPECT_TRUE(ran);
+    SetMessagePump(nullptr);
 }
 
 }  // namespace
