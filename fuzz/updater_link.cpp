@@ -11,12 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "fuzz/FuzzFolder.h"
 #include "ipc/UpdateMsg.h"
-#include "updater/Core/FilePath.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/Core/UpdateTaskManager.h"
 #include "updater/ui/TrayIcon.h"
@@ -49,15 +48,13 @@ struct Link {
         controller.Start(&dialog, &panel);
         panel.List().taskFinished.Connect(&controller, &UpdateController::OnTaskFinished);
     }
-    static std::string MakeHome() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fuzz-link-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        ::setenv("REFRESHKIT_HOME", pattern.c_str(), 1);
-        return pattern;
-    }
-
-    std::string home = MakeHome();
+    std::string home = [] {
+        const std::string& folder = Fuzz::Folder("fuzz-link");
+        ::setenv("REFRESHKIT_HOME", folder.c_str(), 1);
+        // A pipe folder of its own (mkdtemp makes it private): no lobby of the user's is met.
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        return folder;
+    }();
     Dialog dialog;
     UpdaterApp app;
     UpgradePanel panel;
@@ -65,11 +62,7 @@ struct Link {
 };
 
 Link& TheLink() {
-    static Link* link = [] {
-        auto* made = new Link;
-        std::atexit([] { RemoveDirectoryTree(TheLink().home); });
-        return made;
-    }();
+    static Link* link = new Link;
     return *link;
 }
 
