@@ -66,12 +66,12 @@ std::string UpdaterApp::RunningProgramPath() {
 bool UpdaterApp::InitInstance(const std::vector<std::string>& args) {
     if (IsInstallSwitch(args)) m_lobbyInstall = 1;
     switch (m_lock.Acquire(kLockName)) {
-        case IPC::CProcessLock::Result::Acquired:
+        case CInstanceLock::Result::Acquired:
             break;
-        case IPC::CProcessLock::Result::AlreadyRunning:
+        case CInstanceLock::Result::AlreadyRunning:
             RKLOG(Refreshkit::kLogInfo) << "UpdaterApp::InitInstance another updater runs";
             return false;
-        case IPC::CProcessLock::Result::Failed:
+        case CInstanceLock::Result::Failed:
             RKLOG(Refreshkit::kLogError) << "UpdaterApp::InitInstance no single-instance lock";
             return false;
     }

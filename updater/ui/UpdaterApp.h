@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/ProcessLock.h"
+#include "ipc/InstanceLock.h"
 
 class UpdaterApp {
   public:
@@ -76,5 +76,5 @@ class UpdaterApp {
     std::string m_programPath;
     int m_lobbyInstall = 0;
     int m_lowerCase = 0;
-    IPC::CProcessLock m_lock;
+    CInstanceLock m_lock;
 };
