@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "lobby/UserSet.h"
 #include "skin/HtmlView.h"
 #include "skin/TextTipDlg.h"
+#include "testing/HttpHost.h"
 #include "util/Md5.h"
 
 namespace AccountTest {
@@ -519,6 +521,90 @@ TEST_F(LoginDlgTest, HoveringTheCloseButtonShowsItsTip) {
     SkinTest::Leave(&login);
     EXPECT_FALSE(tip.isVisible());
     g_TextTipDlg = nullptr;
+}
+
+TEST_F(LoginDlgTest, TheDropListChoosesAndDeletesThroughTheLoginWindow) {
+    Remember({{"abc", ""}, {"abd", kDigestAbd}, {"xyz", ""}});
+    CLoginDlg& login = Open();
+    CUserNameDlg* list = login.UserNameDlg();
+    ClickButton(1005);
+    ASSERT_TRUE(list->isVisible());
+    // The delete button of the second line: forgotten in the file, the list stays open.
+    Click(list, QPoint(165, 32));
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->Lines().Lines().size(), 2u);
+    EXPECT_EQ(User("username1"), "xyz");
+    EXPECT_EQ(User("username2"), "");
+    // Choosing the line now second fills it in and closes the list.
+    Click(list, QPoint(60, 32));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(AccountText(), "xyz");
+    EXPECT_EQ(PasswordText(), "");
+}
+
+TEST_F(LoginDlgTest, TheAdvertPageOfTheSkinLoadsHiddenAndFollowsASkinSwitch) {
+    QTemporaryDir pages;
+    Testing::CHttpHost host(pages.path().toStdString());
+    ASSERT_TRUE(host.Start());
+    host.PutFile("/advert.html", "<html><body>advert</body></html>");
+    host.PutFile("/advert2.html", "<html><body>advert 2</body></html>");
+    home.Write("config.ini", "[login]\r\nadvertlink_resource=" + host.Url("/advert.html") +
+                                 "\r\nadvertlink_second=" + host.Url("/advert2.html") + "\r\n");
+    auto requested = [&](const std::string& path) {
+        return QTest::qWaitFor(
+            [&] {
+                for (const auto& request : host.Requests()) {
+                    if (request.path == path) return true;
+                }
+                return false;
+            },
+            30000);
+    };
+    CLoginDlg& login = Open();
+    EXPECT_FALSE(login.AdvertView()->isVisible());
+    EXPECT_TRUE(requested("/advert.html"));
+    login.ShowAdvertView();
+    EXPECT_TRUE(login.AdvertView()->isVisible());
+    // The main window takes the new skin's name before it reloads its windows.
+    WriteLoginSkin(home, "second");
+    home.Write("set.lock", "[lobby]\r\nrespath=second\\\r\n");
+    lobby->InitPaths();
+    ASSERT_EQ(lobby->SkinName(), "second");
+    login.ReloadSkin(home.File("second") + "/login\\");
+    EXPECT_TRUE(requested("/advert2.html"));
+}
+
+TEST_F(LoginDlgTest, AnAdvertAddressThatIsNoWebPageIsNotLoaded) {
+    home.Write("config.ini", "[login]\r\nadvertlink_resource=file:///etc/passwd\r\n");
+    CLoginDlg& login = Open();
+    QTest::qWait(100);
+    EXPECT_TRUE(login.AdvertView()->url().isEmpty());
+}
+
+TEST_F(LoginDlgTest, ASkinSwitchReplacesImagesAndColoursButKeepsTheSize) {
+    WriteLoginSkin(home, "flat");
+    CLoginDlg& login = Open("flat");
+    LoginColours second;
+    second.background = QColor(90, 10, 10);
+    second.login = {{1, 100, 1}, {2, 100, 2}, {3, 100, 3}, {4, 100, 4}};
+    second.check = {{5, 5, 99}};
+    second.textColour = "7,77,177";
+    second.editText = "9,9,9";
+    second.editBackground = "222,222,111";
+    second.listBackground = "33,66,99";
+    WriteLoginSkin(home, "second", second);
+    WriteStripFile(home.File("second") + "/login/bkg.png", 300, 200, 1, 1, {second.background});
+    login.ReloadSkin(home.File("second") + "/login\\");
+    EXPECT_EQ(login.size(), QSize(481, 311));
+    const QImage image = login.grab().toImage();
+    EXPECT_EQ(image.pixelColor(100, 150), second.background);
+    EXPECT_EQ(image.pixelColor(345, 240), second.login[0]);
+    EXPECT_EQ(image.pixelColor(152, 280), second.check[0]);
+    EXPECT_EQ(login.FindLink().colour, RGB(7, 77, 177));
+    EXPECT_EQ(login.AccountEdit()->palette().color(QPalette::Text), QColor(9, 9, 9));
+    EXPECT_EQ(login.PasswordEdit()->palette().color(QPalette::Base), QColor(222, 222, 111));
+    EXPECT_EQ(login.UserNameDlg()->grab().toImage().pixelColor(90, 12), QColor(33, 66, 99));
+    SkinTest::KeepGrabOnFailure(image, "login_reloaded");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QtTest/QTest>
 #include <cstdint>
