@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <cstdio>
 
+#include "account/LoginDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
@@ -145,7 +146,9 @@ void CLobbyDlg::ApplySkin() {
     m_skinName = SkinNameOf(folder, m_skinName);
     // 2., 3.
     ReloadSkin(folder);
-    // 4.-6. Tool buttons, web panels and the dialogs, with their concerns.
+    // 4., 5. Tool buttons and web panels, with their concerns.
+    // 6. The dialogs (the others with their concerns).
+    if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
     // 7. The text tip's colours.
     ApplyTextTipSkin();
     // 8.
