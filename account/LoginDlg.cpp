@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "account/UserNameDlg.h"
+#include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/UserSet.h"
 #include "platform/WebLink.h"
@@ -77,7 +78,7 @@ std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
 CLoginDlg::CLoginDlg(QWidget* parent)
     : CSkinWindow<QDialog>(LoginVariant(), parent),
       m_urlOpener([](const std::string& url) { return Platform::OpenWebUrl(url); }) {
-    SetHoverInterval(200);
+    SetHoverInterval(kTipHoverMs);
 }
 
 CLoginDlg::~CLoginDlg() = default;
@@ -441,7 +442,16 @@ void CLoginDlg::OnLButtonDown(int x, int y) {
 void CLoginDlg::OnLButtonUp(int x, int y) {
     if (m_btnGroup) m_btnGroup->OnLButtonUp(x, y);
     if (m_checkGroup) m_checkGroup->OnLButtonUp(x, y);
-    if (InFindLink(x, y)) m_urlOpener(m_findLink.link);
+    if (InFindLink(x, y)) OpenFindLink();
+}
+
+void CLoginDlg::OpenFindLink() {
+    // The link comes from the downloaded configuration: it must never name a program or a file.
+    if (!Platform::IsWebUrl(m_findLink.link)) {
+        Log("CLoginDlg: a find-password link that is not a web address was not opened", LOG_WARN);
+        return;
+    }
+    m_urlOpener(m_findLink.link);
 }
 
 void CLoginDlg::paintEvent(QPaintEvent* /*event*/) {

@@ -45,6 +45,8 @@ class CLoginDlg : public CSkinWindow<QDialog>,
     static constexpr int kDragBand = 30;
     // A drop-list button click this soon after the list hid itself leaves it closed.
     static constexpr int64_t kDropListReopenMs = 150;
+    // The rest over a button after which its tip shows.
+    static constexpr int kTipHoverMs = 200;
     static constexpr char kMaskedPassword[] = "******";
 
     enum class LoginState { Idle, LoggingIn };
@@ -94,7 +96,8 @@ class CLoginDlg : public CSkinWindow<QDialog>,
     COLORREF EditTextColour() const { return m_editTextColour; }
     COLORREF EditBackgroundColour() const { return m_editBackgroundColour; }
 
-    // The browser for the find-password link (Platform::OpenWebUrl by default).
+    // The browser for the find-password link (Platform::OpenWebUrl by default); it is given http
+    // and https addresses only.
     void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
 
   protected:
@@ -128,6 +131,7 @@ class CLoginDlg : public CSkinWindow<QDialog>,
     void ApplyEditColours();
     std::string AdvertLink() const;
     bool InFindLink(int x, int y) const;
+    void OpenFindLink();
     void HideTip();
 
     Platform::IMsgReceiver* m_owner = nullptr;

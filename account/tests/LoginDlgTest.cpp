@@ -480,16 +480,26 @@ TEST_F(LoginDlgTest, TheDropListButtonOpensClosesAndRespectsTheFocusLoss) {
     }
 }
 
-TEST_F(LoginDlgTest, TheFindPasswordLinkOpensOnARelease) {
-    home.Write("config.ini", "[login]\r\nfindlink=https://example.com/find?x=1\r\n");
-    CLoginDlg& login = Open();
-    SkinTest::Move(&login, QPoint(100, 150));
-    EXPECT_EQ(login.cursor().shape(), Qt::ArrowCursor);
-    SkinTest::Move(&login, QPoint(260, 285));
-    EXPECT_EQ(login.cursor().shape(), Qt::PointingHandCursor);
-    Click(&login, QPoint(260, 285));
-    Click(&login, QPoint(315, 285));  // the right edge lies outside
-    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/find?x=1"});
+TEST_F(LoginDlgTest, TheFindPasswordLinkOpensWebAddressesOnARelease) {
+    struct Case {
+        const char* link;
+        bool opens;
+    };
+    for (const Case& c : {Case{"https://example.com/find?x=1", true},
+                          Case{"http://example.com/f", true}, Case{"file:///etc/passwd", false},
+                          Case{"javascript:alert(1)", false}, Case{"/usr/bin/xterm", false}}) {
+        SCOPED_TRACE(c.link);
+        opened.clear();
+        home.Write("config.ini", std::string("[login]\r\nfindlink=") + c.link + "\r\n");
+        CLoginDlg& login = Open();
+        SkinTest::Move(&login, QPoint(100, 150));
+        EXPECT_EQ(login.cursor().shape(), Qt::ArrowCursor);
+        SkinTest::Move(&login, QPoint(260, 285));
+        EXPECT_EQ(login.cursor().shape(), Qt::PointingHandCursor);
+        Click(&login, QPoint(260, 285));
+        Click(&login, QPoint(315, 285));  // the right edge lies outside
+        EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(LoginDlgTest, WithoutAFindLinkThereIsNoHandAndNothingOpens) {
