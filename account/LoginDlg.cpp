@@ -1,5 +1,6 @@
 #include "account/LoginDlg.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -452,6 +453,11 @@ void CLoginDlg::OpenFindLink() {
         return;
     }
     m_urlOpener(m_findLink.link);
+}
+
+void CLoginDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    OnBtnClick(kCloseBtn);
 }
 
 void CLoginDlg::paintEvent(QPaintEvent* /*event*/) {

@@ -108,6 +108,8 @@ class CLoginDlg : public CSkinWindow<QDialog>,
     void OnMouseHover(int x, int y) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The system's close is the dialog's cancel: the lobby quits (1001).
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void DoLogin();

@@ -283,6 +283,7 @@ TEST_F(LoginDlgTest, ButtonsAndKeysSendTheirCommands) {
          {1001}},
         {"Escape in the window", [](CLoginDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, {1001}},
         {"register button", [this](CLoginDlg&) { ClickButton(1004); }, {1004}},
+        {"the system's close", [](CLoginDlg& d) { d.close(); }, {1001}},
         {"logging-in button", [](CLoginDlg& d) { d.OnBtnClick(1003); }, {}},
     };
     for (const Case& c : cases) {
@@ -296,6 +297,7 @@ TEST_F(LoginDlgTest, ButtonsAndKeysSendTheirCommands) {
             sent.push_back(m.wParam);
         }
         EXPECT_EQ(sent, c.sent);
+        EXPECT_TRUE(login.isVisible());  // hiding it is the main window's business
     }
 }
 
