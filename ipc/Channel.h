@@ -6,6 +6,7 @@
 // listener. The peer must run as the same user; its process id is taken from the socket.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -31,12 +32,15 @@ class Channel final : public IChannel {
     int Send(const void* data, int length) override;
     void Release() override;
     int SendMessage(std::unique_ptr<Message> message) override;
+    bool Flush(int timeoutMs) override;
 
     // Whether the pipe was opened (the server end was the first instance of its name, or the
     // client end reached a server of this user). Any thread.
     bool HasPipe() const;
     // The peer's process id from the socket; 0 until known. Any thread.
     int PeerPid() const;
+    // Frames waiting to be written, the one in flight included. Any thread.
+    size_t QueuedFrames() const;
 
   private:
     struct Core;

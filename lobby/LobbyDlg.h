@@ -10,6 +10,7 @@
 //   LobbyDlgTimers.cpp    timers 1001-1008 and the member count-down
 //   LobbyDlgServices.cpp  message boxes, pages, value texts, per-user settings, filtered words
 //   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order
+//   LobbyDlgUpdate.cpp    the update proxy, its listener and the update window
 //   LobbyDlgPending.cpp   start-up steps of concerns not built yet
 // Concerns still to come add their own file and member group: configuration download and line
 // choice, the network (link pool, client registry, connector, link states), received messages,
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/SelfPlayer.h"
@@ -36,6 +38,7 @@
 #include "lobby/WordFilter.h"
 #include "platform/WindowMessage.h"
 #include "skin/SkinWindow.h"
+#include "update/IRefreshkitListener.h"
 
 class CGuardMain;
 class CMsgboxPool;
@@ -71,8 +74,13 @@ class CSwitchDlg;
 class CTaskDlg;
 class CUpdateDlg;
 class HtmlViewNoScroll;
+namespace Refreshkit {
+class IRefreshkitProxy;
+}
 
-class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
+class CLobbyDlg : public CSkinWindow<QDialog>,
+                  public Platform::IMsgReceiver,
+                  public Refreshkit::IRefreshkitListener {
   public:
     // Timer ids.
     enum : int {
@@ -119,7 +127,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     // ---- paths and skin (LobbyDlgSkin.cpp) ----
     // set.lock (created with its defaults when missing), the skin folder and name, the icon.
     void InitPaths();
-    // Title, channel colours, text items, images (the update proxy comes with its concern).
+    // Title, channel colours, text items, images, the update proxy.
     void InitWindow();
     // A skin switch: re-reads respath and hands the new folder to every window that exists.
     void ApplySkin();
@@ -128,6 +136,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     void ReloadSkin(const std::string& skinFolder) override;
     const std::string& SkinFolder() const { return m_skinFolder; }
     const std::string& SkinName() const { return m_skinName; }
+
+    // ---- the update proxy and window (LobbyDlgUpdate.cpp) ----
+    // The proxy's reports; null until InitWindow made it.
+    void OnModulesUpdated(const std::vector<UpdateModuleResult>& results) override;
+    void OnLobbyUpdateFailed(int result, const std::string& text) override;
+    // The update window's button: the lobby package's download.
+    void StartLobbyUpdate();
+    Refreshkit::IRefreshkitProxy* Proxy() const { return m_proxy.get(); }
+    CUpdateDlg* UpdateDlg() const { return m_updateDlg; }
 
     // ---- services for the other windows (LobbyDlgServices.cpp) ----
     void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
@@ -216,6 +233,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void DestroySubWindows();
+    // the update proxy and window (LobbyDlgUpdate.cpp)
+    void InitUpdateProxy();
+    void CreateUpdateDlg();
+    void ShowUpdateDlg();
     // skin parts (LobbyDlgSkin.cpp)
     void ReadChannelColours(const std::string& skinFolder);
     void ReadTextColours(const std::string& skinFolder);
@@ -309,6 +330,13 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
 
     // -- network (its concern) --
     ILinkPool* m_linkPool = nullptr;
+
+    // -- the update proxy: made by InitWindow, kept until the window itself goes --
+    struct ProxyRelease {
+        void operator()(Refreshkit::IRefreshkitProxy* proxy) const;
+    };
+    std::unique_ptr<Refreshkit::IRefreshkitProxy, ProxyRelease> m_proxy;
+    std::string m_configBase;  // the chosen configuration host's base (configuration download)
 };
 
 // The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.

@@ -10,6 +10,7 @@
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
 #include "skin/WaitDlg.h"
+#include "update/UpdateDlg.h"
 #include "util/Font.h"
 #include "util/Image.h"
 #include "util/Path.h"
@@ -83,6 +84,8 @@ void CLobbyDlg::InitWindow() {
     m_texts[kLevelText].link = IniReadString("main", "levellink", config);
     const int head = m_self.base.headIndex;
     m_headImage = GetHeadImage(((head % 4) + 4) % 4);
+    // 5.
+    InitUpdateProxy();
 }
 
 void CLobbyDlg::BuildControls(const std::string& skinFolder) {
@@ -147,8 +150,10 @@ void CLobbyDlg::ApplySkin() {
     // 2., 3.
     ReloadSkin(folder);
     // 4., 5. Tool buttons and web panels, with their concerns.
-    // 6. The dialogs (the others with their concerns).
+    // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
+    //    others with their concerns).
     if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
+    if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
     // 7. The text tip's colours.
     ApplyTextTipSkin();
     // 8.

@@ -24,9 +24,10 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 }  // namespace
 
 void CLobbyDlg::CreateSubWindows() {
-    // Rows 2 to 6 (game list, bag, tool buttons, web panels, update window) come with their
-    // concerns, in this place.
-    CreateLoginDlg();  // 7
+    // Rows 2 to 5 (game list, bag, tool buttons, web panels) come with their concerns, in
+    // this place.
+    CreateUpdateDlg();  // 6
+    CreateLoginDlg();   // 7
     // Row 8 (the sign-up window) likewise.
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "IpcTestSupport.h"
@@ -333,6 +335,64 @@ TEST_F(ChannelTest, CloseAndReleaseInsideAListenerCall) {
     EXPECT_EQ(events.Count(), 2u);
 }
 
+// Holds the I/O thread inside its first data call until released.
+class BlockingListener : public RecordingListener {
+  public:
+    void OnMessageReceived(IPC::IChannel* channel, const char* data, int length) override {
+        RecordingListener::OnMessageReceived(channel, data, length);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, kWait, [this] { return m_released; });
+    }
+    bool WaitEntered() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, kWait, [this] { return m_entered; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_released = false;
+};
+
+TEST_F(ChannelTest, AFrameRefusedWhileTheLibraryStopsIsNotKept) {
+    const std::string name = Name();
+    BlockingListener serverEvents;
+    RecordingListener clientEvents;
+    ChannelPtr server = Make(name, &serverEvents, 0);
+    ASSERT_EQ(server->Connect(), 1);
+    ChannelPtr client = Make(name, &clientEvents, 1);
+    ASSERT_EQ(client->Connect(), 1);
+    ASSERT_TRUE(clientEvents.WaitCount(1));
+    // The I/O thread is held in the server's listener, so the stop that follows cannot close
+    // the channels yet: a send in between finds the library refusing work.
+    ASSERT_EQ(client->Send("hold", 4), 1);
+    ASSERT_TRUE(serverEvents.WaitEntered());
+    const size_t before = server->QueuedFrames();
+    std::thread stopper([] { IPC::Shutdown(); });
+    size_t accepted = 0;
+    int result = 1;
+    for (int i = 0; i < 10000 && result == 1; ++i) {
+        result = server->Send("x", 1);
+        if (result == 1) {
+            ++accepted;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(server->QueuedFrames(), before + accepted);
+    serverEvents.Release();
+    stopper.join();
+    EXPECT_EQ(server->QueuedFrames(), 0u);
+}
+
 TEST_F(ChannelTest, ShutdownBeforeCloseEndsAllCalls) {
     const std::string name = Name();
     RecordingListener serverEvents, clientEvents;
@@ -430,6 +490,50 @@ TEST_F(ChannelTest, ServerOfAnotherUserIsRefused) {
     EXPECT_EQ(client->Connect(), 0);
     EXPECT_EQ(WaitChild(child), 0);  // our hello was never written to it
     EXPECT_EQ(events.Count(), 0u);
+}
+
+// A close after Flush loses nothing even when the peer reads late: the frames that filled the
+// socket are all written before Flush says so. A peer that stops reading makes Flush time out,
+// and one that hangs up makes it fail at once.
+TEST_F(ChannelTest, FlushWaitsUntilTheQueueIsWritten) {
+    const std::string name = Name();
+    RecordingListener events;
+    ChannelPtr server = Make(name, &events, 0);
+    ASSERT_EQ(server->Connect(), 1);
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(IPC::SocketPath(name)));
+    ASSERT_EQ(peer.Read(20).size(), 20u);  // hello
+    // Far more than the socket holds.
+    const std::string chunk(60000, 'f');
+    constexpr int kFrames = 100;
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(server->Send(chunk.data(), static_cast<int>(chunk.size())), 1);
+    }
+    EXPECT_FALSE(server->Flush(50));  // nobody reads yet
+    size_t received = 0;
+    std::thread reader([&] {
+        for (int i = 0; i < kFrames; ++i) received += peer.Read(16 + chunk.size()).size();
+    });
+    const bool flushed = server->Flush(10000);
+    EXPECT_TRUE(server->Flush(0));  // nothing left: at once
+    server->Close();
+    reader.join();
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(received, kFrames * (16 + chunk.size()));
+    EXPECT_FALSE(server->Flush(0));  // closed
+
+    // A peer that has gone: the write fails and Flush does not wait for its time-out.
+    const std::string otherName = Name();
+    ChannelPtr other = Make(otherName, &events, 0);
+    ASSERT_EQ(other->Connect(), 1);
+    RawPeer gone;
+    ASSERT_TRUE(gone.Connect(IPC::SocketPath(otherName)));
+    ASSERT_EQ(gone.Read(20).size(), 20u);
+    gone.Close();
+    for (int i = 0; i < kFrames; ++i) other->Send(chunk.data(), static_cast<int>(chunk.size()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(other->Flush(8000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "lobby/InstanceLock.h"
+#include "ipc/ProcessLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,18 +10,20 @@
 #include "ipc/PipePath.h"
 #include "util/Path.h"
 
-CInstanceLock::~CInstanceLock() { Release(); }
+namespace IPC {
 
-CInstanceLock::Result CInstanceLock::Acquire(const std::string& name, const std::string& folder) {
+CProcessLock::~CProcessLock() { Release(); }
+
+CProcessLock::Result CProcessLock::Acquire(const std::string& name, const std::string& folder) {
     if (m_fd >= 0) return Result::Acquired;
     if (!IsSingleName(name)) return Result::Failed;
-    const std::string dir = folder.empty() ? IPC::RuntimeFolder() : folder;
+    const std::string dir = folder.empty() ? RuntimeFolder() : folder;
     if (dir.empty()) return Result::Failed;
     m_path = JoinPath(dir, name);
-    // Close-on-exec: a lobby started by this one must not inherit the lock.
+    // Close-on-exec: a program started by the holder must not hold the lock after it ends.
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        LogFormat(LOG_ERROR, "CInstanceLock::Acquire open %s failed, errno = %d", m_path.c_str(),
+        LogFormat(LOG_ERROR, "CProcessLock::Acquire open %s failed, errno = %d", m_path.c_str(),
                   errno);
         return Result::Failed;
     }
@@ -38,8 +40,10 @@ CInstanceLock::Result CInstanceLock::Acquire(const std::string& name, const std:
     return Result::Acquired;
 }
 
-void CInstanceLock::Release() {
+void CProcessLock::Release() {
     if (m_fd < 0) return;
     ::close(m_fd);  // closing the only descriptor drops the flock
     m_fd = -1;
 }
+
+}  // namespace IPC
