@@ -9,18 +9,17 @@
 // "user]x" to the INI class and "user" to the profile reader), which is the INI class's matter;
 // so is a junk key starting with a control character, which it writes back and then refuses.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "account/AccountStore.h"
+#include "fuzz/FuzzFolder.h"
 #include "updater/Core/IniFile.h"
 #include "util/SkinIni.h"
 
@@ -42,18 +41,19 @@ bool IsDigestOrNone(const std::string& digest) {
 
 std::string Key(const char* name, int slot) { return name + std::to_string(slot); }
 
+// Values are written without quotes, so blanks at the ends of a name that was read from quotes
+// do not come back: names compare without them.
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Every save is synced to disk: a memory file system keeps the runs fast.
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = base / "fuzz-accounts-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    g_folder = pattern;
+    g_folder = Fuzz::Folder("fuzz-accounts");
     ::setenv("LOBBY_PROTECT_DIR", (g_folder + "/keys").c_str(), 1);
-    std::atexit([] { std::filesystem::remove_all(g_folder); });
     return 0;
 }
 
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const RememberedAccount& slot = store.Slot(i);
         const std::string account = ini.GetValue("user", Key("username", i));
         const std::string stored = ini.GetValue("user", Key("password", i));
-        if (account != slot.account) __builtin_trap();
+        if (Trimmed(account) != Trimmed(slot.account)) __builtin_trap();
         if (slot.passwordDigest.empty() ? !stored.empty() : stored == slot.passwordDigest) {
             __builtin_trap();
         }
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CAccountStore reread(path);
     reread.Load();
     for (int i = 0; i < CAccountStore::kSlots; ++i) {
-        if (reread.Slot(i).account != store.Slot(i).account) __builtin_trap();
+        if (Trimmed(reread.Slot(i).account) != Trimmed(store.Slot(i).account)) __builtin_trap();
         if (reread.Slot(i).passwordDigest != store.Slot(i).passwordDigest) __builtin_trap();
     }
     return 0;
