@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "account/LoginDlg.h"
 #include "base/LinkPool.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
@@ -109,8 +110,9 @@ bool CLobbyDlg::OnInitDialog() {
             Platform::SendMsg(this, WM_LOBBY_UPDATEPACKAGE,
                               reinterpret_cast<WPARAM>(package.name.c_str()), 0);
         }
+    } else if (m_loginDlg) {
+        m_loginDlg->show();
     }
-    // Otherwise the login window shows, once it exists.
     // 13.
     m_timers.SetTimer(IDT_LOBBY_SHOWADVERT, 200);
     return true;

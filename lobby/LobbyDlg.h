@@ -195,6 +195,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CWindowTimers& Timers() { return m_timers; }
     CMsgboxPool& MsgBoxes() { return *m_msgboxPool; }
     CWordFilter& WordFilter() { return m_wordFilter; }
+    // The login window, from its creator to OnDestroy; null otherwise.
+    CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
 
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
@@ -227,6 +229,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // the creators (LobbyDlgWindows.cpp)
     void CreateSubWindows();
     void CreateWaitDlg();
+    void CreateLoginDlg();
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void DestroySubWindows();
@@ -297,7 +300,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // -- sub-windows: children of this window (Qt deletes them with it) unless said otherwise;
     // null until their concern builds them --
     CUpdateDlg* m_updateDlg = nullptr;
-    CLoginDlg* m_loginDlg = nullptr;
+    std::unique_ptr<CLoginDlg> m_loginDlg;  // a child, freed by OnDestroy with the caches
     CRegisterDlg* m_registerDlg = nullptr;
     CPsdDlg* m_psdDlg = nullptr;
     CInputDlg* m_inputDlg = nullptr;  // the chat line
