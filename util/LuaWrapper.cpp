@@ -120,8 +120,8 @@ bool CLuaWrapper::DoFile(const std::string& path) {
             m_limits->tripped = false;
             lua_sethook(m_state, CountHook, LUA_MASKCOUNT, kHookEvery);
             const std::string name = "@" + path;
-            int status = luaL_loadbuffer(m_state, chunk.data() + start, chunk.size() - start,
-                                         name.c_str());
+            int status =
+                luaL_loadbuffer(m_state, chunk.data() + start, chunk.size() - start, name.c_str());
             if (status == 0) status = lua_pcall(m_state, 0, LUA_MULTRET, 0);
             lua_sethook(m_state, nullptr, 0, 0);
             if (status != 0) {
@@ -161,7 +161,9 @@ const LuaNode* CLuaWrapper::FindChild(const LuaNode& node, const std::string& na
 }
 
 void CLuaWrapper::GetList(LuaNode& node) {
-    if (m_state == nullptr || lua_gettop(m_state) >= 18 || !lua_istable(m_state, -1)) return;
+    if (m_state == nullptr || lua_gettop(m_state) >= 2 * kMaxTableDepth ||
+        !lua_istable(m_state, -1))
+        return;
     lua_pushnil(m_state);
     while (lua_next(m_state, -2) != 0) {
         const int valueType = lua_type(m_state, -1);
@@ -199,37 +201,59 @@ void CLuaWrapper::GetList(LuaNode& node) {
     }
 }
 
-void CLuaWrapper::ReadGlobal(const std::string& name, LuaNode& node) {
-    lua_getglobal(m_state, Utf8ToAnsi(name).c_str());
-    node = LuaNode();
-    node.key = name;
-    node.type = static_cast<uint8_t>(lua_type(m_state, -1));
-    switch (node.type) {
-        case LUA_TBOOLEAN:
-            node.value = lua_toboolean(m_state, -1) ? "1" : "0";
-            break;
+namespace {
+
+// The key of the entry below the value on top of the stack, as a node would carry it.
+bool KeyIs(lua_State* L, const std::string& name) {
+    switch (lua_type(L, -2)) {
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* key = lua_tolstring(L, -2, &length);
+            const std::string_view bytes(key, length);
+            bool ascii = true;
+            for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            return ascii ? bytes == name : AnsiToUtf8(bytes) == name;
+        }
         case LUA_TNUMBER:
-            node.value = NumberText(lua_tonumber(m_state, -1));
-            break;
-        case LUA_TSTRING:
-            node.value = LuaText(m_state, -1);
-            break;
-        case LUA_TTABLE:
-            GetList(node);
-            break;
+            return std::to_string(static_cast<int>(lua_tointeger(L, -2))) == name;
         default:
-            break;
+            return false;
     }
-    lua_pop(m_state, 1);
 }
 
-bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& text,
-                           int& intValue) {
+// A raw read: a metatable the file set on the globals runs no code, and raises no error outside
+// the protected call.
+void PushGlobal(lua_State* L, const std::string& name) {
+    const std::string key = Utf8ToAnsi(name);
+    lua_pushlstring(L, key.data(), key.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+// Replaces the table on top of the stack by the value of its first entry, in traversal order,
+// whose key reads as name and whose value has the type wanted; false (the table popped) when
+// there is none.
+bool TakeEntry(lua_State* L, const std::string& name, int wanted) {
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        if (lua_type(L, -1) == wanted && KeyIs(L, name)) {
+            lua_remove(L, -2);  // the key
+            lua_remove(L, -2);  // the table
+            return true;
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
+}  // namespace
+
+bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& text, int& intValue) {
     if (m_state == nullptr) return false;
     const std::vector<std::string> names = SplitPath(path);
     if (names.empty()) return false;
     if (names.size() == 1) {
-        lua_getglobal(m_state, Utf8ToAnsi(names[0]).c_str());
+        PushGlobal(m_state, names[0]);
         const bool found = lua_type(m_state, -1) == luaType;
         if (found) {
             if (luaType == LUA_TNUMBER) intValue = static_cast<int>(lua_tointeger(m_state, -1));
@@ -239,23 +263,26 @@ bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& te
         lua_pop(m_state, 1);
         return found;
     }
-    LuaNode root;
-    ReadGlobal(names[0], root);
-    const LuaNode* node = &root;
-    for (std::size_t i = 1; i + 1 < names.size(); ++i) {
-        node = FindChild(*node, names[i]);
-        if (node == nullptr) return false;
+    // Walks the tables in place, with the rules of a copied tree (GetList): entries in traversal
+    // order, keys as their node text, and nothing below the ninth table.
+    if (names.size() > static_cast<std::size_t>(kMaxTableDepth) + 1) return false;
+    const int top = lua_gettop(m_state);
+    PushGlobal(m_state, names[0]);
+    bool found = lua_istable(m_state, -1) != 0;
+    for (std::size_t i = 1; found && i + 1 < names.size(); ++i) {
+        found = TakeEntry(m_state, names[i], LUA_TTABLE);
     }
-    for (const LuaNode& child : node->children) {
-        if (child.type != luaType || child.key != names.back()) continue;
-        if (luaType == LUA_TSTRING) {
-            text = child.value;
-        } else {
-            intValue = std::atoi(child.value.c_str());
+    found = found && TakeEntry(m_state, names.back(), luaType);
+    if (found) {
+        // A number goes through its node text ("%f"), so the fraction is cut towards zero.
+        if (luaType == LUA_TSTRING) text = LuaText(m_state, -1);
+        if (luaType == LUA_TNUMBER) {
+            intValue = std::atoi(NumberText(lua_tonumber(m_state, -1)).c_str());
         }
-        return true;
+        if (luaType == LUA_TBOOLEAN) intValue = lua_toboolean(m_state, -1) ? 1 : 0;
     }
-    return false;
+    lua_settop(m_state, top);
+    return found;
 }
 
 bool CLuaWrapper::GetInt(const std::string& path, int& out) {

@@ -22,9 +22,11 @@ struct LuaNode {
 };
 
 class CLuaWrapper {
-public:
+  public:
     static constexpr long kDefaultInstructionLimit = 50'000'000;
     static constexpr std::size_t kDefaultMemoryLimit = 64u << 20;
+    // Tables nested deeper than this read as empty.
+    static constexpr int kMaxTableDepth = 9;
 
     explicit CLuaWrapper(long instructionLimit = kDefaultInstructionLimit,
                          std::size_t memoryLimit = kDefaultMemoryLimit);
@@ -52,9 +54,8 @@ public:
     // The instruction and memory budget of the state (used by its allocator and hook).
     struct Limits;
 
-private:
+  private:
     bool ReadPath(const std::string& path, int luaType, std::string& text, int& intValue);
-    void ReadGlobal(const std::string& name, LuaNode& node);
 
     lua_State* m_state = nullptr;
     Limits* m_limits = nullptr;

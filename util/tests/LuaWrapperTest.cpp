@@ -1,11 +1,11 @@
-#include "util/LuaWrapper.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+
+#include "util/LuaWrapper.h"
 
 extern "C" {
 #include <lua.h>
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class LuaWrapperTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("luatest-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
@@ -34,21 +34,23 @@ protected:
 
 TEST_F(LuaWrapperTest, ReadsByDottedPath) {
     CLuaWrapper lua;
-    ASSERT_TRUE(lua.DoFile(Write("data.lua",
-                                 "count = 7\n"
-                                 "ratio = 2.9\n"
-                                 "name = 'top'\n"
-                                 "on = true\n"
-                                 "t = { a = { b = 2.9, n = -2.9, s = 'deep' }, [1] = 'x', flag = true,\n"
-                                 "      off = false, big = 123456, title = '\xB0\xD9\xB7\xF2\xB3\xA4' }\n")));
+    ASSERT_TRUE(lua.DoFile(
+        Write("data.lua",
+              "count = 7\n"
+              "ratio = 2.9\n"
+              "name = 'top'\n"
+              "on = true\n"
+              "t = { a = { b = 2.9, n = -2.9, s = 'deep' }, [1] = 'x', flag = true,\n"
+              "      off = false, big = 123456, title = '\xB0\xD9\xB7\xF2\xB3\xA4' }\n")));
     struct IntCase {
         const char* path;
         bool found;
         int value;
     } ints[] = {
-        {"count", true, 7}, {"ratio", true, 2},   {"t.a.b", true, 2},     {"t.a.n", true, -2},
-        {"t.big", true, 123456}, {"t..big", true, 123456}, {"name", false, 0}, {"t.a.s", false, 0},
-        {"t.nothere.b", false, 0}, {"nothing", false, 0}, {"", false, 0}, {"t.a", false, 0},
+        {"count", true, 7},    {"ratio", true, 2},      {"t.a.b", true, 2},
+        {"t.a.n", true, -2},   {"t.big", true, 123456}, {"t..big", true, 123456},
+        {"name", false, 0},    {"t.a.s", false, 0},     {"t.nothere.b", false, 0},
+        {"nothing", false, 0}, {"", false, 0},          {"t.a", false, 0},
     };
     for (const IntCase& c : ints) {
         int out = -99;
@@ -101,9 +103,10 @@ TEST_F(LuaWrapperTest, NodesCarryTypesKeysAndValueTexts) {
 TEST_F(LuaWrapperTest, NestingIsReadNineTablesDeep) {
     CLuaWrapper lua;
     // t.l2.l3 ... l10: the tenth table reads as an empty table.
-    std::string text = "t = { v = 1, l2 = { v = 2, l3 = { v = 3, l4 = { v = 4, l5 = { v = 5, "
-                       "l6 = { v = 6, l7 = { v = 7, l8 = { v = 8, l9 = { v = 9, l10 = { v = 10 "
-                       "} } } } } } } } } }\n";
+    std::string text =
+        "t = { v = 1, l2 = { v = 2, l3 = { v = 3, l4 = { v = 4, l5 = { v = 5, "
+        "l6 = { v = 6, l7 = { v = 7, l8 = { v = 8, l9 = { v = 9, l10 = { v = 10 "
+        "} } } } } } } } } }\n";
     ASSERT_TRUE(lua.DoFile(Write("deep.lua", text)));
     // Files that return values leave nothing behind that would shrink the depth bound.
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(lua.DoFile(Write("ret.lua", "return 1, 2, 3\n")));
@@ -190,6 +193,26 @@ TEST_F(LuaWrapperTest, RunAwayFilesAreStopped) {
         // The state stays usable after the stop.
         EXPECT_TRUE(lua.DoFile(Write("after.lua", "after = 1\n")));
     }
+}
+
+// Reading runs no code of the file: metatables on the globals and on the tables are not
+// consulted (an erroring one would otherwise abort the process outside the protected call, and
+// a looping one would hang it), and a path only ever reaches what the tables themselves hold.
+TEST_F(LuaWrapperTest, ReadingRunsNoCodeOfTheFile) {
+    CLuaWrapper lua;
+    ASSERT_TRUE(
+        lua.DoFile(Write("meta.lua",
+                         "t = setmetatable({ a = 1 }, { __index = function() error('no') end })\n"
+                         "setmetatable(_G, { __index = function() while true do end end })\n")));
+    int value = -1;
+    EXPECT_FALSE(lua.GetInt("missing", value));
+    EXPECT_FALSE(lua.GetInt("missing.a", value));
+    EXPECT_FALSE(lua.GetInt("t.b", value));
+    EXPECT_TRUE(lua.GetInt("t.a", value));
+    EXPECT_EQ(value, 1);
+    std::string text;
+    EXPECT_FALSE(lua.GetString("t.b.c", text));
+    EXPECT_EQ(lua_gettop(lua.State()), 0);
 }
 
 }  // namespace
