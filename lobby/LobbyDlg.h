@@ -10,13 +10,13 @@
 //   LobbyDlgTimers.cpp    timers 1001-1008 and the member count-down
 //   LobbyDlgServices.cpp  message boxes, pages, value texts, per-user settings, filtered words
 //   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order
-//   LobbyDlgPending.cpp   start-up steps of concerns not built yet
-// Concerns still to come add their own file and member group: configuration download and line
-// choice, the network (link pool, client registry, connector, link states), received messages,
-// requests and their results, user messages and message-box answers, tool buttons, rooms,
-// tables and seats. Rules of their own (stores, tables of results) go into plain classes that
-// the window holds. A sub-window that does not exist yet is a null pointer, and every step that
-// would use it skips it.
+//   LobbyDlgConfig.cpp    configuration download and line choice, the catalogues and their
+//                         stores, the update proxy and the lobby's own update
+// Concerns still to come add their own file and member group: the network (link pool, client
+// registry, connector, link states), received messages, requests and their results, user messages
+// and message-box answers, tool buttons, rooms, tables and seats. Rules of their own (stores,
+// tables of results) go into plain classes that the window holds. A sub-window that does not exist
+// yet is a null pointer, and every step that would use it skips it.
 //
 // Threads: the user-interface thread only, except g_lobbyDlg, which network threads read.
 #pragma once
@@ -29,6 +29,8 @@
 #include <memory>
 #include <string>
 
+#include "lobby/Catalogues.h"
+#include "lobby/ConfigDownload.h"
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
@@ -36,12 +38,16 @@
 #include "lobby/WordFilter.h"
 #include "platform/WindowMessage.h"
 #include "skin/SkinWindow.h"
+#include "update/IRefreshkitListener.h"
 
 class CGuardMain;
 class CMsgboxPool;
 class CTextTipDlg;
 class CWaitDlg;
 class ILinkPool;
+namespace Refreshkit {
+class IRefreshkitProxy;
+}
 namespace Utility {
 class CSoundPlayer;
 }
@@ -72,7 +78,9 @@ class CTaskDlg;
 class CUpdateDlg;
 class HtmlViewNoScroll;
 
-class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
+class CLobbyDlg : public CSkinWindow<QDialog>,
+                  public Platform::IMsgReceiver,
+                  public Refreshkit::IRefreshkitListener {
   public:
     // Timer ids.
     enum : int {
@@ -119,7 +127,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     // ---- paths and skin (LobbyDlgSkin.cpp) ----
     // set.lock (created with its defaults when missing), the skin folder and name, the icon.
     void InitPaths();
-    // Title, channel colours, text items, images (the update proxy comes with its concern).
+    // Title, channel colours, text items, images, the update proxy.
     void InitWindow();
     // A skin switch: re-reads respath and hands the new folder to every window that exists.
     void ApplySkin();
@@ -158,6 +166,38 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     // is shown; set by the chat line's creator.
     void SetChatLineEdit(QWidget* edit) { m_chatEdit = edit; }
 
+    // ---- configuration, catalogues and the lobby's own update (LobbyDlgConfig.cpp) ----
+    // The room store: rooms and matches by key (see CRoomStore).
+    bool AddRoomInfo(int roomId, const RoomInfo& room);
+    bool UpdateRoomInfo(int roomId, const RoomInfo& room);
+    RoomInfo GetRoomInfo(int roomId) const;
+    GameClassInfo GetGameClassInfo(int classId) const;
+    std::vector<int32_t> GetRoomList(int classId) const;
+    void AddMatchId(int itemId, int matchId);
+    void RemoveMatchId(int itemId, int matchId);
+    std::vector<int32_t> GetMatchList(int itemId) const;
+    const CRoomStore& RoomStore() const { return m_roomStore; }
+    // The item and goods catalogues: the record, or a default one.
+    PropInfo GetPropInfo(int itemId) const;
+    GoodsInfo GetGoodsInfo(int goodsId) const;
+    // What the shop and task windows are given: the goods in file order, the task definitions.
+    const std::vector<GoodsInfo>& GoodsList() const { return m_goodsList; }
+    const std::map<int32_t, TaskInfo>& TaskDefinitions() const { return m_taskDefs; }
+    // Dotted IPv4 address of a host name; "" when it does not resolve.
+    std::string ResolveHost(const std::string& host) const;
+    // The update window's start button: the lobby package is downloaded by the updater.
+    void StartLobbyUpdate();
+    // The configuration base the files came from (handed to the updater).
+    const std::string& ConfigBase() const { return m_configBase; }
+    const std::string& LobbyVersion() const { return m_lobbyVersion; }
+    int ChatInterval() const { return m_chatInterval; }
+    int RefreshCooldownMs() const { return m_refreshCooldownMs; }
+    int OpenBigWheel() const { return m_openBigWheel; }
+    Refreshkit::IRefreshkitProxy* UpdateProxy() const { return m_updateProxy.get(); }
+    // The update proxy's reports.
+    void OnModulesUpdated(const std::vector<UpdateModuleResult>& results) override;
+    void OnLobbyUpdateFailed(int result, const std::string& text) override;
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -185,6 +225,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // Null puts the lobby's own pool back.
     void SetMsgBoxTarget(IMsgBoxTarget* target);
+    // The time-outs of the configuration downloads and the probe socket and clock of the ping.
+    void SetConfigDownloadOptions(ConfigDownloadOptions options) {
+        m_configOptions = std::move(options);
+    }
 
   protected:
     void OnTimer(int id);
@@ -203,8 +247,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // start-up steps (LobbyDlgPending.cpp until their concerns are built)
+    // start-up steps (LobbyDlgConfig.cpp)
     bool DownloadConfig();
+    void InitUpdateProxy();
+    Refreshkit::IRefreshkitProxy* CreateUpdateProxy();
+    void InitGameList();
+    void InitPropList();
+    void InitShopList();
+    void InitTaskList();
     bool CheckLobbyUpdate(const std::string& version);
     void InitSound();
     // the creators (LobbyDlgWindows.cpp)
@@ -238,11 +288,27 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     bool m_destroyed = false;
 
     // -- configuration (downloaded config.ini, gamelist.lua) --
+    ConfigDownloadOptions m_configOptions;
+    std::string m_configBase;  // the chosen configuration host
     std::string m_lobbyVersion;
     std::string m_matchPictureLink;
     bool m_packagePending = false;
     int m_chatInterval = 5;  // seconds
     int m_refreshCooldownMs = 60000;
+    int m_openBigWheel = 0;
+
+    // -- the catalogues' stores --
+    CRoomStore m_roomStore;
+    std::map<int32_t, PropInfo> m_props;
+    std::map<int32_t, GoodsInfo> m_goods;
+    std::vector<GoodsInfo> m_goodsList;      // for the shop window, in file order
+    std::map<int32_t, TaskInfo> m_taskDefs;  // for the task list
+
+    // -- the update proxy: made at start-up, released with the window object --
+    struct ProxyRelease {
+        void operator()(Refreshkit::IRefreshkitProxy* proxy) const;
+    };
+    std::unique_ptr<Refreshkit::IRefreshkitProxy, ProxyRelease> m_updateProxy;
 
     // -- the player --
     SelfPlayerInfo m_self;

@@ -82,6 +82,8 @@ void CLobbyDlg::InitWindow() {
     m_texts[kLevelText].link = IniReadString("main", "levellink", config);
     const int head = m_self.base.headIndex;
     m_headImage = GetHeadImage(((head % 4) + 4) % 4);
+    // 5.
+    InitUpdateProxy();
 }
 
 void CLobbyDlg::BuildControls(const std::string& skinFolder) {
@@ -151,7 +153,11 @@ void CLobbyDlg::ApplySkin() {
     // 8.
     if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
     m_msgboxPool->SetSkin(folder + "msgbox\\");
-    // 9.-13. The other windows, with their concerns.
+    // 9.-11. The other windows, with their concerns.
+    // 12. The room page reloads itself, and the class page is laid out again, with their
+    //     concerns; the class pictures follow the skin even while no page shows them.
+    m_roomStore.ReloadClassPictures(folder);
+    // 13. The other pages, with their concerns.
     // 14.
     update();
 }
