@@ -52,13 +52,12 @@ struct ConfigHost {
     bool started = false;
 };
 
-// The requests a host sees when every file is fetched from it.
+// The requests a host sees when every file is fetched from it, in their order; the module
+// catalogue is asked for with its doubled slash, exactly as the hosts expect it.
 std::vector<std::string> AllFiles(bool withConfig) {
-    std::vector<std::string> paths;
-    if (withConfig) paths.push_back("/config.ini");
-    for (const CConfigDownload::File& file : CConfigDownload::kFiles) {
-        paths.push_back(std::string("/") + file.source);
-    }
+    std::vector<std::string> paths = {"/svr.ini", "/gamelist.lua", "/Update//versioncombine.zip",
+                                      "/shop.lua", "/task.lua"};
+    if (withConfig) paths.insert(paths.begin(), "/config.ini");
     return paths;
 }
 

@@ -1,6 +1,6 @@
-// The process's log writer started into a folder of the test's own, and the lines it wrote.
-// One capture at a time; the writer is stopped again, and pointed back at the program
-// directory, when the capture ends.
+// The lines the process's log writer wrote below a folder (LogFile), and the writer started
+// into a folder of the test's own (LogCapture). One capture at a time; the writer is stopped
+// again, and pointed back at the program directory, when the capture ends.
 #pragma once
 
 #include <chrono>
@@ -14,20 +14,10 @@
 
 namespace LobbyTest {
 
-class LogCapture {
+// The log files below dir/log/, while the writer runs.
+class LogFile {
   public:
-    // dir: an existing folder; the log goes to dir/log/.
-    explicit LogCapture(const std::string& dir, int level = LOG_DEBUG) : m_dir(dir) {
-        StopLog();
-        Base::CLogThread::Instance().SetProgramDir(dir);
-        StartLog(level);
-    }
-    ~LogCapture() {
-        StopLog();
-        Base::CLogThread::Instance().SetProgramDir("");
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    explicit LogFile(std::string dir) : m_dir(std::move(dir)) {}
 
     // The texts of every line written so far (without stamp and level), once a marker line
     // queued after them has reached the file; empty when it does not within 10 s.
@@ -79,6 +69,22 @@ class LogCapture {
 
     std::string m_dir;
     int m_marks = 0;
+};
+
+class LogCapture : public LogFile {
+  public:
+    // dir: an existing folder; the log goes to dir/log/.
+    explicit LogCapture(const std::string& dir, int level = LOG_DEBUG) : LogFile(dir) {
+        StopLog();
+        Base::CLogThread::Instance().SetProgramDir(dir);
+        StartLog(level);
+    }
+    ~LogCapture() {
+        StopLog();
+        Base::CLogThread::Instance().SetProgramDir("");
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 };
 
 }  // namespace LobbyTest
