@@ -43,8 +43,10 @@ class MsgDispatcher : public IPC::IListener {
     // Makes the hidden receiver on the calling thread, the user-interface thread. Once.
     void CreateDispatchWindow() {
         if (m_wnd) return;
-        m_wnd = std::make_unique<MsgDispatcherWnd>(
-            [this](UINT message, WPARAM wParam, LPARAM lParam) { Handle(message, wParam, lParam); });
+        m_wnd =
+            std::make_unique<MsgDispatcherWnd>([this](UINT message, WPARAM wParam, LPARAM lParam) {
+                Handle(message, wParam, lParam);
+            });
         m_wnd->setProperty("MsgDispatchPtr", QVariant::fromValue(reinterpret_cast<quintptr>(this)));
         m_post = m_wnd.get();
     }

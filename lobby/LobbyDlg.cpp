@@ -94,8 +94,11 @@ bool CLobbyDlg::OnInitDialog() {
     // 10.
     const bool outOfDate = CheckLobbyUpdate(m_lobbyVersion);
     if (m_waitDlg) m_waitDlg->Hide();
-    // 11. The update window is shown with its concern; either way nothing more starts.
-    if (outOfDate) return true;
+    // 11. Nothing more starts until the lobby is updated.
+    if (outOfDate) {
+        ShowUpdateDlg();
+        return true;
+    }
     // 12.
     const std::string setLock = GetExeDir() + "set.lock";
     const PendingPackage package = FindPendingPackage(IniReadString("lobby", "temppath", setLock),

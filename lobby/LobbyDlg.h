@@ -10,8 +10,9 @@
 //   LobbyDlgTimers.cpp    timers 1001-1008 and the member count-down
 //   LobbyDlgServices.cpp  message boxes, pages, value texts, per-user settings, filtered words
 //   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order
+//   LobbyDlgUpdate.cpp    the update proxy, its listener and the update window
 //   LobbyDlgConfig.cpp    configuration download and line choice, the catalogues and their
-//                         stores, the update proxy and the lobby's own update
+//                         stores, the check of the lobby's own version and its update
 // Concerns still to come add their own file and member group: the network (link pool, client
 // registry, connector, link states), received messages, requests and their results, user messages
 // and message-box answers, tool buttons, rooms, tables and seats. Rules of their own (stores,
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lobby/Catalogues.h"
 #include "lobby/ConfigDownload.h"
@@ -45,9 +47,6 @@ class CMsgboxPool;
 class CTextTipDlg;
 class CWaitDlg;
 class ILinkPool;
-namespace Refreshkit {
-class IRefreshkitProxy;
-}
 namespace Utility {
 class CSoundPlayer;
 }
@@ -77,6 +76,9 @@ class CSwitchDlg;
 class CTaskDlg;
 class CUpdateDlg;
 class HtmlViewNoScroll;
+namespace Refreshkit {
+class IRefreshkitProxy;
+}
 
 class CLobbyDlg : public CSkinWindow<QDialog>,
                   public Platform::IMsgReceiver,
@@ -137,6 +139,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     const std::string& SkinFolder() const { return m_skinFolder; }
     const std::string& SkinName() const { return m_skinName; }
 
+    // ---- the update proxy and window (LobbyDlgUpdate.cpp) ----
+    // The proxy's reports; null until InitWindow made it.
+    void OnModulesUpdated(const std::vector<UpdateModuleResult>& results) override;
+    void OnLobbyUpdateFailed(int result, const std::string& text) override;
+    // The update window's button: the lobby package's download.
+    void StartLobbyUpdate();
+    Refreshkit::IRefreshkitProxy* Proxy() const { return m_proxy.get(); }
+    CUpdateDlg* UpdateDlg() const { return m_updateDlg; }
+
     // ---- services for the other windows (LobbyDlgServices.cpp) ----
     void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
                     const std::string& extra = {});
@@ -185,18 +196,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     const std::map<int32_t, TaskInfo>& TaskDefinitions() const { return m_taskDefs; }
     // Dotted IPv4 address of a host name; "" when it does not resolve.
     std::string ResolveHost(const std::string& host) const;
-    // The update window's start button: the lobby package is downloaded by the updater.
-    void StartLobbyUpdate();
     // The configuration base the files came from (handed to the updater).
     const std::string& ConfigBase() const { return m_configBase; }
     const std::string& LobbyVersion() const { return m_lobbyVersion; }
     int ChatInterval() const { return m_chatInterval; }
     int RefreshCooldownMs() const { return m_refreshCooldownMs; }
     int OpenBigWheel() const { return m_openBigWheel; }
-    Refreshkit::IRefreshkitProxy* UpdateProxy() const { return m_updateProxy.get(); }
-    // The update proxy's reports.
-    void OnModulesUpdated(const std::vector<UpdateModuleResult>& results) override;
-    void OnLobbyUpdateFailed(int result, const std::string& text) override;
 
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
@@ -249,8 +254,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
   private:
     // start-up steps (LobbyDlgConfig.cpp)
     bool DownloadConfig();
-    void InitUpdateProxy();
-    Refreshkit::IRefreshkitProxy* CreateUpdateProxy();
     void InitGameList();
     void InitPropList();
     void InitShopList();
@@ -263,6 +266,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void DestroySubWindows();
+    // the update proxy and window (LobbyDlgUpdate.cpp)
+    void InitUpdateProxy();
+    void CreateUpdateDlg();
+    void ShowUpdateDlg();
     // skin parts (LobbyDlgSkin.cpp)
     void ReadChannelColours(const std::string& skinFolder);
     void ReadTextColours(const std::string& skinFolder);
@@ -289,7 +296,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
 
     // -- configuration (downloaded config.ini, gamelist.lua) --
     ConfigDownloadOptions m_configOptions;
-    std::string m_configBase;  // the chosen configuration host
     std::string m_lobbyVersion;
     std::string m_matchPictureLink;
     bool m_packagePending = false;
@@ -303,12 +309,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::map<int32_t, GoodsInfo> m_goods;
     std::vector<GoodsInfo> m_goodsList;      // for the shop window, in file order
     std::map<int32_t, TaskInfo> m_taskDefs;  // for the task list
-
-    // -- the update proxy: made at start-up, released with the window object --
-    struct ProxyRelease {
-        void operator()(Refreshkit::IRefreshkitProxy* proxy) const;
-    };
-    std::unique_ptr<Refreshkit::IRefreshkitProxy, ProxyRelease> m_updateProxy;
 
     // -- the player --
     SelfPlayerInfo m_self;
@@ -372,6 +372,13 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
 
     // -- network (its concern) --
     ILinkPool* m_linkPool = nullptr;
+
+    // -- the update proxy: made by InitWindow, kept until the window itself goes --
+    struct ProxyRelease {
+        void operator()(Refreshkit::IRefreshkitProxy* proxy) const;
+    };
+    std::unique_ptr<Refreshkit::IRefreshkitProxy, ProxyRelease> m_proxy;
+    std::string m_configBase;  // the chosen configuration host's base (configuration download)
 };
 
 // The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.

@@ -1,7 +1,5 @@
 // The main window's configuration: the download from the faster configuration host, the
-// catalogues and their stores, the update proxy, and the lobby's own update.
-#include <QMetaObject>
-
+// catalogues and their stores, and the check of the lobby's own version and its update.
 #include "base/LogThread.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
@@ -12,10 +10,6 @@
 #include "util/Path.h"
 #include "util/SkinIni.h"
 #include "util/StringUtil.h"
-
-void CLobbyDlg::ProxyRelease::operator()(Refreshkit::IRefreshkitProxy* proxy) const {
-    proxy->Release();
-}
 
 bool CLobbyDlg::DownloadConfig() {
     const std::string exeDir = GetExeDir();
@@ -32,56 +26,28 @@ bool CLobbyDlg::DownloadConfig() {
     return true;
 }
 
-// The proxy's implementation is being built beside this; until it is linked there is none.
-Refreshkit::IRefreshkitProxy* CLobbyDlg::CreateUpdateProxy() { return nullptr; }
-
-void CLobbyDlg::InitUpdateProxy() {
-    m_updateProxy.reset(CreateUpdateProxy());
-    if (!m_updateProxy) return;
-    m_updateProxy->Start();
-    m_updateProxy->SetListener(this);
-    // A lobby upgrade hands over to the updater's copy by ending the modal main window; the
-    // process then ends after OnDestroy.
-    m_updateProxy->SetQuitFunction([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
-    });
-    m_updateProxy->SetLowerCaseKeys(1);
-    m_updateProxy->LoadVersionCombine(GetExeDir() + "versioncombine.zip");
-    m_updateProxy->AddDownloadServer(m_configBase, 1, 0);
-}
-
 bool CLobbyDlg::CheckLobbyUpdate(const std::string& version) {
-    if (!m_updateProxy) return false;
+    if (!m_proxy) return false;
     // A downloaded lobby package waits: the installing copy of the updater takes over, and the
     // proxy ends this window once the copy has its request.
-    if (m_updateProxy->IsLobbyUpdatePending()) m_updateProxy->StartLobbyUpdate(0, "", 2, 0);
+    if (m_proxy->IsLobbyUpdatePending()) m_proxy->StartLobbyUpdate(0, "", 2, 0);
     // Without an installed version there is nothing to compare; any other text is out of date.
     std::string installed;
     std::string checksum;
-    if (!m_updateProxy->GetInstalledVersion("Lobby", installed, checksum) || installed.empty()) {
+    if (!m_proxy->GetInstalledVersion("Lobby", installed, checksum) || installed.empty()) {
         return false;
     }
     return installed != version;
 }
 
 void CLobbyDlg::StartLobbyUpdate() {
-    if (!m_updateProxy) return;
+    if (!m_proxy) return;
     if (m_skinName == "resource") {
         // No resource package is left pending by the update.
         WriteIniEntries(GetExeDir() + "set.lock", {{"lobby", "temppath", m_skinName + "\\"},
                                                    {"lobby", "respath", kDefaultResPath}});
     }
-    m_updateProxy->StartLobbyUpdate(0, m_lobbyVersion, 1, 0);
-}
-
-void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& /*results*/) {
-    // What a finished module update means to the lobby (a skin package, a game) is the concern
-    // of the user messages.
-}
-
-void CLobbyDlg::OnLobbyUpdateFailed(int /*result*/, const std::string& /*text*/) {
-    // The update window tells the player, with its concern.
+    m_proxy->StartLobbyUpdate(0, m_lobbyVersion, 1, 0);
 }
 
 std::string CLobbyDlg::ResolveHost(const std::string& host) const {

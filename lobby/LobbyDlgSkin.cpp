@@ -9,6 +9,7 @@
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
 #include "skin/WaitDlg.h"
+#include "update/UpdateDlg.h"
 #include "util/Font.h"
 #include "util/Image.h"
 #include "util/Path.h"
@@ -148,6 +149,7 @@ void CLobbyDlg::ApplySkin() {
     // 2., 3.
     ReloadSkin(folder);
     // 4.-6. Tool buttons, web panels and the dialogs, with their concerns.
+    if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
     // 7. The text tip's colours.
     ApplyTextTipSkin();
     // 8.

@@ -25,8 +25,9 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 void CLobbyDlg::CreateSubWindows() {
     InitGameList();  // 2
     InitPropList();  // 3
-    // Rows 4 to 8 (tool buttons, web panels, update, login and sign-up windows) come with their
-    // concerns, in this place.
+    // Rows 4 and 5 (tool buttons, web panels) come with their concerns, in this place.
+    CreateUpdateDlg();  // 6
+    // Rows 7 and 8 (login and sign-up windows) likewise.
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
     // Rows 11 to 18 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
