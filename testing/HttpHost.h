@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,7 +30,7 @@
 namespace Testing {
 
 class CHttpHost {
-public:
+  public:
     // What the host does with a request.
     struct Behaviour {
         // 0: serve the file (200, or 404 when there is none); otherwise answer this status with
@@ -78,12 +79,18 @@ public:
     // port. Connections already accepted go on.
     void SetRefusing(bool refusing);
 
+    // Called for every request once its answer is chosen, with the status it is answered with,
+    // on the host's I/O thread; it must not call Start, Stop or SetRefusing. Set it before
+    // requests arrive.
+    using Listener = std::function<void(const Request& request, int status)>;
+    void SetListener(Listener listener);
+
     std::vector<Request> Requests() const;
     size_t RequestCount() const;
     // Waits until at least count requests have arrived; false when timeout passes first.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     class Impl;
     const std::string m_root;
     std::unique_ptr<Impl> m_impl;

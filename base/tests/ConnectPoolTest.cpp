@@ -289,17 +289,29 @@ TEST_F(ConnectPool, UnconsumedBytesAreOfferedAgainExtended) {
 }
 
 TEST_F(ConnectPool, OneCloseNoticeActiveOrPassive) {
+    // The double close is made in a callback: the pool may release the connection right after
+    // its close notice, so a pointer held by the test thread would not stay valid.
+    class CloseTwiceOnData : public Recorder {
+      public:
+        std::atomic<Base::IConnect*> connection{nullptr};
+        int OnRecv(const char* data, int len) override {
+            if (Base::IConnect* c = connection.exchange(nullptr)) {
+                c->Send("bye", 3);
+                c->Close();
+                c->Close();
+            }
+            return Recorder::OnRecv(data, len);
+        }
+    } activeSide;
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
-    Recorder activeSide;
     Base::IConnect* active = ConnectAttached(activeSide);
     ASSERT_NE(active, nullptr);
+    activeSide.connection = active;
     Recorder passiveSide;
     ASSERT_NE(ConnectAttached(passiveSide), nullptr);
     ASSERT_TRUE(m_peer.WaitForConnections(2));
 
-    active->Send("bye", 3);
-    active->Close();
-    active->Close();
+    m_peer.Send(0, "go");
     m_peer.Close(1);
     ASSERT_TRUE(WaitUntil([&] { return activeSide.Closes() == 1 && passiveSide.Closes() == 1; }));
     EXPECT_TRUE(m_peer.WaitForPeerClosed(0));
