@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "base/LogThread.h"
+#include "util/CodePage.h"
 
 namespace LobbyTest {
 
-// The log files below dir/log/, while the writer runs.
+// The log files below dir/log/, while the writer runs. They are written in GBK, as the lobby
+// writes them.
 class LogFile {
   public:
-    explicit LogFile(std::string dir) : m_dir(std::move(dir)) {}
+    explicit LogFile(std::string dir) : m_dir(std::move(dir)) {
+        Base::CLogThread::Instance().SetEncoder(
+            [](std::string_view text) { return Utf8ToAnsi(text); });
+    }
 
     // The texts of every line written so far (without stamp and level), once a marker line
     // queued after them has reached the file; empty when it does not within 10 s.
@@ -62,7 +67,7 @@ class LogFile {
              std::filesystem::recursive_directory_iterator(m_dir + "/log", ec)) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path());
-            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            for (std::string line; std::getline(in, line);) lines.push_back(AnsiToUtf8(line));
         }
         return lines;
     }
