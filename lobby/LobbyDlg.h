@@ -143,7 +143,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The proxy's reports; null until InitWindow made it.
     void OnModulesUpdated(const std::vector<UpdateModuleResult>& results) override;
     void OnLobbyUpdateFailed(int result, const std::string& text) override;
-    // The update window's button: the lobby package's download.
+    // The update window's button, the lobby package's download (LobbyDlgConfig.cpp).
     void StartLobbyUpdate();
     Refreshkit::IRefreshkitProxy* Proxy() const { return m_proxy.get(); }
     CUpdateDlg* UpdateDlg() const { return m_updateDlg; }
