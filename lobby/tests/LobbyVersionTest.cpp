@@ -55,6 +55,9 @@ TEST_F(LobbyVersionTest, AnyOtherInstalledVersionPutsTheLobbyOutOfDate) {
         ASSERT_NE(dlg.Proxy(), nullptr);
         ASSERT_NE(dlg.UpdateDlg(), nullptr);
         EXPECT_EQ(dlg.LobbyVersion(), c.gameList);
+        // A game list without classes still puts its version in the title (here after an empty
+        // window text).
+        EXPECT_EQ(dlg.Text(CLobbyDlg::kTitleText).text, std::string(" ") + c.gameList);
         // Out of date: the update window, and nothing more starts (no advert timer).
         EXPECT_EQ(dlg.UpdateDlg()->isVisible(), c.outOfDate);
         EXPECT_EQ(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_SHOWADVERT), !c.outOfDate);
