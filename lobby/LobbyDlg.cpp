@@ -178,6 +178,8 @@ void CLobbyDlg::OnDestroy() {
     Platform::CloseSendGate();
     if (m_linkPool != nullptr) m_linkPool->Stop();
     StopLog();
+    // 4.
+    m_roomStore.ClearGameClasses();
     // 5. The images and what draws them, the sub-windows, the tip, the wait window, the boxes.
     m_background.reset();
     m_logo.reset();

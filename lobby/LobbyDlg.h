@@ -11,13 +11,13 @@
 //   LobbyDlgServices.cpp  message boxes, pages, value texts, per-user settings, filtered words
 //   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order
 //   LobbyDlgUpdate.cpp    the update proxy, its listener and the update window
-//   LobbyDlgPending.cpp   start-up steps of concerns not built yet
-// Concerns still to come add their own file and member group: configuration download and line
-// choice, the network (link pool, client registry, connector, link states), received messages,
-// requests and their results, user messages and message-box answers, tool buttons, rooms,
-// tables and seats. Rules of their own (stores, tables of results) go into plain classes that
-// the window holds. A sub-window that does not exist yet is a null pointer, and every step that
-// would use it skips it.
+//   LobbyDlgConfig.cpp    configuration download and line choice, the catalogues and their
+//                         stores, the check of the lobby's own version and its update
+// Concerns still to come add their own file and member group: the network (link pool, client
+// registry, connector, link states), received messages, requests and their results, user messages
+// and message-box answers, tool buttons, rooms, tables and seats. Rules of their own (stores,
+// tables of results) go into plain classes that the window holds. A sub-window that does not exist
+// yet is a null pointer, and every step that would use it skips it.
 //
 // Threads: the user-interface thread only, except g_lobbyDlg, which network threads read.
 #pragma once
@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "lobby/Catalogues.h"
+#include "lobby/ConfigDownload.h"
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
@@ -141,7 +143,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The proxy's reports; null until InitWindow made it.
     void OnModulesUpdated(const std::vector<UpdateModuleResult>& results) override;
     void OnLobbyUpdateFailed(int result, const std::string& text) override;
-    // The update window's button: the lobby package's download.
+    // The update window's button, the lobby package's download (LobbyDlgConfig.cpp).
     void StartLobbyUpdate();
     Refreshkit::IRefreshkitProxy* Proxy() const { return m_proxy.get(); }
     CUpdateDlg* UpdateDlg() const { return m_updateDlg; }
@@ -175,6 +177,32 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // is shown; set by the chat line's creator.
     void SetChatLineEdit(QWidget* edit) { m_chatEdit = edit; }
 
+    // ---- configuration, catalogues and the lobby's own update (LobbyDlgConfig.cpp) ----
+    // The room store: rooms and matches by key (see CRoomStore).
+    bool AddRoomInfo(int roomId, const RoomInfo& room);
+    bool UpdateRoomInfo(int roomId, const RoomInfo& room);
+    RoomInfo GetRoomInfo(int roomId) const;
+    GameClassInfo GetGameClassInfo(int classId) const;
+    std::vector<int32_t> GetRoomList(int classId) const;
+    void AddMatchId(int itemId, int matchId);
+    void RemoveMatchId(int itemId, int matchId);
+    std::vector<int32_t> GetMatchList(int itemId) const;
+    const CRoomStore& RoomStore() const { return m_roomStore; }
+    // The item and goods catalogues: the record, or a default one.
+    PropInfo GetPropInfo(int itemId) const;
+    GoodsInfo GetGoodsInfo(int goodsId) const;
+    // What the shop and task windows are given: the goods in file order, the task definitions.
+    const std::vector<GoodsInfo>& GoodsList() const { return m_goodsList; }
+    const std::map<int32_t, TaskInfo>& TaskDefinitions() const { return m_taskDefs; }
+    // Dotted IPv4 address of a host name; "" when it does not resolve.
+    std::string ResolveHost(const std::string& host) const;
+    // The configuration base the files came from (handed to the updater).
+    const std::string& ConfigBase() const { return m_configBase; }
+    const std::string& LobbyVersion() const { return m_lobbyVersion; }
+    int ChatInterval() const { return m_chatInterval; }
+    int RefreshCooldownMs() const { return m_refreshCooldownMs; }
+    int OpenBigWheel() const { return m_openBigWheel; }
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -204,6 +232,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // Null puts the lobby's own pool back.
     void SetMsgBoxTarget(IMsgBoxTarget* target);
+    // The time-outs of the configuration downloads and the probe socket and clock of the ping.
+    void SetConfigDownloadOptions(ConfigDownloadOptions options) {
+        m_configOptions = std::move(options);
+    }
 
   protected:
     void OnTimer(int id);
@@ -222,8 +254,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // start-up steps (LobbyDlgPending.cpp until their concerns are built)
+    // start-up steps (LobbyDlgConfig.cpp)
     bool DownloadConfig();
+    void InitGameList();
+    void InitPropList();
+    void InitShopList();
+    void InitTaskList();
     bool CheckLobbyUpdate(const std::string& version);
     void InitSound();
     // the creators (LobbyDlgWindows.cpp)
@@ -262,11 +298,20 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool m_destroyed = false;
 
     // -- configuration (downloaded config.ini, gamelist.lua) --
+    ConfigDownloadOptions m_configOptions;
     std::string m_lobbyVersion;
     std::string m_matchPictureLink;
     bool m_packagePending = false;
     int m_chatInterval = 5;  // seconds
     int m_refreshCooldownMs = 60000;
+    int m_openBigWheel = 0;
+
+    // -- the catalogues' stores --
+    CRoomStore m_roomStore;
+    std::map<int32_t, PropInfo> m_props;
+    std::map<int32_t, GoodsInfo> m_goods;
+    std::vector<GoodsInfo> m_goodsList;      // for the shop window, in file order
+    std::map<int32_t, TaskInfo> m_taskDefs;  // for the task list
 
     // -- the player --
     SelfPlayerInfo m_self;

@@ -159,7 +159,11 @@ void CLobbyDlg::ApplySkin() {
     // 8.
     if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
     m_msgboxPool->SetSkin(folder + "msgbox\\");
-    // 9.-13. The other windows, with their concerns.
+    // 9.-11. The other windows, with their concerns.
+    // 12. The room page reloads itself, and the class page is laid out again, with their
+    //     concerns; the class pictures follow the skin even while no page shows them.
+    m_roomStore.ReloadClassPictures(folder);
+    // 13. The other pages, with their concerns.
     // 14.
     update();
 }

@@ -24,15 +24,20 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 }  // namespace
 
 void CLobbyDlg::CreateSubWindows() {
-    // Rows 2 to 5 (game list, bag, tool buttons, web panels) come with their concerns, in
-    // this place.
+    InitGameList();  // 2
+    InitPropList();  // 3
+    // Rows 4 and 5 (tool buttons, web panels) come with their concerns, in this place.
     CreateUpdateDlg();  // 6
     CreateLoginDlg();   // 7
     // Row 8 (the sign-up window) likewise.
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
-    // Rows 11 to 30 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
-    // bag, shop, skin chooser, tasks, wheel, notice line and the pages) likewise.
+    // Rows 11 to 18 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
+    // bag) likewise.
+    InitShopList();  // 19
+    // Row 20 (skin chooser) likewise.
+    InitTaskList();  // 21
+    // Rows 22 to 30 (wheel, notice line and the pages) likewise.
 }
 
 void CLobbyDlg::CreateWaitDlg() {
