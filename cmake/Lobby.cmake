@@ -20,10 +20,11 @@ endif()
 
 function(lobby_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
-  # GCC 12 reports std::string concatenation at -O2 and above as overlapping memcpy (a
-  # known false positive of that release).
+  # GCC 12 reports std::string concatenation at -O2 and above as overlapping memcpy, and a
+  # local record whose members are passed by value after a call as dangling (known false
+  # positives of that release).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-dangling-pointer)
   endif()
 endfunction()
 
