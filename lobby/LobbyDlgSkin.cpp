@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <cstdio>
 
+#include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
@@ -159,7 +160,10 @@ void CLobbyDlg::ApplySkin() {
     // 8.
     if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
     m_msgboxPool->SetSkin(folder + "msgbox\\");
-    // 9.-11. The other windows, with their concerns.
+    // 9. The table password, chat line, menu and faces, with their concerns.
+    // 10. Allowance, card recharge, speaker, gift bag and mail with their concerns; the bank.
+    if (m_bankWnd) m_bankWnd->ReloadSkin(folder + "bank\\");
+    // 11. The notice line, with its concern.
     // 12. The room page reloads itself, and the class page is laid out again, with their
     //     concerns; the class pictures follow the skin even while no page shows them.
     m_roomStore.ReloadClassPictures(folder);

@@ -1,5 +1,6 @@
 // The creators of the main window's sub-windows, in their calling order, and their tear-down.
 // Every creator builds its window once from its folder of the current skin.
+#include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
@@ -37,7 +38,9 @@ void CLobbyDlg::CreateSubWindows() {
     InitShopList();  // 19
     // Row 20 (skin chooser) likewise.
     InitTaskList();  // 21
-    // Rows 22 to 30 (wheel, notice line and the pages) likewise.
+    // Rows 22 to 26 (wheel, notice line, player data, room page, side panel) likewise.
+    CreateBankWnd();  // 27
+    // Rows 28 to 30 (settings, recharge and mail pages) likewise.
 }
 
 void CLobbyDlg::CreateWaitDlg() {
@@ -53,6 +56,15 @@ void CLobbyDlg::CreateLoginDlg() {
     m_loginDlg->BuildControls(m_skinFolder + "login\\");
 }
 
+void CLobbyDlg::CreateBankWnd() {
+    m_bankWnd = std::make_unique<CBankWnd>(this);
+    m_bankWnd->SetOwner(this);
+    m_bankWnd->hide();
+    m_bankWnd->BuildControls(m_skinFolder + "bank\\");
+    m_bankWnd->move(226, 187);
+    SetCentrePage(kBankPage, m_bankWnd.get());
+}
+
 void CLobbyDlg::CreateTextTipDlg() {
     // No owner window: a top-level tool window of its own, shown by any window of the lobby.
     m_textTipDlg = std::make_unique<CTextTipDlg>();
@@ -66,6 +78,8 @@ void CLobbyDlg::CreateMsgboxes() { m_msgboxPool->AddBox(m_skinFolder + "msgbox\\
 void CLobbyDlg::DestroySubWindows() {
     // Each window clears its global pointer as it goes.
     m_loginDlg.reset();
+    SetCentrePage(kBankPage, nullptr);
+    m_bankWnd.reset();
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();
