@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "account/TakeOutWnd.h"
 #include "account/TransferWnd.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/LogCapture.h"
 #include "skin/IBtnGroup.h"
 #include "skin/tests/WidgetInput.h"
 #include "util/SkinIni.h"
@@ -445,6 +447,8 @@ TEST_F(BankWndTest, TransferThroughThePageAgainstTheServersLimits) {
 }
 
 TEST_F(BankWndTest, SetAndChangeTheSafePasswordThroughThePages) {
+    LobbyTest::LogCapture log(home.Path());
+    Log("the bank's road starts", LOG_INFO);
     dlg.SetSafePasswordFlag(false);
     ShowBank();
     bank->OnBtnClick(CBankWnd::kSetPsdBtn);
@@ -504,6 +508,15 @@ TEST_F(BankWndTest, SetAndChangeTheSafePasswordThroughThePages) {
     EXPECT_EQ(modify->newDigest.size(), 32u);
     for (size_t i = 0; i < change->EditCount(); ++i) {
         EXPECT_TRUE(change->Edit(i)->text().isEmpty());
+    }
+    // No password and no digest reached the log.
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "the bank's road starts"), texts.end());
+    for (const std::string& text : texts) {
+        for (const std::string& secret : {std::string("888888"), std::string("abcdefg"),
+                                          std::string(kDigest888888), modify->newDigest}) {
+            EXPECT_EQ(text.find(secret), std::string::npos) << text;
+        }
     }
 }
 
