@@ -11,9 +11,9 @@
 //   LobbyDlgServices.cpp  message boxes, pages, value texts, per-user settings, filtered words
 //   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order
 //   LobbyDlgPending.cpp   start-up steps of concerns not built yet
+//   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
 // Concerns still to come add their own file and member group: configuration download and line
-// choice, the network (link pool, client registry, connector, link states), received messages,
-// requests and their results, user messages and message-box answers, tool buttons, rooms,
+// choice, requests and their results, user messages and message-box answers, tool buttons, rooms,
 // tables and seats. Rules of their own (stores, tables of results) go into plain classes that
 // the window holds. A sub-window that does not exist yet is a null pointer, and every step that
 // would use it skips it.
@@ -30,6 +30,8 @@
 #include <string>
 
 #include "lobby/MsgBoxTarget.h"
+#include "lobby/NetMsgHandler.h"
+#include "lobby/NetOwner.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
@@ -38,10 +40,12 @@
 #include "skin/SkinWindow.h"
 
 class CGuardMain;
+class CLobbyNet;
 class CMsgboxPool;
+class CNetMsgDispatcher;
+struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
-class ILinkPool;
 namespace Utility {
 class CSoundPlayer;
 }
@@ -72,7 +76,12 @@ class CTaskDlg;
 class CUpdateDlg;
 class HtmlViewNoScroll;
 
-class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
+// The received messages' handlers (INetMsgHandler) are overridden by the concerns they belong
+// to; INetOwner is what the network asks of the windows (LobbyDlgNet.cpp).
+class CLobbyDlg : public CSkinWindow<QDialog>,
+                  public Platform::IMsgReceiver,
+                  public INetMsgHandler,
+                  public INetOwner {
   public:
     // Timer ids.
     enum : int {
@@ -158,6 +167,32 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     // is shown; set by the chat line's creator.
     void SetChatLineEdit(QWidget* edit) { m_chatEdit = edit; }
 
+    // ---- network (LobbyDlgNet.cpp) ----
+    // Start-up: the link pool and registry from config.ini; the connector and the
+    // authentication server's connect from svr.ini (again for a new login attempt).
+    void InitNet();
+    void ConnectAuthSvr();
+    // After the authentication login: one lobby server drawn from svr.ini.
+    void ConnectLobbySvr();
+    // After the lobby login: the main screen's size, the sign-up server, timers 1001 to 1003.
+    void ConnectSignUpSvr();
+    // WM_LOBBY_NETMSG (a NetMsgHeader* and the body) and WM_LOBBY_LINKSTATE (kind, a
+    // LinkStateInfo*). 0.
+    LRESULT OnMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLinkState(WPARAM wParam, LPARAM lParam);
+    // Lets go of the single-instance lock, starts the lobby program again and quits.
+    void RestartLobby();
+    // INetOwner
+    void ShowNetMsgBox(int code, int face, int buttons, const std::string& text) override;
+    void ShowWait(const std::string& text) override;
+    void HideWait() override;
+    void ResetLoginButton() override;
+    void OnServerLinkUp(int kind, int roomId) override;
+    bool IsMatchRoom(int roomId) override;
+    void LeaveRoom(int roomId) override;
+    // Null before InitNet.
+    CLobbyNet* Net() const { return m_net.get(); }
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -185,6 +220,11 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // Null puts the lobby's own pool back.
     void SetMsgBoxTarget(IMsgBoxTarget* target);
+    // Starts a program without a shell; true when it started (posix_spawn by default).
+    using ProgramStarter = std::function<bool(const std::string& program)>;
+    void SetProgramStarter(ProgramStarter starter) { m_programStarter = std::move(starter); }
+    // The clocks and look-ups of the network; a test sets them before OnInitDialog.
+    void SetNetOptions(const NetOptions& options);
 
   protected:
     void OnTimer(int id);
@@ -304,8 +344,11 @@ class CLobbyDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     std::array<QWidget*, kCentrePageCount> m_centrePages{};
     QWidget* m_chatEdit = nullptr;
 
-    // -- network (its concern) --
-    ILinkPool* m_linkPool = nullptr;
+    // -- network (LobbyDlgNet.cpp) --
+    std::unique_ptr<NetOptions> m_netOptions;
+    std::unique_ptr<CLobbyNet> m_net;
+    std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
+    ProgramStarter m_programStarter;
 };
 
 // The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.
