@@ -40,6 +40,8 @@ bool CLobbyNet::InitNet(const std::string& configIni) {
         return false;
     }
     m_pool = std::move(pool);
+    m_connector = std::make_unique<CConnectSvr>(m_pool.get(), m_target);
+    m_connector->Start();
     return true;
 }
 
@@ -49,18 +51,13 @@ std::string CLobbyNet::Resolve(const std::string& host) const {
 
 bool CLobbyNet::Queue(int kind, const std::string& adress, int roomId, bool showWait) {
     ServerAddress address;
-    if (!SplitServerAddress(adress, address) || !m_connector) return false;
+    if (!SplitServerAddress(adress, address) || !m_connector || m_stopped) return false;
     if (showWait) m_owner.ShowWait(kLoadingText);
     m_connector->AddConnect(kind, Resolve(address.host), address.port, roomId);
     return true;
 }
 
 void CLobbyNet::ConnectAuthSvr(const std::string& svrIni) {
-    if (!m_pool || m_stopped) return;
-    if (!m_connector) {
-        m_connector = std::make_unique<CConnectSvr>(m_pool.get(), m_target);
-        m_connector->Start();
-    }
     Queue(kAuthClient, IniReadString("authsvr", "adress", svrIni), 0, false);
 }
 

@@ -46,12 +46,12 @@ class CLobbyNet {
     CLobbyNet(const CLobbyNet&) = delete;
     CLobbyNet& operator=(const CLobbyNet&) = delete;
 
-    // Once: the registry, and the link pool from configIni's [config] "clientcnt",
-    // "connectcnt" and "areaid". Without a pool (it could not be made or started) the lobby
-    // runs on without network, and false.
+    // Once: the registry, the link pool from configIni's [config] "clientcnt", "connectcnt"
+    // and "areaid", and the connector. Without a pool (it could not be made or started) the
+    // lobby runs on without network, and false; every connect then does nothing.
     bool InitNet(const std::string& configIni);
-    // The connector (made once) and the authentication server's task from svrIni. May run
-    // again, e.g. to retry a login: the waiting requests go out on the new link.
+    // The authentication server's connect from svrIni. May run again, e.g. to retry a login:
+    // the requests that wait go out on the new link.
     void ConnectAuthSvr(const std::string& svrIni);
     // Closes the authentication link, draws one lobby server and queues its connect.
     void ConnectLobbySvr(const std::string& svrIni);

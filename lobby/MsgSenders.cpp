@@ -30,8 +30,8 @@ bool SendBody(CProtocolClient* client, int id, Writer<R> write, const R& record)
     return client->Send(id, buffer, length);
 }
 
-// An authentication request goes out at once only when its link is up and nothing waits
-// before it; otherwise it waits, in order, for the link.
+// An authentication request goes out at once only when the user-interface thread has seen its
+// link come up (and sent what waited); otherwise it waits, in order, for that.
 template <class R>
 bool SendAuthBody(CAuthClient* client, int id, Writer<R> write, const R& record) {
     if (client == nullptr) return false;
@@ -39,7 +39,7 @@ bool SendAuthBody(CAuthClient* client, int id, Writer<R> write, const R& record)
     const int length = WriteBody(buffer, write, record);
     if (length < 0) return false;
     std::vector<PendingPacket>& pending = client->Registry()->PendingAuth();
-    if (pending.empty() && client->IsConnected()) return client->Send(id, buffer, length);
+    if (pending.empty() && client->IsFlushed()) return client->Send(id, buffer, length);
     PendingPacket& packet = pending.emplace_back();
     packet.msgId = id;
     packet.length = length;

@@ -78,7 +78,7 @@ constexpr Entry kTable[] = {
          ReadResultInfo(s, r);
          // An answer comes from the server of the request it answers.
          if (!FromItsServer(r.requestId, m.kind)) {
-             LogFormat(LOG_ERROR, "CLobbyDlg::OnMsg MSGRESULT for %d from client kind %d dropped",
+             LogFormat(LOG_ERROR, "CLobbyDlg::OnMsg drop MSGRESULT for %d from client kind %d",
                        r.requestId, m.kind);
              return;
          }
@@ -205,11 +205,11 @@ LRESULT CNetMsgDispatcher::OnMsg(const NetMsgHeader& header, const void* body) {
         return 0;
     }
     if (m_sourceCheck && !m_sourceCheck(header)) {
-        LogFormat(LOG_WARN, "CLobbyDlg::OnMsg pid = %d from a released client dropped", id);
+        LogFormat(LOG_WARN, "CLobbyDlg::OnMsg drop pid = %d of a released client", id);
         return 0;
     }
     if (!FromItsServer(id, header.kind)) {
-        LogFormat(LOG_ERROR, "CLobbyDlg::OnMsg pid = %d from client kind %d dropped", id,
+        LogFormat(LOG_ERROR, "CLobbyDlg::OnMsg drop pid = %d from client kind %d", id,
                   header.kind);
         return 0;
     }

@@ -79,6 +79,7 @@ bool CProtocolClient::OnMsg(int type, const char* body, int len, int param1, int
 }
 
 void CAuthClient::FlushPending(std::vector<PendingPacket>& pending) {
+    m_flushed.store(true);
     for (const PendingPacket& packet : pending) {
         Send(packet.msgId, packet.body, packet.length);
     }

@@ -76,14 +76,19 @@ class CProtocolClient : public ILinkCallback {
 class CAuthClient final : public CProtocolClient {
   public:
     explicit CAuthClient(CPool* registry) : CProtocolClient(kAuthClient, 0, registry) {}
-    // Sends the requests that waited for the link, in order, and empties the list whatever
-    // was sent. User-interface thread.
+    // When the user-interface thread learns that the link is up: sends the requests that
+    // waited for it, in order, and empties the list whatever was sent. User-interface thread.
     void FlushPending(std::vector<PendingPacket>& pending);
+    // FlushPending has run and the link is still up: a new request may go out at once.
+    bool IsFlushed() const { return m_flushed.load() && IsConnected(); }
 
   protected:
     const char* CloseLogFormat() const override {
         return "CAuthClient::OnClose bactive = %d, reconnect = %d";
     }
+
+  private:
+    std::atomic<bool> m_flushed{false};
 };
 
 class CLobbyClient final : public CProtocolClient {
