@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <asio/defer.hpp>
 #include <asio/post.hpp>
 #include <cerrno>
 #include <chrono>
@@ -47,18 +48,23 @@ CPacket* PopFront(CPacket*& head, CPacket*& tail) {
 
 // Socket options shared by every socket of a pool; a refused option is only reported.
 template <class Socket>
-void SetOptions(Socket& socket, const char* where) {
+void SetOptions(Socket& socket, const char* where, int bufferSize) {
     asio::error_code ec;
     socket.set_option(asio::ip::tcp::no_delay(true), ec);
     if (ec) std::fprintf(stderr, "Error: %s setnodelay failed\n", where);
-    socket.set_option(asio::socket_base::receive_buffer_size(CConnect::kSocketBufferSize), ec);
+    socket.set_option(asio::socket_base::receive_buffer_size(bufferSize), ec);
     if (ec) std::fprintf(stderr, "Error: %s setrecvbuffer failed\n", where);
-    socket.set_option(asio::socket_base::send_buffer_size(CConnect::kSocketBufferSize), ec);
+    socket.set_option(asio::socket_base::send_buffer_size(bufferSize), ec);
     if (ec) std::fprintf(stderr, "Error: %s setsendbuffer failed\n", where);
 }
 
 // Connects a non-blocking socket within timeoutMs; 0 or the system error.
-int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs, const std::atomic<bool>* abort) {
+bool Set(const std::atomic<bool>* flag) {
+    return flag != nullptr && flag->load(std::memory_order_acquire);
+}
+
+int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs, const std::atomic<bool>* abort,
+                  const std::atomic<bool>* callerAbort) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return 0;
     if (errno != EINPROGRESS && errno != EINTR) return errno;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -67,7 +73,7 @@ int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs, const std::
                               until - std::chrono::steady_clock::now())
                               .count();
         if (left <= 0) return ETIMEDOUT;
-        if (abort != nullptr && abort->load(std::memory_order_acquire)) return ECANCELED;
+        if (Set(abort) || Set(callerAbort)) return ECANCELED;
         pollfd item{fd, POLLOUT, 0};
         // In slices, so that a pool that stops does not wait for a connect that hangs.
         const int ready = ::poll(&item, 1, static_cast<int>(std::min<long long>(left, 50)));
@@ -90,7 +96,7 @@ CConnect::~CConnect() { CloseAndReset(); }
 // ---------------------------------------------------------------- opening
 
 bool CConnect::Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port,
-                       const std::atomic<bool>* abort) {
+                       const std::atomic<bool>* abort, const std::atomic<bool>* callerAbort) {
     {
         CAutoLock guard(m_lock);
         m_dispatcher = dispatcher;
@@ -113,9 +119,11 @@ bool CConnect::Connect(const char* ip, CDispatcher* dispatcher, asio::io_context
         std::fprintf(stderr, "Error: CConnect::Connect socket连接失败 err=%d\n", EINVAL);
         return false;
     }
-    SetOptions(socket, "CConnect::Connect");
+    SetOptions(socket, "CConnect::Connect", m_socketBuffer);
     socket.non_blocking(true, ec);
-    const int error = ec ? ec.value() : ConnectWithin(socket.native_handle(), address, kConnectTimeoutMs, abort);
+    const int error =
+        ec ? ec.value()
+           : ConnectWithin(socket.native_handle(), address, kConnectTimeoutMs, abort, callerAbort);
     if (error != 0) {
         std::fprintf(stderr, "Error: CConnect::Connect socket连接失败 err=%d\n", error);
         socket.close(ec);
@@ -132,14 +140,19 @@ bool CConnect::Connect(const char* ip, CDispatcher* dispatcher, asio::io_context
 }
 
 void CConnect::Open() {
-    CAutoLock guard(m_lock);
-    m_status = STATUS_AWAITING;
-    m_outstanding = 0;
-    m_sending = m_receiving = false;
-    if (!ModifyRecv()) CloseHandling(true);
+    bool receive;
+    {
+        CAutoLock guard(m_lock);
+        m_status = STATUS_AWAITING;
+        m_outstanding = 0;
+        m_sending = m_receiving = false;
+        if (!ModifyRecv(receive)) CloseHandling(true);
+    }
+    if (receive) LaunchRecv();
 }
 
-bool CConnect::Listen(CDispatcher* dispatcher, asio::io_context& io, const char* address, int port) {
+bool CConnect::Listen(CDispatcher* dispatcher, asio::io_context& io, const char* address,
+                      int port) {
     CAutoLock guard(m_lock);
     m_dispatcher = dispatcher;
     m_io = &io;
@@ -151,7 +164,7 @@ bool CConnect::Listen(CDispatcher* dispatcher, asio::io_context& io, const char*
         std::fprintf(stderr, "Error: CConnect::Listen socket创建失败 err=%d\n", ec.value());
         return false;
     }
-    SetOptions(acceptor, "CConnect::Listen");
+    SetOptions(acceptor, "CConnect::Listen", m_socketBuffer);
     // Set before binding, where it takes effect: a restarted pool may bind its port again.
     acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (ec) std::fputs("Error: CConnect::Listen setreuseport failed\n", stderr);
@@ -175,12 +188,14 @@ bool CConnect::Listen(CDispatcher* dispatcher, asio::io_context& io, const char*
 
 bool CConnect::WaitForAccepted(CDispatcher* dispatcher, CConnect* listener) {
     if (listener == nullptr || listener->GetStatus() != STATUS_LISTENING) {
-        std::fprintf(stderr, "Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n", EBADF);
+        std::fprintf(stderr, "Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n",
+                     EBADF);
         return false;
     }
     CAutoLock guard(m_lock);
     m_dispatcher = dispatcher;
     m_io = listener->m_io;
+    m_socketBuffer = listener->m_socketBuffer;  // an accepted socket has the listener's buffers
     m_kind = KIND_ACCEPTED;
     m_outstanding = 0;
     m_sending = m_receiving = false;
@@ -203,35 +218,40 @@ void CConnect::StartAccept(CConnect* listener) {
 }
 
 void CConnect::OnAcceptDone(const asio::error_code& error) {
-    CAutoLock guard(m_lock);
-    --m_outstanding;
-    if (m_detached) return;
-    if (error) {
-        CloseHandling(true);
-        return;
+    bool receive = false;
+    {
+        CAutoLock guard(m_lock);
+        --m_outstanding;
+        if (m_detached) return;
+        if (error) {
+            CloseHandling(true);
+            return;
+        }
+        asio::error_code ec;
+        m_socket->set_option(asio::ip::tcp::no_delay(true), ec);
+        if (ec) std::fputs("Error: CConnect::WaitForAccepted setnodelay failed\n", stderr);
+        m_status = STATUS_AWAITING;
+        const asio::ip::address address = m_acceptPeer.address();
+        if (address.is_v4()) {
+            m_peerText = address.to_v4().to_string();
+            m_peerNumber = htonl(address.to_v4().to_uint());
+        } else {
+            m_peerText = "0.0.0.0";
+            m_peerNumber = 0;
+        }
+        if (m_dispatcher->IsBanned(m_peerText)) {
+            CloseSocket();
+            CloseHandling(true);
+            return;
+        }
+        if (!ModifyRecv(receive)) {
+            CloseHandling(true);
+            return;
+        }
+        // Before the first receive can complete, so that the accept comes first.
+        PushToDispatcher(MakePacket(this, CPacket::PT_ACCEPT));
     }
-    asio::error_code ec;
-    m_socket->set_option(asio::ip::tcp::no_delay(true), ec);
-    if (ec) std::fputs("Error: CConnect::WaitForAccepted setnodelay failed\n", stderr);
-    m_status = STATUS_AWAITING;
-    const asio::ip::address address = m_acceptPeer.address();
-    if (address.is_v4()) {
-        m_peerText = address.to_v4().to_string();
-        m_peerNumber = htonl(address.to_v4().to_uint());
-    } else {
-        m_peerText = "0.0.0.0";
-        m_peerNumber = 0;
-    }
-    if (m_dispatcher->IsBanned(m_peerText)) {
-        CloseSocket();
-        CloseHandling(true);
-        return;
-    }
-    if (!ModifyRecv()) {
-        CloseHandling(true);
-        return;
-    }
-    PushToDispatcher(MakePacket(this, CPacket::PT_ACCEPT));
+    if (receive) StartRecv();
 }
 
 // ---------------------------------------------------------------- closing
@@ -270,14 +290,18 @@ void CConnect::CloseHandling(bool cancel) {
 }
 
 void CConnect::Close() {
-    CAutoLock guard(m_lock);
-    if (m_status == STATUS_CLOSED || m_detached || m_closeNotice != nullptr) return;
-    m_closeNotice = MakePacket(this, CPacket::PT_CLOSE_ACTIVE);
-    if (ModifySend()) {
-        m_status = STATUS_CLOSED;
-    } else {
-        CloseHandling(true);
+    int next = SEND_NONE;
+    {
+        CAutoLock guard(m_lock);
+        if (m_status == STATUS_CLOSED || m_detached || m_closeNotice != nullptr) return;
+        m_closeNotice = MakePacket(this, CPacket::PT_CLOSE_ACTIVE);
+        if (ModifySend(next)) {
+            m_status = STATUS_CLOSED;
+        } else {
+            CloseHandling(true);
+        }
     }
+    if (next != SEND_NONE) LaunchSend(next);
 }
 
 void CConnect::Detach() {
@@ -333,53 +357,80 @@ bool CConnect::OnIoThread() const {
     return m_io != nullptr && m_io->get_executor().running_in_this_thread();
 }
 
-bool CConnect::ModifyRecv() {
+bool CConnect::ModifyRecv(bool& start) {
+    start = false;
     if (m_status == STATUS_CLOSED || m_detached) return false;
     if (m_receiving) return true;
     ++m_outstanding;
     m_receiving = true;
+    start = true;
+    return true;
+}
+
+void CConnect::LaunchRecv() {
     if (OnIoThread()) {
         StartRecv();
     } else {
         asio::post(*m_io, [this] { StartRecv(); });
     }
-    return true;
 }
 
 void CConnect::StartRecv() {
-    CAutoLock guard(m_lock);
-    m_socket->async_read_some(asio::buffer(m_recvBuffer, sizeof(m_recvBuffer)),
-                              [this](const asio::error_code& ec, std::size_t bytes) {
-                                  OnRecvDone(ec, bytes);
+    // The socket belongs to the I/O thread: no lock is needed to start an operation on it.
+    auto* block = new CRecvBlock;
+    m_socket->async_read_some(asio::buffer(block->data, sizeof(block->data)),
+                              [this, block](const asio::error_code& ec, std::size_t bytes) {
+                                  OnRecvDone(block, ec, bytes);
                               });
 }
 
-void CConnect::OnRecvDone(const asio::error_code& error, std::size_t bytes) {
-    CAutoLock guard(m_lock);
-    --m_outstanding;
-    if (m_detached) return;
-    if (error || bytes == 0) {
-        // A peer close is not an error: the receive is over and the connection ends.
-        if (error == asio::error::eof || !error) m_receiving = false;
-        CloseHandling(true);
-        return;
+void CConnect::OnRecvDone(CRecvBlock* block, const asio::error_code& error, std::size_t bytes) {
+    // The packet is made before the lock is taken; the bytes stay in the block they were read
+    // into.
+    CPacket* packet = nullptr;
+    if (!error && bytes > 0) {
+        m_unanswered.store(0, std::memory_order_relaxed);
+        packet = MakePacket(this, CPacket::PT_DATA);
+        packet->block = block;
+        packet->length = static_cast<int32_t>(bytes);
+    } else {
+        delete block;
     }
-    m_receiving = false;
-    CPacket* head = nullptr;
-    CPacket* tail = nullptr;
-    for (std::size_t offset = 0; offset < bytes; offset += CPacket::kDataSize) {
-        CPacket* packet = MakePacket(this, CPacket::PT_DATA);
-        packet->length = static_cast<int32_t>(std::min<std::size_t>(CPacket::kDataSize, bytes - offset));
-        std::memcpy(packet->data, m_recvBuffer + offset, static_cast<std::size_t>(packet->length));
-        Append(head, tail, packet);
+    bool next;
+    {
+        CAutoLock guard(m_lock);
+        --m_outstanding;
+        if (m_detached) {
+            next = false;
+        } else if (packet == nullptr) {
+            // A peer close is not an error: the receive is over and the connection ends.
+            if (error == asio::error::eof || !error) m_receiving = false;
+            CloseHandling(true);
+            return;
+        } else {
+            m_receiving = false;
+            if (!ModifyRecv(next)) {
+                // The data goes before the close notice.
+                PushToDispatcher(packet);
+                packet = nullptr;
+                CloseHandling(m_closeNotice == nullptr);
+            }
+        }
     }
-    if (!ModifyRecv()) CloseHandling(m_closeNotice == nullptr);
-    PushToDispatcher(head);
+    if (packet != nullptr) {
+        if (next) {
+            // The next receive keeps an operation outstanding, so no close notice can overtake
+            // this packet; the dispatcher is woken with no lock of the connection held.
+            m_dispatcher->Push(packet);
+        } else {
+            delete packet;
+        }
+    }
+    if (next) StartRecv();
 }
 
-// ---------------------------------------------------------------- sending
-
-bool CConnect::ModifySend() {
+bool CConnect::ModifySend(int& start) {
+    start = SEND_NONE;
     if (m_detached) return false;
     // After Close the bytes queued before it still go out, then the socket is closed.
     if (m_status == STATUS_CLOSED && m_closeNotice == nullptr) return false;
@@ -387,134 +438,166 @@ bool CConnect::ModifySend() {
     int kind;
     if (m_attachHead != nullptr) {
         kind = SEND_ATTACH;
+    } else if (m_sendFill > 0 || m_sendHead != nullptr) {
+        kind = SEND_DATA;
+    } else if (m_closeNotice != nullptr) {
+        kind = SEND_CLOSE;
     } else {
-        MoveQueuedToBuffer();
-        if (m_sendFill == 0) {
-            if (m_closeNotice == nullptr) return true;
-            kind = SEND_CLOSE;
-        } else {
-            kind = SEND_DATA;
-        }
+        return true;  // nothing to do
     }
     ++m_outstanding;
     m_sending = true;
-    const int length = m_sendFill;
-    if (kind == SEND_DATA && OnIoThread()) {
-        StartSend(kind, length);
-    } else {
-        // An attach or close step always runs as a posted step of its own, after the
-        // completions already queued.
-        asio::post(*m_io, [this, kind, length] { StartSend(kind, length); });
-    }
+    start = kind;
     return true;
 }
 
-void CConnect::MoveQueuedToBuffer() {
-    while (m_sendHead != nullptr && kBufferSize - m_sendFill >= CPacket::kDataSize) {
-        CPacket* packet = PopFront(m_sendHead, m_sendTail);
-        std::memcpy(m_sendBuffer + m_sendFill, packet->data, static_cast<std::size_t>(packet->length));
-        m_sendFill += packet->length;
-        delete packet;
-    }
+void CConnect::LaunchSend(int kind) {
+    // Deferred: an attach or close step runs after the completions already queued, and a send
+    // started from a completion handler runs after it, with the lock long left.
+    asio::defer(*m_io, [this, kind] { StartSend(kind); });
 }
 
-void CConnect::StartSend(int kind, int length) {
-    CAutoLock guard(m_lock);
-    if (kind == SEND_DATA && !m_detached) {
-        // Bytes queued since the send was posted go out with it.
-        MoveQueuedToBuffer();
-        length = m_sendFill;
-        // At most one socket buffer per write: a larger write only goes out in part, and the
-        // burst of segments it makes is held back by the kernel's pacing (a timer per segment).
-        const int chunk = std::min(length, kSocketBufferSize);
-        m_socket->async_write_some(asio::buffer(m_sendBuffer, static_cast<std::size_t>(chunk)),
-                                   [this](const asio::error_code& ec, std::size_t bytes) {
-                                       OnSendDone(SEND_DATA, ec, bytes);
-                                   });
+CPacket* CConnect::MoveQueuedToBuffer() {
+    CPacket* moved = nullptr;
+    CPacket* movedTail = nullptr;
+    while (m_sendHead != nullptr && kBufferSize - m_sendFill >= CPacket::kDataSize) {
+        CPacket* packet = PopFront(m_sendHead, m_sendTail);
+        std::memcpy(m_sendBuffer + m_sendFill, packet->data,
+                    static_cast<std::size_t>(packet->length));
+        m_sendFill += packet->length;
+        Append(moved, movedTail, packet);
+    }
+    return moved;
+}
+
+void CConnect::StartSend(int kind) {
+    if (kind != SEND_DATA) {
+        OnSendDone(kind, asio::error_code(), 0);
         return;
     }
-    OnSendDone(kind, asio::error_code(), 0);
+    int chunk;
+    CPacket* moved;
+    {
+        CAutoLock guard(m_lock);
+        if (m_detached) {
+            --m_outstanding;
+            m_sending = false;
+            return;
+        }
+        // Bytes queued since the send was decided go out with it.
+        moved = MoveQueuedToBuffer();
+        // At most one socket buffer per write: a larger write only goes out in part, and the
+        // burst of segments it makes is held back by the kernel's pacing.
+        chunk = std::min(m_sendFill, m_socketBuffer);
+    }
+    ReleaseChain(moved);
+    // Outside the lock: the socket belongs to this thread, and the front of the buffer stays put
+    // until the write completes; other threads only append behind m_sendFill.
+    m_socket->async_write_some(asio::buffer(m_sendBuffer, static_cast<std::size_t>(chunk)),
+                               [this](const asio::error_code& ec, std::size_t bytes) {
+                                   OnSendDone(SEND_DATA, ec, bytes);
+                               });
 }
 
 void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t bytes) {
-    CAutoLock guard(m_lock);
-    --m_outstanding;
-    m_sending = false;
-    if (m_detached) return;
-    if (error) {
-        CloseHandling(true);
-        return;
-    }
-    switch (kind) {
-        case SEND_DATA: {
-            const int sent = static_cast<int>(bytes);
-            std::memmove(m_sendBuffer, m_sendBuffer + sent, static_cast<std::size_t>(m_sendFill - sent));
-            m_sendFill -= sent;
-            if (!ModifySend()) CloseHandling(true);
-            break;
+    int next = SEND_NONE;
+    CPacket* attach = nullptr;
+    {
+        CAutoLock guard(m_lock);
+        --m_outstanding;
+        m_sending = false;
+        if (m_detached) return;
+        if (error) {
+            CloseHandling(true);
+            return;
         }
-        case SEND_ATTACH: {
-            CPacket* attach = PopFront(m_attachHead, m_attachTail);
-            if (!ModifySend()) CloseHandling(true);
-            if (attach != nullptr) PushToDispatcher(attach);
-            break;
+        switch (kind) {
+            case SEND_DATA: {
+                const int sent = static_cast<int>(bytes);
+                std::memmove(m_sendBuffer, m_sendBuffer + sent,
+                             static_cast<std::size_t>(m_sendFill - sent));
+                m_sendFill -= sent;
+                if (!ModifySend(next)) CloseHandling(true);
+                break;
+            }
+            case SEND_ATTACH:
+                attach = PopFront(m_attachHead, m_attachTail);
+                if (!ModifySend(next)) CloseHandling(true);
+                // Handed on inside the lock: a close notice made later must come after it.
+                if (attach != nullptr) PushToDispatcher(attach);
+                break;
+            case SEND_CLOSE:
+                CloseSocket();
+                CloseHandling(false);
+                break;
+            default:
+                break;
         }
-        case SEND_CLOSE:
-            CloseSocket();
-            CloseHandling(false);
-            break;
-        default:
-            break;
     }
+    if (next != SEND_NONE) LaunchSend(next);
 }
 
 bool CConnect::Send(const char* data, int len) {
     if (data == nullptr || len < 1) return false;
-    CAutoLock guard(m_lock);
-    if (m_status == STATUS_CLOSED || m_detached) {
-        std::fputs("Warning: CConnect::Send send message at invalid m_status\n", stderr);
-        return false;
+    int next = SEND_NONE;
+    {
+        CAutoLock guard(m_lock);
+        if (m_status == STATUS_CLOSED || m_detached) {
+            std::fputs("Warning: CConnect::Send send message at invalid m_status\n", stderr);
+            return false;
+        }
+        if (m_status == STATUS_LISTENING) {
+            std::fprintf(stderr, "Warning: CConnect::Send send message at unknow m_status=%d\n",
+                         m_status);
+            return false;
+        }
+        int offset = 0;
+        // Straight into the buffer only when nothing is waiting ahead of these bytes. A send in
+        // progress only reads the front of the buffer, below m_sendFill, so appending is safe.
+        if (m_status == STATUS_OPEN && m_sendHead == nullptr) {
+            offset = std::min(len, kBufferSize - m_sendFill);
+            std::memcpy(m_sendBuffer + m_sendFill, data, static_cast<std::size_t>(offset));
+            m_sendFill += offset;
+        }
+        // The rest fills the last queued packet first, so that small sends share packets.
+        if (offset < len && m_sendTail != nullptr && m_sendTail->length < CPacket::kDataSize) {
+            const int take = std::min(len - offset, CPacket::kDataSize - m_sendTail->length);
+            std::memcpy(m_sendTail->data + m_sendTail->length, data + offset,
+                        static_cast<std::size_t>(take));
+            m_sendTail->length += take;
+            offset += take;
+        }
+        while (offset < len) {
+            CPacket* packet = MakePacket(this, CPacket::PT_DATA);
+            packet->length = std::min(len - offset, CPacket::kDataSize);
+            std::memcpy(packet->data, data + offset, static_cast<std::size_t>(packet->length));
+            Append(m_sendHead, m_sendTail, packet);
+            offset += packet->length;
+        }
+        if (!ModifySend(next)) CloseHandling(true);
+        // A connection that keeps sending without receiving streams: it expects no answer.
+        if (m_unanswered.fetch_add(1, std::memory_order_relaxed) < kStreamSends) {
+            m_dispatcher->NoteSend();
+        }
     }
-    if (m_status == STATUS_LISTENING) {
-        std::fprintf(stderr, "Warning: CConnect::Send send message at unknow m_status=%d\n", m_status);
-        return false;
-    }
-    int offset = 0;
-    // Straight into the buffer only when nothing is waiting ahead of these bytes. A send in
-    // progress only reads the front of the buffer, below m_sendFill, so appending is safe.
-    if (m_status == STATUS_OPEN && m_sendHead == nullptr) {
-        offset = std::min(len, kBufferSize - m_sendFill);
-        std::memcpy(m_sendBuffer + m_sendFill, data, static_cast<std::size_t>(offset));
-        m_sendFill += offset;
-    }
-    // The rest fills the last queued packet first, so that small sends share packets.
-    if (offset < len && m_sendTail != nullptr && m_sendTail->length < CPacket::kDataSize) {
-        const int take = std::min(len - offset, CPacket::kDataSize - m_sendTail->length);
-        std::memcpy(m_sendTail->data + m_sendTail->length, data + offset, static_cast<std::size_t>(take));
-        m_sendTail->length += take;
-        offset += take;
-    }
-    while (offset < len) {
-        CPacket* packet = MakePacket(this, CPacket::PT_DATA);
-        packet->length = std::min(len - offset, CPacket::kDataSize);
-        std::memcpy(packet->data, data + offset, static_cast<std::size_t>(packet->length));
-        Append(m_sendHead, m_sendTail, packet);
-        offset += packet->length;
-    }
-    if (!ModifySend()) CloseHandling(true);
+    if (next != SEND_NONE) LaunchSend(next);
     return true;
 }
 
 void CConnect::SetCallback(IConnectCallback* callback) {
-    CAutoLock guard(m_lock);
-    if (m_status == STATUS_CLOSED || m_detached) {
-        std::fputs("Warning: CConnect::SetCallback at socket invalid time\n", stderr);
-        return;
+    int next = SEND_NONE;
+    {
+        CAutoLock guard(m_lock);
+        if (m_status == STATUS_CLOSED || m_detached) {
+            std::fputs("Warning: CConnect::SetCallback at socket invalid time\n", stderr);
+            return;
+        }
+        CPacket* packet = MakePacket(this, CPacket::PT_ATTACH);
+        packet->parameter = callback;
+        Append(m_attachHead, m_attachTail, packet);
+        if (!ModifySend(next)) CloseHandling(true);
     }
-    CPacket* packet = MakePacket(this, CPacket::PT_ATTACH);
-    packet->parameter = callback;
-    Append(m_attachHead, m_attachTail, packet);
-    if (!ModifySend()) CloseHandling(true);
+    if (next != SEND_NONE) LaunchSend(next);
 }
 
 std::string CConnect::GetIP() {
@@ -537,21 +620,20 @@ void CConnect::PushToDispatcher(CPacket* head) {
 
 // ---------------------------------------------------------------- dispatcher thread
 
-void CConnect::OnMsg(const char* data, int len) {
-    if (m_aborted) return;
-    {
+bool CConnect::OnData(CPacket* packet) {
+    if (m_aborted) return false;
+    if (m_callback == nullptr) {
+        // Until the dispatcher has attached a callback the status may still be awaiting one;
+        // afterwards it never is again, so the common case takes no lock.
         CAutoLock guard(m_lock);
         if (m_status == STATUS_AWAITING) {
-            for (int offset = 0; offset < len; offset += CPacket::kDataSize) {
-                CPacket* copy = MakePacket(this, CPacket::PT_DATA);
-                copy->length = std::min(CPacket::kDataSize, len - offset);
-                std::memcpy(copy->data, data + offset, static_cast<std::size_t>(copy->length));
-                Append(m_earlyHead, m_earlyTail, copy);
-            }
-            return;
+            Append(m_earlyHead, m_earlyTail, packet);
+            return true;
         }
+        return false;
     }
-    Reassemble(data, len);
+    Reassemble(packet->Bytes(), packet->length);
+    return false;
 }
 
 void CConnect::OnAttach(IConnectCallback* callback) {
@@ -566,14 +648,40 @@ void CConnect::OnAttach(IConnectCallback* callback) {
     if (m_callback != nullptr) m_callback->OnConnect();
     while (early != nullptr) {
         CPacket* next = early->next;
-        if (!m_aborted) Reassemble(early->data, early->length);
+        if (!m_aborted) Reassemble(early->Bytes(), early->length);
         delete early;
         early = next;
     }
 }
 
+int CConnect::Feed(const char* data, int len) {
+    int offset = 0;
+    while (offset < len && !m_aborted && m_callback != nullptr) {
+        const int n = m_callback->OnRecv(data + offset, len - offset);
+        if (n <= 0) break;
+        offset += std::min(n, len - offset);
+    }
+    return offset;
+}
+
 void CConnect::Reassemble(const char* data, int len) {
     if (m_callback == nullptr) return;
+    if (m_recvLength == 0) {
+        // Nothing kept from before: the callback reads the received bytes where they are, and
+        // only what it leaves is kept (a read is never larger than the buffer).
+        const int offset = Feed(data, len);
+        if (m_aborted || m_callback == nullptr) return;
+        const int rest = len - offset;
+        if (rest > kBufferSize) {
+            std::fprintf(stderr, "Error: CConnect::OnMsg recv client errmsg, deal errmsglen=%d\n",
+                         rest);
+            Abort();
+            return;
+        }
+        std::memcpy(m_recvData, data + offset, static_cast<std::size_t>(rest));
+        m_recvLength = static_cast<uint16_t>(rest);
+        return;
+    }
     while (len > 0) {
         const int room = kBufferSize - m_recvLength;
         if (room == 0) {
@@ -590,12 +698,7 @@ void CConnect::Reassemble(const char* data, int len) {
         m_recvLength = static_cast<uint16_t>(m_recvLength + take);
         data += take;
         len -= take;
-        int offset = 0;
-        while (offset < m_recvLength && !m_aborted && m_callback != nullptr) {
-            const int n = m_callback->OnRecv(m_recvData + offset, m_recvLength - offset);
-            if (n <= 0) break;
-            offset += std::min(n, m_recvLength - offset);
-        }
+        const int offset = Feed(m_recvData, m_recvLength);
         if (m_aborted || m_callback == nullptr) {
             m_recvLength = 0;
             return;

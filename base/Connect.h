@@ -25,7 +25,7 @@ class CDispatcher;
 
 // What happens on a connection; every call comes on the dispatcher thread.
 class IConnectCallback {
-public:
+  public:
     virtual ~IConnectCallback() = default;
     // The callback has just been attached.
     virtual void OnConnect() = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 class IConnect {
-public:
+  public:
     virtual ~IConnect() = default;
     // Ends the connection after the bytes already queued; OnClose(true) follows once. Any thread.
     virtual void Close() = 0;
@@ -55,8 +55,9 @@ public:
 };
 
 class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
-public:
+  public:
     static constexpr int kBufferSize = 20480;
+    // The sockets' send and receive buffers unless the pool sets others.
     static constexpr int kSocketBufferSize = 4096;
     // How long a connect may block its caller before it gives up.
     static constexpr int kConnectTimeoutMs = 21000;
@@ -64,8 +65,8 @@ public:
     enum Kind : int32_t { KIND_NONE = 0, KIND_ACCEPTED = 1, KIND_OUTGOING = 2, KIND_LISTEN = 3 };
     enum Status : int32_t {
         STATUS_CLOSED = 0,
-        STATUS_OPEN = 1,       // open, callback attached
-        STATUS_AWAITING = 2,   // open, awaiting a callback
+        STATUS_OPEN = 1,      // open, callback attached
+        STATUS_AWAITING = 2,  // open, awaiting a callback
         STATUS_LISTENING = 3,
     };
 
@@ -83,10 +84,11 @@ public:
     // --- Used by the pool ---
 
     // Opens a TCP connection to the dotted IPv4 address ip, blocking the caller until it is
-    // made, refused, timed out or aborted (abort set). The connection is not active until
-    // Open. Caller's thread, before the connection is shared.
+    // made, refused, timed out or aborted (abort or callerAbort set). The connection is not active
+    // until Open. Caller's thread, before the connection is shared.
     bool Connect(const char* ip, CDispatcher* dispatcher, asio::io_context& io, int port,
-                 const std::atomic<bool>* abort = nullptr);
+                 const std::atomic<bool>* abort = nullptr,
+                 const std::atomic<bool>* callerAbort = nullptr);
     // Makes a connection that Connect made active: awaiting a callback, receive posted.
     void Open();
     // Opens the listening socket on address:port.
@@ -104,42 +106,62 @@ public:
     int Outstanding();
 
     int32_t Kind() const { return m_kind; }
+    // Before Connect or Listen: the sockets' send and receive buffer size.
+    void SetSocketBuffer(int bytes) { m_socketBuffer = bytes > 0 ? bytes : kSocketBufferSize; }
     int32_t GetStatus();
 
     // --- Dispatcher thread ---
-    // Received bytes in order (one packet, or several of this connection merged).
-    void OnMsg(const char* data, int len);
+    // The bytes of one receive. True when the connection kept the packet (it arrived before a
+    // callback); otherwise the caller releases it.
+    bool OnData(CPacket* packet);
     void OnAttach(IConnectCallback* callback);
     IConnectCallback* Callback() const { return m_callback; }
 
-private:
-    enum SendKind { SEND_DATA = 0, SEND_ATTACH = 2, SEND_CLOSE = 3 };
+  private:
+    enum SendKind { SEND_NONE = -1, SEND_DATA = 0, SEND_ATTACH = 2, SEND_CLOSE = 3 };
 
-    // All of these run under m_lock; packets they make are pushed to the dispatcher inside.
+    // All of these run under m_lock; they decide the next step and count it as outstanding,
+    // and the caller starts it once the lock is left (LaunchRecv, LaunchSend).
     bool OnIoThread() const;
-    bool ModifyRecv();
-    bool ModifySend();
-    void MoveQueuedToBuffer();
+    bool ModifyRecv(bool& start);
+    bool ModifySend(int& start);
+    // Returns the packets moved, for release after the lock.
+    CPacket* MoveQueuedToBuffer();
     // cancel: also cancel the operations still outstanding (closes the socket).
     void CloseHandling(bool cancel);
     void PostSocketClose();
     void PushToDispatcher(CPacket* head);
 
-    // I/O thread.
+    // No lock held: start what ModifyRecv or ModifySend decided, on the I/O thread. Only with
+    // a step decided: its outstanding operation keeps the connection from being released, and
+    // once the lock is left without one the connection may be gone (its close notice may have
+    // been handed on), so nothing touches it any more.
+    void LaunchRecv();
+    void LaunchSend(int kind);
+
+    // I/O thread. Socket operations are started without the lock: the socket belongs to this
+    // thread.
     void StartRecv();
-    void StartSend(int kind, int length);
-    void OnRecvDone(const asio::error_code& error, std::size_t bytes);
+    void StartSend(int kind);
+    void OnRecvDone(CRecvBlock* block, const asio::error_code& error, std::size_t bytes);
     void OnSendDone(int kind, const asio::error_code& error, std::size_t bytes);
     void StartAccept(CConnect* listener);
     void OnAcceptDone(const asio::error_code& error);
     void CloseSocket();
 
     void Reassemble(const char* data, int len);
+    // Offers data to the callback until it needs more; returns the bytes consumed.
+    int Feed(const char* data, int len);
     void Abort();
 
     std::atomic<uint64_t> m_tag{0};
+    // Sends since the last receive; from kStreamSends on the connection streams and its sends
+    // no longer make the dispatcher expect an answer.
+    static constexpr int kStreamSends = 64;
+    std::atomic<int> m_unanswered{0};
     CDispatcher* m_dispatcher = nullptr;
     asio::io_context* m_io = nullptr;
+    int m_socketBuffer = kSocketBufferSize;
     int32_t m_kind = KIND_NONE;
     std::optional<asio::ip::tcp::socket> m_socket;
     std::optional<asio::ip::tcp::acceptor> m_acceptor;
@@ -166,7 +188,6 @@ private:
     char m_sendBuffer[kBufferSize];
     int32_t m_sendFill = 0;
     bool m_sending = false;
-    char m_recvBuffer[kBufferSize];
     bool m_receiving = false;
     std::string m_peerText;
     uint32_t m_peerNumber = 0;

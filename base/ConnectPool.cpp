@@ -8,7 +8,7 @@ namespace Base {
 
 namespace {
 uint64_t g_poolReferences = 0;  // pools created and not yet destroyed
-int g_startedPools = 0;
+int g_livePools = 0;  // pools whose dispatcher was started and has not been stopped for good
 }  // namespace
 
 CLock& ConnectPoolsLock() {
@@ -33,23 +33,18 @@ IConnectPool* CreateConnectPool() {
 CConnectPool::CConnectPool() : m_dispatcher(new CDispatcher), m_sockets(new CIOCP) {}
 
 CConnectPool::~CConnectPool() {
+    {
+        CAutoLock guard(ConnectPoolsLock());
+        m_state = STATE_STOPPING;
+    }
+    // Nothing is freed under a dispatcher that still runs: the wait has no bound once the
+    // time-out has passed (see Base::CThread on the shutdown order).
+    m_sockets->CloseAll();
+    m_dispatcher->StopAndWait(1000);
     CAutoLock guard(ConnectPoolsLock());
-    if (m_state == STATE_STARTED) {
-        Shutdown();
-    } else {
-        // A failed listen leaves the threads running in state 1.
-        m_sockets->CloseAll();
-        m_dispatcher->Stop(1000);
-    }
-    if (m_dispatcher->InRun()) {
-        // A callback still blocks the dispatcher: leave it and what it uses behind.
-        std::fputs("Warning: CConnectPool dispatcher did not stop, connections left open\n", stderr);
-        m_dispatcher.release();
-        m_sockets.release();
-    } else {
-        m_dispatcher.reset();
-        m_sockets.reset();
-    }
+    if (m_dispatcherLive) FinishStop();
+    m_dispatcher.reset();
+    m_sockets.reset();
     if (g_poolReferences > 0) --g_poolReferences;
 }
 
@@ -68,24 +63,38 @@ void CConnectPool::SetListenAddress(const std::string& address) {
 
 void CConnectPool::SetTickSource(TickSource ticks) {
     CAutoLock guard(ConnectPoolsLock());
-    if (m_state != STATE_STARTED) m_dispatcher->SetTickSource(std::move(ticks));
+    if (m_state != STATE_STARTED && !m_dispatcher->InRun())
+        m_dispatcher->SetTickSource(std::move(ticks));
 }
+
+void CConnectPool::SetSocketBuffers(int bytes) { m_sockets->SetSocketBuffer(bytes); }
 
 bool CConnectPool::Start(int listenPort, int acceptCount, int maxConnect) {
     CAutoLock guard(ConnectPoolsLock());
+    if (m_state == STATE_STALLED) {
+        if (m_dispatcher->InRun()) {
+            std::fputs("Warning: CConnectPool::Start dispatcher of the last run still busy\n",
+                       stderr);
+            return false;
+        }
+        FinishStop();
+        m_state = m_callback != nullptr ? STATE_CALLBACK : STATE_NONE;
+    }
     if (m_state != STATE_CALLBACK) return false;
     if (listenPort > 0xFFFF) {
-        std::fprintf(stderr, "Error: CConnectPool::Start listen port %d out of range\n", listenPort);
+        std::fprintf(stderr, "Error: CConnectPool::Start listen port %d out of range\n",
+                     listenPort);
         return false;
     }
     if (!m_dispatcher->InRun()) {
         m_dispatcher->SetPool(this, m_dispatcher->Ticks());
         if (!m_dispatcher->StartThread()) return false;
+        if (!m_dispatcherLive) ++g_livePools;
+        m_dispatcherLive = true;
     }
     m_sockets->Init(acceptCount, m_dispatcher.get(), maxConnect);
     if (listenPort > 0 && !m_sockets->Listen(m_listenAddress, listenPort)) return false;
     m_state = STATE_STARTED;
-    ++g_startedPools;
     return true;
 }
 
@@ -94,31 +103,44 @@ void CConnectPool::AddBannedIP(const char* ip) { m_dispatcher->AddBannedIP(ip); 
 void CConnectPool::RemoveBannedIP(const char* ip) { m_dispatcher->RemoveBannedIP(ip); }
 
 void CConnectPool::Stop() {
+    {
+        // The process-wide lock covers the state changes only: a dispatcher callback that
+        // connects meanwhile is refused at once instead of waiting for the time-out.
+        CAutoLock guard(ConnectPoolsLock());
+        if (m_state != STATE_STARTED) return;
+        m_state = STATE_STOPPING;
+    }
+    m_sockets->CloseAll();
+    m_dispatcher->Stop(500);
     CAutoLock guard(ConnectPoolsLock());
-    if (m_state != STATE_STARTED) return;
-    Shutdown();
+    if (m_dispatcher->InRun()) {
+        // Its connections stay until it has ended: a later Start, or the destructor, releases
+        // them; Start refuses until then.
+        std::fputs("Warning: CConnectPool::Stop dispatcher still busy, connections kept\n", stderr);
+        m_state = STATE_STALLED;
+        return;
+    }
+    FinishStop();
     m_state = m_callback != nullptr ? STATE_CALLBACK : STATE_NONE;
 }
 
-void CConnectPool::Shutdown() {
-    m_sockets->CloseAll();
-    m_dispatcher->Stop(500);
-    --g_startedPools;
-    if (m_dispatcher->InRun()) {
-        std::fputs("Warning: CConnectPool::Stop dispatcher still busy, connections kept\n", stderr);
-        return;
-    }
+void CConnectPool::FinishStop() {
     m_dispatcher->Clear();
     m_dispatcher->SetPool(nullptr, 0);
-    m_sockets->ReleaseAll(g_startedPools == 0);
+    if (m_dispatcherLive) --g_livePools;
+    m_dispatcherLive = false;
+    // The shared packet and connection blocks go back to the heap only while no pool's
+    // threads can take one.
+    m_sockets->ReleaseAll(g_livePools == 0);
 }
 
-IConnect* CConnectPool::Connect(const char* ip, int port, uint64_t tag) {
+IConnect* CConnectPool::Connect(const char* ip, int port, uint64_t tag,
+                                const std::atomic<bool>* abort) {
     {
         CAutoLock guard(ConnectPoolsLock());
         if (m_state != STATE_STARTED) return nullptr;
     }
-    return m_sockets->Connect(ip, port, tag);
+    return m_sockets->Connect(ip, port, tag, abort);
 }
 
 bool CConnectPool::OnIdle() { return m_callback != nullptr && m_callback->OnIdle(); }

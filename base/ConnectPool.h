@@ -6,6 +6,7 @@
 // the callback's operations come on the dispatcher thread only.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,7 @@
 namespace Base {
 
 class IConnectPoolCallback {
-public:
+  public:
     virtual ~IConnectPoolCallback() = default;
     // True: start the next dispatcher pass at once, with no timer and no packet.
     virtual bool OnIdle() { return false; }
@@ -31,7 +32,7 @@ public:
 };
 
 class IConnectPool {
-public:
+  public:
     virtual ~IConnectPool() = default;
     // Only once, with a callback that is not null.
     virtual void SetCallback(IConnectPoolCallback* callback) = 0;
@@ -41,18 +42,25 @@ public:
     virtual void AddBannedIP(const char* ip) = 0;
     // A null ip empties the ban set.
     virtual void RemoveBannedIP(const char* ip) = 0;
-    // Closes every connection without notice and stops the threads.
+    // Closes every connection without notice and stops the threads (500 ms). When the
+    // dispatcher is still busy in a callback after that, its connections are kept and Start
+    // refuses until it has ended. Holds the process-wide lock only for the state changes.
     virtual void Stop() = 0;
     // A connection to the dotted IPv4 address ip, or null. Blocks the caller until the
     // connection is made or refused (at most CConnect::kConnectTimeoutMs); other connections
     // go on meanwhile. The tag is set on the connection before anything can happen on it, so
     // that its owner can recognise a close that comes before Connect has returned. Any thread.
-    virtual IConnect* Connect(const char* ip, int port, uint64_t tag = 0) = 0;
+    // abort, when given, ends a connect under way as refused once it is set.
+    virtual IConnect* Connect(const char* ip, int port, uint64_t tag = 0,
+                              const std::atomic<bool>* abort = nullptr) = 0;
 
     // Before Start: the address the listening socket binds ("0.0.0.0" unless set) and the
     // tick source of the timer (a monotonic clock unless set).
     virtual void SetListenAddress(const std::string& address) = 0;
     virtual void SetTickSource(TickSource ticks) = 0;
+    // Before Start: the send and receive buffer size of every socket (CConnect's 4096 bytes
+    // unless set).
+    virtual void SetSocketBuffers(int bytes) = 0;
 };
 
 IConnectPool* CreateConnectPool();
@@ -61,7 +69,7 @@ IConnectPool* CreateConnectPool();
 CLock& ConnectPoolsLock();
 
 class CConnectPool : public IConnectPool {
-public:
+  public:
     CConnectPool();
     ~CConnectPool() override;
 
@@ -70,9 +78,11 @@ public:
     void AddBannedIP(const char* ip) override;
     void RemoveBannedIP(const char* ip) override;
     void Stop() override;
-    IConnect* Connect(const char* ip, int port, uint64_t tag = 0) override;
+    IConnect* Connect(const char* ip, int port, uint64_t tag = 0,
+                      const std::atomic<bool>* abort = nullptr) override;
     void SetListenAddress(const std::string& address) override;
     void SetTickSource(TickSource ticks) override;
+    void SetSocketBuffers(int bytes) override;
 
     // Dispatcher thread.
     bool OnIdle();
@@ -81,15 +91,24 @@ public:
     void OnAccept(IConnect* connection);
     void OnClose(CConnect* connection, bool active, bool notify);
 
-private:
-    void Shutdown();
+  private:
+    // Under the process-wide lock, once the dispatcher has ended: releases what the last run
+    // left.
+    void FinishStop();
 
-    enum State { STATE_NONE = 0, STATE_CALLBACK = 1, STATE_STARTED = 2 };
+    enum State {
+        STATE_NONE = 0,
+        STATE_CALLBACK = 1,
+        STATE_STARTED = 2,
+        STATE_STOPPING = 3,  // Stop or the destructor is under way
+        STATE_STALLED = 4,   // stopped, but the dispatcher had not ended: connections kept
+    };
 
     IConnectPoolCallback* m_callback = nullptr;
     std::unique_ptr<CDispatcher> m_dispatcher;
     std::unique_ptr<CIOCP> m_sockets;
-    int m_state = STATE_NONE;
+    int m_state = STATE_NONE;       // under the process-wide lock
+    bool m_dispatcherLive = false;  // started and not yet finished; under the process-wide lock
     std::string m_listenAddress = "0.0.0.0";
 };
 

@@ -13,7 +13,24 @@ namespace Base {
 
 namespace {
 thread_local CDispatcher* t_current = nullptr;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#else
+    std::this_thread::yield();
+#endif
 }
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 uint64_t SteadySeconds() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
@@ -24,7 +41,7 @@ uint64_t SteadySeconds() {
 CDispatcher::CDispatcher() : CThread("dispatcher"), m_ticks(SteadySeconds) {}
 
 CDispatcher::~CDispatcher() {
-    Stop(1000);
+    StopAndWait(1000);
     Clear();
 }
 
@@ -33,7 +50,9 @@ void CDispatcher::SetPool(CConnectPool* pool, uint64_t nowSeconds) {
     m_lastSecond = nowSeconds;
 }
 
-void CDispatcher::SetTickSource(TickSource ticks) { m_ticks = ticks ? std::move(ticks) : SteadySeconds; }
+void CDispatcher::SetTickSource(TickSource ticks) {
+    m_ticks = ticks ? std::move(ticks) : SteadySeconds;
+}
 
 uint64_t CDispatcher::Ticks() const { return m_ticks(); }
 
@@ -75,46 +94,60 @@ void CDispatcher::Clear() {
     m_batch = nullptr;
 }
 
-// Consecutive data packets of one connection reach its reassembly as one piece, which lets a
-// callback answer them with one send.
-void CDispatcher::OnMergedData(CPacket* first) {
-    CConnect* connection = first->connection;
-    int total = 0;
-    CPacket* packet = first;
-    for (;;) {
-        std::memcpy(m_merge + total, packet->data, static_cast<std::size_t>(packet->length));
-        total += packet->length;
-        delete packet;
-        packet = m_batch;
-        if (packet == nullptr || packet->type != CPacket::PT_DATA ||
-            packet->connection != connection ||
-            total + packet->length > static_cast<int>(sizeof(m_merge))) {
-            break;
-        }
-        m_batch = packet->next;
-        packet->next = nullptr;
-    }
-    connection->OnMsg(m_merge, total);
-}
+void CDispatcher::NoteSend() { m_lastSendNs.store(NowNs(), std::memory_order_relaxed); }
 
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
-    // While traffic flows the next packet is usually a few microseconds away: look for it
-    // briefly before sleeping, which spares both threads a futex wake-up per packet. The look
-    // is bounded and only follows traffic, so an idle dispatcher just sleeps.
-    if (m_recentPackets) {
+    // While answers are expected (a connection that is not streaming sent lately) the
+    // next packet is often a few microseconds away: look for it briefly before sleeping, which
+    // spares both threads a futex wake-up. The look shortens while it keeps finding nothing,
+    // so that it does not take the processor from the I/O thread when packets come slower.
+    const int64_t start = NowNs();
+    const bool answerExpected =
+        start - m_lastSendNs.load(std::memory_order_relaxed) < kAnswerExpectedNs;
+    if (!m_recentPackets || !answerExpected) {
         m_recentPackets = false;
-        const auto spinUntil = std::chrono::steady_clock::now() +
-                               std::min<std::chrono::microseconds>(limit, kSpinBeforeSleep);
-        do {
-            if (m_queued.load(std::memory_order_acquire)) return;
-            std::this_thread::yield();
-        } while (std::chrono::steady_clock::now() < spinUntil);
+        SleepForPacket(limit, false, start);
+        return;
     }
-    std::unique_lock<std::mutex> lock(m_queueLock);
-    if (m_head != nullptr) return;
-    m_sleeping = true;
-    m_queueSignal.wait_for(lock, limit);
-    m_sleeping = false;
+    m_recentPackets = false;
+    const int64_t look =
+        std::min<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count(),
+                          (kSpinBeforeSleep.count() * 1000) >> std::min(m_missedLooks, 6));
+    unsigned rounds = 0;
+    for (;;) {
+        if (m_queued.load(std::memory_order_acquire)) {
+            m_missedLooks = 0;
+            return;
+        }
+        if (NowNs() - start >= look) break;
+        // Mostly a pause, sometimes a yield, so that a thread that shares this processor (the
+        // I/O thread, or the one that sends) runs meanwhile.
+        if ((++rounds & 15) == 0) {
+            std::this_thread::yield();
+        } else {
+            CpuRelax();
+        }
+    }
+    ++m_missedLooks;
+    SleepForPacket(limit, true, start);
+}
+
+void CDispatcher::SleepForPacket(std::chrono::milliseconds limit, bool looked, int64_t start) {
+    bool woken;
+    {
+        std::unique_lock<std::mutex> lock(m_queueLock);
+        if (m_head == nullptr) {
+            m_sleeping = true;
+            m_queueSignal.wait_for(lock, limit);
+            m_sleeping = false;
+        }
+        woken = m_head != nullptr;
+    }
+    // A packet that came soon after a look gave up says that a longer look would have caught
+    // it.
+    if (looked && woken && NowNs() - start < kSpinBeforeSleep.count() * 1000) {
+        m_missedLooks = std::max(0, m_missedLooks - 2);
+    }
 }
 
 void CDispatcher::AddBannedIP(const char* ip) {
@@ -157,14 +190,7 @@ int CDispatcher::Run() {
         if (CPacket* packet = m_batch) {
             m_batch = packet->next;
             packet->next = nullptr;
-            if (packet->type == CPacket::PT_DATA && m_batch != nullptr &&
-                m_batch->type == CPacket::PT_DATA && m_batch->connection == packet->connection &&
-                packet->connection != nullptr) {
-                OnMergedData(packet);
-            } else {
-                OnPacket(packet);
-                delete packet;
-            }
+            if (!OnPacket(packet)) delete packet;
         } else {
             m_pool->IdleWait();
         }
@@ -175,13 +201,12 @@ int CDispatcher::Run() {
     return 0;
 }
 
-void CDispatcher::OnPacket(CPacket* packet) {
+bool CDispatcher::OnPacket(CPacket* packet) {
     CConnect* connection = packet->connection;
-    if (connection == nullptr) return;
+    if (connection == nullptr) return false;
     switch (packet->type) {
         case CPacket::PT_DATA:
-            connection->OnMsg(packet->data, packet->length);
-            break;
+            return connection->OnData(packet);
         case CPacket::PT_ACCEPT:
             std::fprintf(stderr, "Info: CPacket::PT_ACCEPT, %p\n", static_cast<void*>(connection));
             m_pool->OnAccept(connection);
@@ -207,6 +232,7 @@ void CDispatcher::OnPacket(CPacket* packet) {
         default:
             break;
     }
+    return false;
 }
 
 }  // namespace Base

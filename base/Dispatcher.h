@@ -7,9 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -26,10 +26,11 @@ using TickSource = std::function<uint64_t()>;
 uint64_t SteadySeconds();
 
 class CDispatcher : public CThread {
-public:
-    // How long WaitForPacket looks for a packet before it sleeps, when packets came since the
-    // last wait.
+  public:
+    // The longest WaitForPacket looks for a packet before it sleeps, when packets came since
+    // the last wait and an answer is expected (a send on the pool within kAnswerExpectedNs).
     static constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+    static constexpr int64_t kAnswerExpectedNs = 1000000;
 
     CDispatcher();
     ~CDispatcher() override;
@@ -51,6 +52,9 @@ public:
     void RemoveBannedIP(const char* ip);
     bool IsBanned(const std::string& ip);
 
+    // A connection of the pool that is not streaming queued bytes to send: an answer may
+    // follow. Any thread.
+    void NoteSend();
     // Waits at most `limit` for a packet to be pushed. Dispatcher thread (the default IdleWait).
     void WaitForPacket(std::chrono::milliseconds limit);
     // The dispatcher whose thread is calling, or null.
@@ -58,27 +62,29 @@ public:
     // Run has been entered and has not returned yet (also after a Stop that timed out).
     bool InRun() const { return m_inRun.load(std::memory_order_acquire); }
 
-protected:
+  protected:
     int Run() override;
 
-private:
-    void OnPacket(CPacket* packet);
-    void OnMergedData(CPacket* first);
+  private:
+    // True when the packet was kept (by its connection); otherwise the caller releases it.
+    bool OnPacket(CPacket* packet);
     CPacket* PopAll();
+    void SleepForPacket(std::chrono::milliseconds limit, bool looked, int64_t start);
 
     std::atomic<bool> m_inRun{false};
     CConnectPool* m_pool = nullptr;
     CPacket* m_head = nullptr;
     CPacket* m_tail = nullptr;
     CPacket* m_batch = nullptr;  // taken from the queue, not handled yet; dispatcher thread
-    char m_merge[20480];
     uint64_t m_lastSecond = 0;
     TickSource m_ticks;
     std::mutex m_queueLock;  // m_head, m_tail, m_sleeping
     std::condition_variable m_queueSignal;
-    bool m_sleeping = false;              // the thread waits on m_queueSignal
-    std::atomic<bool> m_queued{false};    // m_head is set; read without the lock
-    bool m_recentPackets = false;         // packets came since the last wait; dispatcher thread
+    bool m_sleeping = false;               // the thread waits on m_queueSignal
+    std::atomic<bool> m_queued{false};     // m_head is set; read without the lock
+    bool m_recentPackets = false;          // packets came since the last wait; dispatcher thread
+    int m_missedLooks = 0;                 // looks in a row that found nothing; dispatcher thread
+    std::atomic<int64_t> m_lastSendNs{0};  // steady clock of the last send on the pool
     CLock m_banLock;
     std::set<std::string> m_banned;
 };

@@ -48,6 +48,7 @@ bool CIOCP::Listen(const std::string& address, int port) {
     if ((port & 0xFFFF) == 0) return true;
     if (m_acceptCount < 0 || !m_acceptList.empty()) return false;
     auto* listener = new CConnect;
+    listener->SetSocketBuffer(m_socketBuffer);
     if (!listener->Listen(m_dispatcher, m_io, address.c_str(), port)) {
         delete listener;
         return false;
@@ -64,9 +65,10 @@ bool CIOCP::Listen(const std::string& address, int port) {
     return true;
 }
 
-CConnect* CIOCP::Connect(const char* ip, int port, uint64_t tag) {
+CConnect* CIOCP::Connect(const char* ip, int port, uint64_t tag, const std::atomic<bool>* abort) {
     if (ip == nullptr || port < 1 || port > 0xFFFF) return nullptr;
     Base::CDispatcher* dispatcher;
+    int socketBuffer;
     {
         CAutoLock guard(m_lock);
         if (m_closing || m_maxOutgoing <= 0 || m_outgoingCount + m_connecting >= m_maxOutgoing) {
@@ -74,10 +76,12 @@ CConnect* CIOCP::Connect(const char* ip, int port, uint64_t tag) {
         }
         ++m_connecting;  // the slot is held while the connect blocks, without the lock
         dispatcher = m_dispatcher;
+        socketBuffer = m_socketBuffer;
     }
     auto* connection = new CConnect;
     connection->SetTag(tag);
-    const bool made = connection->Connect(ip, dispatcher, m_io, port, &m_abortConnects);
+    connection->SetSocketBuffer(socketBuffer);
+    const bool made = connection->Connect(ip, dispatcher, m_io, port, &m_abortConnects, abort);
     {
         CAutoLock guard(m_lock);
         --m_connecting;
@@ -156,6 +160,11 @@ void CIOCP::ReleaseAll(bool freeBlocks) {
         Base::CPacket::FreeAll();
         CConnect::FreeAll();
     }
+}
+
+void CIOCP::SetSocketBuffer(int bytes) {
+    CAutoLock guard(m_lock);
+    m_socketBuffer = bytes > 0 ? bytes : CConnect::kSocketBufferSize;
 }
 
 int CIOCP::AcceptCount() {

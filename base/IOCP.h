@@ -20,7 +20,7 @@ class CDispatcher;
 }  // namespace Base
 
 class CIOCP {
-public:
+  public:
     static constexpr int kMaxAccept = 20000;
     static constexpr int kMaxOutgoing = 10000;
 
@@ -32,7 +32,9 @@ public:
     // Opens the listener and arms the accepts; port 0: nothing to listen on, success.
     bool Listen(const std::string& address, int port);
     // Blocks the caller only; never holds the lock while connecting. Any thread.
-    Base::CConnect* Connect(const char* ip, int port, uint64_t tag);
+    // abort, when given, ends the connect as refused once it is set.
+    Base::CConnect* Connect(const char* ip, int port, uint64_t tag,
+                            const std::atomic<bool>* abort = nullptr);
     // After the dispatcher handled a connection's close. Dispatcher thread.
     void Remove(Base::CConnect* connection);
     // Closes every socket without notice and waits until the I/O thread has finished every
@@ -42,16 +44,20 @@ public:
     // freeBlocks returns the free packet and connection blocks to the heap.
     void ReleaseAll(bool freeBlocks);
 
+    // Before Init: the send and receive buffer size of every socket.
+    void SetSocketBuffer(int bytes);
+
     int AcceptCount();
     int ArmedAccepts();
     int MaxOutgoing();
     int OutgoingCount();
 
-private:
+  private:
     void StopIoThread();
 
     Base::CDispatcher* m_dispatcher = nullptr;
     int m_acceptCount = 0;
+    int m_socketBuffer = 4096;
     int m_maxOutgoing = 0;
     Base::CConnect* m_listen = nullptr;
     std::deque<Base::CConnect*> m_acceptList;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -22,93 +23,167 @@ CIndirClient::CIndirClient(CIndirPool* pool, uint64_t id, bool accepted, const c
     if (ip != nullptr) std::strncpy(m_ip, ip, sizeof(m_ip) - 1);
 }
 
-ILinkCallback* CIndirClient::Callback() {
-    CAutoLock guard(m_sendLock);
-    return m_callback;
+void CIndirClient::Queue(Notice notice, bool active) {
+    // Only an owner that has taken the link hears of a connect or a reconnect; the end waits
+    // for it.
+    if (!m_attached && notice != Notice::Gone) return;
+    if (m_pendingCount == static_cast<int>(std::size(m_pending)))
+        return;  // cannot happen: see Deliver
+    m_pending[m_pendingCount++] = Pending{notice, active};
+}
+
+void CIndirClient::Deliver() {
+    std::shared_ptr<CIndirClient> keep = shared_from_this();
+    bool gone = false;
+    {
+        CAutoLock guard(m_sendLock);
+        // A thread that is delivering (this one, from inside a callback, or another) delivers
+        // what was queued meanwhile after its current notice.
+        if (m_notifying || !m_attached) return;
+        m_notifying = true;
+    }
+    for (;;) {
+        Pending next;
+        ILinkCallback* callback;
+        {
+            CAutoLock guard(m_sendLock);
+            if (m_pendingCount == 0 || m_pool->Stopping()) {
+                m_pendingCount = 0;
+                m_notifying = false;
+                break;
+            }
+            next = m_pending[0];
+            std::copy(m_pending + 1, m_pending + m_pendingCount, m_pending);
+            --m_pendingCount;
+            callback = m_callback;
+        }
+        m_pool->NoticeHook();
+        if (callback != nullptr) {
+            switch (next.notice) {
+                case Notice::Connect:
+                    callback->OnConnect(true);
+                    break;
+                case Notice::Reconnect:
+                    callback->OnClose(false, true);
+                    break;
+                case Notice::Gone:
+                    callback->OnClose(next.active, false);
+                    break;
+            }
+        }
+        if (next.notice == Notice::Gone) {
+            CAutoLock guard(m_sendLock);
+            m_goneTold = true;
+            gone = true;
+        }
+    }
+    if (gone) RemoveIfDone();
+}
+
+void CIndirClient::RemoveIfDone() {
+    {
+        CAutoLock guard(m_sendLock);
+        if (GetState() != State::Gone || !m_goneTold || m_dial != Dial::None) return;
+    }
+    m_pool->DropReconnect(this);
+    m_pool->RemoveLink(m_id);
+}
+
+void CIndirClient::AttachConnection(Base::IConnect* connection) {
+    // Under m_sendLock.
+    m_connection = connection;
+    m_countdown = kEstablishCountdown;
+    SetState(State::Connecting);
+    if (m_attached) {
+        m_self = shared_from_this();
+        connection->SetCallback(this);
+    }
 }
 
 void CIndirClient::OnConnect() {
-    m_established.store(true, std::memory_order_release);
-    if (m_pool->Stopping()) return;
-    if (ILinkCallback* callback = Callback()) callback->OnConnect(true);
+    {
+        CAutoLock guard(m_sendLock);
+        // A link closed while its attach was on the way is not established any more.
+        if (GetState() != State::Connecting || m_pool->Stopping()) return;
+        SetState(State::Established);
+        Queue(Notice::Connect, true);
+    }
+    Deliver();
 }
 
 void CIndirClient::OnClose(bool active) { ConnectionEnded(active, false); }
 
 void CIndirClient::ConnectionEnded(bool active, bool fromPool) {
     std::shared_ptr<CIndirClient> keep = shared_from_this();
-    ILinkCallback* callback;
-    bool final;
+    bool reconnect = false;
+    bool told;
     int retries;
     {
         CAutoLock guard(m_sendLock);
         m_connection = nullptr;
-        m_connectionAttached = false;
-        m_established.store(false, std::memory_order_release);
         m_self.reset();
-        callback = m_callback;
+        if (m_pool->Stopping()) return;
+        told = m_attached && m_callback != nullptr;
         retries = m_retries;
-        // A link its owner closed never comes back, whichever side ended first.
-        active = active || m_closed;
-        final = retries == 0 || m_accepted || active;
-        if (final) {
-            m_closed = true;
-            // Its owner has not taken the link yet: it hears of the end when it does.
-            if (!m_attached) {
-                m_zombie = true;
-                m_endedActive = active;
-            }
-        } else {
-            m_reconnectQueued = true;
+        switch (GetState()) {
+            case State::Gone:
+            case State::WaitingReconnect:
+                return;  // already ended (the connecting thread closed a connection of no use)
+            case State::Closing:
+                SetState(State::Gone);
+                Queue(Notice::Gone, true);
+                break;
+            case State::Connecting:
+            case State::Established:
+                if (retries == 0 || m_accepted || active) {
+                    SetState(State::Gone);
+                    Queue(Notice::Gone, active);
+                } else {
+                    SetState(State::WaitingReconnect);
+                    Queue(Notice::Reconnect, false);
+                    reconnect = true;
+                }
+                break;
         }
     }
-    if (m_pool->Stopping()) return;
-    if (callback == nullptr && fromPool) {
-        std::fputs(final ? "INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n"
-                         : "INFO: CIndirPool::OnClose reconnect encryclient->m_callback == NULL\n",
+    if (!told && fromPool) {
+        std::fputs(reconnect
+                       ? "INFO: CIndirPool::OnClose reconnect encryclient->m_callback == NULL\n"
+                       : "INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n",
                    stderr);
     }
-    if (final && callback == nullptr) {
-        CAutoLock guard(m_sendLock);
-        if (m_zombie) return;
-    }
-    if (final) {
-        if (callback != nullptr) callback->OnClose(active, false);
-        m_pool->RemoveLink(m_id);
-    } else {
-        if (callback != nullptr) callback->OnClose(false, true);
-        m_pool->QueueReconnect(keep, retries);
-    }
+    if (reconnect) m_pool->QueueReconnect(keep, retries);
+    Deliver();
 }
 
 int CIndirClient::OnRecv(const char* data, int len) {
     CAutoLock guard(m_recvLock);
-    bool attached;
-    bool closed;
+    ILinkCallback* callback;
     {
         CAutoLock send(m_sendLock);
-        attached = m_attached;
-        closed = m_closed;
+        if (!m_attached) return 0;
+        const State state = GetState();
+        // The link is closing: what still arrives is dropped.
+        if (state == State::Closing || state == State::Gone) return len;
+        callback = m_callback;
     }
-    if (!attached) return 0;
-    if (closed) return len;  // the link is closing: what still arrives is dropped
     bool closeLink = false;
-    const LinkCutResult cut = CutLinkFrames(data, len, [&](const LinkFrameHeader& header, const char* body) {
-        if (header.type == LINK_CHECKACT) {
-            OnRecvCheckAct(body, header.bodyLen);
-            return true;
-        }
-        ILinkCallback* callback = Callback();
-        if (callback == nullptr || !Established()) return true;  // dropped
-        if (!callback->OnMsg(header.type, body, header.bodyLen, header.param1, header.param2,
-                             header.param3, header.param4)) {
-            Log("m_callback->OnMsg return false, Close连接", LOG_ERROR);
-            closeLink = true;
-            return false;
-        }
-        CAutoLock send(m_sendLock);
-        return m_attached && !m_closed;
-    });
+    const LinkCutResult cut =
+        CutLinkFrames(data, len, [&](const LinkFrameHeader& header, const char* body) {
+            if (header.type == LINK_CHECKACT) {
+                OnRecvCheckAct(body, header.bodyLen);
+                return true;
+            }
+            if (callback == nullptr || !Established()) return true;  // dropped
+            if (!callback->OnMsg(header.type, body, header.bodyLen, header.param1, header.param2,
+                                 header.param3, header.param4)) {
+                Log("m_callback->OnMsg return false, Close连接", LOG_ERROR);
+                closeLink = true;
+                return false;
+            }
+            // The callback may have closed the link.
+            return Established();
+        });
     if (cut.bad) {
         // Waiting for more bytes would only stall the link until its buffer overflows.
         LogFormat(LOG_ERROR, "CIndirClient::OnRecv bad frame length, Close连接, ip = %s", m_ip);
@@ -161,45 +236,82 @@ bool CIndirClient::SendCheckAct() {
 
 void CIndirClient::CloseLink() {
     std::shared_ptr<CIndirClient> keep = shared_from_this();
-    ILinkCallback* callback;
     {
         CAutoLock guard(m_sendLock);
-        if (m_closed) return;
-        m_closed = true;
-        if (m_connection != nullptr) {
-            // The rest follows when the close arrives.
-            m_connection->Close();
-            return;
+        if (m_pool->Stopping()) return;
+        switch (GetState()) {
+            case State::Closing:
+            case State::Gone:
+                return;
+            case State::Connecting:
+            case State::Established:
+                if (m_connection != nullptr) {
+                    // The rest follows when the close of the connection arrives.
+                    SetState(State::Closing);
+                    m_connection->Close();
+                    return;
+                }
+                // The first connect is under way: its thread closes what it gets.
+                [[fallthrough]];
+            case State::WaitingReconnect:
+                SetState(State::Gone);
+                Queue(Notice::Gone, true);
+                break;
         }
-        callback = m_callback;
-        m_reconnectQueued = false;  // the reconnect thread drops the request
     }
-    if (callback != nullptr) callback->OnClose(true, false);
-    m_pool->RemoveLink(m_id);
+    m_pool->DropReconnect(this);
+    Deliver();
 }
 
 void CIndirClient::SetCallback(ILinkCallback* callback) {
     std::shared_ptr<CIndirClient> keep = shared_from_this();
-    bool ended = false;
-    bool active = false;
     {
         CAutoLock guard(m_sendLock);
         m_callback = callback;
+        if (m_attached) return;
         m_attached = true;
-        if (m_zombie) {
-            m_zombie = false;
-            ended = true;
-            active = m_endedActive;
-        } else if (m_connection != nullptr && !m_connectionAttached && !m_closed) {
-            m_connectionAttached = true;
+        if (m_connection != nullptr && GetState() == State::Connecting && !m_pool->Stopping()) {
             m_self = shared_from_this();
             m_connection->SetCallback(this);
         }
     }
-    if (!ended) return;
-    // The link ended before its owner took it.
-    if (callback != nullptr) callback->OnClose(active, false);
-    m_pool->RemoveLink(m_id);
+    // An end that came before the owner took the link is told now.
+    Deliver();
+}
+
+bool CIndirClient::Dialed(Base::IConnect* connection, bool reconnect, int attemptsLeft) {
+    bool keepRequest = false;
+    {
+        CAutoLock guard(m_sendLock);
+        // A connection that ended before this look, or any connection once the pool stops, has
+        // been or will be released by the socket pool: it is never touched here.
+        if (m_dial == Dial::Lost || m_pool->Stopping()) connection = nullptr;
+        m_dial = Dial::None;
+        if (m_pool->Stopping()) {
+            SetState(State::Gone);
+            m_goneTold = true;  // no notice once the pool stops
+        } else if (GetState() == State::Gone) {
+            // Closed by its owner meanwhile.
+            if (connection != nullptr) connection->Close();
+        } else if (connection != nullptr) {
+            AttachConnection(connection);
+        } else if (!reconnect) {
+            if (m_retries == 0) {
+                SetState(State::Gone);
+                m_goneTold = true;  // the caller gets no link: nobody to tell
+            } else {
+                SetState(State::WaitingReconnect);
+            }
+        } else if (attemptsLeft != 0) {
+            keepRequest = true;
+        } else {
+            SetState(State::Gone);
+            Queue(Notice::Gone, false);
+        }
+    }
+    Deliver();
+    RemoveIfDone();
+    return keepRequest;
 }
 
 void CIndirClient::SetRetries(int retries) {
@@ -255,10 +367,10 @@ CIndirPool::CIndirPool() : CThread(""), m_ticks(Base::SteadySeconds) {
 
 CIndirPool::~CIndirPool() {
     Stop();
-    {
-        CAutoLock guard(Base::ConnectPoolsLock());
-        m_socketPool.reset();
-    }
+    // The reconnect thread and then the socket pool's threads are waited for before anything
+    // they use is freed (see Base::CThread on the shutdown order).
+    StopAndWait(1000);
+    m_socketPool.reset();
     std::map<uint64_t, Entry> links;
     {
         CAutoLock guard(m_mapLock);
@@ -266,7 +378,12 @@ CIndirPool::~CIndirPool() {
     }
     for (auto& [id, entry] : links) delete entry.link;
     links.clear();
-    CThread::Stop(1000);
+    std::list<ReConnectPacket*> requests;
+    {
+        CAutoLock guard(m_reconnectLock);
+        requests.swap(m_reconnects);
+    }
+    for (ReConnectPacket* request : requests) delete request;
     if (--g_engines == 0) {
         ReConnectPacket::FreeAll();
         CLink::FreeAll();
@@ -304,20 +421,24 @@ bool CIndirPool::Start(int listenPort, int acceptCount, int maxConnect) {
 
 void CIndirPool::Stop() {
     if (!m_socketPool) return;
-    // Links keep no connection from here on, so a send in another thread cannot reach one
-    // that the socket pool releases; no notice reaches the users any more.
+    // From here on no thread touches a connection, connects under way give up, and no notice
+    // reaches the users any more.
     m_stopping.store(true, std::memory_order_release);
+    // The reconnect thread first: it must not connect or attach while the socket pool goes.
+    CThread::Stop(500);
     {
+        // Links keep no connection from here on, so a send in another thread cannot reach one
+        // that the socket pool releases.
         CAutoLock guard(m_mapLock);
         for (auto& [id, entry] : m_links) {
             CAutoLock send(entry.state->m_sendLock);
             entry.state->m_connection = nullptr;
-            entry.state->m_connectionAttached = false;
-            entry.state->m_established.store(false);
+            entry.state->SetState(CIndirClient::State::Gone);
+            entry.state->m_goneTold = true;
+            entry.state->m_pendingCount = 0;
         }
     }
     m_socketPool->Stop();
-    CThread::Stop(500);
     std::list<ReConnectPacket*> requests;
     {
         CAutoLock guard(m_reconnectLock);
@@ -368,17 +489,6 @@ int CIndirPool::LinkCount() {
     return static_cast<int>(m_links.size());
 }
 
-void CIndirPool::Attach(CIndirClient& state, Base::IConnect* connection) {
-    // Under state.m_sendLock.
-    state.m_connection = connection;
-    state.m_countdown = CIndirClient::kEstablishCountdown;
-    if (state.m_attached) {
-        state.m_connectionAttached = true;
-        state.m_self = state.shared_from_this();
-        connection->SetCallback(&state);
-    }
-}
-
 ILink* CIndirPool::Connect(const char* ip, int port, int retries) {
     if (ip == nullptr || std::strlen(ip) > 20 || port < 0 || Stopping()) return nullptr;
     uint64_t id;
@@ -386,31 +496,23 @@ ILink* CIndirPool::Connect(const char* ip, int port, int retries) {
         CAutoLock guard(m_mapLock);
         id = ++m_nextId;
     }
-    auto state = std::shared_ptr<CIndirClient>(new CIndirClient(this, id, false, ip, port, retries));
-    state->m_connecting = true;
+    auto state =
+        std::shared_ptr<CIndirClient>(new CIndirClient(this, id, false, ip, port, retries));
+    state->m_dial = CIndirClient::Dial::InFlight;
     // Registered before the connect, so that a close that comes before Connect returns finds it.
     ILink* link = Register(state);
-    Base::IConnect* connection = m_socketPool->Connect(ip, port, id);
-    {
-        CAutoLock guard(state->m_sendLock);
-        state->m_connecting = false;
-        if (state->m_closedEarly || Stopping()) {
-            if (connection != nullptr && !state->m_closedEarly) connection->Close();
-            connection = nullptr;  // released by the pool, or of no use any more
-            state->m_closedEarly = false;
-        }
-        if (connection != nullptr) {
-            Attach(*state, connection);
+    Base::IConnect* connection = m_socketPool->Connect(ip, port, id, &m_stopping);
+    DialedHook();
+    state->Dialed(connection, false, 0);
+    switch (state->GetState()) {
+        case CIndirClient::State::Gone:
+            return nullptr;  // removed by Dialed
+        case CIndirClient::State::WaitingReconnect:
+            QueueReconnect(state, retries);
             return link;
-        }
-        if (retries != 0 && !Stopping()) state->m_reconnectQueued = true;
+        default:
+            return link;
     }
-    if (retries == 0 || Stopping()) {
-        RemoveLink(id);
-        return nullptr;
-    }
-    QueueReconnect(state, retries);
-    return link;
 }
 
 void CIndirPool::QueueReconnect(const std::shared_ptr<CIndirClient>& state, int retries) {
@@ -422,6 +524,19 @@ void CIndirPool::QueueReconnect(const std::shared_ptr<CIndirClient>& state, int 
     request->state = state;
     CAutoLock guard(m_reconnectLock);
     m_reconnects.push_back(request);
+}
+
+void CIndirPool::DropReconnect(const CIndirClient* state) {
+    std::list<ReConnectPacket*> dropped;
+    {
+        CAutoLock guard(m_reconnectLock);
+        for (auto it = m_reconnects.begin(); it != m_reconnects.end();) {
+            auto next = std::next(it);
+            if ((*it)->state.get() == state) dropped.splice(dropped.end(), m_reconnects, it);
+            it = next;
+        }
+    }
+    for (ReConnectPacket* request : dropped) delete request;
 }
 
 int CIndirPool::Run() {
@@ -446,62 +561,32 @@ void CIndirPool::DoReConnectPacket() {
         CIndirClient& state = *request->state;
         {
             CAutoLock guard(state.m_sendLock);
-            if (state.m_closed || !state.m_reconnectQueued || Stopping()) {
+            if (state.GetState() != CIndirClient::State::WaitingReconnect || Stopping()) {
                 delete request;
                 continue;
             }
-            state.m_connecting = true;
+            state.m_dial = CIndirClient::Dial::InFlight;
         }
         if (request->retries > 0) --request->retries;
         // No lock is held while the connect blocks.
-        Base::IConnect* connection = m_socketPool->Connect(request->ip, request->port, state.m_id);
-        bool giveUp = false;
-        ILinkCallback* callback = nullptr;
-        {
-            CAutoLock guard(state.m_sendLock);
-            state.m_connecting = false;
-            if (state.m_closedEarly) {
-                connection = nullptr;
-                state.m_closedEarly = false;
-            }
-            if (state.m_closed || Stopping()) {
-                if (connection != nullptr) connection->Close();
-                delete request;
-                continue;
-            }
-            if (connection != nullptr) {
-                state.m_reconnectQueued = false;
-                Attach(state, connection);
-                delete request;
-                continue;
-            }
-            if (request->retries == 0) {
-                giveUp = true;
-                state.m_closed = true;
-                state.m_reconnectQueued = false;
-                state.m_established.store(false);
-                callback = state.m_callback;
-                if (!state.m_attached) {
-                    state.m_zombie = true;
-                    state.m_endedActive = false;
-                }
-            }
+        Base::IConnect* connection =
+            m_socketPool->Connect(request->ip, request->port, state.m_id, &m_stopping);
+        DialedHook();
+        if (connection == nullptr) {
+            std::fprintf(
+                stderr,
+                "INFO: CIndirPool::DoReConnectPacket Connect return false ip = %s, port = %d\n",
+                request->ip, request->port);
         }
-        std::fprintf(stderr, "INFO: CIndirPool::DoReConnectPacket Connect return false ip = %s, port = %d\n",
-                     request->ip, request->port);
-        if (!giveUp) {
+        if (state.Dialed(connection, true, request->retries)) {
             kept.push_back(request);
-            continue;
+        } else {
+            delete request;
         }
-        const uint64_t id = state.m_id;
-        std::shared_ptr<CIndirClient> keep = std::move(request->state);
-        delete request;
-        {
-            CAutoLock guard(keep->m_sendLock);
-            if (keep->m_zombie) continue;  // told when its owner takes it
-        }
-        if (callback != nullptr) callback->OnClose(false, false);
-        RemoveLink(id);
+    }
+    if (Stopping()) {
+        for (ReConnectPacket* request : kept) delete request;
+        return;
     }
     CAutoLock guard(m_reconnectLock);
     m_reconnects.splice(m_reconnects.begin(), kept);
@@ -533,8 +618,10 @@ void CIndirPool::OnClose(Base::IConnect* connection, bool active) {
     {
         CAutoLock guard(state->m_sendLock);
         if (state->m_connection != connection) {
-            // Ended before its connector stored it: the connector treats it as a failed connect.
-            if (state->m_connection == nullptr && state->m_connecting) state->m_closedEarly = true;
+            // Ended before its connecting thread looked at it: that thread takes it for a failed
+            // connect and never touches it, since the socket pool releases it now.
+            if (state->m_dial == CIndirClient::Dial::InFlight)
+                state->m_dial = CIndirClient::Dial::Lost;
             return;
         }
     }
@@ -566,9 +653,12 @@ void CIndirPool::EstablishDeadline() {
         CAutoLock guard(m_mapLock);
         for (auto& [id, entry] : m_links) {
             CIndirClient& state = *entry.state;
-            if (state.Established()) continue;
             CAutoLock send(state.m_sendLock);
-            if (state.m_closed || state.m_connecting || state.m_reconnectQueued) continue;
+            // Only a connection that waits to become established counts down.
+            if (state.GetState() != CIndirClient::State::Connecting ||
+                state.m_connection == nullptr) {
+                continue;
+            }
             if (state.m_countdown > 0) {
                 state.m_countdown -= 6;
             } else {
@@ -585,11 +675,13 @@ void CIndirPool::SendHeartbeats() {
     {
         CAutoLock guard(m_mapLock);
         for (auto& [id, entry] : m_links) {
-            if (!entry.state->m_accepted && entry.state->Established()) opened.push_back(entry.state);
+            if (!entry.state->m_accepted && entry.state->Established())
+                opened.push_back(entry.state);
         }
     }
     for (auto& state : opened) {
-        if (!state->SendCheckAct()) std::fputs("ERROR: CIndirPool::OnTimer send heartpacket\n", stderr);
+        if (!state->SendCheckAct())
+            std::fputs("ERROR: CIndirPool::OnTimer send heartpacket\n", stderr);
     }
 }
 
@@ -657,8 +749,16 @@ void CLinkPool::SetTickSource(Base::TickSource ticks) {
     if (m_engine) m_engine->SetTickSource(std::move(ticks));
 }
 
+void CLinkPool::SetSocketBuffers(int bytes) {
+    if (m_engine) m_engine->SetSocketBuffers(bytes);
+}
+
 void CLinkPool::SetReconnectPoll(int ms) {
     if (m_engine) m_engine->SetReconnectPoll(ms);
+}
+
+void CLinkPool::SetTestHooks(std::function<void()> dialed, std::function<void()> notice) {
+    if (m_engine) m_engine->SetTestHooks(std::move(dialed), std::move(notice));
 }
 
 int CLinkPool::LinkCount() { return m_engine ? m_engine->LinkCount() : 0; }

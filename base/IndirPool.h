@@ -3,13 +3,19 @@
 // the state of one link, CLink the ILink handed to users, ReConnectPacket one queued reconnect.
 //
 // Link states are shared: the map, the reconnect queue, the ILink and an attached connection
-// each hold one, so none is freed while another thread still works on it. Locks, in order:
-// map lock, then a link's send lock; the reconnect lock is only ever taken alone. No lock is held
-// across a connect or a user callback (except the receive lock around ILinkCallback::OnMsg).
+// each hold one, so none is freed while another thread still works on it. A link stays in the
+// map while a connect of it is under way, so that a close of that connection always finds it.
+// Locks, in order: map lock, then a link's send lock; the reconnect lock is only ever taken
+// alone. No lock is held across a connect or a user callback (except the receive lock around
+// ILinkCallback::OnMsg).
+//
+// Once the pool is stopping, no thread touches a connection any more: the socket pool releases
+// them all. Stop ends the reconnect thread before it stops the socket pool.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -24,13 +30,27 @@
 class CIndirPool;
 class CLink;
 
+// The state of one link. Which thread calls what: OnConnect, OnClose and OnRecv come on the
+// dispatcher thread; SendFrame, CloseLink, SetCallback, SetRetries and GetIP on any thread; the
+// dialing steps on the thread that connects (the caller of ILinkPool::Connect or the reconnect
+// thread). Every change of the state happens under m_sendLock.
 class CIndirClient : public Base::IConnectCallback,
                      public Base::CMemoryPool_Public<CIndirClient, 5>,
                      public std::enable_shared_from_this<CIndirClient> {
-public:
+  public:
     static constexpr int kEstablishCountdown = 180;
 
-    CIndirClient(CIndirPool* pool, uint64_t id, bool accepted, const char* ip, int port, int retries);
+    // The life of a link.
+    enum class State : uint8_t {
+        Connecting,        // connected (or the first connect under way), not established yet
+        Established,       // the connection's callback is attached and OnConnect ran
+        WaitingReconnect,  // no connection; a reconnect is queued or being tried
+        Closing,           // an active close was asked for; the close of the connection is awaited
+        Gone,              // ended for good; the owner is told once it has taken the link
+    };
+
+    CIndirClient(CIndirPool* pool, uint64_t id, bool accepted, const char* ip, int port,
+                 int retries);
 
     // Base::IConnectCallback, dispatcher thread.
     void OnConnect() override;
@@ -40,49 +60,70 @@ public:
     bool SendFrame(int type, const void* body, int len, int param1, int param2, int param3,
                    int param4);
     bool SendCheckAct();
-    // The close procedure: an active close of the connection, or the end of a link that waits
-    // for a reconnect. Any thread.
+    // The close procedure: an active close of the connection, or the end of a link that has
+    // none. Any thread.
     void CloseLink();
     void SetCallback(ILinkCallback* callback);
     void SetRetries(int retries);
     std::string GetIP();
     uint32_t GetIPNumber();
-    bool Established() const { return m_established.load(std::memory_order_acquire); }
+    State GetState() const { return m_state.load(std::memory_order_acquire); }
+    bool Established() const { return GetState() == State::Established; }
 
-private:
+  private:
     friend class CIndirPool;
+
+    // The notices to the owner. They are queued under m_sendLock in the order of the state
+    // changes and delivered by one thread at a time, with no lock held, so that an owner is
+    // never told of a reconnect after it was told that the link is gone.
+    enum class Notice : uint8_t { Connect, Reconnect, Gone };
+    struct Pending {
+        Notice notice;
+        bool active;
+    };
+    // A connect for this link under way, and whether its connection ended before the connecting
+    // thread looked at it (the pool has released it then).
+    enum class Dial : uint8_t { None, InFlight, Lost };
 
     void OnRecvCheckAct(const char* body, int len);
     // The end of the connection, from the connection itself or from the pool.
     void ConnectionEnded(bool active, bool fromPool);
-    ILinkCallback* Callback();
+    // Under m_sendLock.
+    void SetState(State state) { m_state.store(state, std::memory_order_release); }
+    void Queue(Notice notice, bool active);
+    void AttachConnection(Base::IConnect* connection);
+    // No lock held: delivers the queued notices unless another thread is delivering.
+    void Deliver();
+    // No lock held: removes the link once it is gone, told and no connect of it is under way.
+    void RemoveIfDone();
+    // The result of a connect for this link. reconnect: by the reconnect thread. Returns true
+    // when a reconnect request is to be kept for another attempt.
+    bool Dialed(Base::IConnect* connection, bool reconnect, int attemptsLeft);
 
     Base::IConnect* m_connection = nullptr;  // under m_sendLock
     ILinkCallback* m_callback = nullptr;     // under m_sendLock
     CIndirPool* m_pool;
     const uint64_t m_id;
     const bool m_accepted;
-    std::atomic<bool> m_established{false};
-    Base::CLock m_sendLock;  // the fields marked, and every send
-    Base::CLock m_recvLock;  // the cutting of frames
-    bool m_attached = false;  // SetCallback was called
-    bool m_connectionAttached = false;  // m_connection has this state as its callback
+    std::atomic<State> m_state{State::Connecting};
+    Base::CLock m_sendLock;    // the fields marked, the state, and every send
+    Base::CLock m_recvLock;    // the cutting of frames
+    bool m_attached = false;   // the owner called SetCallback; under m_sendLock
+    Dial m_dial = Dial::None;  // under m_sendLock
+    bool m_goneTold = false;   // the Gone notice was delivered (or dropped); under m_sendLock
+    bool m_notifying = false;  // a thread is delivering notices; under m_sendLock
+    Pending m_pending[4] = {};
+    int m_pendingCount = 0;  // under m_sendLock
     std::atomic<bool> m_heartbeatReceived{true};
     char m_ip[21] = {};
     int m_port;
     int m_retries;
-    int m_countdown = kEstablishCountdown;  // dispatcher thread (timer) and the connectors
-    bool m_closed = false;           // the link is closing or gone
-    bool m_connecting = false;       // a connect for this link is under way
-    bool m_closedEarly = false;      // that connection ended before the connector stored it
-    bool m_reconnectQueued = false;
-    bool m_zombie = false;       // ended for good before SetCallback; told then
-    bool m_endedActive = false;
-    std::shared_ptr<CIndirClient> m_self;  // held while a connection has this state as callback
+    int m_countdown = kEstablishCountdown;  // under m_sendLock
+    std::shared_ptr<CIndirClient> m_self;   // held while the connection has this state as callback
 };
 
 class CLink : public ILink, public Base::CMemoryPool_Public<CLink, 5> {
-public:
+  public:
     explicit CLink(std::shared_ptr<CIndirClient> state) : m_state(std::move(state)) {}
 
     void Close() override;
@@ -93,7 +134,7 @@ public:
     uint32_t GetIPNumber() override;
     void SetRetries(int retries) override;
 
-private:
+  private:
     std::shared_ptr<CIndirClient> m_state;
     ILinkCallback* m_callback = nullptr;
     Base::CLock m_lock;
@@ -107,7 +148,7 @@ struct ReConnectPacket : Base::CMemoryPool_Public<ReConnectPacket, 5> {
 };
 
 class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
-public:
+  public:
     static constexpr int kReconnectPollMs = 100;
     // How often the reconnect thread looks at the clock (tests shorten it).
     void SetReconnectPoll(int ms) { m_pollMs.store(ms > 0 ? ms : kReconnectPollMs); }
@@ -119,12 +160,25 @@ public:
     void SetCallback(ILinkPoolCallback* callback, int reconnectSeconds);
     void SetTickSource(Base::TickSource ticks);
     void SetListenAddress(const std::string& address);
+    void SetSocketBuffers(int bytes) { m_socketPool->SetSocketBuffers(bytes); }
     bool Start(int listenPort, int acceptCount, int maxConnect);
     void Stop();
     void AddBannedIP(const char* ip);
     void RemoveBannedIP(const char* ip);
     ILink* Connect(const char* ip, int port, int retries);
     int LinkCount();
+    // Test hooks: dialed runs after every connect returns (before its result is looked at),
+    // notice before every OnClose notice is delivered. Before Start.
+    void SetTestHooks(std::function<void()> dialed, std::function<void()> notice) {
+        m_dialedHook = std::move(dialed);
+        m_noticeHook = std::move(notice);
+    }
+    void DialedHook() {
+        if (m_dialedHook) m_dialedHook();
+    }
+    void NoticeHook() {
+        if (m_noticeHook) m_noticeHook();
+    }
 
     // Base::IConnectPoolCallback, dispatcher thread.
     bool OnIdle() override;
@@ -134,13 +188,14 @@ public:
 
     // From the link states.
     void QueueReconnect(const std::shared_ptr<CIndirClient>& state, int retries);
+    void DropReconnect(const CIndirClient* state);
     void RemoveLink(uint64_t id);
     bool Stopping() const { return m_stopping.load(std::memory_order_acquire); }
 
-protected:
+  protected:
     int Run() override;  // the reconnect thread
 
-private:
+  private:
     struct Entry {
         std::shared_ptr<CIndirClient> state;
         CLink* link;
@@ -149,7 +204,6 @@ private:
     ILink* Register(const std::shared_ptr<CIndirClient>& state);
     std::shared_ptr<CIndirClient> Find(uint64_t id);
     void DoReConnectPacket();
-    void Attach(CIndirClient& state, Base::IConnect* connection);
     void EstablishDeadline();
     void SendHeartbeats();
     void CheckHeartbeats();
@@ -169,4 +223,6 @@ private:
     int m_checkTicks = 0;
     int m_establishTicks = 0;
     std::atomic<bool> m_stopping{false};
+    std::function<void()> m_dialedHook;
+    std::function<void()> m_noticeHook;
 };

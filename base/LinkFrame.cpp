@@ -46,20 +46,3 @@ LinkFrameHeader ReadLinkFrameHeader(const char* in) {
     header.param4 = Get32(in + 16);
     return header;
 }
-
-LinkCutResult CutLinkFrames(const char* data, int len,
-                            const std::function<bool(const LinkFrameHeader&, const char*)>& onFrame) {
-    LinkCutResult result;
-    while (len - result.consumed >= LINK_HEADER_SIZE) {
-        const char* at = data + result.consumed;
-        const LinkFrameHeader header = ReadLinkFrameHeader(at);
-        if (header.bodyLen < 0 || header.bodyLen > MAX_LINK_BODY) {
-            result.bad = true;
-            break;
-        }
-        if (len - result.consumed < LINK_HEADER_SIZE + header.bodyLen) break;
-        result.consumed += LINK_HEADER_SIZE + header.bodyLen;
-        if (!onFrame(header, at + LINK_HEADER_SIZE)) break;
-    }
-    return result;
-}

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 constexpr int MAX_LINK_BODY = 10200;  // the largest body sent or accepted
 constexpr int LINK_CHECKACT = 1;      // the heartbeat
@@ -24,11 +23,26 @@ LinkFrameHeader ReadLinkFrameHeader(const char* in);
 
 // What CutLinkFrames found.
 struct LinkCutResult {
-    int consumed = 0;    // bytes of whole frames taken from the front
-    bool bad = false;    // a header with a negative or oversized body length: close the link
+    int consumed = 0;  // bytes of whole frames taken from the front
+    bool bad = false;  // a header with a negative or oversized body length: close the link
 };
 
-// Calls onFrame for every whole frame at the front of data, in order, while it returns true;
-// the frame for which it returns false counts as consumed. A partial frame at the end waits.
-LinkCutResult CutLinkFrames(const char* data, int len,
-                            const std::function<bool(const LinkFrameHeader&, const char*)>& onFrame);
+// Calls onFrame(header, body) for every whole frame at the front of data, in order, while it
+// returns true; the frame for which it returns false counts as consumed. A partial frame at the
+// end waits. A template, so that the receive path calls its handler without an allocation.
+template <class OnFrame>
+LinkCutResult CutLinkFrames(const char* data, int len, OnFrame&& onFrame) {
+    LinkCutResult result;
+    while (len - result.consumed >= LINK_HEADER_SIZE) {
+        const char* at = data + result.consumed;
+        const LinkFrameHeader header = ReadLinkFrameHeader(at);
+        if (header.bodyLen < 0 || header.bodyLen > MAX_LINK_BODY) {
+            result.bad = true;
+            break;
+        }
+        if (len - result.consumed < LINK_HEADER_SIZE + header.bodyLen) break;
+        result.consumed += LINK_HEADER_SIZE + header.bodyLen;
+        if (!onFrame(header, at + LINK_HEADER_SIZE)) break;
+    }
+    return result;
+}

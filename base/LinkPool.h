@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,7 @@
 class CIndirPool;
 
 class ILinkCallback {
-public:
+  public:
     virtual ~ILinkCallback() = default;
     // The link has become established; connected is always true.
     virtual void OnConnect(bool connected) = 0;
@@ -32,7 +33,7 @@ public:
 };
 
 class ILink {
-public:
+  public:
     virtual ~ILink() = default;
     virtual void Close() = 0;
     // One frame; false when len is over MAX_LINK_BODY, the link is not established or has no
@@ -50,7 +51,7 @@ public:
 };
 
 class ILinkPoolCallback {
-public:
+  public:
     virtual ~ILinkPoolCallback() = default;
     virtual bool OnIdle() { return false; }
     virtual void OnTimer() {}
@@ -58,7 +59,7 @@ public:
 };
 
 class ILinkPool {
-public:
+  public:
     virtual ~ILinkPool() = default;
     virtual void SetCallback(ILinkPoolCallback* callback, int reconnectSeconds) = 0;
     virtual bool Start(int listenPort, int acceptCount, int maxConnect) = 0;
@@ -73,7 +74,7 @@ public:
 };
 
 class CLinkPool : public ILinkPool {
-public:
+  public:
     CLinkPool();
     ~CLinkPool() override;
 
@@ -88,12 +89,17 @@ public:
     // timer and of the reconnect interval (a monotonic clock unless set).
     void SetListenAddress(const std::string& address);
     void SetTickSource(Base::TickSource ticks);
+    // Before Start: the sockets' send and receive buffer size (4096 bytes unless set).
+    void SetSocketBuffers(int bytes);
     // How often the reconnect thread wakes to look at the clock: 100 ms unless set.
     void SetReconnectPoll(int ms);
     // Links currently held (tests).
     int LinkCount();
+    // Test hooks, before Start: dialed runs after every connect returns, before its result is
+    // looked at; notice before every OnClose notice is delivered.
+    void SetTestHooks(std::function<void()> dialed, std::function<void()> notice);
 
-private:
+  private:
     friend bool CreateLinkPool(CLinkPool* facade);
     ILinkPoolCallback* m_callback = nullptr;
     std::unique_ptr<CIndirPool> m_engine;

@@ -80,28 +80,32 @@ void Log(const char* text, int level) {
 void LogFormat(int level, const char* format, ...) {
     Base::CLogThread& writer = Base::CLogThread::Instance();
     if (format == nullptr || !writer.Accepts(level)) return;
-    char text[Base::CLogThread::kMaxText + 1];
+    // Room for the bytes of a character that a cut at kMaxText would split, so that Queue cuts
+    // before it as it does for Log.
+    char text[Base::CLogThread::kMaxText + 4];
     va_list args;
     va_start(args, format);
     const int written = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (written < 0) return;
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(written),
-                                                      Base::CLogThread::kMaxText);
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(written), sizeof text - 1);
     writer.Queue(level, text, length);
 }
 
 namespace Base {
 
 CLogThread& CLogThread::Instance() {
-    static CLogThread instance;
-    return instance;
+    // Never destroyed: statics destroyed late and threads still running at exit may log until
+    // the process ends. Lines are flushed one by one, so none written is lost with the process.
+    static CLogThread* const instance = new CLogThread;
+    return *instance;
 }
 
 CLogThread::CLogThread() : CThread("logthread") {}
 
 CLogThread::~CLogThread() {
-    Stop(1000);  // the writer closes its own file when it ends
+    StopAndWait(1000);  // the writer closes its own file when it ends
     for (CLogPacket* record : m_queue) delete record;
 }
 
@@ -178,7 +182,8 @@ void CLogThread::Queue(int level, const char* text, std::size_t length) {
     m_producers.fetch_add(1, std::memory_order_acq_rel);
     if (Accepts(level)) {
         CLogPacket* record = new CLogPacket;
-        record->level = static_cast<uint8_t>(level < 0 ? 0 : (level > LOG_ERROR ? LOG_ERROR : level));
+        record->level =
+            static_cast<uint8_t>(level < 0 ? 0 : (level > LOG_ERROR ? LOG_ERROR : level));
         const std::size_t cut = CutUtf8(text, length, kMaxText);
         std::memcpy(record->text, text, cut);
         record->text[cut] = '\0';

@@ -50,7 +50,7 @@ void LogFormat(int level, const char* format, ...) __attribute__((format(printf,
 namespace Base {
 
 class CLogThread : public CThread {
-public:
+  public:
     static constexpr std::size_t kQueueLimit = 1024;
     static constexpr std::size_t kMaxText = 1023;
 
@@ -60,10 +60,10 @@ public:
         char text[kMaxText + 1] = {};
     };
 
-    using Clock = std::function<int64_t()>;             // seconds since 1970, UTC
+    using Clock = std::function<int64_t()>;                        // seconds since 1970, UTC
     using Encoder = std::function<std::string(std::string_view)>;  // memory text to file text
 
-    // The one writer of the process.
+    // The one writer of the process; it lives to the end of the process.
     static CLogThread& Instance();
 
     CLogThread();
@@ -84,10 +84,10 @@ public:
     // Lines waiting for the writer.
     std::size_t Queued() const;
 
-protected:
+  protected:
     int Run() override;
 
-private:
+  private:
     void WriteRecord(const CLogPacket& record);
     void MakeMonthDir();
     void CloseFile();

@@ -1,10 +1,18 @@
-// Base::CMemoryPool_Public<T, N>: a lock-free free list of blocks for one pooled type T, used as
-// T's base class so that `new T` and `delete` take and return blocks instead of heap memory.
+// Base::CMemoryPool_Public<T, N>: a free list of blocks for one pooled type T, used as T's base
+// class so that `new T` and `delete` take and return blocks instead of heap memory.
 //
-// The list grows N blocks at a time and shrinks only through FreeAll. Alloc and Free may run on
-// any thread at once without a lock. The head is a tagged pointer (a 16-bit pop counter in the
-// top bits of a 64-bit word) exchanged as one unit, which keeps a pop from taking a block whose
-// successor changed meanwhile (the ABA case) while staying lock-free on every 64-bit machine.
+// Each thread keeps a plain cache of free blocks in front of one lock-free global list; blocks
+// move between a cache and the global list kBatch at a time, with one exchange per batch, and a
+// thread's cache goes back to the global list when the thread ends. Alloc and Free may run on any
+// thread at once; the common case touches only the calling thread's cache.
+//
+// The global list's head is a 32-bit block index and a 32-bit pop counter exchanged as one
+// 64-bit word. Every pop advances the counter, so a pop that paused between reading the head's
+// link and its exchange fails unless 2^32 pops happened meanwhile; that keeps it from taking a
+// block whose successor changed (the ABA case). Blocks are numbered through a table of the pool.
+//
+// The list grows N blocks at a time (taken from the heap under the pool's refill lock, the only
+// lock of the pool) and shrinks only through FreeAll.
 #pragma once
 
 #include <algorithm>
@@ -13,18 +21,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LOBBY_POOL_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LOBBY_POOL_LSAN 1
-#endif
-#endif
-#ifdef LOBBY_POOL_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace Base {
 
@@ -32,7 +31,10 @@ template <class T, std::size_t N>
 class CMemoryPool_Public {
     static_assert(N > 0, "a pool refills at least one block at a time");
 
-public:
+  public:
+    // Blocks moved between a thread's cache and the global list at a time.
+    static constexpr std::uint32_t kBatch = 32;
+
     // Allocation of T goes through the pool; a larger derived type falls back to the heap.
     static void* operator new(std::size_t size) {
         return size == sizeof(T) ? Alloc() : ::operator new(size);
@@ -46,103 +48,309 @@ public:
         }
     }
 
-    // A block for one T; refills the list when it is empty. Throws std::bad_alloc only when the
-    // heap refuses a whole refill.
+    // A block for one T; refills when the cache and the global list are empty. Throws
+    // std::bad_alloc only when the heap refuses a whole refill.
     static void* Alloc() {
-        for (;;) {
-            if (void* block = Pop()) return block;
-            if (!Refill()) throw std::bad_alloc();
+        Cache& cache = t_cache;
+        if (unsigned char* block = cache.head) {
+            cache.head = LinkOf(block)->next;
+            --cache.count;
+            return block;
         }
+        return AllocSlow(cache);
     }
 
-    static void Free(void* block) { Push(static_cast<unsigned char*>(block)); }
+    static void Free(void* pointer) {
+        auto* block = static_cast<unsigned char*>(pointer);
+        Cache& cache = t_cache;
+        if (cache.state != kCacheActive) {
+            FreeSlow(cache, block);
+            return;
+        }
+        LinkOf(block)->next = cache.head;
+        cache.head = block;
+        if (++cache.count >= 2 * kBatch) GiveBatch(cache, kBatch);
+    }
 
-    // Takes N blocks from the heap and pushes each; false when the heap gave none.
+    // Takes N blocks from the heap into the calling thread's cache; false when the heap gave
+    // none.
     static bool Refill() {
-        bool any = false;
-        for (std::size_t i = 0; i < N; ++i) {
-            void* raw = ::operator new(kBlockSize, std::align_val_t(kBlockAlign), std::nothrow);
-            if (raw == nullptr) continue;
-            if ((reinterpret_cast<std::uintptr_t>(raw) & ~kPointerMask) != 0) {
-                std::fputs("Error: pool block outside the 48-bit address space\n", stderr);
-                std::abort();
+        Cache& cache = t_cache;
+        if (cache.state == kCacheNew) Activate();
+        unsigned char* first = nullptr;
+        unsigned char* last = nullptr;
+        std::uint32_t made = 0;
+        {
+            std::lock_guard<std::mutex> guard(s_refillLock);
+            for (std::size_t i = 0; i < N; ++i) {
+                const std::uint32_t index = TakeIndex();
+                if (index == 0) break;
+                void* raw = ::operator new(kBlockSize, std::align_val_t(kBlockAlign), std::nothrow);
+                if (raw == nullptr) {
+                    GiveIndex(index);
+                    continue;
+                }
+                auto* block = static_cast<unsigned char*>(raw);
+                Link* link = new (LinkOf(block)) Link;
+                link->index = index;
+                link->next = nullptr;
+                SlotOf(index) = block;
+                if (last == nullptr) {
+                    first = block;
+                } else {
+                    LinkOf(last)->next = block;
+                }
+                last = block;
+                ++made;
             }
-            s_heapBlocks.fetch_add(1, std::memory_order_relaxed);
-#ifdef LOBBY_POOL_LSAN
-            // The tagged head hides free blocks from the leak checker; they live until FreeAll.
-            __lsan_ignore_object(raw);
-#endif
-            new (LinkOf(static_cast<unsigned char*>(raw))) std::atomic<std::uint64_t>(0);
-            Push(static_cast<unsigned char*>(raw));
-            any = true;
         }
-        return any;
+        if (made == 0) return false;
+        s_heapBlocks.fetch_add(made, std::memory_order_relaxed);
+        if (cache.state == kCacheActive) {
+            LinkOf(last)->next = cache.head;
+            cache.head = first;
+            cache.count += made;
+        } else {
+            LinkOf(first)->count = made;
+            PushBatch(first);
+        }
+        return true;
     }
 
-    // Returns every free block to the heap. Only while no other thread uses this pool; blocks
-    // in use are not affected and go back to the list when they are released.
+    // Returns to the heap every free block of the global list and of the calling thread's
+    // cache. Only while no other thread uses this pool; blocks in use (and in the caches of
+    // other threads still running) are not affected and go back to the list when released.
     static void FreeAll() {
-        while (unsigned char* block = Pop()) {
-            ::operator delete(block, std::align_val_t(kBlockAlign));
-            s_heapBlocks.fetch_sub(1, std::memory_order_relaxed);
+        Cache& cache = t_cache;
+        unsigned char* own = cache.head;
+        cache.head = nullptr;
+        cache.count = 0;
+        std::uint64_t head = s_head.load(std::memory_order_acquire);
+        while (!s_head.compare_exchange_weak(head, NextTag(head), std::memory_order_acq_rel,
+                                             std::memory_order_acquire)) {
         }
+        std::lock_guard<std::mutex> guard(s_refillLock);
+        std::size_t released = DeleteChain(own);
+        for (std::uint32_t index = IndexOf(head); index != 0;) {
+            unsigned char* batch = SlotOf(index);
+            index = LinkOf(batch)->nextBatch.load(std::memory_order_relaxed);
+            released += DeleteChain(batch);
+        }
+        s_heapBlocks.fetch_sub(released, std::memory_order_relaxed);
     }
 
-    // Blocks taken from the heap and not returned to it (in use or on the list).
+    // Blocks taken from the heap and not returned to it (in use, cached or on the list).
     static std::size_t HeapBlocks() { return s_heapBlocks.load(std::memory_order_relaxed); }
 
-protected:
+    // --- Test hooks on the global list itself ---
+    // Pops one batch and returns its first block (the rest of the batch goes back).
+    static void* PopGlobalForTest() {
+        unsigned char* first = PopBatch();
+        if (first != nullptr && LinkOf(first)->next != nullptr) {
+            unsigned char* rest = LinkOf(first)->next;
+            LinkOf(rest)->count = LinkOf(first)->count - 1;
+            PushBatch(rest);
+        }
+        return first;
+    }
+    // Pushes one block as a batch of its own.
+    static void PushGlobalForTest(void* block) {
+        auto* b = static_cast<unsigned char*>(block);
+        LinkOf(b)->next = nullptr;
+        LinkOf(b)->count = 1;
+        PushBatch(b);
+    }
+    // Called by every pop of the global list between reading the head's link and its exchange.
+    static void SetPopPauseForTest(void (*pause)()) { s_popPause.store(pause); }
+
+  protected:
     CMemoryPool_Public() = default;
     ~CMemoryPool_Public() = default;
 
-private:
+  private:
+    // After T's storage in every block. next chains a cache or a batch (its owner only);
+    // nextBatch chains the batches of the global list; count is kept on a batch's first block.
+    struct Link {
+        unsigned char* next;
+        std::atomic<std::uint32_t> nextBatch{0};
+        std::uint32_t count = 0;
+        std::uint32_t index = 0;  // this block's number, fixed while it lives
+    };
+
+    enum : std::uint8_t { kCacheNew = 0, kCacheActive = 1, kCacheGone = 2 };
+    // A thread's cache: plain, so that it stays usable after the thread's Flusher has run.
+    struct Cache {
+        unsigned char* head;
+        std::uint32_t count;
+        std::uint8_t state;
+    };
+    // Gives the thread's cache back to the global list when the thread ends.
+    struct Flusher {
+        Flusher() { t_cache.state = kCacheActive; }
+        ~Flusher() {
+            Cache& cache = t_cache;
+            cache.state = kCacheGone;
+            while (cache.count > 0) GiveBatch(cache, std::min(cache.count, kBatch));
+        }
+    };
+
     static constexpr std::size_t kBlockAlign = std::max(alignof(T), alignof(std::max_align_t));
     static constexpr std::size_t kLinkOffset =
-        (sizeof(T) + alignof(std::atomic<std::uint64_t>) - 1) /
-        alignof(std::atomic<std::uint64_t>) * alignof(std::atomic<std::uint64_t>);
-    static constexpr std::size_t kBlockSize = kLinkOffset + sizeof(std::atomic<std::uint64_t>);
-    static constexpr int kTagShift = 48;
-    static constexpr std::uint64_t kPointerMask = (std::uint64_t{1} << kTagShift) - 1;
+        (sizeof(T) + alignof(Link) - 1) / alignof(Link) * alignof(Link);
+    static constexpr std::size_t kBlockSize = kLinkOffset + sizeof(Link);
+    // Block numbers: kChunks chunks of kChunkSize table slots, number 0 meaning none.
+    static constexpr std::uint32_t kChunkBits = 12;
+    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+    static constexpr std::uint32_t kChunks = 4096;
+    static constexpr std::uint64_t kIndexMask = 0xFFFFFFFFu;
 
-    // The link word after T's storage; a free block's link holds the next free block.
-    static std::atomic<std::uint64_t>* LinkOf(unsigned char* block) {
-        return std::launder(reinterpret_cast<std::atomic<std::uint64_t>*>(block + kLinkOffset));
+    static Link* LinkOf(unsigned char* block) {
+        return std::launder(reinterpret_cast<Link*>(block + kLinkOffset));
     }
-    static unsigned char* PointerOf(std::uint64_t word) {
-        return reinterpret_cast<unsigned char*>(static_cast<std::uintptr_t>(word & kPointerMask));
+    static std::uint32_t IndexOf(std::uint64_t word) {
+        return static_cast<std::uint32_t>(word & kIndexMask);
+    }
+    // The head word with the counter advanced and no block.
+    static std::uint64_t NextTag(std::uint64_t word) { return ((word >> 32) + 1) << 32; }
+    static unsigned char*& SlotOf(std::uint32_t index) {
+        return s_chunks[index >> kChunkBits].load(
+            std::memory_order_acquire)[index & (kChunkSize - 1)];
     }
 
-    static unsigned char* Pop() {
+    static void Activate() {
+        // Constructing the thread's Flusher registers its destructor and marks the cache active.
+        static_cast<void>(&t_flusher);
+    }
+
+    static void* AllocSlow(Cache& cache) {
+        if (cache.state == kCacheNew) Activate();
+        for (;;) {
+            if (unsigned char* batch = PopBatch()) {
+                if (cache.state == kCacheActive) {
+                    cache.head = LinkOf(batch)->next;
+                    cache.count = LinkOf(batch)->count - 1;
+                } else if (unsigned char* rest = LinkOf(batch)->next) {
+                    // The thread is ending: the rest of the batch stays on the global list.
+                    LinkOf(rest)->count = LinkOf(batch)->count - 1;
+                    PushBatch(rest);
+                }
+                return batch;
+            }
+            if (!Refill()) throw std::bad_alloc();
+            if (cache.state == kCacheActive) return Alloc();
+        }
+    }
+
+    static void FreeSlow(Cache& cache, unsigned char* block) {
+        if (cache.state == kCacheNew) {
+            Activate();
+            Free(block);
+            return;
+        }
+        LinkOf(block)->next = nullptr;
+        LinkOf(block)->count = 1;
+        PushBatch(block);
+    }
+
+    // Moves the first n blocks of the cache to the global list as one batch.
+    static void GiveBatch(Cache& cache, std::uint32_t n) {
+        unsigned char* first = cache.head;
+        unsigned char* last = first;
+        for (std::uint32_t i = 1; i < n; ++i) last = LinkOf(last)->next;
+        cache.head = LinkOf(last)->next;
+        cache.count -= n;
+        LinkOf(last)->next = nullptr;
+        LinkOf(first)->count = n;
+        PushBatch(first);
+    }
+
+    static unsigned char* PopBatch() {
         std::uint64_t head = s_head.load(std::memory_order_acquire);
         for (;;) {
-            unsigned char* block = PointerOf(head);
-            if (block == nullptr) return nullptr;
-            const std::uint64_t next = LinkOf(block)->load(std::memory_order_relaxed);
-            const std::uint64_t tag = ((head >> kTagShift) + 1) << kTagShift;
-            if (s_head.compare_exchange_weak(head, tag | (next & kPointerMask),
-                                             std::memory_order_acq_rel,
+            const std::uint32_t index = IndexOf(head);
+            if (index == 0) return nullptr;
+            unsigned char* block = SlotOf(index);
+            const std::uint32_t next = LinkOf(block)->nextBatch.load(std::memory_order_relaxed);
+            if (auto pause = s_popPause.load(std::memory_order_relaxed)) pause();
+            if (s_head.compare_exchange_weak(head, NextTag(head) | next, std::memory_order_acq_rel,
                                              std::memory_order_acquire)) {
                 return block;
             }
         }
     }
 
-    static void Push(unsigned char* block) {
+    static void PushBatch(unsigned char* first) {
+        const std::uint32_t index = LinkOf(first)->index;
         std::uint64_t head = s_head.load(std::memory_order_relaxed);
         for (;;) {
-            LinkOf(block)->store(head & kPointerMask, std::memory_order_relaxed);
-            const std::uint64_t word =
-                (head & ~kPointerMask) | static_cast<std::uint64_t>(
-                                             reinterpret_cast<std::uintptr_t>(block));
-            if (s_head.compare_exchange_weak(head, word, std::memory_order_release,
+            LinkOf(first)->nextBatch.store(IndexOf(head), std::memory_order_relaxed);
+            if (s_head.compare_exchange_weak(head, (head & ~kIndexMask) | index,
+                                             std::memory_order_release,
                                              std::memory_order_relaxed)) {
                 return;
             }
         }
     }
 
+    // Under s_refillLock: deletes a chain of blocks linked through next; returns how many.
+    static std::size_t DeleteChain(unsigned char* block) {
+        std::size_t n = 0;
+        while (block != nullptr) {
+            unsigned char* next = LinkOf(block)->next;
+            const std::uint32_t index = LinkOf(block)->index;
+            SlotOf(index) = nullptr;
+            GiveIndex(index);
+            LinkOf(block)->~Link();
+            ::operator delete(block, std::align_val_t(kBlockAlign));
+            block = next;
+            ++n;
+        }
+        return n;
+    }
+
+    // Under s_refillLock: a free block number (0 when the table is full).
+    static std::uint32_t TakeIndex() {
+        if (s_freeCount > 0) return s_freeIndices[--s_freeCount];
+        if (s_nextIndex == 0) s_nextIndex = 1;
+        const std::uint32_t index = s_nextIndex;
+        const std::uint32_t chunk = index >> kChunkBits;
+        if (chunk >= kChunks) {
+            std::fputs("Error: pool block table full\n", stderr);
+            return 0;
+        }
+        if (s_chunks[chunk].load(std::memory_order_relaxed) == nullptr) {
+            auto* table = new (std::nothrow) unsigned char*[kChunkSize]();
+            if (table == nullptr) return 0;
+            s_chunks[chunk].store(table, std::memory_order_release);
+        }
+        ++s_nextIndex;
+        return index;
+    }
+    // Under s_refillLock. The stack of free numbers lives to the end of the process.
+    static void GiveIndex(std::uint32_t index) {
+        if (s_freeCount == s_freeCapacity) {
+            const std::uint32_t capacity = s_freeCapacity == 0 ? 64 : s_freeCapacity * 2;
+            auto* grown = new std::uint32_t[capacity];
+            if (s_freeCount > 0)
+                std::memcpy(grown, s_freeIndices, s_freeCount * sizeof(std::uint32_t));
+            delete[] s_freeIndices;
+            s_freeIndices = grown;
+            s_freeCapacity = capacity;
+        }
+        s_freeIndices[s_freeCount++] = index;
+    }
+
     static inline std::atomic<std::uint64_t> s_head{0};
     static inline std::atomic<std::size_t> s_heapBlocks{0};
+    static inline std::atomic<void (*)()> s_popPause{nullptr};
+    static inline std::atomic<unsigned char**> s_chunks[kChunks] = {};
+    static inline std::mutex s_refillLock;
+    static inline std::uint32_t s_nextIndex = 1;  // under s_refillLock
+    static inline std::uint32_t* s_freeIndices = nullptr;
+    static inline std::uint32_t s_freeCount = 0;
+    static inline std::uint32_t s_freeCapacity = 0;
+    static inline thread_local Cache t_cache{nullptr, 0, kCacheNew};
+    static inline thread_local Flusher t_flusher;
 };
 
 }  // namespace Base

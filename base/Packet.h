@@ -1,5 +1,7 @@
 // Base::CPacket: the unit that carries received bytes, queued outgoing bytes and connection
-// events from the I/O thread to the dispatcher thread. Pooled; at most 1024 bytes of data.
+// events from the I/O thread to the dispatcher thread. Pooled. Queued outgoing bytes sit in its
+// own 1024 bytes; the bytes of one receive stay in the block they were read into, which the
+// packet owns, so that they reach the dispatcher without a copy.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +12,22 @@ namespace Base {
 
 class CConnect;
 
+// The buffer of one receive, up to 20480 bytes. Pooled.
+struct CRecvBlock : CMemoryPool_Public<CRecvBlock, 4> {
+    static constexpr int kSize = 20480;
+    char data[kSize];
+};
+
 class CPacket : public CMemoryPool_Public<CPacket, 5> {
-public:
+  public:
     static constexpr int kDataSize = 1024;
 
     enum Type : int32_t {
-        PT_DATA = 0,          // received bytes; also outgoing bytes waiting in a send queue
-        PT_ACCEPT = 1,        // an accept completed and the peer may stay
-        PT_ATTACH = 2,        // SetCallback was called; parameter is the callback
-        PT_CLOSE_ACTIVE = 3,  // the connection ended through Close
-        PT_CLOSE_PASSIVE = 4, // the connection ended without Close
+        PT_DATA = 0,           // received bytes; also outgoing bytes waiting in a send queue
+        PT_ACCEPT = 1,         // an accept completed and the peer may stay
+        PT_ATTACH = 2,         // SetCallback was called; parameter is the callback
+        PT_CLOSE_ACTIVE = 3,   // the connection ended through Close
+        PT_CLOSE_PASSIVE = 4,  // the connection ended without Close
     };
 
     CPacket* next = nullptr;
@@ -27,7 +35,15 @@ public:
     int32_t length = 0;
     int32_t type = PT_DATA;
     void* parameter = nullptr;
+    CRecvBlock* block = nullptr;  // owned: the received bytes, when set
     char data[kDataSize];
+
+    CPacket() = default;
+    ~CPacket() { delete block; }
+    CPacket(const CPacket&) = delete;
+    CPacket& operator=(const CPacket&) = delete;
+
+    const char* Bytes() const { return block != nullptr ? block->data : data; }
 };
 
 // Releases a chain of packets linked through next.

@@ -1,17 +1,77 @@
-// The plain Asio side of the network benchmarks: a socket that writes one buffer at a time and
-// coalesces what is queued meanwhile behind it. I/O thread only.
+// The plain Asio side of the network benchmarks, written as a careful Asio program would: a
+// socket that writes one buffer at a time and coalesces what is queued meanwhile behind it, and
+// a hand-over from the benchmark thread that posts one handler per batch, not per message.
+// Also the counters that the benchmark threads sleep on instead of spinning.
 #pragma once
 
+#include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
 #include <asio/write.hpp>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <string_view>
+
+// A count that one thread waits on and others raise. The waiter publishes the value it waits
+// for, so that a raise wakes it (a futex call) only when that value is reached.
+struct BenchCounter {
+    std::atomic<int64_t> value{0};
+    std::atomic<int64_t> want{INT64_MAX};
+
+    // Sequentially consistent: the raise and the waiter's publication must not pass each other.
+    int64_t Load() const { return value.load(); }
+    void Add(int64_t n) {
+        const int64_t now = value.fetch_add(n) + n;
+        if (now >= want.load()) value.notify_all();
+    }
+    // Sleeps until the count is at least atLeast.
+    void WaitAtLeast(int64_t atLeast) {
+        int64_t now = Load();
+        if (now >= atLeast) return;
+        want.store(atLeast);
+        for (;;) {
+            now = Load();
+            if (now >= atLeast) break;
+            value.wait(now);
+        }
+        want.store(INT64_MAX);
+    }
+};
+
+// Keeps at most window messages in flight: when the window is full, waits until half of it has
+// drained, so that the sender sleeps and wakes once per half window.
+inline void WaitForWindow(BenchCounter& done, int64_t sent, int64_t window) {
+    if (sent - done.Load() >= window) done.WaitAtLeast(sent - window / 2);
+}
 
 struct CoalescingWriter {
-    explicit CoalescingWriter(asio::io_context& io) : socket(io) {}
-    void Queue(const std::string& bytes) {
-        pending += bytes;
+    explicit CoalescingWriter(asio::io_context& io) : socket(io), m_io(io) {}
+
+    // I/O thread.
+    void Queue(std::string_view bytes) {
+        pending.append(bytes.data(), bytes.size());
         if (!writing) WriteNext();
     }
+    // Any thread: appended under a lock; a handler is posted only when none is on its way.
+    void QueueFromAnyThread(std::string_view bytes) {
+        std::lock_guard<std::mutex> guard(m_handOverLock);
+        m_handOver.append(bytes.data(), bytes.size());
+        if (m_posted) return;
+        m_posted = true;
+        asio::post(m_io, [this] {
+            std::string batch;
+            {
+                std::lock_guard<std::mutex> lock(m_handOverLock);
+                batch.swap(m_handOver);
+                m_posted = false;
+            }
+            Queue(batch);
+        });
+    }
+
     void WriteNext() {
         writing = true;
         inFlight.swap(pending);
@@ -21,8 +81,23 @@ struct CoalescingWriter {
             if (!ec && !pending.empty()) WriteNext();
         });
     }
+
     asio::ip::tcp::socket socket;
     std::string pending;
     std::string inFlight;
     bool writing = false;
+
+  private:
+    asio::io_context& m_io;
+    std::mutex m_handOverLock;
+    std::string m_handOver;
+    bool m_posted = false;
 };
+
+// The socket options of the pool's sockets: no delay, and send and receive buffers of bytes.
+template <class Socket>
+void SetBenchOptions(Socket& socket, int bytes) {
+    socket.set_option(asio::ip::tcp::no_delay(true));
+    socket.set_option(asio::socket_base::receive_buffer_size(bytes));
+    socket.set_option(asio::socket_base::send_buffer_size(bytes));
+}

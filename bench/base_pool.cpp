@@ -38,7 +38,8 @@ void BM_LogLines(benchmark::State& state) {
     StartLog(LOG_DEBUG);
     int64_t n = 0;
     for (auto _ : state) {
-        LogFormat(LOG_ERROR, "CLobbyDlg::OnMsg line %lld with some text", static_cast<long long>(n));
+        LogFormat(LOG_ERROR, "CLobbyDlg::OnMsg line %lld with some text",
+                  static_cast<long long>(n));
         ++n;
         if ((n & 1023) == 0) {
             state.PauseTiming();

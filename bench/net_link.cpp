@@ -1,6 +1,7 @@
 // Frames per second from one link to another on loopback (an opened and an accepted link of one
 // link pool) against a plain Asio program moving the same frames (writer and reader on one
-// io_context thread, same socket options). Up to kWindow frames are in flight.
+// io_context thread, same socket options). Up to kWindow frames are in flight. Arguments: the
+// body size and the sockets' buffer size (the pool's 4096 bytes, and 64 KiB on both sides).
 #include <benchmark/benchmark.h>
 
 #include <asio/executor_work_guard.hpp>
@@ -9,23 +10,20 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "base/ConnectPool.h"
-#include "bench/CoalescingWriter.h"
 #include "base/LinkPool.h"
+#include "bench/CoalescingWriter.h"
 #include "testing/TcpPeer.h"
 
 namespace {
 
 constexpr int kWindow = 64;
-
-void WaitFor(const std::atomic<int64_t>& count, int64_t atLeast) {
-    while (count.load(std::memory_order_acquire) < atLeast) std::this_thread::yield();
-}
 
 std::string MakeFrame(int bodySize) {
     LinkFrameHeader header;
@@ -37,19 +35,19 @@ std::string MakeFrame(int bodySize) {
 }
 
 class Counter : public ILinkCallback {
-public:
+  public:
     void OnConnect(bool) override { connected.store(true); }
     void OnClose(bool, bool) override {}
     bool OnMsg(int, const char*, int, int, int, int, int) override {
-        frames.fetch_add(1, std::memory_order_acq_rel);
+        frames.Add(1);
         return true;
     }
     std::atomic<bool> connected{false};
-    std::atomic<int64_t> frames{0};
+    BenchCounter frames;
 };
 
 class Acceptor : public ILinkPoolCallback {
-public:
+  public:
     void OnAccept(ILink* link) override { link->SetCallback(&counter); }
     Counter counter;
 };
@@ -63,6 +61,7 @@ void BM_LinkFrames(benchmark::State& state) {
         return;
     }
     pool.SetListenAddress("127.0.0.1");
+    pool.SetSocketBuffers(static_cast<int>(state.range(1)));
     pool.SetCallback(&acceptor, 15);
     const uint16_t port = Testing::FreeLoopbackPort();
     if (!pool.Start(port, 2, 2)) {
@@ -76,19 +75,28 @@ void BM_LinkFrames(benchmark::State& state) {
         return;
     }
     link->SetCallback(&sender);
-    while (!sender.connected.load() || !acceptor.counter.connected.load()) std::this_thread::yield();
+    while (!sender.connected.load() || !acceptor.counter.connected.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const std::string body(static_cast<std::size_t>(bodySize), 'b');
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitFor(acceptor.counter.frames, sent - kWindow + 1);
+        WaitForWindow(acceptor.counter.frames, sent, kWindow);
         link->Send(11001, body.data(), bodySize, 0, 0, 0, 0);
         ++sent;
     }
-    WaitFor(acceptor.counter.frames, sent);
+    acceptor.counter.frames.WaitAtLeast(sent);
     state.SetItemsProcessed(sent);
     pool.Stop();
 }
-BENCHMARK(BM_LinkFrames)->Name("link_frames")->Arg(64)->Arg(1024)->UseRealTime();
+void NetArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"body", "sockbuf"});
+    for (int64_t buffer : {4096, 65536}) {
+        for (int64_t body : {64, 1024}) b->Args({body, buffer});
+    }
+    b->UseRealTime();
+}
+BENCHMARK(BM_LinkFrames)->Name("link_frames")->Apply(NetArgs);
 
 using asio::ip::tcp;
 
@@ -108,25 +116,26 @@ struct Reader {
                                    std::memmove(buffer, buffer + cut.consumed,
                                                 static_cast<std::size_t>(stored - cut.consumed));
                                    stored -= cut.consumed;
-                                   frames.fetch_add(count, std::memory_order_acq_rel);
+                                   frames.Add(count);
                                    Read();
                                });
     }
     tcp::socket socket;
     char buffer[20480];
     int stored = 0;
-    std::atomic<int64_t> frames{0};
+    BenchCounter frames;
 };
 
 using Writer = CoalescingWriter;
 
 void BM_PlainAsioFrames(benchmark::State& state) {
     const std::string frame = MakeFrame(static_cast<int>(state.range(0)));
+    const int buffer = static_cast<int>(state.range(1));
     asio::io_context io;
     auto work = asio::make_work_guard(io);
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
-    acceptor.set_option(asio::socket_base::receive_buffer_size(Base::CConnect::kSocketBufferSize));
-    acceptor.set_option(asio::socket_base::send_buffer_size(Base::CConnect::kSocketBufferSize));
+    acceptor.set_option(asio::socket_base::receive_buffer_size(buffer));
+    acceptor.set_option(asio::socket_base::send_buffer_size(buffer));
     Reader reader(io);
     acceptor.async_accept(reader.socket, [&](asio::error_code ec) {
         if (ec) return;
@@ -135,18 +144,16 @@ void BM_PlainAsioFrames(benchmark::State& state) {
     });
     Writer writer(io);
     writer.socket.open(tcp::v4());
-    writer.socket.set_option(tcp::no_delay(true));
-    writer.socket.set_option(asio::socket_base::receive_buffer_size(Base::CConnect::kSocketBufferSize));
-    writer.socket.set_option(asio::socket_base::send_buffer_size(Base::CConnect::kSocketBufferSize));
+    SetBenchOptions(writer.socket, buffer);
     writer.socket.connect(acceptor.local_endpoint());
     std::thread thread([&] { io.run(); });
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitFor(reader.frames, sent - kWindow + 1);
-        asio::post(io, [&writer, &frame] { writer.Queue(frame); });
+        WaitForWindow(reader.frames, sent, kWindow);
+        writer.QueueFromAnyThread(frame);
         ++sent;
     }
-    WaitFor(reader.frames, sent);
+    reader.frames.WaitAtLeast(sent);
     state.SetItemsProcessed(sent);
     asio::post(io, [&] {
         asio::error_code ec;
@@ -157,7 +164,7 @@ void BM_PlainAsioFrames(benchmark::State& state) {
     work.reset();
     thread.join();
 }
-BENCHMARK(BM_PlainAsioFrames)->Name("plain_asio_frames")->Arg(64)->Arg(1024)->UseRealTime();
+BENCHMARK(BM_PlainAsioFrames)->Name("plain_asio_frames")->Apply(NetArgs);
 
 }  // namespace
 

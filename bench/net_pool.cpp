@@ -1,6 +1,7 @@
 // Echo on loopback through the connection pool (listener and client in one pool) against a plain
 // Asio echo (both ends on one io_context thread) moving the same messages with the same socket
 // options. The bench thread keeps up to kWindow messages in flight; items are messages echoed.
+// Arguments: the message size and the sockets' buffer size (4096 bytes, and 64 KiB).
 #include <benchmark/benchmark.h>
 
 #include <asio/executor_work_guard.hpp>
@@ -9,6 +10,7 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,14 +24,10 @@ namespace {
 
 constexpr int kWindow = 32;
 
-void WaitForEchoes(const std::atomic<int64_t>& echoed, int64_t atLeast) {
-    while (echoed.load(std::memory_order_acquire) < atLeast) std::this_thread::yield();
-}
-
 // ---------------------------------------------------------------- through the pool
 
 class Echo : public Base::IConnectCallback {
-public:
+  public:
     explicit Echo(Base::IConnect* connection) : m_connection(connection) {}
     void OnConnect() override {}
     void OnClose(bool) override {}
@@ -38,31 +36,31 @@ public:
         return len;
     }
 
-private:
+  private:
     Base::IConnect* m_connection;
 };
 
 class Counter : public Base::IConnectCallback {
-public:
+  public:
     void OnConnect() override { connected.store(true); }
     void OnClose(bool) override {}
     int OnRecv(const char*, int len) override {
-        bytes.fetch_add(len, std::memory_order_acq_rel);
+        bytes.Add(len);
         return len;
     }
     std::atomic<bool> connected{false};
-    std::atomic<int64_t> bytes{0};
+    BenchCounter bytes;
 };
 
 class EchoServer : public Base::IConnectPoolCallback {
-public:
+  public:
     void OnAccept(Base::IConnect* connection) override {
         m_echoes.push_back(std::make_unique<Echo>(connection));
         connection->SetCallback(m_echoes.back().get());
     }
     void OnClose(Base::IConnect*, bool) override {}
 
-private:
+  private:
     std::deque<std::unique_ptr<Echo>> m_echoes;  // dispatcher thread only
 };
 
@@ -72,6 +70,7 @@ void BM_PoolEcho(benchmark::State& state) {
     std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
     pool->SetCallback(&server);
     pool->SetListenAddress("127.0.0.1");
+    pool->SetSocketBuffers(static_cast<int>(state.range(1)));
     const uint16_t port = Testing::FreeLoopbackPort();
     if (!pool->Start(port, 2, 2)) {
         state.SkipWithError("pool start failed");
@@ -84,30 +83,31 @@ void BM_PoolEcho(benchmark::State& state) {
         return;
     }
     client->SetCallback(&counter);
-    while (!counter.connected.load()) std::this_thread::yield();
+    while (!counter.connected.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string message(static_cast<std::size_t>(size), 'm');
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitForEchoes(counter.bytes, (sent - kWindow + 1) * size);
+        WaitForWindow(counter.bytes, sent * size, kWindow * size);
         client->Send(message.data(), size);
         ++sent;
     }
-    WaitForEchoes(counter.bytes, sent * size);
+    counter.bytes.WaitAtLeast(sent * size);
     state.SetItemsProcessed(sent);
     state.SetBytesProcessed(sent * size);
     pool->Stop();
 }
-BENCHMARK(BM_PoolEcho)->Name("pool_echo")->Arg(32)->Arg(4096)->UseRealTime();
+void EchoArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"size", "sockbuf"});
+    for (int64_t buffer : {4096, 65536}) {
+        for (int64_t size : {32, 4096}) b->Args({size, buffer});
+    }
+    b->UseRealTime();
+}
+BENCHMARK(BM_PoolEcho)->Name("pool_echo")->Apply(EchoArgs);
 
 // ---------------------------------------------------------------- plain Asio
 
 using asio::ip::tcp;
-
-void SetOptions(tcp::socket& socket) {
-    socket.set_option(tcp::no_delay(true));
-    socket.set_option(asio::socket_base::receive_buffer_size(Base::CConnect::kSocketBufferSize));
-    socket.set_option(asio::socket_base::send_buffer_size(Base::CConnect::kSocketBufferSize));
-}
 
 struct EchoSession : std::enable_shared_from_this<EchoSession> {
     explicit EchoSession(tcp::socket s) : socket(std::move(s)) {}
@@ -130,21 +130,22 @@ struct PlainClient : CoalescingWriter {
     void Read() {
         socket.async_read_some(asio::buffer(buffer), [this](asio::error_code ec, std::size_t n) {
             if (ec) return;
-            bytes.fetch_add(static_cast<int64_t>(n), std::memory_order_acq_rel);
+            bytes.Add(static_cast<int64_t>(n));
             Read();
         });
     }
     char buffer[20480];
-    std::atomic<int64_t> bytes{0};
+    BenchCounter bytes;
 };
 
 void BM_PlainAsioEcho(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
+    const int buffer = static_cast<int>(state.range(1));
     asio::io_context io;
     auto work = asio::make_work_guard(io);
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
-    acceptor.set_option(asio::socket_base::receive_buffer_size(Base::CConnect::kSocketBufferSize));
-    acceptor.set_option(asio::socket_base::send_buffer_size(Base::CConnect::kSocketBufferSize));
+    acceptor.set_option(asio::socket_base::receive_buffer_size(buffer));
+    acceptor.set_option(asio::socket_base::send_buffer_size(buffer));
     std::shared_ptr<EchoSession> session;
     acceptor.async_accept([&](asio::error_code ec, tcp::socket socket) {
         if (ec) return;
@@ -154,18 +155,18 @@ void BM_PlainAsioEcho(benchmark::State& state) {
     });
     PlainClient client(io);
     client.socket.open(tcp::v4());
-    SetOptions(client.socket);
+    SetBenchOptions(client.socket, buffer);
     client.socket.connect(acceptor.local_endpoint());
     client.Read();
     std::thread thread([&] { io.run(); });
     const std::string message(static_cast<std::size_t>(size), 'm');
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitForEchoes(client.bytes, (sent - kWindow + 1) * size);
-        asio::post(io, [&client, &message] { client.Queue(message); });
+        WaitForWindow(client.bytes, sent * size, kWindow * size);
+        client.QueueFromAnyThread(message);
         ++sent;
     }
-    WaitForEchoes(client.bytes, sent * size);
+    client.bytes.WaitAtLeast(sent * size);
     state.SetItemsProcessed(sent);
     state.SetBytesProcessed(sent * size);
     asio::post(io, [&] {
@@ -177,7 +178,7 @@ void BM_PlainAsioEcho(benchmark::State& state) {
     work.reset();
     thread.join();
 }
-BENCHMARK(BM_PlainAsioEcho)->Name("plain_asio_echo")->Arg(32)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_PlainAsioEcho)->Name("plain_asio_echo")->Apply(EchoArgs);
 
 }  // namespace
 

@@ -177,6 +177,19 @@ public:
 
     const std::string& Root() const { return m_root; }
 
+    void SetListener(Listener listener) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listener = std::move(listener);
+    }
+    void Answered(const Request& request, int status) {
+        Listener listener;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            listener = m_listener;
+        }
+        if (listener) listener(request, status);
+    }
+
 private:
     class Session;
 
@@ -208,6 +221,7 @@ private:
     std::map<std::string, Behaviour> m_behaviours;
     Behaviour m_default;
     std::vector<Request> m_requests;
+    Listener m_listener;
 };
 
 // One accepted connection: reads one request, answers it, closes.
@@ -301,6 +315,7 @@ private:
                 status = 404;
             }
         }
+        m_host.Answered(m_request, status);
         if (status != 200) body = std::to_string(status) + " " + Reason(status) + "\n";
         // Web pages are shown by browsers; every other file is data to download.
         const std::string& path = m_request.path;
@@ -413,6 +428,8 @@ void CHttpHost::SetDefaultBehaviour(const Behaviour& behaviour) {
 void CHttpHost::ClearBehaviours() { m_impl->ClearBehaviours(); }
 
 void CHttpHost::SetRefusing(bool refusing) { m_impl->SetRefusing(refusing); }
+
+void CHttpHost::SetListener(Listener listener) { m_impl->SetListener(std::move(listener)); }
 
 std::vector<CHttpHost::Request> CHttpHost::Requests() const { return m_impl->Requests(); }
 

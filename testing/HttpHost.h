@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,12 @@ public:
     // true closes the listener so that connects are refused; false listens again on the same
     // port. Connections already accepted go on.
     void SetRefusing(bool refusing);
+
+    // Called for every request once its answer is chosen, with the status it is answered with,
+    // on the host's I/O thread; it must not call Start, Stop or SetRefusing. Set it before
+    // requests arrive.
+    using Listener = std::function<void(const Request& request, int status)>;
+    void SetListener(Listener listener);
 
     std::vector<Request> Requests() const;
     size_t RequestCount() const;

@@ -1,15 +1,16 @@
-#include "base/ConnectPool.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/ConnectPool.h"
 #include "testing/TcpPeer.h"
 
 namespace {
@@ -20,7 +21,7 @@ using Testing::WaitUntil;
 
 // Records what happens on one connection; by default consumes everything it is offered.
 class Recorder : public Base::IConnectCallback {
-public:
+  public:
     void OnConnect() override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.push_back("connect");
@@ -66,7 +67,7 @@ public:
         return !m_events.empty();
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::string m_data;
     std::vector<std::string> m_events;
@@ -76,7 +77,7 @@ private:
 };
 
 class PoolRecorder : public Base::IConnectPoolCallback {
-public:
+  public:
     void OnAccept(Base::IConnect* connection) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_accepted.push_back(connection);
@@ -109,7 +110,7 @@ public:
 
     std::atomic<int> timers{0};
 
-private:
+  private:
     std::mutex m_mutex;
     std::vector<Base::IConnect*> m_accepted;
     std::vector<bool> m_closes;
@@ -118,7 +119,7 @@ private:
 };
 
 class ConnectPool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_pool.reset(Base::CreateConnectPool());
         ASSERT_NE(m_pool, nullptr);
@@ -170,11 +171,12 @@ TEST_F(ConnectPool, ConnectRefusesBadTargets) {
         {"127.0.0.1", 0},
         {"127.0.0.1", 65536 + m_peer.Port()},  // not cut to its low 16 bits
         {"127.0.0.1", -1},
-        {"localhost", m_peer.Port()},  // no name resolution
+        {"localhost", m_peer.Port()},                // no name resolution
         {"127.0.0.1", Testing::FreeLoopbackPort()},  // nobody listens
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(m_pool->Connect(c.ip, c.port), nullptr) << (c.ip ? c.ip : "null") << ":" << c.port;
+        EXPECT_EQ(m_pool->Connect(c.ip, c.port), nullptr)
+            << (c.ip ? c.ip : "null") << ":" << c.port;
     }
     EXPECT_EQ(m_peer.Connections(), 0);
 }
@@ -243,7 +245,8 @@ TEST_F(ConnectPool, LargeSendArrivesWholeAndInOrder) {
     Base::IConnect* connection = ConnectAttached(recorder);
     ASSERT_NE(connection, nullptr);
     std::string payload(50000, '\0');
-    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 + i / 251);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(i * 7 + i / 251);
     ASSERT_TRUE(connection->Send(payload.data(), static_cast<int>(payload.size())));
     std::string second(3000, 'z');  // queued behind the first
     ASSERT_TRUE(connection->Send(second.data(), static_cast<int>(second.size())));
@@ -286,17 +289,29 @@ TEST_F(ConnectPool, UnconsumedBytesAreOfferedAgainExtended) {
 }
 
 TEST_F(ConnectPool, OneCloseNoticeActiveOrPassive) {
+    // The double close is made in a callback: the pool may release the connection right after
+    // its close notice, so a pointer held by the test thread would not stay valid.
+    class CloseTwiceOnData : public Recorder {
+      public:
+        std::atomic<Base::IConnect*> connection{nullptr};
+        int OnRecv(const char* data, int len) override {
+            if (Base::IConnect* c = connection.exchange(nullptr)) {
+                c->Send("bye", 3);
+                c->Close();
+                c->Close();
+            }
+            return Recorder::OnRecv(data, len);
+        }
+    } activeSide;
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
-    Recorder activeSide;
     Base::IConnect* active = ConnectAttached(activeSide);
     ASSERT_NE(active, nullptr);
+    activeSide.connection = active;
     Recorder passiveSide;
     ASSERT_NE(ConnectAttached(passiveSide), nullptr);
     ASSERT_TRUE(m_peer.WaitForConnections(2));
 
-    active->Send("bye", 3);
-    active->Close();
-    active->Close();
+    m_peer.Send(0, "go");
     m_peer.Close(1);
     ASSERT_TRUE(WaitUntil([&] { return activeSide.Closes() == 1 && passiveSide.Closes() == 1; }));
     EXPECT_TRUE(m_peer.WaitForPeerClosed(0));
@@ -313,7 +328,7 @@ TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {
     // The send is made in the close notice: after that the pool releases the connection, so a
     // pointer kept by the test would no longer be valid.
     class SendOnClose : public Recorder {
-    public:
+      public:
         std::atomic<Base::IConnect*> connection{nullptr};
         std::atomic<int> sent{-1};
         void OnClose(bool active) override {
@@ -331,7 +346,8 @@ TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(closed);
     EXPECT_EQ(recorder.sent.load(), 0);
-    EXPECT_NE(err.find("Warning: CConnect::Send send message at invalid m_status\n"), std::string::npos);
+    EXPECT_NE(err.find("Warning: CConnect::Send send message at invalid m_status\n"),
+              std::string::npos);
 }
 
 TEST_F(ConnectPool, ReassemblyOverflowClosesAndTellsOwner) {
@@ -345,7 +361,8 @@ TEST_F(ConnectPool, ReassemblyOverflowClosesAndTellsOwner) {
     const bool closed = WaitUntil([&] { return recorder.Closes() == 1; });
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(closed);
-    EXPECT_NE(err.find("Error: CConnect::OnMsg recv client errmsg, deal errmsglen="), std::string::npos);
+    EXPECT_NE(err.find("Error: CConnect::OnMsg recv client errmsg, deal errmsglen="),
+              std::string::npos);
     EXPECT_EQ(recorder.Events().back(), "close-passive");
     EXPECT_TRUE(m_peer.WaitForPeerClosed(0));
     // Nothing after the overflow was offered as a fresh start of the stream.
@@ -369,7 +386,8 @@ TEST_F(ConnectPool, StopWithTrafficInFlightReleasesSafely) {
         ASSERT_GE(client.Connect(port), 0);
         const std::string chunk(8000, 'w');
         for (int i = 0; i < 20; ++i) {
-            for (auto* connection : connections) connection->Send(chunk.data(), static_cast<int>(chunk.size()));
+            for (auto* connection : connections)
+                connection->Send(chunk.data(), static_cast<int>(chunk.size()));
         }
         m_pool->Stop();
         // No notice after Stop; a send on a released connection is not possible, so none is made.
@@ -392,6 +410,198 @@ TEST_F(ConnectPool, TimerCallsFollowTheTickSource) {
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(m_callback.timers.load(), 4);
     m_pool->Stop();  // the tick source reads ticks, which ends with this scope
+}
+
+}  // namespace
+
+namespace {
+
+// On a timer call, when armed: waits until its dispatcher has been told to stop (Stop is under
+// way), then either connects or waits for a latch.
+class StopProbe : public PoolRecorder {
+  public:
+    void OnTimer() override {
+        PoolRecorder::OnTimer();
+        if (!armed.exchange(false)) return;
+        entered = true;
+        if (holdUntilReleased) {
+            WaitUntil([&] { return released.load(); }, std::chrono::seconds(10));
+        } else {
+            Base::CDispatcher* dispatcher = Base::CDispatcher::Current();
+            WaitUntil([&] { return !dispatcher->IsRunning(); });
+            connected = pool->Connect("127.0.0.1", port) != nullptr;
+        }
+        left = true;
+    }
+
+    Base::IConnectPool* pool = nullptr;
+    int port = 0;
+    bool holdUntilReleased = false;
+    std::atomic<bool> armed{false};
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> left{false};
+    std::atomic<bool> connected{true};
+};
+
+// A dispatcher callback that connects while Stop waits for the dispatcher is refused at once:
+// Stop holds the process-wide lock only for its state changes.
+TEST(ConnectPoolStop, CallbackConnectingDuringStopDoesNotStallIt) {
+    CTcpPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    StopProbe probe;
+    std::atomic<uint64_t> ticks{100};
+    std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+    pool->SetCallback(&probe);
+    pool->SetTickSource([&] { return ticks.load(); });
+    probe.pool = pool.get();
+    probe.port = peer.Port();
+    ASSERT_TRUE(pool->Start(0, 0, 4));
+    probe.armed = true;
+    ++ticks;
+    ASSERT_TRUE(WaitUntil([&] { return probe.entered.load(); }));
+    testing::internal::CaptureStderr();
+    pool->Stop();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(probe.left.load()) << "the dispatcher ended within Stop";
+    EXPECT_FALSE(probe.connected.load()) << "a connect while stopping is refused";
+    EXPECT_EQ(err.find("still busy"), std::string::npos) << err;
+}
+
+// A Stop whose dispatcher is still busy in a callback when the time-out ends leaves the pool
+// refusing Start until the dispatcher has ended; then Start works with its full limits.
+TEST(ConnectPoolStop, StopThatTimesOutRefusesStartUntilTheDispatcherEnds) {
+    CTcpPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    StopProbe probe;
+    probe.holdUntilReleased = true;
+    std::atomic<uint64_t> ticks{100};
+    std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+    pool->SetCallback(&probe);
+    pool->SetTickSource([&] { return ticks.load(); });
+    ASSERT_TRUE(pool->Start(0, 0, 1));
+    ASSERT_NE(pool->Connect("127.0.0.1", peer.Port()), nullptr);
+    probe.armed = true;
+    ++ticks;
+    ASSERT_TRUE(WaitUntil([&] { return probe.entered.load(); }));
+    testing::internal::CaptureStderr();
+    pool->Stop();
+    EXPECT_FALSE(pool->Start(0, 0, 1)) << "the dispatcher of the last run is still busy";
+    EXPECT_EQ(pool->Connect("127.0.0.1", peer.Port()), nullptr);
+    probe.released = true;
+    EXPECT_TRUE(WaitUntil([&] { return pool->Start(0, 0, 1); }));
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(pool->Connect("127.0.0.1", peer.Port()), nullptr)
+        << "the old connection was released";
+    pool->Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// One record of a sender: its thread, its number, and a body whose bytes follow from both.
+std::string Record(int thread, int seq, int length) {
+    std::string record(7 + static_cast<std::size_t>(length), '\0');
+    record[0] = static_cast<char>(thread);
+    std::memcpy(record.data() + 1, &seq, 4);
+    const uint16_t len = static_cast<uint16_t>(length);
+    std::memcpy(record.data() + 5, &len, 2);
+    for (int i = 0; i < length; ++i) record[7 + i] = static_cast<char>(thread * 31 + seq + i);
+    return record;
+}
+
+// Cuts a stream into records; false at the first record that is not whole and well formed.
+bool ParseRecords(const std::string& bytes, std::vector<std::vector<int>>& seqs, bool allowCut) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 7) return allowCut;
+        const int thread = static_cast<unsigned char>(bytes[at]);
+        int seq;
+        uint16_t len;
+        std::memcpy(&seq, bytes.data() + at + 1, 4);
+        std::memcpy(&len, bytes.data() + at + 5, 2);
+        if (thread >= static_cast<int>(seqs.size())) return false;
+        if (bytes.size() - at - 7 < len) return allowCut;
+        if (bytes.compare(at, 7u + len, Record(thread, seq, len)) != 0) return false;
+        seqs[thread].push_back(seq);
+        at += 7u + len;
+    }
+    return true;
+}
+
+// Several threads send records on one connection while its peer echoes them and another
+// thread closes it: every record whose Send succeeded reaches the peer whole, once and in its
+// thread's order; what comes back is the peer's stream, in order, up to the close, which is
+// reported once.
+TEST(ConnectPoolConcurrency, SendsFromSeveralThreadsAndACloseInterleaveWithReceives) {
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 200;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        CTcpPeer peer;
+        peer.SetReply([](int, std::string_view bytes) { return std::string(bytes); });
+        ASSERT_TRUE(peer.Listen());
+        PoolRecorder callback;
+        std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+        pool->SetCallback(&callback);
+        ASSERT_TRUE(pool->Start(0, 0, 2));
+        // The pool releases the connection once its close notice has been handled: the notice
+        // waits until the senders are done, so that their late sends meet a live connection.
+        class HoldingRecorder : public Recorder {
+          public:
+            void OnClose(bool active) override {
+                WaitUntil([&] { return sendersDone.load(); }, std::chrono::seconds(10));
+                Recorder::OnClose(active);
+            }
+            std::atomic<bool> sendersDone{false};
+        } recorder;
+        Base::IConnect* connection = pool->Connect("127.0.0.1", peer.Port());
+        ASSERT_NE(connection, nullptr);
+        connection->SetCallback(&recorder);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+
+        std::atomic<int> progress{0};
+        std::vector<std::vector<int>> accepted(kThreads);
+        testing::internal::CaptureStderr();
+        std::vector<std::thread> senders;
+        for (int t = 0; t < kThreads; ++t) {
+            senders.emplace_back([&, t] {
+                std::mt19937 random(static_cast<unsigned>(round * 100 + t));
+                for (int seq = 0; seq < kRecords; ++seq) {
+                    const std::string record = Record(t, seq, static_cast<int>(random() % 3000));
+                    if (connection->Send(record.data(), static_cast<int>(record.size()))) {
+                        accepted[t].push_back(seq);
+                    }
+                    ++progress;
+                }
+            });
+        }
+        std::thread closer([&] {
+            WaitUntil([&] { return progress.load() >= kThreads * kRecords / 3 + round * 40; });
+            connection->Close();
+        });
+        for (auto& sender : senders) sender.join();
+        closer.join();
+        recorder.sendersDone = true;
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(peer.WaitForPeerClosed(0));
+        testing::internal::GetCapturedStderr();
+
+        std::vector<std::vector<int>> arrived(kThreads);
+        const std::string atPeer = peer.Received(0);
+        ASSERT_TRUE(ParseRecords(atPeer, arrived, false)) << "a record arrived torn or twice";
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(arrived[t], accepted[t]) << "thread " << t;
+        }
+        const std::string back = recorder.Data();
+        EXPECT_LE(back.size(), atPeer.size());
+        EXPECT_TRUE(atPeer.compare(0, back.size(), back) == 0) << "the echo came back out of order";
+        EXPECT_EQ(recorder.Events().back(), "close-active");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(recorder.Closes(), 1);
+        pool->Stop();
+    }
 }
 
 }  // namespace

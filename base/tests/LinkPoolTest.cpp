@@ -1,8 +1,5 @@
-#include "base/LinkPool.h"
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/LinkPool.h"
 #include "testing/TcpPeer.h"
 
 namespace {
@@ -25,10 +23,11 @@ using namespace std::chrono_literals;
 using Testing::CTcpPeer;
 using Testing::WaitUntil;
 
-std::string Frame(int type, const std::string& body, int32_t p1 = 0, int32_t p2 = 0,
-                  int32_t p3 = 0, int32_t p4 = 0, int bodyLen = -100000) {
+std::string Frame(int type, const std::string& body, int32_t p1 = 0, int32_t p2 = 0, int32_t p3 = 0,
+                  int32_t p4 = 0, int bodyLen = -100000) {
     LinkFrameHeader header;
-    header.bodyLen = static_cast<int16_t>(bodyLen == -100000 ? static_cast<int>(body.size()) : bodyLen);
+    header.bodyLen =
+        static_cast<int16_t>(bodyLen == -100000 ? static_cast<int>(body.size()) : bodyLen);
     header.type = static_cast<int16_t>(type);
     header.param1 = p1;
     header.param2 = p2;
@@ -46,7 +45,7 @@ struct Message {
 };
 
 class LinkRecorder : public ILinkCallback {
-public:
+  public:
     void OnConnect(bool connected) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.push_back(connected ? "connect" : "connect(false)");
@@ -58,7 +57,8 @@ public:
     }
     bool OnMsg(int type, const char* body, int len, int p1, int p2, int p3, int p4) override {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_messages.push_back(Message{type, std::string(body, static_cast<std::size_t>(len)), {p1, p2, p3, p4}});
+        m_messages.push_back(
+            Message{type, std::string(body, static_cast<std::size_t>(len)), {p1, p2, p3, p4}});
         return m_accept;
     }
 
@@ -85,7 +85,7 @@ public:
         m_accept = false;
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::vector<std::string> m_events;
     std::vector<Message> m_messages;
@@ -93,7 +93,7 @@ private:
 };
 
 class PoolCallback : public ILinkPoolCallback {
-public:
+  public:
     void OnTimer() override { ++timers; }
     void OnAccept(ILink* link) override {
         std::lock_guard<std::mutex> lock(mutex);
@@ -107,7 +107,7 @@ public:
 constexpr int kInterval = 15;
 
 class LinkPool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(CreateLinkPool(&m_pool));
         m_pool.SetTickSource([this] { return m_ticks.load(); });
@@ -199,8 +199,8 @@ TEST_F(LinkPool, HeartbeatEveryThirtyTimerCallsIsExactly22Bytes) {
     EXPECT_EQ(m_peer.Received(0).size(), 0u);
     Tick(1);
     ASSERT_TRUE(m_peer.WaitForReceived(0, 22));
-    const std::string expected = std::string("\x02\x00\x01\x00", 4) + std::string(16, '\0') +
-                                 std::string("\xB4\x00", 2);
+    const std::string expected =
+        std::string("\x02\x00\x01\x00", 4) + std::string(16, '\0') + std::string("\xB4\x00", 2);
     EXPECT_EQ(m_peer.Received(0), expected);
     EXPECT_TRUE(recorder.Messages().empty());
 }
@@ -211,8 +211,9 @@ TEST_F(LinkPool, FramesAreCutAcrossReads) {
     ASSERT_NE(Established(recorder, 0), nullptr);
     const std::string third = Frame(11003, "third body", 7, 8, 9, 10);
     ASSERT_TRUE(m_peer.WaitForConnections(1));  // bytes for one not accepted yet are dropped
-    m_peer.Send(0, Frame(11001, "", -1, 2, 3, 4) + Frame(LINK_CHECKACT, std::string("\xB4\x00", 2)) +
-                       Frame(-5, "second") + third.substr(0, 25));
+    m_peer.Send(0, Frame(11001, "", -1, 2, 3, 4) +
+                       Frame(LINK_CHECKACT, std::string("\xB4\x00", 2)) + Frame(-5, "second") +
+                       third.substr(0, 25));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Messages().size() == 2; }));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(recorder.Messages().size(), 2u) << "the half frame waits";
@@ -360,7 +361,8 @@ TEST_F(LinkPool, CloseWhileReconnecting) {
         link->Close();
         EXPECT_EQ(recorder.Events(), std::vector<std::string>{"close(active,gone)"});
     }
-    EXPECT_EQ(pool.LinkCount(), 0);
+    // A link stays registered until a connect of it that was under way has returned.
+    EXPECT_TRUE(WaitUntil([&] { return pool.LinkCount() == 0; }));
     pool.Stop();
 }
 
@@ -404,6 +406,125 @@ TEST_F(LinkPool, HangingConnectStallsNothing) {
     EXPECT_EQ(hung, nullptr);
     for (int fd : fillers) ::close(fd);
     ::close(listener);
+}
+
+// A hook that, once armed, marks that it was reached and waits until go is set.
+std::function<void()> PauseOnce(std::atomic<bool>& armed, std::atomic<bool>& reached,
+                                std::atomic<bool>& go) {
+    return [&] {
+        if (!armed.exchange(false)) return;
+        reached = true;
+        WaitUntil([&] { return go.load(); }, 10s);
+    };
+}
+
+// Stop while a connect of Connect has returned but its result is not looked at yet: the pool
+// releases the connection, and the connecting thread must not touch it afterwards.
+TEST_F(LinkPool, StopDuringAnInFlightConnectNeverTouchesItsConnection) {
+    std::atomic<bool> armed{true};
+    std::atomic<bool> dialed{false};
+    std::atomic<bool> stopped{false};
+    m_pool.SetTestHooks(PauseOnce(armed, dialed, stopped), nullptr);
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    ILink* link = reinterpret_cast<ILink*>(1);
+    std::thread connector([&] { link = m_pool.Connect("127.0.0.1", m_peer.Port(), 3); });
+    ASSERT_TRUE(WaitUntil([&] { return dialed.load(); }));
+    m_pool.Stop();
+    stopped = true;
+    connector.join();
+    EXPECT_EQ(link, nullptr) << "no link from a pool that stopped";
+    EXPECT_EQ(m_pool.LinkCount(), 0);
+}
+
+// The same for a reconnect attempt of the reconnect thread.
+TEST_F(LinkPool, StopDuringAReconnectAttemptNeverTouchesItsConnection) {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> dialed{false};
+    std::atomic<bool> stopped{false};
+    m_pool.SetTestHooks(PauseOnce(armed, dialed, stopped), nullptr);
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ASSERT_NE(Established(recorder, 5), nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    m_peer.Close(0);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
+    armed = true;
+    Advance(kInterval);
+    ASSERT_TRUE(WaitUntil([&] { return dialed.load(); }));
+    testing::internal::CaptureStderr();
+    m_pool.Stop();
+    stopped = true;
+    testing::internal::GetCapturedStderr();
+    // The reconnect thread goes on by itself; nothing more reaches the owner.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(recorder.EventCount(), 2u);
+}
+
+// The owner closes a link while the notice of its reconnect is on its way: it is told of the
+// reconnect first and of the end after it, never the other way round.
+TEST_F(LinkPool, OwnerCloseDuringAReconnectNoticeIsToldAfterIt) {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> inNotice{false};
+    std::atomic<bool> closed{false};
+    m_pool.SetTestHooks(nullptr, PauseOnce(armed, inNotice, closed));
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ILink* link = Established(recorder, 5);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    armed = true;
+    m_peer.Close(0);
+    ASSERT_TRUE(WaitUntil([&] { return inNotice.load(); }));
+    link->Close();
+    closed = true;
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 3; }));
+    EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"connect", "close(passive,reconnect)",
+                                                           "close(active,gone)"}));
+    Advance(kInterval);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(m_peer.Connections(), 1) << "no reconnect of a closed link";
+    EXPECT_EQ(m_pool.LinkCount(), 0);
+}
+
+// Deleting the link pool while the dispatcher is held inside a callback (as by a cross-thread
+// SendMsg) waits for the callback: the link states are not freed under it.
+TEST_F(LinkPool, DeletingThePoolWaitsForABusyDispatcher) {
+    class Blocking : public LinkRecorder {
+      public:
+        bool OnMsg(int type, const char* body, int len, int p1, int p2, int p3, int p4) override {
+            inside = true;
+            WaitUntil([&] { return release.load(); }, 10s);
+            const bool result = LinkRecorder::OnMsg(type, body, len, p1, p2, p3, p4);
+            deletedBeforeReturn = deleted.load();
+            return result;
+        }
+        std::atomic<bool> inside{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> deleted{false};
+        std::atomic<bool> deletedBeforeReturn{false};
+    } recorder;
+    auto* pool = new CLinkPool;
+    ASSERT_TRUE(CreateLinkPool(pool));
+    pool->SetCallback(&m_callback, kInterval);
+    ASSERT_TRUE(pool->Start(0, 0, 10));
+    ILink* link = pool->Connect("127.0.0.1", m_peer.Port(), 0);
+    ASSERT_NE(link, nullptr);
+    link->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == 1; }));
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    m_peer.Send(0, Frame(11001, "hold"));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.inside.load(); }));
+    testing::internal::CaptureStderr();
+    std::thread deleter([&] {
+        delete pool;
+        recorder.deleted = true;
+    });
+    // Long enough for a pool that does not wait to have freed everything.
+    EXPECT_FALSE(WaitUntil([&] { return recorder.deleted.load(); }, 2s));
+    recorder.release = true;
+    deleter.join();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(recorder.deletedBeforeReturn.load());
 }
 
 }  // namespace
@@ -458,8 +579,9 @@ TEST(LinkSoak, RandomDropsNeverDuplicateFrames) {
         }
         if (random() % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(random() % 3));
         peer.Close(drop);
-        ASSERT_TRUE(WaitUntil([&] { return recorder.Count("close(passive,reconnect)") == drop + 1; }))
-            << drop;
+        ASSERT_TRUE(WaitUntil([&] {
+            return recorder.Count("close(passive,reconnect)") == drop + 1;
+        })) << drop;
     }
     ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == kDrops + 1; }));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);

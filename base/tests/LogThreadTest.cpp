@@ -1,5 +1,3 @@
-#include "base/LogThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,8 @@
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include "base/LogThread.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string ReadFile(const fs::path& path) {
 }
 
 class LogThreadTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() /
                 ("logtest-" + std::to_string(::getpid()) + "-" +
@@ -49,7 +49,8 @@ protected:
         writer.SetProgramDir(m_dir.string());
         writer.SetClock([this] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cv.wait(lock, [this] { return !m_gateClosed || std::this_thread::get_id() == m_main; });
+            m_cv.wait(lock,
+                      [this] { return !m_gateClosed || std::this_thread::get_id() == m_main; });
             return m_now.load();
         });
         writer.SetEncoder(nullptr);
@@ -115,7 +116,7 @@ struct LevelCase {
 
 TEST_F(LogThreadTest, LevelTable) {
     const LevelCase cases[] = {
-        {2, LOG_INFO, false}, {2, LOG_WARN, true},  {2, LOG_ERROR, true}, {0, LOG_DEBUG, true},
+        {2, LOG_INFO, false},  {2, LOG_WARN, true},  {2, LOG_ERROR, true},  {0, LOG_DEBUG, true},
         {-5, LOG_DEBUG, true}, {3, LOG_WARN, false}, {4, LOG_ERROR, false}, {9, LOG_ERROR, false},
     };
     const fs::path file = DayFile("2026-3", "2026-03-14");
@@ -156,13 +157,15 @@ TEST_F(LogThreadTest, LongLinesAreCutAt1023Characters) {
     // A cut never splits a UTF-8 character: 1022 bytes and a two-byte one are cut before it.
     const std::string utf8 = std::string(1022, 'z') + "\xC2\xB7" + "tail";
     Log(utf8.c_str(), LOG_ERROR);
+    // The same for a formatted line: "中" would be split at its third byte.
+    LogFormat(LOG_ERROR, "%s%s", std::string(1021, 'w').c_str(), "中文");
     Log("end", LOG_ERROR);
     const fs::path file = DayFile("2026-3", "2026-03-14");
     ASSERT_TRUE(WaitForText(file, "end"));
     const std::string prefix = "2026-03-14 09:05:01 [ERROR] ";
     EXPECT_EQ(ReadFile(file), prefix + std::string(1023, 'x') + "\n" + prefix +
-                                  std::string(1023, 'y') + "\n" + prefix +
-                                  std::string(1022, 'z') + "\n" + prefix + "end\n");
+                                  std::string(1023, 'y') + "\n" + prefix + std::string(1022, 'z') +
+                                  "\n" + prefix + std::string(1021, 'w') + "\n" + prefix + "end\n");
 }
 
 TEST_F(LogThreadTest, LineBeyondTheQueueLimitIsLost) {
@@ -207,9 +210,8 @@ TEST_F(LogThreadTest, FilesAreAppendedAndTextsEncoded) {
     const fs::path file = DayFile("2026-3", "2026-03-14");
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "old\n";
-    Base::CLogThread::Instance().SetEncoder([](std::string_view text) {
-        return "<" + std::string(text) + ">";
-    });
+    Base::CLogThread::Instance().SetEncoder(
+        [](std::string_view text) { return "<" + std::string(text) + ">"; });
     StartLog(LOG_DEBUG);
     Log("new", LOG_ERROR);
     ASSERT_TRUE(WaitForText(file, "new"));
@@ -266,6 +268,34 @@ TEST(SplitTimeUtc8, Table) {
         EXPECT_EQ(ct.dayOfYear, c.dayOfYear);
         EXPECT_EQ(ct.daylight, -1);
     }
+}
+
+// Logs from its destructor at exit once armed. Built at start-up, before the writer is first
+// used, so it is destroyed after anything that was built later.
+struct LogsAtExit {
+    ~LogsAtExit() {
+        if (!armed) return;
+        for (int i = 0; i < 50; ++i) LogFormat(LOG_ERROR, "late line %d", i);
+    }
+    bool armed = false;
+} g_logsAtExit;
+
+// A static destroyed after the writer's first use still logs safely in its destructor.
+TEST(LogAtExit, StaticThatLogsInItsDestructor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = fs::temp_directory_path() / ("logexit-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    EXPECT_EXIT(
+        {
+            Base::CLogThread::Instance().SetProgramDir(dir.string());
+            StartLog(LOG_DEBUG);
+            Log("early", LOG_ERROR);
+            g_logsAtExit.armed = true;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    fs::remove_all(dir);
 }
 
 TEST(SplitTimeUtc8, AgreesWithTheCLibraryUntil2100) {

@@ -1,5 +1,3 @@
-#include "base/Thread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,21 +5,23 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/Thread.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
 // Loops on its flag, or ignores it for a while when asked to.
 class Worker : public Base::CThread {
-public:
+  public:
     explicit Worker(std::chrono::milliseconds ignoreFor = 0ms, bool fail = false)
         : CThread("worker"), m_ignoreFor(ignoreFor), m_fail(fail) {}
-    ~Worker() override { Stop(1000); }
+    ~Worker() override { StopAndWait(1000); }
 
     std::atomic<int> loops{0};
     std::atomic<bool> returned{false};
 
-protected:
+  protected:
     int Run() override {
         if (m_fail) throw std::runtime_error("boom");
         const auto until = std::chrono::steady_clock::now() + m_ignoreFor;
@@ -33,7 +33,7 @@ protected:
         return 0;
     }
 
-private:
+  private:
     std::chrono::milliseconds m_ignoreFor;
     bool m_fail;
 };
@@ -98,12 +98,12 @@ TEST(Thread, RestartAfterStop) {
 
 TEST(Thread, RunThatReturnedStillNeedsStopBeforeStart) {
     class Once : public Base::CThread {
-    public:
+      public:
         Once() : CThread("once") {}
-        ~Once() override { Stop(1000); }
+        ~Once() override { StopAndWait(1000); }
         std::atomic<bool> done{false};
 
-    protected:
+      protected:
         int Run() override {
             done = true;
             return 0;
@@ -131,22 +131,93 @@ TEST(Thread, StopOfThreadIgnoringItsFlagReturnsAfterTimeout) {
     EXPECT_LT(took, 350ms);
     EXPECT_FALSE(worker->returned);
     EXPECT_NE(err.find("did not stop within 50 ms"), std::string::npos);
-    // The thread left behind ends by itself; a new run does not revive its flag.
-    ASSERT_TRUE(worker->Start());
+    // The thread left behind ends by itself, and the object can then start again.
     EXPECT_TRUE(WaitFor([&] { return worker->returned.load(); }, 3000ms));
     worker->returned = false;
+    ASSERT_TRUE(WaitFor([&] { return worker->Start(); }));
     worker->Stop(1000);
     EXPECT_TRUE(worker->returned);
 }
 
+// Ignores its running flag until released, then writes to itself.
+class Stubborn : public Base::CThread {
+  public:
+    Stubborn(std::atomic<bool>& release, std::atomic<bool>& returned)
+        : CThread("stubborn"), m_release(release), m_returned(returned) {}
+    ~Stubborn() override { StopAndWait(50); }
+    std::atomic<bool> sawStop{false};
+
+  protected:
+    int Run() override {
+        while (!m_release.load()) {
+            if (!IsRunning()) sawStop = true;
+            std::this_thread::sleep_for(1ms);
+        }
+        m_scratch = 42;
+        m_returned = true;
+        return 0;
+    }
+
+  private:
+    std::atomic<bool>& m_release;
+    std::atomic<bool>& m_returned;
+    int m_scratch = 0;
+};
+
+// A destructor whose Stop times out waits for the thread: the object is never freed under a Run
+// that is still running.
+TEST(Thread, DestructorWaitsForAThreadLeftBehind) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> returned{false};
+    auto* stubborn = new Stubborn(release, returned);
+    ASSERT_TRUE(stubborn->Start());
+    std::atomic<bool> deleted{false};
+    std::atomic<bool> returnedAtDelete{false};
+    testing::internal::CaptureStderr();
+    std::thread deleter([&] {
+        delete stubborn;
+        returnedAtDelete = returned.load();
+        deleted = true;
+    });
+    // The destructor's Stop times out after 50 ms; the deleter must still be waiting after it.
+    EXPECT_FALSE(WaitFor([&] { return deleted.load(); }, 300ms));
+    release = true;
+    deleter.join();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(returnedAtDelete.load()) << "freed while its Run was still running";
+    EXPECT_NE(err.find("did not stop within 50 ms"), std::string::npos);
+}
+
+// While a thread left behind by a timed-out Stop still runs, Start refuses: two Runs never share
+// one object.
+TEST(Thread, StartRefusedWhileAThreadLeftBehindRuns) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> returned{false};
+    Stubborn stubborn(release, returned);
+    ASSERT_TRUE(stubborn.Start());
+    testing::internal::CaptureStderr();
+    stubborn.Stop(20);
+    EXPECT_TRUE(stubborn.sawStop.load());
+    EXPECT_FALSE(stubborn.Start());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("thread start failed\n"), std::string::npos);
+    release = true;
+    ASSERT_TRUE(WaitFor([&] { return returned.load(); }));
+    release = false;
+    returned = false;
+    // Once it has ended, the object starts again.
+    EXPECT_TRUE(WaitFor([&] { return stubborn.Start(); }));
+    release = true;
+}
+
 TEST(Thread, StopFromInsideRunReturnsAtOnce) {
     class SelfStop : public Base::CThread {
-    public:
+      public:
         SelfStop() : CThread("self") {}
-        ~SelfStop() override { Stop(1000); }
+        ~SelfStop() override { StopAndWait(1000); }
         std::atomic<bool> stopped{false};
 
-    protected:
+      protected:
         int Run() override {
             const auto start = std::chrono::steady_clock::now();
             Stop(1000);

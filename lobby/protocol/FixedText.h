@@ -69,9 +69,15 @@ struct FixedText {
 
   private:
     // The text, then zeros to the end, so that equal texts are equal records byte for byte.
+    // Everything behind the old text is zero already, so only the old text's tail is cleared.
     void Store(std::string_view utf8) {
         const size_t n = std::min(utf8.size(), kCapacity - 1);
+        const size_t old = strnlen(data, kCapacity);
         std::memcpy(data, utf8.data(), n);
-        std::memset(data + n, 0, kCapacity - n);
+        if (old > n) {
+            std::memset(data + n, 0, old - n);
+        } else {
+            data[n] = '\0';
+        }
     }
 };

@@ -21,8 +21,10 @@ MsgStream MsgStream::ForWriting(void* buffer, size_t len) {
     return s;
 }
 
+void MsgStream::Fail(int32_t reason) { throw biosexception(reason); }
+
 void MsgStream::Need(size_t n, int32_t reason) const {
-    if (Left() < n) throw biosexception(reason);
+    if (Left() < n) Fail(reason);
 }
 
 void MsgStream::ReadRaw(void* out, size_t n, int32_t reason) {
@@ -46,15 +48,6 @@ void MsgStream::WriteRaw(const void* value, size_t n) {
         std::memcpy(cur, src, n);
     }
     cur += n;
-}
-
-void MsgStream::ReadInt32(int32_t& out) { ReadRaw(&out, sizeof out, 2); }
-void MsgStream::ReadInt16(int16_t& out) { ReadRaw(&out, sizeof out, 2); }
-void MsgStream::ReadInt64(int64_t& out) { ReadRaw(&out, sizeof out, 2); }
-
-void MsgStream::ReadByte(uint8_t& out) {
-    Need(1, 1);
-    out = *cur++;
 }
 
 void MsgStream::ReadBlock(void* dst, size_t n) {
@@ -106,12 +99,6 @@ void MsgStream::ReadTextBlock(std::string& utf8, size_t n) {
     utf8 = AnsiToUtf8(std::string_view(text, length));
     cur += n;
 }
-
-void MsgStream::WriteInt32(int32_t value) { WriteRaw(&value, sizeof value); }
-void MsgStream::WriteInt16(int16_t value) { WriteRaw(&value, sizeof value); }
-void MsgStream::WriteInt64(int64_t value) { WriteRaw(&value, sizeof value); }
-
-void MsgStream::WriteByte(uint8_t value) { WriteRaw(&value, 1); }
 
 void MsgStream::WriteBlock(const void* src, size_t n) {
     // Checked as a whole, so that a block that does not fit leaves cur unchanged.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -55,10 +56,14 @@ struct MsgStream {
     // Bytes read or written so far: the body length once writing is done.
     size_t Used() const { return static_cast<size_t>(cur - start); }
 
-    void ReadInt32(int32_t& out);
-    void ReadInt16(int16_t& out);
-    void ReadInt64(int64_t& out);
-    void ReadByte(uint8_t& out);
+    // The integers and bytes are inline: a body is mostly made of them.
+    void ReadInt32(int32_t& out) { ReadFixed(out); }
+    void ReadInt16(int16_t& out) { ReadFixed(out); }
+    void ReadInt64(int64_t& out) { ReadFixed(out); }
+    void ReadByte(uint8_t& out) {
+        if (cur == end) Fail(1);
+        out = *cur++;
+    }
     void ReadBlock(void* dst, size_t n);
     // The string's GBK bytes into a field of width bytes: at most width - 1 bytes, the field's
     // last byte set to 0. Bytes behind a shorter string are left as they were.
@@ -74,10 +79,10 @@ struct MsgStream {
     // n raw bytes holding a GBK text, ended by the first zero byte or the block's end.
     void ReadTextBlock(std::string& utf8, size_t n);
 
-    void WriteInt32(int32_t value);
-    void WriteInt16(int16_t value);
-    void WriteInt64(int64_t value);
-    void WriteByte(uint8_t value);
+    void WriteInt32(int32_t value) { WriteFixed(value); }
+    void WriteInt16(int16_t value) { WriteFixed(value); }
+    void WriteInt64(int64_t value) { WriteFixed(value); }
+    void WriteByte(uint8_t value) { WriteFixed(value); }
     void WriteBlock(const void* src, size_t n);
     // GBK bytes as they stand, behind their length prefix.
     void WriteStringGbk(std::string_view gbk);
@@ -97,6 +102,28 @@ struct MsgStream {
     void WriteTextBlock(std::string_view utf8, size_t n);
 
   private:
+    // Throws biosexception(reason); out of line, so that the checks stay small.
+    [[noreturn]] static void Fail(int32_t reason);
+    template <class T>
+    void ReadFixed(T& out) {
+        if (Left() < sizeof(T)) Fail(2);
+        if (reverse) {
+            ReadRaw(&out, sizeof(T), 2);
+            return;
+        }
+        std::memcpy(&out, cur, sizeof(T));
+        cur += sizeof(T);
+    }
+    template <class T>
+    void WriteFixed(T value) {
+        if (mode != kWrite || Left() < sizeof(T)) Fail(2);
+        if (reverse) {
+            WriteRaw(&value, sizeof(T));
+            return;
+        }
+        std::memcpy(cur, &value, sizeof(T));
+        cur += sizeof(T);
+    }
     void Need(size_t n, int32_t reason) const;
     void ReadRaw(void* out, size_t n, int32_t reason);
     void WriteRaw(const void* value, size_t n);

@@ -4,6 +4,9 @@
 #include <asio.hpp>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "testing/HttpHost.h"
 
@@ -176,6 +179,22 @@ TEST_F(HttpHostTest, RefusesConnectionsAndListensAgainOnTheSamePort) {
     m_host->SetRefusing(false);
     EXPECT_EQ(m_host->Port(), port);
     EXPECT_EQ(Exchange(port, Get("/dir/file.txt")).Body(), kContent);
+}
+
+TEST_F(HttpHostTest, TellsItsListenerEveryRequestWithItsStatus) {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, int>> heard;
+    m_host->SetListener([&](const CHttpHost::Request& request, int status) {
+        std::lock_guard<std::mutex> lock(mutex);
+        heard.emplace_back(request.path, status);
+    });
+    m_host->SetBehaviour("/dir/gone.txt", {.status = 410});
+    Exchange(m_host->Port(), Get("/dir/file.txt"));
+    Exchange(m_host->Port(), Get("/dir/missing.txt"));
+    Exchange(m_host->Port(), Get("/dir/gone.txt"));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{
+                         {"/dir/file.txt", 200}, {"/dir/missing.txt", 404}, {"/dir/gone.txt", 410}}));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 // one root (in any case) gets the images and config.ini keys of both, and a key given two
 // different values is an error. Each image is a strip of equal frames (columns x rows) drawn from
 // the named looks of the look sheet "looks.json" (in the folder, or beside the one manifest;
-// ImageEntry.h lists an entry's keys); --debug-names writes each frame's name and size on it.
-// Each folder's config.ini is written in GBK.
+// ImageEntry.h lists an entry's keys; a file ending in ".ani" becomes an animated cursor,
+// AniCursorFile.h); --debug-names writes each frame's name and size on it.
+// Each folder's config.ini is written in GBK. A manifest's "atlases" are the updater's image
+// atlases (tools/skingen/Atlases.h).
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,6 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "tools/skingen/AniCursorFile.h"
+#include "tools/skingen/Atlases.h"
+#include "tools/skingen/Common.h"
 #include "tools/skingen/ImageEntry.h"
 #include "util/CodePage.h"
 
@@ -34,19 +39,8 @@ struct Options {
     SkinGen::RenderOptions render;
 };
 
-bool Fail(const QString& text) {
-    std::fprintf(stderr, "skingen: %s\n", text.toLocal8Bit().constData());
-    return false;
-}
-
-// A relative path below the skin root: no absolute paths, no "..".
-bool SafeRelative(const QString& path) {
-    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.startsWith('/')) return false;
-    for (const QString& part : path.split('/')) {
-        if (part == "..") return false;
-    }
-    return true;
-}
+using SkinGen::Fail;
+using SkinGen::SafeRelative;
 
 bool WriteImage(const QDir& folder, const QJsonObject& entry, const Options& options) {
     const QString file = entry["file"].toString();
@@ -58,6 +52,9 @@ bool WriteImage(const QDir& folder, const QJsonObject& entry, const Options& opt
     }
     const QString path = folder.filePath(file);
     QDir().mkpath(QFileInfo(path).path());
+    if (path.endsWith(".ani", Qt::CaseInsensitive)) {
+        return SkinGen::SaveAniCursor(image, entry, path, &error) || Fail(file + ": " + error);
+    }
     if (!SkinGen::SaveSkinImage(image, path, options.looks)) return Fail("cannot write " + path);
     return true;
 }
@@ -107,7 +104,8 @@ bool MergeConfig(Folder& folder, const QJsonObject& config, const QString& where
     return true;
 }
 
-bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folders) {
+bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folders,
+                  std::vector<QJsonObject>& atlases) {
     QFile file(manifestPath);
     if (!file.open(QIODevice::ReadOnly)) return Fail("cannot read " + manifestPath);
     QJsonParseError error;
@@ -129,7 +127,7 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
         }
         if (!MergeConfig(folder, entry["config"].toObject(), manifestPath)) return false;
     }
-    return true;
+    return SkinGen::ReadAtlases(manifest["atlases"].toArray(), root, manifestPath, atlases);
 }
 
 bool Generate(const QString& manifestPath, const QString& programDir, Options& options) {
@@ -147,8 +145,9 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
         manifests << manifestPath;
     }
     std::map<QString, Folder> folders;
+    std::vector<QJsonObject> atlases;
     for (const QString& manifest : manifests) {
-        if (!ReadManifest(manifest, folders)) return false;
+        if (!ReadManifest(manifest, folders, atlases)) return false;
     }
     for (const auto& [key, entry] : folders) {
         const QDir folder(QDir(programDir).filePath(entry.path));
@@ -158,7 +157,7 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
         }
         if (!entry.config.isEmpty() && !WriteConfig(folder, entry.config)) return false;
     }
-    return true;
+    return SkinGen::WriteAtlases(atlases, programDir);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Golden wire bytes for message bodies, built from the body tables field by field (this builder
-// shares no code with MsgStream), and the check of a (record, bytes) pair in both directions.
+// Golden wire bytes for message bodies, built from the body tables field by field with
+// Testing::CWire (which shares no code with MsgStream), and the check of a (record, bytes) pair
+// in both directions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "lobby/protocol/MsgStream.h"
+#include "testing/Wire.h"
 
 // Golden records name only the fields that matter; the rest are zero.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -20,42 +22,7 @@ namespace golden {
 
 using Bytes = std::vector<uint8_t>;
 
-class Wire {
-  public:
-    Wire& i32(int64_t v) { return Le(static_cast<uint64_t>(v), 4); }
-    Wire& i16(int64_t v) { return Le(static_cast<uint64_t>(v), 2); }
-    Wire& i64(int64_t v) { return Le(static_cast<uint64_t>(v), 8); }
-    Wire& u8(int v) {
-        m_bytes.push_back(static_cast<uint8_t>(v));
-        return *this;
-    }
-    // A string's GBK bytes behind a length prefix (one byte below 255, else 0xFF and 16 bits).
-    Wire& str(std::string_view gbk) {
-        if (gbk.size() < 255) {
-            u8(static_cast<int>(gbk.size()));
-        } else {
-            u8(0xFF).i16(static_cast<int64_t>(gbk.size()));
-        }
-        return raw(gbk);
-    }
-    Wire& raw(std::string_view bytes) {
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    Wire& fill(size_t n, uint8_t byte) {
-        m_bytes.insert(m_bytes.end(), n, byte);
-        return *this;
-    }
-    const Bytes& bytes() const { return m_bytes; }
-    operator const Bytes&() const { return m_bytes; }
-
-  private:
-    Wire& Le(uint64_t v, int n) {
-        for (int i = 0; i < n; ++i) m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes m_bytes;
-};
+using Wire = Testing::CWire;
 
 template <class R>
 using Reader = MsgStream& (*)(MsgStream&, R&);

@@ -1,0 +1,281 @@
+// The game server of the local platform: entering a room, its player and table lists, seats,
+// the ready state and the start of a table, chat and leaving.
+#include <algorithm>
+
+#include "testing/peer/PlatformImpl.h"
+#include "util/CodePage.h"
+
+namespace Peer {
+
+namespace {
+
+constexpr int MSGRESULT_ID = 2;
+constexpr int MSGPLAYERGAMEINFO_ID = 23;
+constexpr int MSGCHAT_ID = 60;
+constexpr int MSGGAMEMSG_ID = 13030;
+constexpr int MSGTABLELIST_ID = 13050;
+constexpr int MSGPLAYERLIST_ID = 13060;
+constexpr int MSGPLAYERINFOROOM_ID = 13070;
+constexpr int MSGPLAYERCHANGESEAT_ID = 13080;
+constexpr int MSGPLAYERACT_ID = 13110;
+constexpr int MSGTABLESTATUS_ID = 13170;
+
+constexpr int kPlayersPerPage = 20;
+
+// Player states at a table: seated and not ready, ready, playing, watching.
+constexpr int kSeated = 1;
+constexpr int kReady = 3;
+constexpr int kPlaying = 4;
+constexpr int kWatching = 5;
+
+// A table's picture: 1 waiting, 2 playing.
+constexpr int kTablePlaying = 2;
+
+const LockedTable* LockOf(const Room& room, int table) {
+    for (const LockedTable& lock : room.locked) {
+        if (lock.table == table) return &lock;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CLocalPlatform::Impl::AnswerGame(int conn, const DecodedBody& body) {
+    switch (body.id) {
+        case 13010:
+            return EnterRoom(conn, body);
+        case 13020:
+            return SendRoomData(conn, body);
+        case 13080:
+            return ChangeSeat(conn, body);
+        case 13090:
+            return SetReady(conn, body);
+        case 13110:
+            if (body.Int("action") == 0) LeaveRoom(conn);
+            return;
+        case 60:
+            return EchoChat(conn, body);
+        default:
+            return;
+    }
+}
+
+CLocalPlatform::Impl::RoomState* CLocalPlatform::Impl::RoomOf(int conn, Occupant** who) {
+    const Conn& state = Conns(Server::kGame)[conn];
+    const auto room = m_rooms.find(state.room);
+    if (room == m_rooms.end()) return nullptr;
+    const auto player = room->second.players.find(state.user);
+    if (player == room->second.players.end()) return nullptr;
+    if (who) *who = &player->second;
+    return &room->second;
+}
+
+void CLocalPlatform::Impl::Broadcast(const RoomState& room, int id, const std::string& body) {
+    for (const auto& [user, o] : room.players) {
+        if (o.conn >= 0) Send(Server::kGame, o.conn, id, body);
+    }
+}
+
+void CLocalPlatform::Impl::BroadcastGameInfo(const RoomState& room, const Occupant& who) {
+    Broadcast(room, MSGPLAYERGAMEINFO_ID,
+              PlayerGameBody(who.player.areaId, who.player.userNumber, who.player.game));
+}
+
+void CLocalPlatform::Impl::EnterRoom(int conn, const DecodedBody& body) {
+    const int roomId = static_cast<int>(body.Int("roomid"));
+    const auto room = m_rooms.find(roomId);
+    const Account* account = m_world.FindUser(static_cast<int>(body.Int("user")));
+    int result = 0;
+    if (room == m_rooms.end()) {
+        result = 113005;  // no such room
+    } else if (!account || !SecretOk(Server::kGame, conn, body, "digest") ||
+               !SecretOk(Server::kGame, conn, body, "token")) {
+        result = 113000;  // the account does not check
+    } else if (room->second.players.count(account->userNumber)) {
+        result = 113006;  // already in the room
+    }
+    if (result != 0) {
+        return Send(Server::kGame, conn, MSGRESULT_ID, ResultBody(13010, result, roomId));
+    }
+    Conn& state = Conns(Server::kGame)[conn];
+    LeaveRoom(conn);
+    state.room = roomId;
+    state.user = account->userNumber;
+    Occupant& me = room->second.players[account->userNumber];
+    me.conn = conn;
+    me.player = RoomPlayer{m_world.areaId, account->userNumber, account->nickname, account->gender,
+                           account->head,  account->vip,        account->gold,     GameInfo{}};
+    GameInfo& game = me.player.game;
+    game.score = account->score;
+    game.wins = account->wins;
+    game.losses = account->losses;
+    game.draws = account->draws;
+    game.roomId = roomId;
+    Send(Server::kGame, conn, MSGRESULT_ID, ResultBody(13010, 0));
+    const std::string arrived = PlayerInfoRoomBody(me.player);
+    for (const auto& [user, o] : room->second.players) {
+        if (o.conn >= 0 && o.conn != conn)
+            Send(Server::kGame, o.conn, MSGPLAYERINFOROOM_ID, arrived);
+    }
+}
+
+void CLocalPlatform::Impl::SendRoomData(int conn, const DecodedBody& body) {
+    RoomState* room = RoomOf(conn, nullptr);
+    if (!room || body.Int("roomid") != room->info->roomId) return;
+    const Room& info = *room->info;
+    if (body.Int("msgid") == MSGPLAYERLIST_ID) {
+        std::vector<RoomPlayer> players;
+        for (const auto& [user, o] : room->players) players.push_back(o.player);
+        const int pages = std::max<int>(
+            1, static_cast<int>((players.size() + kPlayersPerPage - 1) / kPlayersPerPage));
+        for (int page = 1; page <= pages; ++page) {
+            const size_t first = static_cast<size_t>(page - 1) * kPlayersPerPage;
+            const size_t last = std::min(players.size(), first + kPlayersPerPage);
+            std::vector<RoomPlayer> part(players.begin() + static_cast<long>(first),
+                                         players.begin() + static_cast<long>(last));
+            Send(Server::kGame, conn, MSGPLAYERLIST_ID, PlayerListBody(page, pages, part));
+        }
+    } else if (body.Int("msgid") == MSGTABLELIST_ID) {
+        std::vector<TableEntry> tables;
+        for (int t = 0; t < info.tables; ++t) {
+            tables.push_back(TableEntry{t, LockOf(info, t) != nullptr, "", info.baseStake});
+        }
+        Send(Server::kGame, conn, MSGTABLELIST_ID, TableListBody(tables));
+        Conn& state = Conns(Server::kGame)[conn];
+        if (!state.greeted && !m_world.greeting.text.empty()) {
+            state.greeted = true;
+            ChatBody chat;
+            chat.roomId = info.roomId;
+            chat.kind = m_world.greeting.kind;
+            chat.sender = m_world.greeting.sender;
+            chat.text = m_world.greeting.text;
+            Send(Server::kGame, conn, MSGCHAT_ID, ChatInfoBody(chat));
+        }
+    }
+}
+
+void CLocalPlatform::Impl::StandUp(RoomState& room, Occupant& who) {
+    GameInfo& game = who.player.game;
+    if (game.table < 0) return;
+    SeatChange change;
+    change.roomId = room.info->roomId;
+    change.areaId = who.player.areaId;
+    change.userNumber = who.player.userNumber;
+    change.fromTable = game.table;
+    change.fromSeat = game.seat;
+    change.nickname = who.player.nickname;
+    game.table = game.seat = -1;
+    game.status = 0;
+    Broadcast(room, MSGPLAYERCHANGESEAT_ID, SeatChangeBody(change));
+    BroadcastGameInfo(room, who);
+}
+
+void CLocalPlatform::Impl::ChangeSeat(int conn, const DecodedBody& body) {
+    Occupant* me = nullptr;
+    RoomState* room = RoomOf(conn, &me);
+    if (!room || body.Int("roomid") != room->info->roomId) return;
+    const Room& info = *room->info;
+    const int table = static_cast<int>(body.Int("totable"));
+    const int seat = static_cast<int>(body.Int("toseat"));
+    const bool watch = body.Int("flag3") != 0;
+    auto refuse = [&](int result) {
+        Send(Server::kGame, conn, MSGRESULT_ID, ResultBody(13080, result, info.roomId));
+    };
+    if (table < 0 || seat < 0) return StandUp(*room, *me);
+    if (table >= info.tables || seat >= info.players) return refuse(113011);
+    for (const auto& [user, o] : room->players) {
+        const GameInfo& g = o.player.game;
+        if (g.table != table) continue;
+        if (g.status == kPlaying) return refuse(113020);
+        if (!watch && g.seat == seat && g.status != kWatching && &o != me) return refuse(113012);
+    }
+    if (LockOf(info, table)) {
+        if (body.Int("flag2") == 0 || !SecretOk(Server::kGame, conn, body, "password")) {
+            return refuse(113013);
+        }
+    }
+    GameInfo& game = me->player.game;
+    SeatChange change;
+    change.roomId = info.roomId;
+    change.areaId = me->player.areaId;
+    change.userNumber = me->player.userNumber;
+    change.fromTable = game.table;
+    change.fromSeat = game.seat;
+    change.toTable = table;
+    change.toSeat = seat;
+    change.flag2 = LockOf(info, table) ? 1 : 0;
+    change.nickname = me->player.nickname;
+    change.flag3 = watch ? 1 : 0;
+    game.table = table;
+    game.seat = seat;
+    game.status = watch ? kWatching : kSeated;
+    Broadcast(*room, MSGPLAYERCHANGESEAT_ID, SeatChangeBody(change));
+    BroadcastGameInfo(*room, *me);
+}
+
+void CLocalPlatform::Impl::SetReady(int conn, const DecodedBody& body) {
+    Occupant* me = nullptr;
+    RoomState* room = RoomOf(conn, &me);
+    GameInfo* game = me ? &me->player.game : nullptr;
+    if (!room || body.Int("roomid") != room->info->roomId || game->table < 0 ||
+        game->status == kWatching || game->status == kPlaying) {
+        return;
+    }
+    game->status = static_cast<int>(body.Int("newstatus"));
+    BroadcastGameInfo(*room, *me);
+    StartTableIfReady(*room, game->table);
+}
+
+// A table starts when every seat is taken by a ready player: all of them play, the table's
+// picture turns, and every user at it (watchers too) gets the world's start commands.
+void CLocalPlatform::Impl::StartTableIfReady(RoomState& room, int table) {
+    std::vector<Occupant*> seated;
+    for (auto& [user, o] : room.players) {
+        const GameInfo& g = o.player.game;
+        if (g.table != table || g.status == kWatching) continue;
+        if (g.status != kReady) return;
+        seated.push_back(&o);
+    }
+    if (static_cast<int>(seated.size()) < room.info->players) return;
+    for (Occupant* o : seated) {
+        o->player.game.status = kPlaying;
+        BroadcastGameInfo(room, *o);
+    }
+    Broadcast(room, MSGTABLESTATUS_ID, TableStatusBody(room.info->roomId, table, kTablePlaying));
+    for (const auto& [user, o] : room.players) {
+        if (o.conn < 0 || o.player.game.table != table) continue;
+        for (const std::string& command : m_world.startCommands) {
+            Send(Server::kGame, o.conn, MSGGAMEMSG_ID,
+                 GameMsgBody(room.info->roomId, Utf8ToAnsi(command)));
+        }
+    }
+}
+
+void CLocalPlatform::Impl::LeaveRoom(int conn) {
+    Occupant* me = nullptr;
+    RoomState* room = RoomOf(conn, &me);
+    if (!room) return;
+    StandUp(*room, *me);
+    Broadcast(*room, MSGPLAYERACT_ID,
+              PlayerActBody(room->info->roomId, 0, me->player.areaId, me->player.userNumber));
+    room->players.erase(me->player.userNumber);
+    Conns(Server::kGame)[conn].room = 0;
+}
+
+void CLocalPlatform::Impl::EchoChat(int conn, const DecodedBody& body) {
+    RoomState* room = RoomOf(conn, nullptr);
+    if (!room) return;
+    ChatBody chat;
+    chat.roomId = static_cast<int>(body.Int("roomid"));
+    chat.kind = static_cast<int>(body.Int("kind"));
+    chat.value1 = static_cast<int>(body.Int("value1"));
+    chat.value2 = static_cast<int>(body.Int("value2"));
+    chat.sender = body.Text("sender");
+    chat.value3 = static_cast<int>(body.Int("value3"));
+    chat.value4 = static_cast<int>(body.Int("value4"));
+    chat.value5 = static_cast<int>(body.Int("value5"));
+    chat.text = body.Text("text");
+    Broadcast(*room, MSGCHAT_ID, ChatInfoBody(chat));
+}
+
+}  // namespace Peer

@@ -1,0 +1,128 @@
+// The inside of CLocalPlatform, shared by its source files: the sockets, the session and room
+// state, and the answers of each server. Everything here runs on the platform's I/O thread,
+// except the overrides map, which has a lock of its own.
+#pragma once
+
+#include <array>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/peer/AnswerBodies.h"
+#include "testing/peer/FrameServer.h"
+#include "testing/peer/LocalPlatform.h"
+
+namespace Peer {
+
+class CLocalPlatform::Impl {
+  public:
+    explicit Impl(CLocalPlatform& owner);
+    ~Impl();
+
+    bool Start(const std::string& root);
+    void Stop();
+    Testing::CHttpHost* Host() { return m_host.get(); }
+    void SetOverride(Server server, int id, Override script);
+    void ClearOverrides();
+    void Post(std::function<void()> work);
+    void SendFrame(Server server, int conn, const Frame& frame);
+    void CloseConn(Server server, int conn);
+
+  private:
+    // One server's socket, handing its events to the platform.
+    class Socket : public CFrameServer::Handler {
+      public:
+        Socket(Impl& impl, Server server)
+            : m_impl(impl), m_server(server), m_frames(impl.m_io, *this) {}
+        CFrameServer& Frames() { return m_frames; }
+        void OnOpen(int conn) override;
+        void OnFrame(int conn, const Frame& frame) override;
+        void OnBadStream(int conn, const std::string& why) override;
+        void OnClosed(int conn) override;
+
+      private:
+        Impl& m_impl;
+        Server m_server;
+        CFrameServer m_frames;
+    };
+
+    // What a server knows of one connection.
+    struct Conn {
+        int user = 0;  // logged in there; 0 before
+        int room = 0;  // game server: the room entered
+        bool askedNetType = false;
+        bool greeted = false;
+    };
+
+    // A player in a room: a bot, or a user on a game connection (conn >= 0).
+    struct Occupant {
+        RoomPlayer player;
+        int conn = -1;
+    };
+
+    struct RoomState {
+        const Room* info = nullptr;
+        std::map<int, Occupant> players;  // by user number
+    };
+
+    // Dispatch of one received frame.
+    void OnFrame(Server server, int conn, const Frame& frame);
+    void Malformed(Server server, int conn, int id, const std::string& why);
+    void JournalBody(Server server, int conn, const Frame& frame, const DecodedBody& body);
+    // ok, bad or hidden for a secret field of a body received on conn.
+    std::string Verdict(Server server, int conn, const DecodedBody& body, const BodyField& field);
+    bool SecretOk(Server server, int conn, const DecodedBody& body, const char* field);
+    const Account* AccountOf(Server server, int conn, const DecodedBody& body);
+    void Answer(Server server, int conn, const DecodedBody& body);
+    void OnConnClosed(Server server, int conn);
+
+    void Send(Server server, int conn, int id, std::string body);
+    std::map<int, Conn>& Conns(Server server) { return m_conns[static_cast<size_t>(server)]; }
+    CFrameServer& Frames(Server server);
+
+    // Authentication, lobby and sign-up servers.
+    void AnswerAuth(int conn, const DecodedBody& body);
+    void AnswerLobby(int conn, const DecodedBody& body);
+    void AnswerSignUp(int conn, const DecodedBody& body);
+    void SendPlayerData(int conn, const Account& account, int mask);
+
+    // Game server.
+    void AnswerGame(int conn, const DecodedBody& body);
+    void EnterRoom(int conn, const DecodedBody& body);
+    void SendRoomData(int conn, const DecodedBody& body);
+    void ChangeSeat(int conn, const DecodedBody& body);
+    void SetReady(int conn, const DecodedBody& body);
+    void LeaveRoom(int conn);
+    void EchoChat(int conn, const DecodedBody& body);
+    void StartTableIfReady(RoomState& room, int table);
+    void StandUp(RoomState& room, Occupant& who);
+    RoomState* RoomOf(int conn, Occupant** who);
+    void Broadcast(const RoomState& room, int id, const std::string& body);
+    void BroadcastGameInfo(const RoomState& room, const Occupant& who);
+
+    CLocalPlatform& m_owner;
+    const World& m_world;
+    CJournal& m_journal;
+    asio::io_context m_io;
+    asio::executor_work_guard<asio::io_context::executor_type> m_work;
+    std::thread m_thread;
+    std::unique_ptr<Testing::CHttpHost> m_host;
+    std::string m_ownRoot;  // a temporary root of the platform's own, removed by Stop
+    std::vector<std::unique_ptr<Socket>> m_sockets;  // auth, lobby, sign-up, game
+    std::array<std::map<int, Conn>, 5> m_conns;
+    std::map<int, std::string> m_tokens;  // user number -> session token
+    std::map<int, RoomState> m_rooms;     // room id -> state
+    std::mt19937 m_random;
+    std::atomic<int> m_httpRequests{0};  // counted on the host's thread
+
+    std::mutex m_overrideMutex;
+    std::map<std::pair<Server, int>, Override> m_overrides;
+};
+
+}  // namespace Peer

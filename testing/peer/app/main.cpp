@@ -1,0 +1,98 @@
+// LocalPlatform: the local platform as a process of its own, for the demo and end-to-end tests.
+//
+//   LocalPlatform [--world <file.json>] [--home <program dir>] [--journal <file>] [--root <dir>]
+//
+// It starts the configuration host and the four servers on free loopback ports, writes the
+// host's files (under --root, else a temporary folder removed at the end) and with --home a
+// program directory's config.ini and config/versions.dat, then writes its journal lines to
+// --journal (else to standard output) until SIGTERM, SIGINT or SIGHUP. The READY line, which
+// names the addresses, is always written to standard output too.
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "testing/peer/LocalPlatform.h"
+
+namespace {
+
+int Usage(const std::string& why) {
+    std::cerr << "LocalPlatform: " << why << "\n"
+              << "usage: LocalPlatform [--world <file.json>] [--home <dir>] [--journal <file>]"
+                 " [--root <dir>]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string worldFile, home, journal, root;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string* value = arg == "--world"     ? &worldFile
+                             : arg == "--home"    ? &home
+                             : arg == "--journal" ? &journal
+                             : arg == "--root"    ? &root
+                                                  : nullptr;
+        if (!value) return Usage("unknown argument " + arg);
+        if (i + 1 >= argc) return Usage(arg + " needs a value");
+        *value = argv[++i];
+    }
+
+    Peer::World world = Peer::DefaultWorld();
+    if (!worldFile.empty()) {
+        std::ifstream in(worldFile, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        std::string error;
+        if (!in || !Peer::LoadWorld(text, world, error)) {
+            std::cerr << "LocalPlatform: " << worldFile << ": "
+                      << (error.empty() ? "cannot be read" : error) << "\n";
+            return 2;
+        }
+    }
+
+    // The signals are taken by sigwait below; every thread started from here on has them
+    // blocked.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    std::FILE* out = stdout;
+    if (!journal.empty()) {
+        out = std::fopen(journal.c_str(), "w");
+        if (!out) {
+            std::cerr << "LocalPlatform: cannot write " << journal << "\n";
+            return 1;
+        }
+    }
+    Peer::CLocalPlatform platform(std::move(world));
+    if (!platform.Start(root)) {
+        std::cerr << "LocalPlatform: the servers or the host's files could not be made\n";
+        return 1;
+    }
+    if (!home.empty() && !platform.WriteHome(home)) {
+        std::cerr << "LocalPlatform: cannot write the program directory " << home << "\n";
+        return 1;
+    }
+    // The program directory is complete before anybody reads the READY line.
+    platform.Journal().SetFile(out);
+    if (out != stdout) {
+        for (const Peer::JournalEntry& entry : platform.Journal().Entries()) {
+            if (entry.name == "READY") std::printf("%s\n", Peer::FormatJournalLine(entry).c_str());
+        }
+        std::fflush(stdout);
+    }
+
+    int signal = 0;
+    sigwait(&stop, &signal);
+    platform.Stop();
+    platform.Journal().SetFile(nullptr);
+    if (out != stdout) std::fclose(out);
+    return 0;
+}
