@@ -14,15 +14,16 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "skin/WaitDlg.h"
+#include "testing/peer/LocalPlatform.h"
 
 namespace {
 
-using golden::Wire;
 using LobbyTest::MsgBoxRecorder;
 using NetTest::Encode;
 using NetTest::Frame;
 using NetTest::MessagesOf;
 using NetTest::PumpUntil;
+using NetTest::Wire;
 
 // The main window with the handlers of one concern: what reached them is kept.
 class NetLobbyDlg : public LobbyTest::TestLobbyDlg {
@@ -86,6 +87,40 @@ TEST_F(LobbyDlgNet, StartUpConnectsTheAuthenticationServerAndHandsItsMessagesOn)
 
     dlg.OnDestroy();
     EXPECT_TRUE(authPeer.WaitForPeerClosed(0));
+}
+
+TEST_F(LobbyDlgNet, AgainstTheLocalPlatformTheAuthenticationLoginIsAnsweredAndTheLobbyConnected) {
+    Peer::CLocalPlatform platform;
+    ASSERT_TRUE(platform.Start());
+    ASSERT_TRUE(platform.WriteHome(home.Path()));
+    home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
+    NetLobbyDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    CPool& registry = *dlg.Net()->Registry();
+    ASSERT_TRUE(PumpUntil([&] { return registry.GetAuthClient() != nullptr; }));
+
+    // Made as soon as the client exists: it waits for the link if need be.
+    LoginReq login{};
+    login.account = "tester";
+    login.areaId = registry.AreaId();
+    login.digest = "300B1CE707EFCC2C8F6BAD8FAF60357E";
+    login.mac = "00-11-22-33-44-55";
+    ASSERT_TRUE(SendAuthLogin(registry.GetAuthClient().get(), login));
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.authResults.empty(); }));
+    EXPECT_EQ(dlg.authResults[0].result, 0);
+    EXPECT_EQ(dlg.authResults[0].userNumber, 10001);
+    const auto received =
+        platform.Journal().WaitFor(Peer::Received("auth", MSGAUTHLOGIN), std::chrono::seconds(5));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->Field("account"), "tester");
+
+    // The lobby server next; the authentication link is given up.
+    dlg.ConnectLobbySvr();
+    ASSERT_TRUE(PumpUntil([&] {
+        auto lobby = registry.GetLobbyClient();
+        return lobby && lobby->IsConnected() && registry.GetAuthClient() == nullptr;
+    }));
+    dlg.OnDestroy();
 }
 
 TEST_F(LobbyDlgNet, ARefusedLobbyConnectShowsTheNetworkBoxAndHidesTheWaitWindow) {

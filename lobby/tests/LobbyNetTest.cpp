@@ -14,7 +14,6 @@
 
 namespace {
 
-using golden::Wire;
 using NetTest::Bytes;
 using NetTest::Call;
 using NetTest::Encode;
@@ -22,6 +21,7 @@ using NetTest::Frame;
 using NetTest::MessagesOf;
 using NetTest::PumpFor;
 using NetTest::PumpUntil;
+using NetTest::Wire;
 using std::chrono::milliseconds;
 
 const std::string kNetworkBox = "box 3,1,1 请检测网络是否异常！";

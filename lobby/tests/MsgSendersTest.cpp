@@ -8,12 +8,12 @@
 
 namespace {
 
-using golden::Wire;
 using NetTest::Bytes;
 using NetTest::Encode;
 using NetTest::MessagesOf;
 using NetTest::PumpUntil;
 using NetTest::ReceivedFrame;
+using NetTest::Wire;
 
 class MsgSenders : public NetTest::NetFixture {
   protected:
@@ -110,7 +110,7 @@ TEST_F(MsgSenders, EverySenderSendsItsIdAndRecordOnItsServersLinkWithParametersZ
         std::function<bool()> send;
         Bytes body;
     };
-    const Bytes authBody = golden::Wire().i32(0).raw(NetTest::ToString(LoginWire(login))).bytes();
+    const Bytes authBody = Wire().i32(0).raw(NetTest::ToString(LoginWire(login))).bytes();
     const Case cases[] = {
         {"SendResNetType", &signUpPeer, 4, [&] { return SendResNetType(signUp.get(), {}); },
          Bytes(5, 0)},
@@ -260,7 +260,7 @@ TEST_F(MsgSenders, AuthenticationRequestsMadeBeforeTheLinkIsUpGoOutOnceInOrder) 
     NetTest::PumpFor(std::chrono::milliseconds(100));
     ASSERT_EQ(MessagesOf(authPeer, 0).size(), 4u) << "each once";
     const auto body = [](const LoginReq& r) {
-        return golden::Wire().i32(0).raw(NetTest::ToString(LoginWire(r))).bytes();
+        return Wire().i32(0).raw(NetTest::ToString(LoginWire(r))).bytes();
     };
     EXPECT_EQ(frames[0].type, MSGAUTHLOGIN);
     EXPECT_EQ(frames[0].body, body(first));

@@ -10,13 +10,13 @@
 
 namespace {
 
-using golden::Wire;
 using NetTest::Bytes;
 using NetTest::Call;
 using NetTest::Concat;
 using NetTest::Encode;
 using NetTest::LogCapture;
 using NetTest::RecordingHandler;
+using NetTest::Wire;
 
 Bytes Int(int32_t v) { return Wire().i32(v).bytes(); }
 

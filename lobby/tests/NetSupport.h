@@ -1,4 +1,4 @@
-// What the network tests share: link frames built and cut by hand (no code of the link layer),
+// What the network tests share: link frames built and cut by the local platform's own codec,
 // a wait that keeps the user-interface thread's events flowing, the log lines the lobby writes,
 // and a harness that stands in for the main window around a real CLobbyNet: it receives the
 // clients' and the connector's messages, records what the network asks of the windows, and
@@ -26,13 +26,18 @@
 #include "lobby/LobbyNet.h"
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/Pool.h"
-#include "lobby/protocol/tests/Golden.h"
 #include "platform/WindowMessage.h"
 #include "testing/TcpPeer.h"
+#include "testing/Wire.h"
+#include "testing/peer/FrameCutter.h"
+
+// Test records name only the fields that matter; the rest are zero.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace NetTest {
 
-using Bytes = golden::Bytes;
+using Wire = Testing::CWire;
+using Bytes = Testing::CWire::Bytes;
 
 // Waits until pred holds, handling the user-interface thread's events meanwhile.
 inline bool PumpUntil(const std::function<bool()>& pred,
@@ -53,12 +58,10 @@ inline void PumpFor(std::chrono::milliseconds period) {
 
 inline std::string ToString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// One link frame: the 20-byte header (length, type, four parameters), then the body.
+// One link frame, by the local platform's own frame writer.
 inline std::string Frame(int type, const Bytes& body, int p1 = 0, int p2 = 0, int p3 = 0,
                          int p4 = 0) {
-    golden::Wire wire;
-    wire.i16(static_cast<int64_t>(body.size())).i16(type).i32(p1).i32(p2).i32(p3).i32(p4);
-    return ToString(wire.bytes()) + ToString(body);
+    return Peer::EncodeFrame(Peer::Frame{type, {p1, p2, p3, p4}, ToString(body)});
 }
 
 struct ReceivedFrame {
@@ -67,24 +70,16 @@ struct ReceivedFrame {
     Bytes body;
 };
 
-// The whole frames at the front of bytes, heartbeats included.
+// The whole frames at the front of bytes, heartbeats included, by the platform's own cutter.
 inline std::vector<ReceivedFrame> Frames(const std::string& bytes) {
-    auto le = [&](size_t at, int n) {
-        uint32_t v = 0;
-        for (int i = 0; i < n; ++i) v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-        return v;
-    };
+    Peer::CFrameCutter cutter;
+    cutter.Append(bytes);
     std::vector<ReceivedFrame> frames;
-    size_t at = 0;
-    while (bytes.size() - at >= 20) {
-        const size_t length = le(at, 2);
-        if (bytes.size() - at < 20 + length) break;
-        ReceivedFrame frame{static_cast<int16_t>(le(at + 2, 2)), {}, {}};
-        for (int i = 0; i < 4; ++i) frame.params[i] = static_cast<int32_t>(le(at + 4 + 4 * i, 4));
-        frame.body.assign(bytes.begin() + static_cast<long>(at + 20),
-                          bytes.begin() + static_cast<long>(at + 20 + length));
-        frames.push_back(std::move(frame));
-        at += 20 + length;
+    Peer::Frame frame;
+    while (cutter.Next(frame)) {
+        frames.push_back({frame.type,
+                          {frame.param[0], frame.param[1], frame.param[2], frame.param[3]},
+                          Bytes(frame.body.begin(), frame.body.end())});
     }
     return frames;
 }
