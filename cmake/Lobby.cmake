@@ -35,12 +35,26 @@ function(lobby_wanted name out)
   endif()
 endfunction()
 
-# Tests of a folder: <folder>/tests/*.cpp, one executable (named <exe>), labelled after the folder.
+# Drops from the list named by var the files whose names are in the remaining arguments.
+function(lobby_exclude var)
+  set(kept "")
+  foreach(file IN LISTS ${var})
+    get_filename_component(base ${file} NAME)
+    if(NOT base IN_LIST ARGN)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# Tests of a folder: <folder>/tests/*.cpp, one executable (named <exe>), labelled after the folder;
+# the files named after the exe are left out.
 function(lobby_folder_tests target folder exe)
   if(NOT LOBBY_TESTS)
     return()
   endif()
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/tests/*.cpp)
+  lobby_exclude(test_sources ${ARGN})
   if(NOT test_sources)
     return()
   endif()
@@ -54,7 +68,7 @@ function(lobby_folder_tests target folder exe)
     target_link_libraries(${exe} PRIVATE Qt6::Test)
   endif()
   # A folder whose tests need an event loop brings its own main.
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/tests/main.cpp)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/tests/main.cpp AND NOT "main.cpp" IN_LIST ARGN)
     target_link_libraries(${exe} PRIVATE GTest::gtest)
   else()
     target_link_libraries(${exe} PRIVATE GTest::gtest_main)
@@ -73,11 +87,12 @@ function(lobby_folder_tests target folder exe)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
-# lobby_library(name folder [folder...] DEPS ...): the folders' *.cpp (not their tests) as one
-# static library. Each folder's tests are one executable: <name>_tests for a library of one
-# folder, <name>_<label>_tests for a library of several.
+# lobby_library(name folder [folder...] DEPS ... [EXCLUDE file...]): the folders' *.cpp (not their
+# tests) as one static library. Each folder's tests are one executable: <name>_tests for a
+# library of one folder, <name>_<label>_tests for a library of several. EXCLUDE names sources and
+# test files (by file name) that this build leaves out, such as the Qt parts in a build without Qt.
 function(lobby_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   set(folders ${ARG_UNPARSED_ARGUMENTS})
   lobby_wanted(${name} wanted)
   if(NOT wanted)
@@ -89,6 +104,7 @@ function(lobby_library name)
       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
     list(APPEND sources ${folder_sources})
   endforeach()
+  lobby_exclude(sources ${ARG_EXCLUDE})
   if(NOT sources)
     return()
   endif()
@@ -115,17 +131,21 @@ function(lobby_library name)
       set(exe ${name}_tests)
     endif()
     # Tests are made once every library exists, so that they can link the shared fixtures.
-    set(LOBBY_TEST_FOLDERS ${LOBBY_TEST_FOLDERS} "${name}=${folder}=${exe}" CACHE INTERNAL "")
+    string(REPLACE ";" "," excluded "${ARG_EXCLUDE}")
+    set(LOBBY_TEST_FOLDERS ${LOBBY_TEST_FOLDERS} "${name}=${folder}=${exe}=${excluded}"
+        CACHE INTERNAL "")
   endforeach()
 endfunction()
 
 function(lobby_all_tests)
   foreach(entry IN LISTS LOBBY_TEST_FOLDERS)
-    string(REPLACE "=" ";" triple "${entry}")
-    list(GET triple 0 name)
-    list(GET triple 1 folder)
-    list(GET triple 2 exe)
-    lobby_folder_tests(${name} ${folder} ${exe})
+    string(REPLACE "=" ";" fields "${entry}")
+    list(GET fields 0 name)
+    list(GET fields 1 folder)
+    list(GET fields 2 exe)
+    list(GET fields 3 excluded)
+    string(REPLACE "," ";" excluded "${excluded}")
+    lobby_folder_tests(${name} ${folder} ${exe} ${excluded})
   endforeach()
 endfunction()
 
@@ -163,14 +183,49 @@ function(lobby_benchmarks folder)
   endforeach()
 endfunction()
 
-# fuzz/*.cpp: one libFuzzer target each (LLVMFuzzerTestOneInput), linked with every library.
+# The library a project header belongs to, by its folder; "" for none.
+function(lobby_library_of_header header out)
+  set(lib "")
+  foreach(pair IN ITEMS "lobby/protocol/=lobby_protocol" "testing/peer/=lobby_peer"
+                        "updater/Core/=updater_core" "updater/ui/=updater_ui" "base/=lobby_base"
+                        "platform/=lobby_platform" "util/=lobby_util" "ipc/=lobby_ipc"
+                        "skin/=lobby_skin" "testing/=lobby_testing" "lobby/=lobby_app"
+                        "room/=lobby_app" "account/=lobby_app" "service/=lobby_app"
+                        "update/=lobby_app")
+    string(REPLACE "=" ";" kv "${pair}")
+    list(GET kv 0 prefix)
+    list(GET kv 1 name)
+    string(FIND "${header}" "${prefix}" at)
+    if(at EQUAL 0)
+      set(lib ${name})
+      break()
+    endif()
+  endforeach()
+  set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
+# fuzz/*.cpp: one libFuzzer target each (LLVMFuzzerTestOneInput), linked with the libraries of
+# the project headers it includes (and what they need), so the fuzz build compiles no more than
+# its targets use. The custom target `fuzz_all` builds every one.
 function(lobby_fuzzers folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  add_custom_target(fuzz_all)
   foreach(src IN LISTS sources)
     get_filename_component(stem ${src} NAME_WE)
     add_executable(fuzz_${stem} ${src})
     lobby_warnings(fuzz_${stem})
-    target_link_libraries(fuzz_${stem} PRIVATE ${LOBBY_LIBRARIES})
+    file(STRINGS ${src} includes REGEX "^#include \"[^\"]+\"")
+    set(libs "")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+      lobby_library_of_header("${header}" lib)
+      if(lib AND TARGET ${lib})
+        list(APPEND libs ${lib})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES libs)
+    target_link_libraries(fuzz_${stem} PRIVATE ${libs})
     target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_all fuzz_${stem})
   endforeach()
 endfunction()

@@ -9,30 +9,16 @@
 #include <fstream>
 #include <string>
 
-#include "updater/Core/FilePath.h"
+#include "fuzz/FuzzFolder.h"
 #include "updater/Core/Unzipper.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Kept until the process ends, when the folder is removed.
-const std::string& Root() {
-    static const std::string* root = [] {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-unzip-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        auto* path = new std::string(pattern);
-        std::atexit([] { RemoveDirectoryTree(Root()); });
-        return path;
-    }();
-    return *root;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string archive = Root() + "/in.zip";
-    const std::string out = Root() + "/box/out";
+    const std::string archive = Fuzz::Folder("fuzz-unzip") + "/in.zip";
+    const std::string out = Fuzz::Folder("fuzz-unzip") + "/box/out";
     {
         std::ofstream file(archive, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -59,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The box holds the target folder and nothing else.
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(Root() + "/box", ec)) {
+    for (const auto& e : fs::directory_iterator(Fuzz::Folder("fuzz-unzip") + "/box", ec)) {
         if (e.path().filename() != "out") std::abort();
     }
-    RemoveDirectoryTree(Root() + "/box");
+    RemoveDirectoryTree(Fuzz::Folder("fuzz-unzip") + "/box");
     return 0;
 }

@@ -404,7 +404,15 @@ int Channel::SendMessage(std::unique_ptr<Message> message) {
         std::lock_guard<std::mutex> inner(core->lock);
         core->StartWriteLocked();
     });
-    return posted ? 1 : 0;
+    if (posted) return 1;
+    // The library is stopping: nothing will write the frame, and a refused frame is not kept.
+    m_core->queue.pop_back();
+    return 0;
+}
+
+size_t Channel::QueuedFrames() const {
+    std::lock_guard<std::mutex> guard(m_core->lock);
+    return m_core->queue.size();
 }
 
 namespace {

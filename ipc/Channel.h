@@ -6,6 +6,7 @@
 // listener. The peer must run as the same user; its process id is taken from the socket.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,8 @@ class Channel final : public IChannel {
     bool HasPipe() const;
     // The peer's process id from the socket; 0 until known. Any thread.
     int PeerPid() const;
+    // Frames waiting to be written, the one in flight included. Any thread.
+    size_t QueuedFrames() const;
 
   private:
     struct Core;

@@ -13,20 +13,33 @@
 #pragma once
 
 #include <QObject>
-#include <QVariant>
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/LogThread.h"
 #include "ipc/IChannel.h"
 #include "platform/WindowMessage.h"
 
+// WM_IPC_MESSAGE carries the payload's length in wParam and, in lParam, a pointer to the copy
+// that the posted message holds: the window-message layer hands data posted by value
+// (PostMsg<std::string>) to the receiver in lParam, so the two parameters are the other way round
+// from the Windows program's (pointer in wParam, length in lParam). Nothing outside this pair
+// posts or reads the message.
+namespace IpcMessage {
+// Posts a copy of the payload to target; false when it cannot be queued. Any thread.
+bool Post(QObject* target, std::string payload);
+// The payload of a received WM_IPC_MESSAGE, valid during the receiver's call.
+std::string_view Payload(WPARAM wParam, LPARAM lParam);
+}  // namespace IpcMessage
+
 // The hidden receiver ("MsgDispatcherWnd"): hands each message posted to it to its handler, on
-// the thread it was made on, in the order they were posted.
+// the thread it was made on, in the order they were posted. It needs no "MsgDispatchPtr"
+// property: the handler it calls is bound to its dispatcher when it is made.
 class MsgDispatcherWnd : public QObject, public Platform::IMsgReceiver {
   public:
     using Handler = std::function<void(UINT, WPARAM, LPARAM)>;
@@ -43,17 +56,17 @@ class MsgDispatcher : public IPC::IListener {
     // Makes the hidden receiver on the calling thread, the user-interface thread. Once.
     void CreateDispatchWindow() {
         if (m_wnd) return;
-        m_wnd = std::make_unique<MsgDispatcherWnd>(
-            [this](UINT message, WPARAM wParam, LPARAM lParam) { Handle(message, wParam, lParam); });
-        m_wnd->setProperty("MsgDispatchPtr", QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+        m_wnd =
+            std::make_unique<MsgDispatcherWnd>([this](UINT message, WPARAM wParam, LPARAM lParam) {
+                Handle(message, wParam, lParam);
+            });
         m_post = m_wnd.get();
     }
 
     // The listener's calls, on the I/O thread: copy and post only.
     void OnMessageReceived(IPC::IChannel*, const char* data, int length) final {
-        std::string copy(data, length > 0 ? static_cast<size_t>(length) : 0);
-        const WPARAM size = copy.size();
-        Report(Platform::PostMsg(m_post.load(), WM_IPC_MESSAGE, size, std::move(copy)),
+        Report(IpcMessage::Post(m_post.load(),
+                                std::string(data, length > 0 ? static_cast<size_t>(length) : 0)),
                WM_IPC_MESSAGE);
     }
     void OnChannelConnected(IPC::IChannel*, int pid) final {
@@ -67,15 +80,15 @@ class MsgDispatcher : public IPC::IListener {
                WM_IPC_ERROR);
     }
 
-    // Calls the owner's handler of one posted message; the user-interface thread. For
-    // WM_IPC_MESSAGE, lParam points to the message's own copy of the payload.
+    // Calls the owner's handler of one posted message; the user-interface thread.
     void Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         Owner& owner = static_cast<Owner&>(*this);
         switch (message) {
-            case WM_IPC_MESSAGE:
-                owner.OnPipeMessage(reinterpret_cast<const std::string*>(lParam)->data(),
-                                    static_cast<int>(wParam));
+            case WM_IPC_MESSAGE: {
+                const std::string_view payload = IpcMessage::Payload(wParam, lParam);
+                owner.OnPipeMessage(payload.data(), static_cast<int>(payload.size()));
                 break;
+            }
             case WM_IPC_CONNECTED:
                 owner.OnPipeConnected(static_cast<int>(static_cast<uint32_t>(wParam)));
                 break;

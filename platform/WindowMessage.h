@@ -47,7 +47,7 @@ constexpr UINT WM_LOBBY_ROOMINFO = WM_USER + 10010;       // 0x2B1A, posted
 constexpr UINT WM_LOBBY_DOWNFILEDONE = WM_USER + 10011;   // 0x2B1B, sent
 constexpr UINT WM_LOBBY_UPDATEPACKAGE = WM_USER + 10012;  // 0x2B1C
 // The pipe's hop to the user-interface thread (MsgDispatcher), posted.
-constexpr UINT WM_IPC_MESSAGE = 6365;    // wParam: the payload's length, lParam: its copy
+constexpr UINT WM_IPC_MESSAGE = 6365;    // see IpcMessage in ipc/MsgDispatcher.h
 constexpr UINT WM_IPC_CONNECTED = 6366;  // wParam: the peer's process id
 constexpr UINT WM_IPC_ERROR = 6367;      // wParam: the channel's error code
 

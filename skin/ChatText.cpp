@@ -85,19 +85,27 @@ std::optional<std::string> ChatLinkTarget(const std::string& linkText) {
     return std::nullopt;
 }
 
-std::map<std::string, std::string> ReadFaceMap(const std::string& faceFolder) {
-    std::map<std::string, std::string> faces;
+FaceConfig ReadFaceConfig(const std::string& faceFolder, size_t maxValues) {
+    FaceConfig config;
     const std::string file = faceFolder + "config.ini";
     // Each entry takes a line of at least "keyN=" and a break: a count beyond what the file can
     // hold is cut there, so a broken count cannot keep the reader going for ever.
     std::error_code ec;
     const auto size = std::filesystem::file_size(FindFileNoCase(file), ec);
-    if (ec) return faces;
-    const int count = static_cast<int>(std::min<std::uintmax_t>(
-        static_cast<std::uintmax_t>(std::max(0, IniReadInt("config", "num", file))), size / 6 + 1));
+    if (ec) return config;
+    config.num = std::max(0, IniReadInt("config", "num", file));
+    const auto count = std::min<std::uintmax_t>(
+        {static_cast<std::uintmax_t>(config.num), size / 6 + 1, maxValues});
+    for (std::uintmax_t i = 0; i < count; ++i) {
+        config.values.push_back(IniReadString("config", "key" + std::to_string(i), file));
+    }
+    return config;
+}
+
+std::map<std::string, std::string> ReadFaceMap(const std::string& faceFolder) {
+    std::map<std::string, std::string> faces;
     std::vector<std::string> fields;
-    for (int i = 0; i < count; ++i) {
-        const std::string value = IniReadString("config", "key" + std::to_string(i), file);
+    for (const std::string& value : ReadFaceConfig(faceFolder).values) {
         if (SplitString(value, ',', fields) != 2) continue;
         faces[fields[0]] = fields[1];
     }

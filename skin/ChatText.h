@@ -4,6 +4,7 @@
 // sit inside a character. Free of shared state; any thread.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +29,16 @@ std::vector<ChatLink> FindChatLinks(const std::string& text);
 // https addresses as they are, "www." ones as http; nothing for any other text ("file:",
 // "javascript:", a program name), which is never opened.
 std::optional<std::string> ChatLinkTarget(const std::string& linkText);
+
+// The face table of a face folder's config.ini as it stands: [config] "num" (0 when missing or
+// negative) and the values of "key0", "key1", ... in key order, at most maxValues of them and
+// never more than the file can hold, so a broken count cannot keep the reader going. num stays
+// as written even where fewer values were read. Both the chat box and the face picker read it.
+struct FaceConfig {
+    int num = 0;
+    std::vector<std::string> values;
+};
+FaceConfig ReadFaceConfig(const std::string& faceFolder, size_t maxValues = SIZE_MAX);
 
 // The face codes of a face folder's config.ini: [config] "num" entries "key0".. of the form
 // "code,file"; an entry without exactly two fields is left out. Empty when the file is missing.

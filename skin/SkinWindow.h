@@ -9,6 +9,7 @@
 // switch), and IBtnGroupCallback::OnBtnClick. User-interface thread only.
 #pragma once
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -56,8 +57,35 @@ struct SkinVariant {
 // a pixel belongs to it when its centre lies inside the rounded rectangle.
 QRegion RoundCornerRegion(int w, int h, int ellipse);
 
+namespace SkinDetail {
+// A dialog's reject() (the dialog manager's cancel) goes through the window's close route, as
+// a close request does; other widgets have no reject().
+template <class Base, bool = std::is_base_of_v<QDialog, Base>>
+class CloseRoute : public Base {
+  public:
+    using Base::Base;
+
+  protected:
+    // True when the request was taken by the window's variant; false inside the window's own
+    // reaction, which may then close it.
+    virtual bool RouteCloseRequest() = 0;
+};
+
 template <class Base>
-class CSkinWindow : public Base, public IBtnGroupCallback {
+class CloseRoute<Base, true> : public Base {
+  public:
+    using Base::Base;
+    void reject() override {
+        if (!RouteCloseRequest()) Base::reject();
+    }
+
+  protected:
+    virtual bool RouteCloseRequest() = 0;
+};
+}  // namespace SkinDetail
+
+template <class Base>
+class CSkinWindow : public SkinDetail::CloseRoute<Base>, public IBtnGroupCallback {
     static_assert(std::is_base_of_v<QWidget, Base>);
 
   public:
@@ -111,6 +139,12 @@ class CSkinWindow : public Base, public IBtnGroupCallback {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A close request from outside (Alt+F4, the window manager's close, close(), a dialog's
+    // reject()) is the window's reaction to a button id, as Esc is: 1001 or 1003 by the
+    // variant, or nothing. Closing is always the window's own doing. A close event's reaction
+    // runs from the event loop right after it; reject() and Esc react at once.
+    void closeEvent(QCloseEvent* event) override;
+    bool RouteCloseRequest() override;
 
   private:
     static Qt::WindowFlags Flags(const SkinVariant& variant);
@@ -122,6 +156,7 @@ class CSkinWindow : public Base, public IBtnGroupCallback {
     bool m_manualDrag = false;
     QPoint m_dragOffset;
     QPoint m_pressGlobal;
+    bool m_inCloseReaction = false;
 };
 
 // ---- implementation ----
@@ -141,7 +176,7 @@ Qt::WindowFlags CSkinWindow<Base>::Flags(const SkinVariant& variant) {
 
 template <class Base>
 CSkinWindow<Base>::CSkinWindow(const SkinVariant& variant, QWidget* parent)
-    : Base(parent, Flags(variant)), m_variant(variant) {
+    : SkinDetail::CloseRoute<Base>(parent, Flags(variant)), m_variant(variant) {
     this->setMouseTracking(true);
     this->setAttribute(Qt::WA_OpaquePaintEvent);  // no background erase
     using S = SkinVariant::Startup;
@@ -271,10 +306,34 @@ void CSkinWindow<Base>::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Escape) {
-        if (m_variant.cancel == SkinVariant::CancelKey::Close1001) OnBtnClick(kCloseButton);
-        if (m_variant.cancel == SkinVariant::CancelKey::Btn1003) OnBtnClick(kCancelButton);
+        RouteCloseRequest();
         event->accept();
         return;
     }
     Base::keyPressEvent(event);
+}
+
+template <class Base>
+bool CSkinWindow<Base>::RouteCloseRequest() {
+    if (m_inCloseReaction) return false;
+    m_inCloseReaction = true;
+    if (m_variant.cancel == SkinVariant::CancelKey::Close1001) OnBtnClick(kCloseButton);
+    if (m_variant.cancel == SkinVariant::CancelKey::Btn1003) OnBtnClick(kCancelButton);
+    m_inCloseReaction = false;
+    return true;
+}
+
+template <class Base>
+void CSkinWindow<Base>::closeEvent(QCloseEvent* event) {
+    // A child page has no close of its own: it is hidden and shown by its host. Inside the
+    // window's reaction its own close goes through.
+    if (m_variant.page || m_inCloseReaction) {
+        Base::closeEvent(event);
+        return;
+    }
+    // The reaction runs once this close is over: a close() it makes while this one is still
+    // under way would be dropped by Qt.
+    event->ignore();
+    QMetaObject::invokeMethod(
+        this, [this] { RouteCloseRequest(); }, Qt::QueuedConnection);
 }

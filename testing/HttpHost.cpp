@@ -94,7 +94,7 @@ const char* Reason(int status) {
 }  // namespace
 
 class CHttpHost::Impl {
-public:
+  public:
     explicit Impl(const std::string& root) : m_root(root), m_work(m_io.get_executor()) {}
 
     bool Start() {
@@ -190,7 +190,7 @@ public:
         if (listener) listener(request, status);
     }
 
-private:
+  private:
     class Session;
 
     bool OpenAcceptor(const asio::ip::tcp::endpoint& endpoint) {
@@ -226,7 +226,7 @@ private:
 
 // One accepted connection: reads one request, answers it, closes.
 class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
-public:
+  public:
     Session(Impl& host, asio::ip::tcp::socket socket)
         : m_host(host),
           m_socket(std::move(socket)),
@@ -247,7 +247,7 @@ public:
                                });
     }
 
-private:
+  private:
     void OnHeaders(size_t length) {
         std::string head(asio::buffers_begin(m_buffer.data()),
                          asio::buffers_begin(m_buffer.data()) + static_cast<long>(length));

@@ -30,7 +30,7 @@
 namespace Testing {
 
 class CHttpHost {
-public:
+  public:
     // What the host does with a request.
     struct Behaviour {
         // 0: serve the file (200, or 404 when there is none); otherwise answer this status with
@@ -90,7 +90,7 @@ public:
     // Waits until at least count requests have arrived; false when timeout passes first.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     class Impl;
     const std::string m_root;
     std::unique_ptr<Impl> m_impl;

@@ -20,8 +20,8 @@ struct CTcpPeer::Impl {
     struct Connection {
         explicit Connection(asio::io_context& io) : socket(io) {}
         tcp::socket socket;
-        std::string received;     // guarded by Impl::mutex
-        bool peerClosed = false;  // guarded by Impl::mutex
+        std::string received;            // guarded by Impl::mutex
+        bool peerClosed = false;         // guarded by Impl::mutex
         std::deque<std::string> outbox;  // I/O thread only
         char buffer[16384];
     };
@@ -254,7 +254,8 @@ std::string CTcpPeer::Received(int index) const {
 }
 
 bool CTcpPeer::WaitForReceived(int index, std::size_t bytes, std::chrono::milliseconds limit) {
-    if (!m_impl->Wait([&] { return static_cast<int>(m_impl->connections.size()) > index; }, limit)) {
+    if (!m_impl->Wait([&] { return static_cast<int>(m_impl->connections.size()) > index; },
+                      limit)) {
         return false;
     }
     auto connection = m_impl->Get(index);
@@ -269,7 +270,8 @@ bool CTcpPeer::PeerClosed(int index) const {
 }
 
 bool CTcpPeer::WaitForPeerClosed(int index, std::chrono::milliseconds limit) {
-    if (!m_impl->Wait([&] { return static_cast<int>(m_impl->connections.size()) > index; }, limit)) {
+    if (!m_impl->Wait([&] { return static_cast<int>(m_impl->connections.size()) > index; },
+                      limit)) {
         return false;
     }
     auto connection = m_impl->Get(index);

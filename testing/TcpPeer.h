@@ -15,7 +15,7 @@
 namespace Testing {
 
 class CTcpPeer {
-public:
+  public:
     // Answers a chunk of bytes received on a connection; the result is sent back (may be empty).
     using Reply = std::function<std::string(int index, std::string_view bytes)>;
 
@@ -53,7 +53,7 @@ public:
     bool PeerClosed(int index) const;
     bool WaitForPeerClosed(int index, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

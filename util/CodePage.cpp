@@ -9,7 +9,7 @@ namespace {
 
 // One converter per thread and direction: opening one costs far more than a short text.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~Converter() {
         if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
@@ -50,7 +50,7 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t m_cd;
 };
 
@@ -82,6 +82,10 @@ Converter& Utf8ToGbk() {
     thread_local Converter converter("CP936", "UTF-8");
     return converter;
 }
+Converter& Utf8ToUtf8() {
+    thread_local Converter converter("UTF-8", "UTF-8");
+    return converter;
+}
 
 }  // namespace
 
@@ -98,6 +102,8 @@ std::string Utf8ToAnsi(const char* text) {
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) { return Utf8ToGbk().Run(utf8, SkipUtf8); }
+
+std::string ValidUtf8(std::string_view text) { return Utf8ToUtf8().Run(text, SkipGbk); }
 
 std::u16string AnsiToWide(std::string_view gbk) {
     const std::string utf8 = AnsiToUtf8(gbk);
@@ -154,3 +160,12 @@ std::string CutGbkBytes(std::string_view gbk, size_t maxBytes) {
 }
 
 size_t GbkLength(std::string_view utf8) { return Utf8ToAnsi(utf8).size(); }
+
+size_t FindGbkChar(std::string_view gbk, char c, size_t from) {
+    const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+    for (size_t i = from; i < gbk.size();) {
+        if (gbk[i] == c) return i;
+        i += static_cast<size_t>(GbkCharLength(p + i, gbk.size() - i));
+    }
+    return std::string_view::npos;
+}

@@ -1,19 +1,16 @@
 #include "util/Download.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 
 #include "base/LogThread.h"
+#include "util/ReplacingFile.h"
 
 bool InitCurlOnce() {
     static std::once_flag once;
@@ -54,47 +51,24 @@ namespace {
 // The address as logged: without its query, which may carry parameters of a session.
 std::string LoggedUrl(const std::string& url) { return url.substr(0, url.find('?')); }
 
-// A new, empty file beside target, opened for writing; its name in tempPath. Null on failure.
-FILE* CreateTempBeside(const std::filesystem::path& target, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // Appended piece by piece: GCC 12 at -O3 warns wrongly on the chained operator+.
-        std::string name = ".";
-        name += target.filename().string();
-        name += '.';
-        name += std::to_string(getpid());
-        name += '-';
-        name += std::to_string(counter++);
-        name += ".part";
-        tempPath = (folder / name).string();
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            FILE* file = fdopen(fd, "wb");
-            if (file == nullptr) {
-                close(fd);
-                unlink(tempPath.c_str());
-            }
-            return file;
-        }
-        if (errno != EEXIST) return nullptr;
-    }
-    return nullptr;
-}
-
 struct EasyDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
+size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
+    auto* file = static_cast<CReplacingFile*>(user);
+    return file->Write(data, size * count) ? size * count : 0;
+}
+
 // One transfer into file; true when it completed and, over HTTP, the answer was 2xx.
-bool Transfer(const std::string& url, FILE* file, const DownloadOptions& options) {
+bool Transfer(const std::string& url, CReplacingFile& file, const DownloadOptions& options) {
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     if (!curl) return false;
     CURL* h = curl.get();
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &file);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     if (!ApplyDownloadOptions(h, options)) {
         Log("DownloadToFile: the protocols cannot be limited", LOG_ERROR);
@@ -120,24 +94,18 @@ bool Transfer(const std::string& url, FILE* file, const DownloadOptions& options
 bool DownloadToFile(const std::string& url, const std::string& path,
                     const DownloadOptions& options) {
     InitCurlOnce();
-    const std::filesystem::path target(path);
-    if (target.filename().empty()) return false;
-    std::string tempPath;
-    FILE* file = CreateTempBeside(target, tempPath);
-    if (file == nullptr) {
+    if (std::filesystem::path(path).filename().empty()) return false;
+    CReplacingFile file(path, ExistingMode(path, 0644));
+    if (!file.IsOpen()) {
         LogFormat(LOG_WARN, "DownloadToFile cannot create a file beside %s: %s", path.c_str(),
                   std::strerror(errno));
         return false;
     }
-    bool ok = Transfer(url, file, options);
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (!Transfer(url, file, options)) return false;
+    if (!file.Commit()) {
         LogFormat(LOG_WARN, "DownloadToFile cannot replace %s: %s", path.c_str(),
                   std::strerror(errno));
-        ok = false;
+        return false;
     }
-    if (!ok) std::remove(tempPath.c_str());
-    return ok;
+    return true;
 }

@@ -4,8 +4,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
+#include "base/LogThread.h"
 #include "platform/SafeFormat.h"
 #include "util/Path.h"
 
@@ -23,11 +25,23 @@ void CGuardMain::SetSubDir(const std::string& dir) {
 
 void CGuardMain::UpdateFolder() {
     const std::string parent = JoinPath(GetExeDir(), m_dumpDir);
-    const std::string folder = JoinPath(parent, m_subDir);
+    std::string folder = JoinPath(parent, m_subDir);
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    // The longest name a dump can get ("/65535.12.31_23.59.59.dmp") must still fit the path.
+    constexpr std::size_t kLongestName = 26;
+    if (folder.size() + kLongestName >= sizeof m_folder) {
+        m_parent[0] = '\0';
+        m_folder[0] = '\0';
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true)) {
+            LogFormat(LOG_ERROR,
+                      "CGuardMain: the dump folder is too long, crashes make no dump: %s",
+                      folder.c_str());
+        }
+        return;
+    }
     Platform::SafeFormat(m_parent, sizeof m_parent, "%s", parent.c_str());
     Platform::SafeFormat(m_folder, sizeof m_folder, "%s", folder.c_str());
-    const std::size_t n = strlen(m_folder);
-    if (n > 1 && m_folder[n - 1] == '/') m_folder[n - 1] = '\0';
 }
 
 bool CGuardMain::DumpMiniDump(int fd, const Platform::CrashInfo* info) {
@@ -56,22 +70,29 @@ int CGuardMain::OnException(int /*code*/, const Platform::CrashInfo* info) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const Platform::SafeTime time = Platform::SafeLocalTime(now.tv_sec);
-    Platform::SafeMakeDirs(m_parent);
-    Platform::SafeMakeDirs(m_folder);
     char name[PATH_MAX];
-    if (DumpFileName(name, sizeof name, m_folder, time)) WriteDump(name, info);
+    bool made = false;
+    if (m_folder[0] != '\0') {
+        Platform::SafeMakeDirs(m_parent);
+        made = Platform::SafeMakeDirs(m_folder) &&
+               DumpFileName(name, sizeof name, m_folder, time) && WriteDump(name, info);
+    }
+    if (!made) {
+        // Once: the handler runs once per process. The log writer cannot be used here.
+        static const char kNoDump[] = "CGuardMain::OnException: no dump could be made\n";
+        Platform::SafeWriteAll(STDERR_FILENO, kNoDump, sizeof kNoDump - 1);
+    }
     return 0;
 }
 
 bool CGuardMain::DumpFileName(char* out, std::size_t size, const char* folder,
                               const Platform::SafeTime& t) {
-    char name[256];
-    const std::size_t n =
-        Platform::SafeFormat(name, sizeof name, "%s/%d.%d.%d_%d.%d.%d.dmp", folder, t.year, t.month,
-                             t.day, t.hour, t.minute, t.second);
-    if (n >= sizeof name - 1 || n >= size) return false;
-    memcpy(out, name, n + 1);
-    return true;
+    char name[kMaxNameLength + 2];
+    const std::size_t n = Platform::SafeFormat(name, sizeof name, "%d.%d.%d_%d.%d.%d.dmp", t.year,
+                                               t.month, t.day, t.hour, t.minute, t.second);
+    if (n > kMaxNameLength || size == 0) return false;
+    const std::size_t length = Platform::SafeFormat(out, size, "%s/%s", folder, name);
+    return length == strlen(folder) + 1 + n;  // not cut
 }
 
 void CGuardMain::OnCrash(const Platform::CrashInfo& info, void* self) {

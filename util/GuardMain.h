@@ -30,10 +30,13 @@ class CGuardMain {
     int Execute(QApplication* application);
 
     // The dump's path: "<folder>/<year>.<month>.<day>_<hour>.<minute>.<second>.dmp", numbers
-    // not zero-filled, at most 255 characters of name. Returns false when it does not fit.
+    // not zero-filled, a file name of at most 255 characters in a path that fits size bytes.
+    // Returns false when it does not fit.
     static bool DumpFileName(char* out, std::size_t size, const char* folder,
                              const Platform::SafeTime& time);
-    // The folder dumps go to now (filesystem form, no trailing '/').
+    static constexpr std::size_t kMaxNameLength = 255;
+    // The folder dumps go to now (filesystem form, no trailing '/'); empty when its path is too
+    // long for a dump (logged once).
     const char* DumpFolder() const { return m_folder; }
 
   private:

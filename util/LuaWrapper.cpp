@@ -1,10 +1,12 @@
 #include "util/LuaWrapper.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <new>
 
 extern "C" {
 #include <lauxlib.h>
@@ -16,15 +18,24 @@ extern "C" {
 
 struct CLuaWrapper::Limits {
     long instructionLimit;
-    long instructions = 0;
-    bool tripped = false;
     std::size_t memoryLimit;
+    std::chrono::milliseconds timeLimit;
+    Clock::time_point (*now)() = nullptr;
+    long instructions = 0;
+    Clock::time_point deadline{};
+    const char* tripped = nullptr;  // the limit that stopped the call, null while none has
     std::size_t used = 0;
+    // The readers and the clean-up may go a little past the limit, so that their few small
+    // allocations never fail (a failure would unwind through their C++ frames).
+    bool reserve = false;
+
+    Clock::time_point Now() const { return now != nullptr ? now() : Clock::now(); }
 };
 
 namespace {
 
 constexpr int kHookEvery = 1000;
+constexpr std::size_t kReserve = 256 * 1024;
 
 void* LimitedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
     auto* limits = static_cast<CLuaWrapper::Limits*>(ud);
@@ -33,33 +44,84 @@ void* LimitedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
         limits->used -= oldSize;
         return nullptr;
     }
-    if (newSize > oldSize && limits->used + (newSize - oldSize) > limits->memoryLimit) {
-        return nullptr;
-    }
+    const std::size_t limit = limits->memoryLimit + (limits->reserve ? kReserve : 0);
+    if (newSize > oldSize && limits->used + (newSize - oldSize) > limit) return nullptr;
     void* block = std::realloc(ptr, newSize);
     if (block != nullptr) limits->used = limits->used - oldSize + newSize;
     return block;
 }
 
-// Counts instructions; once over the limit it raises an error at every instruction, so a pcall
-// inside the file cannot swallow it for long.
-void CountHook(lua_State* L, lua_Debug*) {
+CLuaWrapper::Limits& LimitsOf(lua_State* L) {
     void* ud = nullptr;
     lua_getallocf(L, &ud);
-    auto* limits = static_cast<CLuaWrapper::Limits*>(ud);
-    if (!limits->tripped) {
-        limits->instructions += kHookEvery;
-        if (limits->instructions < limits->instructionLimit) return;
-        limits->tripped = true;
+    return *static_cast<CLuaWrapper::Limits*>(ud);
+}
+
+// Counts instructions and watches the clock. Once a limit is reached it raises an error at
+// every instruction, so that a pcall inside the file cannot swallow it for long. It stays set
+// for the life of the state, and every coroutine inherits it.
+void CountHook(lua_State* L, lua_Debug*) {
+    CLuaWrapper::Limits& limits = LimitsOf(L);
+    if (limits.tripped == nullptr) {
+        limits.instructions += lua_gethookcount(L);
+        if (limits.instructions >= limits.instructionLimit) {
+            limits.tripped = "instruction limit reached";
+        } else if (limits.Now() >= limits.deadline) {
+            limits.tripped = "time limit reached";
+        } else {
+            return;
+        }
         lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
     }
-    luaL_error(L, "instruction limit reached");
+    luaL_error(L, "%s", limits.tripped);
+}
+
+// string.rep without its unbounded loop: an empty text or a result over the memory limit is
+// answered at once.
+int BoundedRep(lua_State* L) {
+    size_t length = 0;
+    luaL_checklstring(L, 1, &length);
+    const lua_Integer count = luaL_checkinteger(L, 2);
+    if (length == 0 || count <= 0) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    if (static_cast<std::size_t>(count) > LimitsOf(L).memoryLimit / length) {
+        return luaL_error(L, "string.rep: result too large");
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
 }
 
 void OpenLibrary(lua_State* L, lua_CFunction open, const char* name) {
     lua_pushcfunction(L, open);
     lua_pushstring(L, name);
     lua_call(L, 1, 0);
+}
+
+// The sandbox, built inside a protected call.
+int OpenSandbox(lua_State* L) {
+    OpenLibrary(L, luaopen_base, "");
+    OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+    OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+    for (const char* name :
+         {"dofile", "loadfile", "load", "loadstring", "require", "module", "newproxy"}) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    lua_getglobal(L, LUA_STRLIBNAME);
+    for (const char* name : {"find", "match", "gmatch", "gfind", "gsub"}) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, name);
+    }
+    lua_getfield(L, -1, "rep");
+    lua_pushcclosure(L, BoundedRep, 1);
+    lua_setfield(L, -2, "rep");
+    lua_settop(L, 0);
+    return 0;
 }
 
 std::string NumberText(lua_Number n) {
@@ -74,21 +136,79 @@ std::string LuaText(lua_State* L, int index) {
     return text == nullptr ? std::string() : AnsiToUtf8(std::string_view(text, length));
 }
 
+// Pushes the global of that name, raw: no metamethod of the globals table runs.
+void PushGlobalRaw(lua_State* L, const std::string& gbkName) {
+    lua_pushlstring(L, gbkName.data(), gbkName.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
 }  // namespace
 
-CLuaWrapper::CLuaWrapper(long instructionLimit, std::size_t memoryLimit)
-    : m_limits(new Limits{instructionLimit, 0, false, memoryLimit, 0}) {
+// What one protected call does, and what it found.
+struct CLuaWrapper::Read {
+    enum Kind { kRun, kPath } kind = kRun;
+    CLuaWrapper* self = nullptr;
+    // kRun: the chunk, its name and the error it ended with ("" when it ran).
+    const char* chunk = nullptr;
+    std::size_t chunkSize = 0;
+    const char* chunkName = nullptr;
+    std::string error;
+    // kPath
+    const std::string* path = nullptr;
+    int luaType = 0;
+    std::string* text = nullptr;
+    int* intValue = nullptr;
+    bool found = false;
+};
+
+int CLuaWrapper::ReadProtected(lua_State* L) {
+    auto* read = static_cast<Read*>(lua_touserdata(L, 1));
+    // Counted from an empty stack, as the nesting bound of GetList expects.
+    lua_settop(L, 0);
+    Limits& limits = LimitsOf(L);
+    try {
+        if (read->kind == Read::kPath) {
+            limits.reserve = true;
+            read->found =
+                read->self->ReadPath(*read->path, read->luaType, *read->text, *read->intValue);
+            limits.reserve = false;
+            return 0;
+        }
+        int status = luaL_loadbuffer(L, read->chunk, read->chunkSize, read->chunkName);
+        if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+        limits.reserve = true;
+        if (status != 0) {
+            size_t length = 0;
+            const char* message =
+                lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
+            read->error = message != nullptr ? std::string(message, length)
+                                             : std::string("error object is not a string");
+            if (read->error.empty()) read->error = "error";
+            // What a stopped file left behind is garbage now; free it so the state stays
+            // usable. Nothing runs in the collection: the sandbox makes no finalizers.
+            lua_settop(L, 0);
+            lua_gc(L, LUA_GCCOLLECT, 0);
+        }
+        limits.reserve = false;
+    } catch (const std::bad_alloc&) {
+        limits.reserve = false;
+        if (read->kind == Read::kRun && read->error.empty()) read->error = "not enough memory";
+        read->found = false;
+    }
+    lua_settop(L, 0);
+    return 0;
+}
+
+CLuaWrapper::CLuaWrapper(long instructionLimit, std::size_t memoryLimit,
+                         std::chrono::milliseconds timeLimit)
+    : m_limits(new Limits{instructionLimit, memoryLimit, timeLimit}) {
     m_state = lua_newstate(LimitedAlloc, m_limits);
     if (m_state == nullptr) return;
-    OpenLibrary(m_state, luaopen_base, "");
-    OpenLibrary(m_state, luaopen_table, LUA_TABLIBNAME);
-    OpenLibrary(m_state, luaopen_string, LUA_STRLIBNAME);
-    OpenLibrary(m_state, luaopen_math, LUA_MATHLIBNAME);
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module"}) {
-        lua_pushnil(m_state);
-        lua_setglobal(m_state, name);
+    Enter();
+    if (lua_cpcall(m_state, OpenSandbox, nullptr) != 0) {
+        lua_close(m_state);
+        m_state = nullptr;
     }
-    lua_settop(m_state, 0);
 }
 
 CLuaWrapper::~CLuaWrapper() {
@@ -96,15 +216,62 @@ CLuaWrapper::~CLuaWrapper() {
     delete m_limits;
 }
 
+void CLuaWrapper::SetClock(Clock::time_point (*now)()) { m_limits->now = now; }
+
+void CLuaWrapper::Enter() {
+    m_limits->instructions = 0;
+    m_limits->tripped = nullptr;
+    m_limits->reserve = false;
+    m_limits->deadline = m_limits->Now() + m_limits->timeLimit;
+    lua_sethook(m_state, CountHook, LUA_MASKCOUNT, kHookEvery);
+}
+
+namespace {
+
+// The whole file, or an error: a file larger than limit is refused before it is read (also one
+// that grows, or a device that never ends).
+bool ReadSource(const std::string& path, std::size_t limit, std::string& bytes,
+                std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::size_t>(st.st_size) > limit) {
+        ::close(fd);
+        error = path + ": the file is larger than the reader's memory limit";
+        return false;
+    }
+    bytes.clear();
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            ::close(fd);
+            error = "cannot read " + path;
+            return false;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) {
+            ::close(fd);
+            error = path + ": the file is larger than the reader's memory limit";
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
 bool CLuaWrapper::DoFile(const std::string& path) {
     if (m_state == nullptr) return false;
-    const int top = lua_gettop(m_state);
     std::string error;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-    } else {
-        std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string chunk;
+    if (ReadSource(path, m_limits->memoryLimit, chunk, error)) {
         // A first line starting with '#' is skipped (its line end kept for the line numbers), as
         // the stand-alone loader does; the rest must be text, never a precompiled chunk.
         std::size_t start = 0;
@@ -116,25 +283,23 @@ bool CLuaWrapper::DoFile(const std::string& path) {
         if (first < chunk.size() && chunk[first] == LUA_SIGNATURE[0]) {
             error = path + ": precompiled chunks are refused";
         } else {
-            m_limits->instructions = 0;
-            m_limits->tripped = false;
-            lua_sethook(m_state, CountHook, LUA_MASKCOUNT, kHookEvery);
             const std::string name = "@" + path;
-            int status = luaL_loadbuffer(m_state, chunk.data() + start, chunk.size() - start,
-                                         name.c_str());
-            if (status == 0) status = lua_pcall(m_state, 0, LUA_MULTRET, 0);
-            lua_sethook(m_state, nullptr, 0, 0);
-            if (status != 0) {
-                const char* message = lua_tostring(m_state, -1);
-                error = message != nullptr ? message : "error object is not a string";
+            Read read;
+            read.kind = Read::kRun;
+            read.self = this;
+            read.chunk = chunk.data() + start;
+            read.chunkSize = chunk.size() - start;
+            read.chunkName = name.c_str();
+            const int top = lua_gettop(m_state);
+            Enter();
+            if (lua_cpcall(m_state, ReadProtected, &read) != 0 && read.error.empty()) {
+                read.error = "not enough memory";
             }
+            lua_settop(m_state, top);
+            error = read.error;
         }
     }
-    // Neither the chunk's results nor an error message stay on the stack.
-    lua_settop(m_state, top);
     if (error.empty()) return true;
-    // What a stopped file left behind is garbage now; free it so the state stays usable.
-    lua_gc(m_state, LUA_GCCOLLECT, 0);
     std::printf("CLuaWrapper::DoFile return Err:%s\n", error.c_str());
     std::fflush(stdout);
     return false;
@@ -162,6 +327,7 @@ const LuaNode* CLuaWrapper::FindChild(const LuaNode& node, const std::string& na
 
 void CLuaWrapper::GetList(LuaNode& node) {
     if (m_state == nullptr || lua_gettop(m_state) >= 18 || !lua_istable(m_state, -1)) return;
+    // lua_next is raw: no metamethod runs while a table is copied.
     lua_pushnil(m_state);
     while (lua_next(m_state, -2) != 0) {
         const int valueType = lua_type(m_state, -1);
@@ -200,7 +366,7 @@ void CLuaWrapper::GetList(LuaNode& node) {
 }
 
 void CLuaWrapper::ReadGlobal(const std::string& name, LuaNode& node) {
-    lua_getglobal(m_state, Utf8ToAnsi(name).c_str());
+    PushGlobalRaw(m_state, Utf8ToAnsi(name));
     node = LuaNode();
     node.key = name;
     node.type = static_cast<uint8_t>(lua_type(m_state, -1));
@@ -223,13 +389,12 @@ void CLuaWrapper::ReadGlobal(const std::string& name, LuaNode& node) {
     lua_pop(m_state, 1);
 }
 
-bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& text,
-                           int& intValue) {
-    if (m_state == nullptr) return false;
+// Inside the protected call of Lookup.
+bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& text, int& intValue) {
     const std::vector<std::string> names = SplitPath(path);
     if (names.empty()) return false;
     if (names.size() == 1) {
-        lua_getglobal(m_state, Utf8ToAnsi(names[0]).c_str());
+        PushGlobalRaw(m_state, Utf8ToAnsi(names[0]));
         const bool found = lua_type(m_state, -1) == luaType;
         if (found) {
             if (luaType == LUA_TNUMBER) intValue = static_cast<int>(lua_tointeger(m_state, -1));
@@ -258,10 +423,26 @@ bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& te
     return false;
 }
 
+bool CLuaWrapper::Lookup(const std::string& path, int luaType, std::string& text, int& intValue) {
+    if (m_state == nullptr) return false;
+    Read read;
+    read.kind = Read::kPath;
+    read.self = this;
+    read.path = &path;
+    read.luaType = luaType;
+    read.text = &text;
+    read.intValue = &intValue;
+    const int top = lua_gettop(m_state);
+    Enter();
+    const bool ran = lua_cpcall(m_state, ReadProtected, &read) == 0;
+    lua_settop(m_state, top);
+    return ran && read.found;
+}
+
 bool CLuaWrapper::GetInt(const std::string& path, int& out) {
     std::string text;
     int value = 0;
-    if (!ReadPath(path, LUA_TNUMBER, text, value)) return false;
+    if (!Lookup(path, LUA_TNUMBER, text, value)) return false;
     out = value;
     return true;
 }
@@ -269,7 +450,7 @@ bool CLuaWrapper::GetInt(const std::string& path, int& out) {
 bool CLuaWrapper::GetBool(const std::string& path, bool& out) {
     std::string text;
     int value = 0;
-    if (!ReadPath(path, LUA_TBOOLEAN, text, value)) return false;
+    if (!Lookup(path, LUA_TBOOLEAN, text, value)) return false;
     out = value != 0;
     return true;
 }
@@ -277,5 +458,5 @@ bool CLuaWrapper::GetBool(const std::string& path, bool& out) {
 bool CLuaWrapper::GetString(const std::string& path, std::string& out) {
     out.clear();
     int value = 0;
-    return ReadPath(path, LUA_TSTRING, out, value);
+    return Lookup(path, LUA_TSTRING, out, value);
 }

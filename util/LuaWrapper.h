@@ -1,10 +1,15 @@
 // CLuaWrapper: runs a Lua 5.1 catalogue file and reads its values back by dotted paths such as
 // "game.count" or "shop.item3.price". Catalogues come over plain HTTP, so they are data: the state
-// has only the base library (without dofile, loadfile, load, loadstring), string, table and math;
-// precompiled chunks are refused, and a run-away file is stopped by an instruction limit and a
-// memory limit. Texts are GBK in the file and UTF-8 in what the reader returns. UI thread only.
+// has only the base library (without dofile, loadfile, load, loadstring, require and newproxy,
+// the one maker of objects with finalizers), string (without the pattern matchers, whose search
+// can run unbounded inside one call, and with a bounded rep), table and math; precompiled chunks
+// are refused. Every call into the state (the run, the readers, the clean-up after a failed run)
+// is protected and bounded by an instruction count, a wall-clock deadline and a memory limit;
+// the readers take values raw, so no metamethod of the file runs in them. Texts are GBK in the
+// file and UTF-8 in what the reader returns. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,12 +27,17 @@ struct LuaNode {
 };
 
 class CLuaWrapper {
-public:
+  public:
+    using Clock = std::chrono::steady_clock;
     static constexpr long kDefaultInstructionLimit = 50'000'000;
     static constexpr std::size_t kDefaultMemoryLimit = 64u << 20;
+    static constexpr std::chrono::milliseconds kDefaultTimeLimit{5000};
 
+    // The limits hold for each call into the state. A file larger than the memory limit is
+    // refused before it is read.
     explicit CLuaWrapper(long instructionLimit = kDefaultInstructionLimit,
-                         std::size_t memoryLimit = kDefaultMemoryLimit);
+                         std::size_t memoryLimit = kDefaultMemoryLimit,
+                         std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
     ~CLuaWrapper();
     CLuaWrapper(const CLuaWrapper&) = delete;
     CLuaWrapper& operator=(const CLuaWrapper&) = delete;
@@ -41,20 +51,29 @@ public:
     // out is emptied first.
     bool GetString(const std::string& path, std::string& out);
 
-    // Fills node's children from the table on top of the stack (at most nine tables deep).
+    // Fills node's children from the table on top of the stack (at most nine tables deep). The
+    // readers call it inside their protected call; a caller of its own must be in one too.
     void GetList(LuaNode& node);
     static std::vector<std::string> SplitPath(const std::string& path);
     // The child table of that name, or null.
     static const LuaNode* FindChild(const LuaNode& node, const std::string& name);
 
     lua_State* State() const { return m_state; }
+    // The clock of the deadline (tests give one that runs fast). nullptr: the steady clock.
+    void SetClock(Clock::time_point (*now)());
 
-    // The instruction and memory budget of the state (used by its allocator and hook).
+    // The budget of the state (used by its allocator and hook).
     struct Limits;
 
-private:
+  private:
+    struct Read;
+    static int ReadProtected(lua_State* L);
+    // A path read inside one protected, bounded call.
+    bool Lookup(const std::string& path, int luaType, std::string& text, int& intValue);
     bool ReadPath(const std::string& path, int luaType, std::string& text, int& intValue);
     void ReadGlobal(const std::string& name, LuaNode& node);
+    // Starts a new budget for one call into the state.
+    void Enter();
 
     lua_State* m_state = nullptr;
     Limits* m_limits = nullptr;

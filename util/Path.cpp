@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/ProgramDir.h"
+#include "util/StringUtil.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool IsDrive(std::string_view s) {
     return s.size() >= 2 && s[1] == ':' &&
            ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
 }
 
 bool Exists(const std::string& path) {
@@ -104,7 +95,7 @@ std::string FindFileNoCase(std::string_view path) {
             if (dir == nullptr) return fs;
             bool matched = false;
             while (const dirent* entry = readdir(dir)) {
-                if (EqualNoCase(entry->d_name, part)) {
+                if (EqualNoCaseAscii(entry->d_name, part)) {
                     candidate = found + entry->d_name;
                     matched = true;
                     break;
@@ -146,8 +137,10 @@ bool IsSafeRelativePath(std::string_view path) {
     return true;
 }
 
-bool CreateDirectoryTree(std::string_view path) {
-    const std::string fs = Trimmed(path);
+bool CreateDirectoryTree(std::string_view path) { return MakeFolderPath(Trimmed(path)); }
+
+bool MakeFolderPath(std::string_view path) {
+    const std::string fs = ToFsPath(path);
     if (fs.empty()) return false;
     // A leading '/' (or a leading "//" network prefix) is the start and not created.
     std::size_t pos = 0;
@@ -168,7 +161,8 @@ bool CreateDirectoryTree(std::string_view path) {
         }
         pos = next + 1;
     }
-    return IsDirectory(fs);
+    struct stat st {};
+    return stat(fs.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FileExists(std::string_view path) { return Exists(ToFsPath(path)); }

@@ -38,6 +38,9 @@ bool IsSafeRelativePath(std::string_view path);
 // Creates every missing level of a folder path (either separator); trailing blanks and one
 // trailing separator are ignored. False when a level cannot be made.
 bool CreateDirectoryTree(std::string_view path);
+// The same for a path taken as it is (a trailing separator names the folder): the one
+// recursive folder creation outside the crash handlers (platform's SafeMakeDirs).
+bool MakeFolderPath(std::string_view path);
 bool FileExists(std::string_view path);
 // True when the path, without trailing blanks and one trailing separator, is a folder.
 bool IsDirectory(std::string_view path);

@@ -10,7 +10,8 @@ void CRandom::Seed() {
     const auto seconds = static_cast<uint32_t>(std::time(nullptr));
     const auto tick = static_cast<uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    const auto counter = static_cast<uint32_t>(high_resolution_clock::now().time_since_epoch().count());
+    const auto counter =
+        static_cast<uint32_t>(high_resolution_clock::now().time_since_epoch().count());
     m_state = seconds * tick * (counter | 1u);
 }
 

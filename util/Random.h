@@ -7,7 +7,7 @@
 namespace Utility {
 
 class CRandom {
-public:
+  public:
     explicit CRandom(uint32_t state = 0) : m_state(state) {}
     virtual ~CRandom() = default;
 
@@ -27,7 +27,7 @@ public:
     // The process's generator, seeded at start-up.
     static CRandom& Global();
 
-private:
+  private:
     uint32_t m_state;
 };
 

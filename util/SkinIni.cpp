@@ -22,8 +22,6 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // GBK names compared with ASCII case folded; the trail byte of a double-byte character may lie
 // in the ASCII range and is compared exactly.
 bool SameName(std::string_view a, std::string_view b) {
@@ -68,7 +66,7 @@ bool FindValue(std::string_view content, std::string_view section, std::string_v
         if (line.front() == '[') {
             // Only the first section of a name is read.
             if (inSection) return false;
-            const size_t close = line.find(']');
+            const size_t close = FindGbkChar(line, ']');
             const std::string_view name =
                 Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
             inSection = !seenSection && SameName(name, section);

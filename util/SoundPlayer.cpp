@@ -9,8 +9,8 @@
 
 #include "base/Lock.h"
 #include "base/LogThread.h"
-#include "util/Path.h"
 #include "platform/WindowMessage.h"
+#include "util/Path.h"
 
 namespace Utility {
 
@@ -132,18 +132,26 @@ struct CSoundPlayer::Impl : QObject, Platform::IMsgReceiver {
 
 CSoundPlayer::CSoundPlayer(CRandom& random)
     : m_impl(std::make_unique<Impl>(*this)), m_random(random) {
-    g_endReceiver = m_impl.get();
-    Mix_HookMusicFinished(&OnMusicFinished);
+    // The mixer has one music stream and one end hook for the whole process: the first player
+    // takes them, a second one alive beside it plays effects only.
+    QObject* none = nullptr;
+    m_ownsMusic = g_endReceiver.compare_exchange_strong(none, m_impl.get());
+    if (m_ownsMusic) {
+        Mix_HookMusicFinished(&OnMusicFinished);
+    } else {
+        Log("CSoundPlayer: another player owns the music; this one plays effects only", LOG_ERROR);
+    }
 }
 
 CSoundPlayer::~CSoundPlayer() {
-    // After the hook is replaced under the mixer's lock no callback can still be running.
-    Mix_HookMusicFinished(nullptr);
-    QObject* self = m_impl.get();
-    g_endReceiver.compare_exchange_strong(self, nullptr);
-    Base::CAutoLock lock(m_impl->soundLock);
-    m_impl->Halt();
-    for (auto& [id, tracks] : m_impl->groups) m_impl->FreeGroup(tracks);
+    if (m_ownsMusic) {
+        // After the hook is replaced under the mixer's lock no callback can still be running.
+        Mix_HookMusicFinished(nullptr);
+        g_endReceiver = nullptr;
+        Base::CAutoLock lock(m_impl->soundLock);
+        m_impl->Halt();
+        for (auto& [id, tracks] : m_impl->groups) m_impl->FreeGroup(tracks);
+    }
     for (const Effect& e : m_impl->effects) Mix_FreeChunk(e.chunk);  // halts its channel
 }
 
@@ -164,6 +172,7 @@ void CSoundPlayer::PlaySoundOnce(const std::string& path) {
 }
 
 void CSoundPlayer::PlayMusicGroup(int groupId, const std::vector<std::string>& files) {
+    if (!m_ownsMusic) return;
     std::vector<Track> tracks;
     for (const std::string& file : files) {
         Mix_Music* music = Mix_LoadMUS(FindFileNoCase(file).c_str());
@@ -174,13 +183,18 @@ void CSoundPlayer::PlayMusicGroup(int groupId, const std::vector<std::string>& f
         tracks.push_back(Track{file, music});
     }
 
+    // A group of which no track loads is a group that stopped: the music goes back to the
+    // group that had it before.
+    if (tracks.empty()) {
+        StopMusicGroup(groupId);
+        return;
+    }
     Base::CAutoLock lock(m_impl->soundLock);
     auto& group = m_impl->groups[groupId];
     // The old tracks of a replaced group stop with it.
     if (m_impl->HoldsMusic(groupId)) m_impl->Halt();
     m_impl->FreeGroup(group);
     group = std::move(tracks);
-    if (group.empty()) return;
 
     std::erase(m_impl->order, groupId);
     m_impl->order.push_back(groupId);
@@ -191,6 +205,7 @@ void CSoundPlayer::PlayMusicGroup(int groupId, const std::vector<std::string>& f
 }
 
 void CSoundPlayer::StopMusicGroup(int groupId) {
+    if (!m_ownsMusic) return;
     Base::CAutoLock lock(m_impl->soundLock);
     auto it = m_impl->groups.find(groupId);
     if (it == m_impl->groups.end()) return;
@@ -207,6 +222,7 @@ void CSoundPlayer::StopMusicGroup(int groupId) {
 }
 
 void CSoundPlayer::EnableMusic(bool on) {
+    if (!m_ownsMusic) return;
     Base::CAutoLock lock(m_impl->soundLock);
     if (on == m_musicOn) return;
     m_musicOn = on;

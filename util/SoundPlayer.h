@@ -8,6 +8,9 @@
 // SDL_mixer runs on the audio thread (or inside a halt); it only posts the end to the player's
 // receiver, and the follow-on is chosen and started on the user-interface thread.
 // Assumes SDL audio and the mixer are open (Mix_OpenAudio) for the player's whole life.
+// The mixer's music stream and its end hook belong to the whole process, so only one player at
+// a time owns the music (the first made while none lives, normally Global()); another player made
+// beside it plays effects and refuses every music call.
 #pragma once
 
 #include <memory>
@@ -29,7 +32,8 @@ class CSoundPlayer {
     // Plays a file once when effects are on; a file that cannot be loaded plays nothing.
     void PlaySoundOnce(const std::string& path);
     // Makes files (those that load, in order) the tracks of group groupId, replacing and
-    // stopping its old ones, and starts a random one when music is on.
+    // stopping its old ones, and starts a random one when music is on. When none loads, the
+    // group stops as with StopMusicGroup.
     void PlayMusicGroup(int groupId, const std::vector<std::string>& files);
     // Stops and frees a group's tracks; an unknown id does nothing.
     void StopMusicGroup(int groupId);
@@ -38,6 +42,8 @@ class CSoundPlayer {
     void SetEffectsOn(bool on) { m_effectsOn = on; }
     bool EffectsOn() const { return m_effectsOn; }
     bool MusicOn() const { return m_musicOn; }
+    // Whether this player owns the process's music (see above).
+    bool OwnsMusic() const { return m_ownsMusic; }
 
     // What plays: the current track's file ("" when none), whether it is paused, its position
     // in seconds, the number of tracks started so far, a group's track count, live effects.
@@ -57,6 +63,7 @@ class CSoundPlayer {
     CRandom& m_random;
     bool m_effectsOn = false;
     bool m_musicOn = false;
+    bool m_ownsMusic = false;
     int m_started = 0;
 };
 

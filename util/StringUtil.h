@@ -1,5 +1,6 @@
 // Small string operations on the UTF-8 texts held in memory: printf-style formatting, the one
-// field splitter, truncation counted in GBK bytes and the host part of an address.
+// field splitter, truncation counted in GBK bytes, the host part of an address and ASCII case
+// folding.
 // Free of shared state; any thread.
 #pragma once
 
@@ -27,3 +28,11 @@ std::string GetUrlHost(const std::string& url);
 // The value of a decimal number as the C library's atoi reads it: optional blanks and sign,
 // then digits; anything else reads as 0. Out-of-range values are clamped to int.
 int AtoiText(std::string_view text);
+
+// ASCII letters folded to lower case; every other byte (UTF-8 and GBK bytes included) as it is,
+// whatever the process's locale.
+char AsciiLower(char c);
+std::string AsciiLower(std::string_view text);
+// Equal with ASCII letter case ignored. On UTF-8 texts no byte of a longer character is ASCII,
+// so this compares them exactly; GBK texts, whose trail bytes may be, need their own loop.
+bool EqualNoCaseAscii(std::string_view a, std::string_view b);

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "IpcTestSupport.h"
@@ -331,6 +333,64 @@ TEST_F(ChannelTest, CloseAndReleaseInsideAListenerCall) {
     ASSERT_TRUE(events.released);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(events.Count(), 2u);
+}
+
+// Holds the I/O thread inside its first data call until released.
+class BlockingListener : public RecordingListener {
+  public:
+    void OnMessageReceived(IPC::IChannel* channel, const char* data, int length) override {
+        RecordingListener::OnMessageReceived(channel, data, length);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, kWait, [this] { return m_released; });
+    }
+    bool WaitEntered() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, kWait, [this] { return m_entered; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_released = false;
+};
+
+TEST_F(ChannelTest, AFrameRefusedWhileTheLibraryStopsIsNotKept) {
+    const std::string name = Name();
+    BlockingListener serverEvents;
+    RecordingListener clientEvents;
+    ChannelPtr server = Make(name, &serverEvents, 0);
+    ASSERT_EQ(server->Connect(), 1);
+    ChannelPtr client = Make(name, &clientEvents, 1);
+    ASSERT_EQ(client->Connect(), 1);
+    ASSERT_TRUE(clientEvents.WaitCount(1));
+    // The I/O thread is held in the server's listener, so the stop that follows cannot close
+    // the channels yet: a send in between finds the library refusing work.
+    ASSERT_EQ(client->Send("hold", 4), 1);
+    ASSERT_TRUE(serverEvents.WaitEntered());
+    const size_t before = server->QueuedFrames();
+    std::thread stopper([] { IPC::Shutdown(); });
+    size_t accepted = 0;
+    int result = 1;
+    for (int i = 0; i < 10000 && result == 1; ++i) {
+        result = server->Send("x", 1);
+        if (result == 1) {
+            ++accepted;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(server->QueuedFrames(), before + accepted);
+    serverEvents.Release();
+    stopper.join();
+    EXPECT_EQ(server->QueuedFrames(), 0u);
 }
 
 TEST_F(ChannelTest, ShutdownBeforeCloseEndsAllCalls) {

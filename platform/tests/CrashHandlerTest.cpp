@@ -13,6 +13,8 @@
 
 #include "platform/CrashHandler.h"
 #include "platform/SafeFormat.h"
+#include "testing/Crash.h"
+#include "testing/ProgramHome.h"
 
 namespace {
 
@@ -20,30 +22,10 @@ namespace fs = std::filesystem;
 
 // A death test's child runs the test again from its start: the folder is handed down in the
 // environment, so that parent and child use the same one.
-class CrashFolder {
+class CrashFolder : public Testing::CProgramHome {
   public:
-    CrashFolder() {
-        if (const char* inherited = std::getenv(kVariable)) {
-            m_path = inherited;
-            return;
-        }
-        char pattern[] = "/tmp/crash_handler_XXXXXX";
-        m_path = mkdtemp(pattern);
-        setenv(kVariable, m_path.c_str(), 1);
-        m_owner = true;
-    }
-    ~CrashFolder() {
-        if (!m_owner) return;
-        unsetenv(kVariable);
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-  private:
-    static constexpr const char* kVariable = "PLATFORM_CRASH_TEST_DIR";
-    std::string m_path;
-    bool m_owner = false;
+    CrashFolder() : CProgramHome("PLATFORM_CRASH_TEST_DIR") {}
+    std::string Path() const { return Dir().substr(0, Dir().size() - 1); }
 };
 
 // A real fault, below any mapping (a null store would be caught by the sanitizer first).
@@ -71,7 +53,7 @@ void Writer(const Platform::CrashInfo& info, void*) {
 // Crashes in the writer itself.
 void CrashingWriter(const Platform::CrashInfo& info, void* user) {
     Writer(info, user);
-    *reinterpret_cast<volatile int*>(kBadAddress) = 1;
+    Testing::WriteToAddress(kBadAddress, 1);
 }
 
 void Prepare(const std::string& folder) {
@@ -82,7 +64,7 @@ void Prepare(const std::string& folder) {
 [[noreturn]] void Crash(Platform::CrashWriter writer) {
     alarm(20);  // a handler that loops ends by SIGALRM, which the checks refuse
     Platform::InstallCrashHandler(writer, nullptr);
-    *reinterpret_cast<volatile int*>(kBadAddress) = 42;
+    Testing::WriteToAddress(kBadAddress, 42);
     _exit(0);
 }
 

@@ -50,12 +50,17 @@ class CExampleDlg : public CSkinWindow<QDialog>, public ICheckGroupCallback {
 
     void OnBtnClick(int id) override {
         clicks.push_back(id);
-        if (id == 1001) hide();
+        if (id != 1001) return;
+        // The window's own reaction may end it through any of the dialog's ways.
+        if (closeBy == CloseBy::Hide) hide();
+        if (closeBy == CloseBy::Close) close();
+        if (closeBy == CloseBy::Reject) reject();
     }
     void OnCheck(int id, bool checked) override {
         if (checked) m_checkGroup->SetCheck(id == 1007 ? 1008 : 1007, false);
     }
 
+    enum class CloseBy { Hide, Close, Reject } closeBy = CloseBy::Hide;
     std::vector<int> clicks;
     int drags = 0;
     int hovers = 0;
@@ -219,6 +224,53 @@ TEST_F(SkinWindowTest, CloseButtonClickHidesAndEscDoesTheSame) {
     QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(180, 10));
     EXPECT_EQ(dlg->clicks, std::vector<int>{1001});
     EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(SkinWindowTest, CloseRequestsFollowTheVariantAsEscDoes) {
+    using Cancel = SkinVariant::CancelKey;
+    using CloseBy = CExampleDlg::CloseBy;
+    enum class Request { WindowSystem, CloseCall, Reject };
+    struct Case {
+        Cancel cancel;
+        Request request;
+        CloseBy closeBy;  // how the reaction to 1001 ends the window
+        std::vector<int> clicks;
+        bool visible;
+    };
+    const Case cases[] = {
+        {Cancel::Close1001, Request::WindowSystem, CloseBy::Hide, {1001}, false},
+        {Cancel::Close1001, Request::CloseCall, CloseBy::Close, {1001}, false},
+        {Cancel::Close1001, Request::Reject, CloseBy::Reject, {1001}, false},
+        {Cancel::Close1001, Request::WindowSystem, CloseBy::Reject, {1001}, false},
+        {Cancel::Btn1003, Request::WindowSystem, CloseBy::Hide, {1003}, true},
+        {Cancel::Btn1003, Request::Reject, CloseBy::Hide, {1003}, true},
+        {Cancel::Ignore, Request::WindowSystem, CloseBy::Hide, {}, true},
+        {Cancel::Ignore, Request::CloseCall, CloseBy::Hide, {}, true},
+        {Cancel::Ignore, Request::Reject, CloseBy::Hide, {}, true},
+    };
+    for (const Case& c : cases) {
+        SkinVariant variant;
+        variant.cancel = c.cancel;
+        CExampleDlg* dlg = Make(variant);
+        dlg->closeBy = c.closeBy;
+        switch (c.request) {
+            case Request::WindowSystem:  // Alt+F4 or the window manager's close button
+                ASSERT_NE(dlg->windowHandle(), nullptr);
+                dlg->windowHandle()->close();
+                break;
+            case Request::CloseCall:
+                dlg->close();
+                break;
+            case Request::Reject:
+                dlg->reject();
+                break;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg->clicks, c.clicks) << static_cast<int>(c.cancel);
+        EXPECT_EQ(dlg->isVisible(), c.visible)
+            << static_cast<int>(c.cancel) << "/" << static_cast<int>(c.request) << "/"
+            << static_cast<int>(c.closeBy);
+    }
 }
 
 TEST_F(SkinWindowTest, LeavingThroughAButtonClearsItsHoverAtOnce) {

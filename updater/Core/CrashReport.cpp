@@ -31,13 +31,15 @@ constexpr char kReporterName[] = "Crash";
 constexpr std::size_t kStackLimit = 12288;
 
 // Prepared by InstallCrashHandler: the handler cannot build strings.
+// The folder and the reporter's argument are file names (UTF-8); what the report shows is GBK.
 char g_folder[PATH_MAX] = "./";
-char g_programPath[PATH_MAX] = "Unknown";
-char g_programName[PATH_MAX] = "Unknown";  // without folder and extension
 char g_programFile[PATH_MAX] = "Unknown";  // without folder
-char g_user[198] = "Unknown";
+char g_programPath[PATH_MAX] = "Unknown";  // GBK
+char g_programName[PATH_MAX] = "Unknown";  // GBK, without folder and extension
+char g_user[198] = "Unknown";              // GBK
 char g_filterText[256] = "";
 long g_processors = 0;
+uint64_t g_pageSize = 4096;
 std::atomic<bool> g_written{false};
 void (*g_hook)() = nullptr;
 
@@ -136,7 +138,7 @@ void WriteSystemInfo(Report& r) {
         for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
             used = used * 10 + static_cast<uint64_t>(text[i] - '0');
         }
-        used *= static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+        used *= g_pageSize;
     }
     ReportPrintf(r, "%lu MBytes user address space.\r\n",
                  static_cast<unsigned long>(MegaBytes(space)));
@@ -229,14 +231,20 @@ void WriteModuleEntry(const char* path, uintptr_t start, uintptr_t end, void* us
     ReportPrintf(r, "\r\n");
 }
 
-// Starts "<folder>Crash" with the program's file name; true when it started.
+// Starts "<folder>Crash" with the program's file name; true when it started. fork() would take
+// the allocator's locks, which a crash inside malloc (a double free) still holds: _Fork takes
+// none, and the child only execs.
 bool StartReporter() {
     char path[PATH_MAX];
     Platform::SafeFormat(path, sizeof path, "%s%s", g_folder, kReporterName);
     if (access(path, X_OK) != 0) return false;
-    const pid_t pid = fork();
+    const pid_t pid = _Fork();
     if (pid < 0) return false;
     if (pid == 0) {
+        // The crash's signal is blocked while its handler runs; the reporter starts clean.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         char* argv[] = {path, g_programFile, nullptr};
         execve(path, argv, environ);
         _exit(127);
@@ -246,26 +254,33 @@ bool StartReporter() {
 
 }  // namespace
 
-bool InstallCrashHandler() {
-    CopyText(g_folder, sizeof g_folder, Base::ProgramDir("REFRESHKIT_HOME").c_str());
-    const ssize_t n = readlink("/proc/self/exe", g_programPath, sizeof g_programPath - 1);
-    if (n > 0) {
-        g_programPath[n] = '\0';
-    } else {
-        CopyText(g_programPath, sizeof g_programPath, "Unknown");
-    }
-    CopyText(g_programFile, sizeof g_programFile, AfterLastSlash(g_programPath));
-    CopyText(g_programName, sizeof g_programName, g_programFile);
+void SetReportIdentity(const std::string& programPath, const std::string& userName) {
+    CopyText(g_programPath, sizeof g_programPath, Utf8ToAnsi(programPath).c_str());
+    CopyText(g_programName, sizeof g_programName, AfterLastSlash(g_programPath));
     if (char* dot = strrchr(g_programName, '.'); dot != nullptr && dot != g_programName) {
         *dot = '\0';
     }
+    CopyText(g_user, sizeof g_user, CutGbkBytes(Utf8ToAnsi(userName), sizeof g_user - 1).c_str());
+}
+
+bool InstallCrashHandler() {
+    CopyText(g_folder, sizeof g_folder, Base::ProgramDir("REFRESHKIT_HOME").c_str());
+    char program[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (n > 0) {
+        program[n] = '\0';
+    } else {
+        CopyText(program, sizeof program, "Unknown");
+    }
+    CopyText(g_programFile, sizeof g_programFile, AfterLastSlash(program));
     passwd entry{};
     passwd* found = nullptr;
     char buffer[4096];
-    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-        CopyText(g_user, sizeof g_user, found->pw_name);
-    }
+    const bool known =
+        getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr;
+    SetReportIdentity(program, known ? found->pw_name : "Unknown");
     g_processors = sysconf(_SC_NPROCESSORS_ONLN);
+    g_pageSize = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     CopyText(g_filterText, sizeof g_filterText, Utf8ToAnsi("程序异常退出").c_str());
     return Platform::InstallCrashHandler(
         [](const Platform::CrashInfo& info, void*) { CrashFilter(info); }, nullptr);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "platform/CrashHandler.h"
 
@@ -18,6 +19,9 @@ namespace Refreshkit {
 // Installs the handler; the texts and names it needs are prepared here. Call first thing at
 // start-up, on the main thread.
 bool InstallCrashHandler();
+// The program path and the user name that the report shows, UTF-8 (written in GBK);
+// InstallCrashHandler takes them from the running program. Not in the handler.
+void SetReportIdentity(const std::string& programPath, const std::string& userName);
 // The handler's writer: WriteCrashReport with "程序异常退出"; 1 when the reporter was started.
 int CrashFilter(const Platform::CrashInfo& info);
 // Writes the two files, once per process (later calls return 0 and write nothing); text is

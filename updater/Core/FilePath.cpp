@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -22,6 +20,8 @@ bool Cancelled(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_acquire);
 }
 
+std::atomic<void (*)()> g_pump{nullptr};
+
 }  // namespace
 
 std::string GetModuleFolder(const void* address) {
@@ -31,12 +31,7 @@ std::string GetModuleFolder(const void* address) {
 
 std::string MakeProgramPath(const std::string& relative) { return GetModuleFolder() + relative; }
 
-std::string GetFolderPart(const std::string& path) {
-    size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) cut = path.rfind('/');
-    if (cut == std::string::npos) return {};
-    return path.substr(0, cut + 1);
-}
+std::string GetFolderPart(const std::string& path) { return GetDirPart(path); }
 
 std::string GetFileNamePart(const std::string& path) {
     size_t cut = path.rfind('\\');
@@ -112,15 +107,18 @@ bool RemoveDirectoryTree(const std::string& path, const std::atomic<bool>* cance
     const fs::path native = ToFsPath(path);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(native, ec);
-    if (fs::is_symlink(status)) return ::unlink(native.c_str()) == 0;
+    // A link to a folder goes as a link (its target is never entered); a link to anything
+    // else is not a folder and stays.
+    if (fs::is_symlink(status)) {
+        return !fs::is_directory(fs::status(native, ec)) || ::unlink(native.c_str()) == 0;
+    }
     if (!fs::is_directory(status)) return true;
     if (!DeleteFolderContents(native.string(), cancel, pump)) return false;
     return ::rmdir(native.c_str()) == 0;
 }
 
+void SetMessagePump(void (*pump)()) { g_pump.store(pump); }
+
 void PumpMessages() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app != nullptr && QThread::currentThread() == app->thread()) {
-        QCoreApplication::processEvents();
-    }
+    if (void (*pump)() = g_pump.load()) pump();
 }

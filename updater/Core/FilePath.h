@@ -15,7 +15,8 @@ std::string GetModuleFolder(const void* address = nullptr);
 // GetModuleFolder() followed by the relative path.
 std::string MakeProgramPath(const std::string& relative);
 
-// The path up to and with its last '\' (or, without one, its last '/'); empty when it has neither.
+// GetDirPart: the path up to and with its last '\' (or, without one, its last '/'); empty when
+// it has neither.
 std::string GetFolderPart(const std::string& path);
 // The part after the last '\' (or, without one, after the last '/'); the whole path otherwise.
 std::string GetFileNamePart(const std::string& path);
@@ -36,8 +37,11 @@ bool CreateDirectoryPath(const std::string& path);
 bool DeleteFolderContents(const std::string& folder, const std::atomic<bool>* cancel = nullptr,
                           bool pump = false);
 // Removes the folder with everything in it; true when it is gone or was never a folder. A path
-// that is itself a link is removed as a link.
+// that is itself a link to a folder is removed as a link; a link to a file is left alone.
 bool RemoveDirectoryTree(const std::string& path, const std::atomic<bool>* cancel = nullptr,
                          bool pump = false);
-// Handles the events waiting for the calling thread (only where a Qt event loop runs).
+// Handles the events waiting for the calling thread through the pump that the updater's user
+// interface sets (it knows its event loop and its thread); nothing without one.
 void PumpMessages();
+// Any thread; the pump itself runs on the thread that calls PumpMessages.
+void SetMessagePump(void (*pump)());

@@ -1,10 +1,5 @@
 #include "updater/Core/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +8,18 @@
 
 #include "updater/Core/FilePath.h"
 #include "util/CodePage.h"
+#include "util/ReplacingFile.h"
+#include "util/StringUtil.h"
 
 namespace {
+
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+
+// A line that starts with a control character makes the load fail.
+bool StartsRefused(char c) {
+    const unsigned char first = static_cast<unsigned char>(c);
+    return first < 0x20 || first == 0x7F;
+}
 
 std::string TrimSpaces(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
@@ -23,32 +28,12 @@ std::string TrimSpaces(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 CIniFile::CIniFile(std::string path) : m_path(std::move(path)) {}
 
 bool CIniFile::SameName(const std::string& a, const std::string& b) const {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (m_caseInsensitive && x < 0x80 && y < 0x80) {
-            x = static_cast<unsigned char>(std::tolower(x));
-            y = static_cast<unsigned char>(std::tolower(y));
-        }
-        if (x != y) return false;
-    }
-    return true;
+    return m_caseInsensitive ? EqualNoCaseAscii(a, b) : a == b;
 }
 
 void CIniFile::Clear() {
@@ -67,12 +52,11 @@ bool CIniFile::Load() {
     if (in.bad()) return false;
     Clear();
 
-    // A file saved with a UTF-8 byte-order mark is UTF-8; every other file is GBK.
-    bool utf8 = false;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        bytes.erase(0, 3);
-        utf8 = true;
-    }
+    // A file saved with a UTF-8 byte-order mark is UTF-8 (and is saved so again); every other
+    // file is GBK.
+    const bool utf8 = bytes.compare(0, 3, kUtf8Mark) == 0;
+    if (utf8) bytes.erase(0, 3);
+    m_utf8 = utf8;
 
     std::string current;
     bool sawHeader = false;
@@ -86,14 +70,13 @@ bool CIniFile::Load() {
         if (raw.empty()) continue;
 
         // Bytes from 0x80 up begin a GBK character and are welcome at the start of a line.
-        const unsigned char first = static_cast<unsigned char>(raw[0]);
-        if (first < 0x20 || first == 0x7F) {
-            std::printf("Failing on char %d\n", first);
+        if (StartsRefused(raw[0])) {
+            std::printf("Failing on char %d\n", static_cast<unsigned char>(raw[0]));
             std::fflush(stdout);
             return false;
         }
         // Parsed in UTF-8, where no byte of a Chinese character can pass for '[' or ']'.
-        const std::string line = utf8 ? raw : AnsiToUtf8(raw);
+        const std::string line = utf8 ? ValidUtf8(raw) : AnsiToUtf8(raw);
         const size_t mark = line.find_first_of(";#[=");
         if (mark == std::string::npos) continue;
         switch (line[mark]) {
@@ -132,23 +115,15 @@ bool CIniFile::Save() const {
         const Section& section = m_sections[i];
         for (const std::string& comment : section.comments) text += ";" + comment + "\r\n";
         for (size_t k = 0; k < section.keys.size(); ++k) {
-            text += section.keys[k] + "=" + section.values[k] + "\r\n";
+            // A key may start with a byte that may not start a line (a load takes it from
+            // behind blanks); a blank in front, which the load trims, brings it back whole.
+            const std::string& key = section.keys[k];
+            const bool blank = !key.empty() && StartsRefused(key[0]);
+            text += (blank ? " " : "") + key + "=" + section.values[k] + "\r\n";
         }
         text += "\r\n";
     }
-    const std::string bytes = Utf8ToAnsi(text);
-
-    const std::string target = ToFsPath(m_path);
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return ReplaceFileContents(ToFsPath(m_path), m_utf8 ? kUtf8Mark + text : Utf8ToAnsi(text));
 }
 
 int CIniFile::FindSection(const std::string& name) const {

@@ -1,6 +1,8 @@
 // CIniFile: a whole INI file in memory, sections in file order with their keys, values and
-// comments, plus the comments before the first section. Files are GBK on disk; names, values and
-// comments are UTF-8 in memory. Names compare without regard to ASCII letter case.
+// comments, plus the comments before the first section. Files are GBK on disk, except one that
+// starts with a UTF-8 byte-order mark, which is read and saved again as UTF-8 so that no text is
+// lost; names, values and comments are UTF-8 in memory. Names compare without regard to ASCII
+// letter case.
 // Not thread safe: one object belongs to one thread at a time.
 #pragma once
 
@@ -58,6 +60,7 @@ class CIniFile {
 
     std::string m_path;
     bool m_caseInsensitive = true;
+    bool m_utf8 = false;  // loaded from a file with a UTF-8 byte-order mark
     std::vector<Section> m_sections;
     std::vector<std::string> m_names;  // parallel to m_sections
     std::vector<std::string> m_headerComments;

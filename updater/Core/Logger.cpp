@@ -9,10 +9,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
-#include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -63,8 +59,10 @@ std::string FullPath(const std::string& path) {
     return Base::ProgramDir("REFRESHKIT_HOME") + native;
 }
 
-// Runs "<program folder>Notavox" with the text as its argument and waits for it; a message box
-// (on the user-interface thread) or standard error when it cannot be started.
+std::atomic<bool (*)(const std::string&)> g_fatalHook{nullptr};
+
+// Runs "<program folder>Notavox" with the text as its argument and waits for it; the user
+// interface's message (when it shows one) or standard error when it cannot be started.
 void ShowFatalMessage(const std::string& text) {
     const std::string program = Base::ProgramDir("REFRESHKIT_HOME") + "Notavox";
     if (program.size() <= kMaxPath && access(program.c_str(), X_OK) == 0) {
@@ -78,9 +76,7 @@ void ShowFatalMessage(const std::string& text) {
             return;
         }
     }
-    if (QApplication::instance() != nullptr &&
-        QThread::currentThread() == QApplication::instance()->thread()) {
-        QMessageBox::critical(nullptr, "Fatal error", QString::fromStdString(text));
+    if (bool (*hook)(const std::string&) = g_fatalHook.load(); hook != nullptr && hook(text)) {
         return;
     }
     std::fprintf(stderr, "Fatal error: %s", text.c_str());
@@ -126,6 +122,8 @@ void LogInit(const std::string& path, int destination, int lockMode, bool keepOl
 }
 
 void SetMinLogLevel(int level) { Global().minLevel.store(level); }
+
+void SetFatalMessageHook(bool (*hook)(const std::string& text)) { g_fatalHook.store(hook); }
 
 void SetLogItems(bool processId, bool threadId, bool timeStamp, bool tickCount) {
     Settings& s = Global();
@@ -213,10 +211,11 @@ void LogLine::Flush() {
     Settings& s = Global();
     const std::string text = m_stream.str() + "\r\n";
     if (m_level >= s.minLevel.load()) {
+        // The file is GBK as every file of the system; a terminal reads UTF-8.
         const std::string gbk = Utf8ToAnsi(text);
         std::lock_guard<std::mutex> guard(s.lock);
         if (s.destination != kLogToFile) {
-            (void)!write(STDERR_FILENO, gbk.data(), gbk.size());
+            (void)!write(STDERR_FILENO, text.data(), text.size());
         }
         if (s.destination != kLogToDebugger) {
             const int fd = OpenLogFile(s);

@@ -27,7 +27,7 @@ const char* LogLevelName(int level);
 // Destinations of LogInit.
 enum : int {
     kLogToFile = 0,
-    kLogToDebugger = 1,  // standard error
+    kLogToDebugger = 1,  // standard error, in UTF-8
     kLogToBoth = 2,
 };
 
@@ -38,6 +38,10 @@ enum : int {
 // Call at start-up before other threads log.
 void LogInit(const std::string& path, int destination, int lockMode, bool keepOldFile);
 void SetMinLogLevel(int level);
+// What shows a FATAL line when "Notavox" cannot be started: the updater's user interface sets a
+// hook that shows it (on its own thread) and returns true; false, or no hook, writes the line to
+// standard error. Any thread; the hook runs on the thread that logs the line.
+void SetFatalMessageHook(bool (*hook)(const std::string& text));
 void SetLogItems(bool processId, bool threadId, bool timeStamp, bool tickCount);
 // The full path of the log file, once LogInit has run.
 std::string LogFilePath();

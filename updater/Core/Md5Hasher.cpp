@@ -1,10 +1,10 @@
 #include "updater/Core/Md5Hasher.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "updater/Core/FilePath.h"
+#include "util/StringUtil.h"
 
 std::string Md5Hasher::HashFile(const std::string& path) {
     std::FILE* file = std::fopen(ToFsPath(path).c_str(), "rb");
@@ -36,9 +36,7 @@ std::string Md5Hasher::HashBytes(const std::string& bytes) {
 std::string Md5Hasher::ToHex(const uint8_t digest[16]) {
     char hex[32];
     BytesToHex(hex, digest, 16);
-    std::string out(hex, 32);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return AsciiLower(std::string_view(hex, 32));
 }
 
 void Md5Hasher::Final(Md5Context& ctx, uint8_t digest[16]) {

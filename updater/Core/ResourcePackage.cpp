@@ -1,5 +1,6 @@
 #include "updater/Core/ResourcePackage.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "updater/Core/FilePath.h"
@@ -22,6 +23,13 @@ bool ResourcePackage::ReadEntry(const std::string& name, std::vector<uint8_t>& o
     const auto it = m_index.find(name);
     if (it == m_index.end()) return false;
     const Entry& entry = it->second;
+    // The index comes with the package: sizes it cannot hold are refused before anything is
+    // allocated for them. zlib makes at most 1032 bytes out of one stored byte.
+    struct stat st {};
+    if (::fstat(::fileno(m_file), &st) != 0) return false;
+    const uint64_t end = uint64_t{entry.offset} + kHeaderSize + entry.storedSize;
+    if (end > static_cast<uint64_t>(st.st_size)) return false;
+    if (uint64_t{entry.unpackedSize} > uint64_t{entry.storedSize} * kMaxInflateRatio) return false;
     const long start = static_cast<long>(entry.offset) + kHeaderSize;
     if (std::fseek(m_file, start, SEEK_SET) != 0) return false;
     std::vector<uint8_t> stored(entry.storedSize);

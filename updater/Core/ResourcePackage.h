@@ -29,11 +29,14 @@ class ResourcePackage {
     bool IsOpen() const { return m_file != nullptr; }
     void AddEntry(const std::string& name, const Entry& entry) { m_index[name] = entry; }
 
-    // The inflated bytes of the entry. False when no file is open, the name is not indexed, the
-    // stored bytes cannot all be read, or they do not inflate to the unpacked size.
+    // The inflated bytes of the entry. False when no file is open, the name is not indexed, its
+    // sizes do not fit the file (stored bytes past its end, or more unpacked bytes than they
+    // can inflate to), the stored bytes cannot all be read, or they do not inflate to the
+    // unpacked size.
     bool ReadEntry(const std::string& name, std::vector<uint8_t>& out);
 
     static constexpr uint32_t kHeaderSize = 44;
+    static constexpr uint64_t kMaxInflateRatio = 1032;
 
   private:
     std::FILE* m_file = nullptr;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <unzip.h>
 
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +13,8 @@
 
 #include "updater/Core/FilePath.h"
 #include "util/CodePage.h"
+#include "util/ReplacingFile.h"
+#include "util/StringUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -30,10 +31,9 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Lower-case ASCII, one separator.
 std::string FoldName(const std::string& name) {
-    std::string out = name;
+    std::string out = AsciiLower(name);
     for (char& c : out) {
         if (c == '/') c = '\\';
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return out;
 }
@@ -77,16 +77,6 @@ bool DosToTimespec(uint32_t dosDateTime, timespec& out) {
     if (t == static_cast<std::time_t>(-1)) return false;
     out.tv_sec = t;
     out.tv_nsec = 0;
-    return true;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
     return true;
 }
 
@@ -241,47 +231,38 @@ bool CUnzipper::ExtractEntry(const char* target, std::string* outPath, bool igno
     if (!MakeFileFolder(dest)) return false;
 
     // An installed file keeps its mode; a new one is executable when the archive says so.
-    struct stat old {};
-    mode_t mode = 0644;
-    if (::stat(dest.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else if ((info.version >> 8) == kUnixHost && ((info.externalAttributes >> 16) & 0111) != 0) {
-        mode = 0755;
-    }
-
-    std::string temp = dest + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0 && OpenEntry();
-    if (ok) {
-        std::vector<char> buffer(kChunk);
-        int got;
-        while ((got = ReadEntry(buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-            if (!WriteAll(fd, buffer.data(), static_cast<size_t>(got))) {
-                ok = false;
-                break;
-            }
+    const bool executable =
+        (info.version >> 8) == kUnixHost && ((info.externalAttributes >> 16) & 0111) != 0;
+    CReplacingFile file(dest, ExistingMode(dest, executable ? 0755 : 0644));
+    if (!file.IsOpen() || !OpenEntry()) return false;
+    std::vector<char> buffer(kChunk);
+    int got;
+    bool ok = true;
+    while ((got = ReadEntry(buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+        if (!file.Write(buffer.data(), static_cast<size_t>(got))) {
+            ok = false;
+            break;
         }
-        if (got < 0) ok = false;
-        // The CRC is checked only when the whole entry was read.
-        ok = CloseEntry() && ok;
     }
+    if (got < 0) ok = false;
+    // The CRC is checked only when the whole entry was read.
+    ok = CloseEntry() && ok;
     timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-    if (ok && DosToTimespec(info.dosDate, times[1])) ::futimens(fd, times);
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), dest.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (ok && DosToTimespec(info.dosDate, times[1])) ::futimens(file.Fd(), times);
+    return ok && file.Commit();
 }
 
 bool CUnzipper::ExtractAll(const char* target, bool ignorePath) {
     if (m_zip == nullptr || target == nullptr) return false;
     if (!MakeFolderTree(ToFsPath(target))) return false;
-    if (EntryCount() == 0) return false;
+    const int count = EntryCount();
+    if (count == 0) return false;
     if (!GotoFirstEntry()) return false;
-    for (;;) {
+    // A directory that ends (or breaks) before the count read at Open is a damaged archive,
+    // not a finished one.
+    for (int extracted = 1;; ++extracted) {
         if (!ExtractEntry(target, nullptr, ignorePath, false, nullptr)) return false;
-        if (!NextEntry()) return true;
+        if (!NextEntry()) return extracted == count;
     }
 }
 
@@ -294,14 +275,7 @@ bool CUnzipper::ExtractArchive(const std::string& archive, const std::string& ta
     return ok;
 }
 
-bool CUnzipper::MakeFolderTree(const std::string& path) {
-    if (path.empty()) return false;
-    const fs::path native = ToFsPath(path);
-    std::error_code ec;
-    if (fs::is_directory(native, ec)) return true;
-    fs::create_directories(native, ec);
-    return fs::is_directory(native, ec);
-}
+bool CUnzipper::MakeFolderTree(const std::string& path) { return MakeFolderPath(path); }
 
 bool CUnzipper::MakeFileFolder(const std::string& filePath) {
     const std::string native = ToFsPath(filePath);

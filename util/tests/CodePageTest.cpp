@@ -1,6 +1,6 @@
-#include "util/CodePage.h"
-
 #include <gtest/gtest.h>
+
+#include "util/CodePage.h"
 
 namespace {
 
@@ -13,10 +13,13 @@ struct Case {
 const Case kRoundTrips[] = {
     {"", ""},
     {"abc 123", "abc 123"},
-    {"\xCB\xCE", "\xE5\xAE\x8B"},                                // 宋
-    {"\xA1\xA4", "\xC2\xB7"},                                    // middle dot U+00B7
+    {"\xCB\xCE", "\xE5\xAE\x8B"},                                          // 宋
+    {"\xA1\xA4", "\xC2\xB7"},                                              // middle dot U+00B7
     {"\xB0\xD9\xB7\xF2\xB3\xA4", "\xE7\x99\xBE\xE5\xA4\xAB\xE9\x95\xBF"},  // 百夫长
-    {"a\xD6\xD0" "b", "a\xE4\xB8\xAD" "b"},                      // a中b
+    {"a\xD6\xD0"
+     "b",
+     "a\xE4\xB8\xAD"
+     "b"},  // a中b
 };
 
 TEST(CodePage, RoundTrips) {
@@ -32,13 +35,17 @@ TEST(CodePage, RoundTrips) {
 
 TEST(CodePage, BadBytesBecomeQuestionMarks) {
     const Case cases[] = {
-        {"a\xD6", "a?"},                       // lead byte without its trail at the end
-        {"\xFF" "b", "?b"},                    // not a GBK byte
-        {"\xD6\xD0\xD6", "\xE4\xB8\xAD?"},    // a good character then a dangling lead byte
+        {"a\xD6", "a?"},  // lead byte without its trail at the end
+        {"\xFF"
+         "b",
+         "?b"},                             // not a GBK byte
+        {"\xD6\xD0\xD6", "\xE4\xB8\xAD?"},  // a good character then a dangling lead byte
     };
     for (const Case& c : cases) EXPECT_EQ(AnsiToUtf8(c.gbk), c.utf8) << c.utf8;
     EXPECT_EQ(Utf8ToAnsi("x\xF0\x9F\x98\x80y"), "x?y");  // an emoji has no GBK form
-    EXPECT_EQ(Utf8ToAnsi("x\xE4\xB8" "y"), "x??y");      // truncated UTF-8: each byte replaced
+    EXPECT_EQ(Utf8ToAnsi("x\xE4\xB8"
+                         "y"),
+              "x??y");  // truncated UTF-8: each byte replaced
     EXPECT_EQ(Utf8ToAnsi(static_cast<const char*>(nullptr)), "");
 }
 
@@ -53,7 +60,9 @@ TEST(CodePage, NullOrEmptyInputLeavesOutUntouched) {
 }
 
 TEST(CodePage, AnsiToWide) {
-    EXPECT_EQ(AnsiToWide("\xCB\xCE" "a"), std::u16string(u"\u5B8Ba"));
+    EXPECT_EQ(AnsiToWide("\xCB\xCE"
+                         "a"),
+              std::u16string(u"\u5B8Ba"));
     EXPECT_EQ(AnsiToWide(""), std::u16string());
 }
 
@@ -73,13 +82,41 @@ TEST(CodePage, CutGbkBytesNeverSplitsACharacter) {
         {text, 5, "\xB0\xD9\xB7\xF2"},
         {text, 1, ""},
         {text, 0, ""},
-        {"a\x81\x40" "b", 2, "a"},
-        {"a\x81\x40" "b", 3, "a\x81\x40"},
+        {"a\x81\x40"
+         "b",
+         2, "a"},
+        {"a\x81\x40"
+         "b",
+         3, "a\x81\x40"},
         {"\x81\x40\x81\x40", 3, "\x81\x40"},
         {"ab", 10, "ab"},
     };
     for (const auto& c : cases) EXPECT_EQ(CutGbkBytes(c.in, c.max), c.out) << c.max;
-    EXPECT_EQ(GbkLength("\xE7\x99\xBE" "a"), 3u);
+    EXPECT_EQ(GbkLength("\xE7\x99\xBE"
+                        "a"),
+              3u);
+}
+
+TEST(CodePage, ValidUtf8KeepsCharactersAndReplacesMalformedBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"大厅 \xF0\x9F\x98\x80", "大厅 \xF0\x9F\x98\x80"},  // any character, GBK or not
+        {"a\xFF"
+         "b",
+         "a?b"},
+        {"\xE5\xA4", "??"},       // a character cut short
+        {"\xC0\xAF", "??"},       // an overlong '/'
+        {"\xED\xA0\x80", "???"},  // a lone surrogate
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ValidUtf8(in), out) << in;
+}
+
+TEST(CodePage, FindGbkCharSkipsTrailBytes) {
+    const std::string text = "[\x81\x5D]x]";  // [乚]x]
+    EXPECT_EQ(FindGbkChar(text, ']'), 3u);
+    EXPECT_EQ(FindGbkChar(text, ']', 4), 5u);
+    EXPECT_EQ(FindGbkChar(text, 'q'), std::string::npos);
+    EXPECT_EQ(FindGbkChar("\x81", ']'), std::string::npos);
 }
 
 }  // namespace

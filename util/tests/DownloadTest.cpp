@@ -25,7 +25,7 @@ void WriteFile(const fs::path& path, const std::string& content) {
 }
 
 class DownloadTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() /
                 ("download-" + std::to_string(getpid()) + "-" +

@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "testing/Crash.h"
+#include "testing/ProgramHome.h"
 #include "util/GuardMain.h"
 
 namespace {
@@ -29,57 +32,24 @@ TEST(GuardMain, DumpFileNames) {
         ASSERT_TRUE(CGuardMain::DumpFileName(name, sizeof name, "/p/dump/LobbyDump", c.time));
         EXPECT_STREQ(name, c.want);
     }
-    // At most 255 characters.
-    const std::string longFolder(240, 'd');
-    char name[300];
-    EXPECT_FALSE(CGuardMain::DumpFileName(name, sizeof name, longFolder.c_str(), cases[0].time));
+    // The 255 characters bound the file name; the whole path only has to fit its buffer, so a
+    // deep program directory still gets its dumps.
+    const std::string deep = "/" + std::string(240, 'd');
+    char name[PATH_MAX];
+    ASSERT_TRUE(CGuardMain::DumpFileName(name, sizeof name, deep.c_str(), cases[0].time));
+    EXPECT_EQ(std::string(name), deep + "/2026.3.5_9.7.2.dmp");
+    const std::string tooDeep = "/" + std::string(PATH_MAX - 12, 'd');
+    EXPECT_FALSE(CGuardMain::DumpFileName(name, sizeof name, tooDeep.c_str(), cases[0].time));
     EXPECT_FALSE(CGuardMain::DumpFileName(name, 10, "/p", cases[0].time));
+    EXPECT_FALSE(CGuardMain::DumpFileName(name, 0, "/p", cases[0].time));
 }
-
-// The program directory of a death test: handed to the child, which runs the test again.
-class ProgramHome {
-  public:
-    ProgramHome() {
-        if (const char* inherited = std::getenv(kVariable)) {
-            m_path = inherited;
-        } else {
-            char pattern[] = "/tmp/util_guard_XXXXXX";
-            m_path = mkdtemp(pattern);
-            setenv(kVariable, m_path.c_str(), 1);
-            m_owner = true;
-        }
-        const char* old = std::getenv("LOBBY_HOME");
-        m_oldHome = old != nullptr ? old : "";
-        m_hadHome = old != nullptr;
-        setenv("LOBBY_HOME", m_path.c_str(), 1);
-    }
-    ~ProgramHome() {
-        if (m_hadHome) {
-            setenv("LOBBY_HOME", m_oldHome.c_str(), 1);
-        } else {
-            unsetenv("LOBBY_HOME");
-        }
-        if (!m_owner) return;
-        unsetenv(kVariable);
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-  private:
-    static constexpr const char* kVariable = "UTIL_GUARD_TEST_HOME";
-    std::string m_path;
-    std::string m_oldHome;
-    bool m_hadHome = false;
-    bool m_owner = false;
-};
 
 class CrashingRun : public CGuardMain {
   public:
     int Run(QApplication*) override {
         SetSubDir("LobbyDump");  // as the main window does once it runs
         alarm(20);
-        *reinterpret_cast<volatile int*>(uintptr_t{16}) = 1;
+        Testing::WriteToAddress(16, 1);
         return 0;
     }
 };
@@ -96,7 +66,7 @@ bool Crashed(int status) {
 
 TEST(GuardMain, CrashLeavesADumpNamedAfterTheTime) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ProgramHome home;
+    Testing::CProgramHome home;
     EXPECT_EXIT(
         {
             CrashingRun guard;
@@ -105,7 +75,7 @@ TEST(GuardMain, CrashLeavesADumpNamedAfterTheTime) {
             guard.Execute(nullptr);
         },
         Crashed, "CGuardMain::DumpMiniDump");
-    const fs::path folder = fs::path(home.Path()) / "dump" / "LobbyDump";
+    const fs::path folder = fs::path(home.Dir()) / "dump" / "LobbyDump";
     ASSERT_TRUE(fs::is_directory(folder));
     int dumps = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -129,14 +99,50 @@ TEST(GuardMain, CrashLeavesADumpNamedAfterTheTime) {
     EXPECT_EQ(dumps, 1);
 }
 
+TEST(GuardMain, ADeepProgramDirectoryStillGetsItsDump) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Testing::CProgramHome home;
+    // About 230 characters of program directory, as a deep installation has.
+    std::string deep = home.Dir();
+    while (deep.size() < 230) deep += "installation/";
+    fs::create_directories(deep);  // the death test's child finds it made
+    ASSERT_TRUE(fs::is_directory(deep));
+    home.Redirect(deep);
+    EXPECT_EXIT(
+        {
+            CrashingRun guard;
+            guard.SetDumpDir("dump");
+            guard.SetSubDir("untyped");
+            guard.Execute(nullptr);
+        },
+        Crashed, "CGuardMain::DumpMiniDump");
+    const fs::path folder = fs::path(deep) / "dump" / "LobbyDump";
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_FALSE(fs::is_empty(folder));
+}
+
+TEST(GuardMain, AFolderTooLongForADumpSaysSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Testing::CProgramHome home;
+    home.Redirect("/" + std::string(PATH_MAX - 20, 'd') + "/");
+    EXPECT_EXIT(
+        {
+            CrashingRun guard;
+            guard.SetDumpDir("dump");
+            EXPECT_STREQ(guard.DumpFolder(), "");
+            guard.Execute(nullptr);
+        },
+        Crashed, "no dump could be made");
+}
+
 TEST(GuardMain, QuietRunReturnsItsResultAndLeavesNothing) {
-    ProgramHome home;
+    Testing::CProgramHome home;
     QuietRun guard;
     guard.SetDumpDir("dump");
     guard.SetSubDir("untyped");
     EXPECT_EQ(guard.Execute(nullptr), 7);
-    EXPECT_EQ(std::string(guard.DumpFolder()), home.Path() + "/dump/untyped");
-    EXPECT_FALSE(fs::exists(fs::path(home.Path()) / "dump"));
+    EXPECT_EQ(std::string(guard.DumpFolder()), home.Dir() + "dump/untyped");
+    EXPECT_FALSE(fs::exists(fs::path(home.Dir()) / "dump"));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-#include "util/LuaWrapper.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+
+#include "util/LuaWrapper.h"
 
 extern "C" {
 #include <lua.h>
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class LuaWrapperTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("luatest-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
@@ -34,21 +35,23 @@ protected:
 
 TEST_F(LuaWrapperTest, ReadsByDottedPath) {
     CLuaWrapper lua;
-    ASSERT_TRUE(lua.DoFile(Write("data.lua",
-                                 "count = 7\n"
-                                 "ratio = 2.9\n"
-                                 "name = 'top'\n"
-                                 "on = true\n"
-                                 "t = { a = { b = 2.9, n = -2.9, s = 'deep' }, [1] = 'x', flag = true,\n"
-                                 "      off = false, big = 123456, title = '\xB0\xD9\xB7\xF2\xB3\xA4' }\n")));
+    ASSERT_TRUE(lua.DoFile(
+        Write("data.lua",
+              "count = 7\n"
+              "ratio = 2.9\n"
+              "name = 'top'\n"
+              "on = true\n"
+              "t = { a = { b = 2.9, n = -2.9, s = 'deep' }, [1] = 'x', flag = true,\n"
+              "      off = false, big = 123456, title = '\xB0\xD9\xB7\xF2\xB3\xA4' }\n")));
     struct IntCase {
         const char* path;
         bool found;
         int value;
     } ints[] = {
-        {"count", true, 7}, {"ratio", true, 2},   {"t.a.b", true, 2},     {"t.a.n", true, -2},
-        {"t.big", true, 123456}, {"t..big", true, 123456}, {"name", false, 0}, {"t.a.s", false, 0},
-        {"t.nothere.b", false, 0}, {"nothing", false, 0}, {"", false, 0}, {"t.a", false, 0},
+        {"count", true, 7},    {"ratio", true, 2},      {"t.a.b", true, 2},
+        {"t.a.n", true, -2},   {"t.big", true, 123456}, {"t..big", true, 123456},
+        {"name", false, 0},    {"t.a.s", false, 0},     {"t.nothere.b", false, 0},
+        {"nothing", false, 0}, {"", false, 0},          {"t.a", false, 0},
     };
     for (const IntCase& c : ints) {
         int out = -99;
@@ -101,9 +104,10 @@ TEST_F(LuaWrapperTest, NodesCarryTypesKeysAndValueTexts) {
 TEST_F(LuaWrapperTest, NestingIsReadNineTablesDeep) {
     CLuaWrapper lua;
     // t.l2.l3 ... l10: the tenth table reads as an empty table.
-    std::string text = "t = { v = 1, l2 = { v = 2, l3 = { v = 3, l4 = { v = 4, l5 = { v = 5, "
-                       "l6 = { v = 6, l7 = { v = 7, l8 = { v = 8, l9 = { v = 9, l10 = { v = 10 "
-                       "} } } } } } } } } }\n";
+    std::string text =
+        "t = { v = 1, l2 = { v = 2, l3 = { v = 3, l4 = { v = 4, l5 = { v = 5, "
+        "l6 = { v = 6, l7 = { v = 7, l8 = { v = 8, l9 = { v = 9, l10 = { v = 10 "
+        "} } } } } } } } } }\n";
     ASSERT_TRUE(lua.DoFile(Write("deep.lua", text)));
     // Files that return values leave nothing behind that would shrink the depth bound.
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(lua.DoFile(Write("ret.lua", "return 1, 2, 3\n")));
@@ -190,6 +194,131 @@ TEST_F(LuaWrapperTest, RunAwayFilesAreStopped) {
         // The state stays usable after the stop.
         EXPECT_TRUE(lua.DoFile(Write("after.lua", "after = 1\n")));
     }
+}
+
+// A clock that moves one second at every look, so that a deadline passes after a few looks.
+CLuaWrapper::Clock::time_point FastClock() {
+    static CLuaWrapper::Clock::time_point now{};
+    now += std::chrono::seconds(1);
+    return now;
+}
+
+TEST_F(LuaWrapperTest, TheDeadlineStopsWhatTheInstructionCountLetsThrough) {
+    // Few instructions, each a library call: only the clock can stop it.
+    CLuaWrapper lua(1'000'000'000'000, 16u << 20, std::chrono::seconds(5));
+    lua.SetClock(FastClock);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(lua.DoFile(Write("calls.lua",
+                                  "for i = 1, 1e7 do local s = string.rep('x', 100) end\n"
+                                  "done = true\n")));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("time limit reached"), std::string::npos);
+    bool done = false;
+    EXPECT_FALSE(lua.GetBool("done", done));
+    // Each call has a budget of its own.
+    EXPECT_TRUE(lua.DoFile(Write("small.lua", "small = 1\n")));
+}
+
+TEST_F(LuaWrapperTest, LibraryCallsThatCouldRunLongAreBoundedOrAbsent) {
+    struct Case {
+        const char* text;
+        const char* message;  // in the error, or null when the file runs
+    };
+    const Case cases[] = {
+        // Backtracking searches over a large text run inside one call, out of the hook's reach.
+        {"string.find(string.rep('a', 1e6), string.rep('a*', 30) .. 'b')\n", "'find'"},
+        {"string.match(string.rep('a', 1e6), '(.-)(.-)(.-)b')\n", "'match'"},
+        {"string.gsub(string.rep('a', 1e6), 'a*a*a*a*b', '')\n", "'gsub'"},
+        {"for w in string.gmatch('a b', '%a+') do end\n", "'gmatch'"},
+        {"for w in string.gfind('a b', '%a+') do end\n", "'gfind'"},  // gmatch's old name
+        {"local s = ('x'):find('x')\n", "'find'"},
+        // An empty text repeated two thousand million times is answered at once.
+        {"e = string.rep('', 2147483647) n = string.rep('ab', -5) r = ('ab'):rep(3)\n", nullptr},
+        {"string.rep('x', 1e9)\n", "result too large"},
+    };
+    for (const Case& c : cases) {
+        CLuaWrapper lua(2'000'000, 16u << 20);
+        testing::internal::CaptureStdout();
+        const bool ran = lua.DoFile(Write("calls.lua", c.text));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ran, c.message == nullptr) << c.text << out;
+        if (c.message != nullptr) {
+            EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        }
+    }
+    CLuaWrapper lua;
+    ASSERT_TRUE(lua.DoFile(Write("rep.lua", "e = string.rep('', 2147483647) r = ('ab'):rep(3)\n")));
+    std::string text = "x";
+    EXPECT_TRUE(lua.GetString("e", text));
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(lua.GetString("r", text));
+    EXPECT_EQ(text, "ababab");
+}
+
+TEST_F(LuaWrapperTest, TheReadersRunNoMetamethodOfTheFile) {
+    CLuaWrapper lua;
+    ASSERT_TRUE(lua.DoFile(Write("meta.lua",
+                                 "local function trap(t, k) rawset(_G, 'touched', 1) return 7 end\n"
+                                 "t = setmetatable({ a = 1 }, { __index = trap })\n"
+                                 "setmetatable(_G, { __index = trap })\n")));
+    int value = -1;
+    EXPECT_FALSE(lua.GetInt("nothing", value));
+    EXPECT_FALSE(lua.GetInt("t.nothing", value));
+    EXPECT_TRUE(lua.GetInt("t.a", value));
+    EXPECT_EQ(value, 1);
+    std::string text;
+    EXPECT_FALSE(lua.GetString("t.b.c", text));
+    EXPECT_FALSE(lua.GetInt("touched", value));
+}
+
+TEST_F(LuaWrapperTest, NothingOfTheFileRunsInTheCleanUp) {
+    // A finalizer that never ends, run by the collection after a failed run or by the close:
+    // the sandbox cannot make one.
+    CLuaWrapper lua;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(lua.DoFile(Write("gc.lua",
+                                  "local u = newproxy(true)\n"
+                                  "getmetatable(u).__gc = function() while true do end end\n"
+                                  "u = nil\n"
+                                  "error('failed')\n")));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("'newproxy'"), std::string::npos);
+    EXPECT_TRUE(lua.DoFile(Write("after.lua", "after = 1\n")));
+}
+
+TEST_F(LuaWrapperTest, AFullStateStillAnswersItsReaders) {
+    CLuaWrapper lua(50'000'000, 4u << 20);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(lua.DoFile(Write("fill.lua",
+                                  "kept = { 'item1' }\n"
+                                  "while true do kept = { kept } end\n")));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("not enough memory"), std::string::npos);
+    // Every name read allocates in the state, whose memory is still held by the table.
+    int value = 0;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_FALSE(lua.GetInt("name_never_seen_" + std::to_string(i), value));
+    }
+    std::string text;
+    EXPECT_FALSE(lua.GetString("kept.2", text));
+}
+
+TEST_F(LuaWrapperTest, AFileLargerThanTheMemoryLimitIsNotRead) {
+    CLuaWrapper lua(50'000'000, 1u << 20);
+    const std::string big = Write("big.lua", "x = 1 --" + std::string(2u << 20, '-') + "\n");
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {big, "larger than"},
+        {"/dev/zero", "larger than"},  // never ends
+        {(m_dir / "missing.lua").string(), "cannot open"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(lua.DoFile(c.path)) << c.path;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(c.message), std::string::npos);
+    }
+    int x = 0;
+    EXPECT_FALSE(lua.GetInt("x", x));
+    EXPECT_TRUE(lua.DoFile(Write("small.lua", "x = 1 --" + std::string(1000, '-') + "\n")));
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 
+#include "testing/Privilege.h"
 #include "util/Path.h"
 
 namespace {
@@ -139,10 +139,19 @@ TEST(Path, CreatesAndChecksFolders) {
     EXPECT_FALSE(CreateDirectoryTree(dir.Path() + "/a/file/sub"));
     EXPECT_FALSE(CreateDirectoryTree(""));
     fs::permissions(dir.Path() + "/a/b", fs::perms::owner_read | fs::perms::owner_exec);
-    if (geteuid() != 0) {
-        EXPECT_FALSE(CreateDirectoryTree(dir.Path() + "/a/b/d/e"));
-    }
+    bool made = true;
+    EXPECT_TRUE(Testing::RunWithoutFileOverride(
+        [&] { made = CreateDirectoryTree(dir.Path() + "/a/b/d/e"); }));
     fs::permissions(dir.Path() + "/a/b", fs::perms::owner_all);
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(fs::exists(dir.Path() + "/a/b/d"));
+
+    // Taken as it is, a path keeps its trailing blanks (an archive's folder may end in one).
+    EXPECT_TRUE(MakeFolderPath(dir.Path() + "\\x \\y\\"));
+    EXPECT_TRUE(fs::is_directory(dir.Path() + "/x /y"));
+    EXPECT_FALSE(fs::exists(dir.Path() + "/x"));
+    EXPECT_FALSE(MakeFolderPath(dir.Path() + "/a/file"));
+    EXPECT_FALSE(MakeFolderPath(""));
 }
 
 TEST(Path, FindFileNoCaseMatchesBackslashesAndCaseOnDisk) {

@@ -1,6 +1,6 @@
-#include "util/Random.h"
-
 #include <gtest/gtest.h>
+
+#include "util/Random.h"
 
 namespace {
 

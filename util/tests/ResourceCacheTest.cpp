@@ -1,5 +1,3 @@
-#include "util/ResourceCache.h"
-
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,30 +6,23 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testing/ProgramHome.h"
+#include "util/ResourceCache.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // A program directory of its own, named by LOBBY_HOME for the test's life.
 class ResourceCacheTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("cachetest-" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "head");
         fs::create_directories(m_dir / "prop");
-        const char* old = std::getenv("LOBBY_HOME");
-        m_oldHome = old ? old : "";
-        setenv("LOBBY_HOME", m_dir.c_str(), 1);
     }
     void TearDown() override {
         FreeHeadImages();
         FreePropImages();
-        if (m_oldHome.empty()) {
-            unsetenv("LOBBY_HOME");
-        } else {
-            setenv("LOBBY_HOME", m_oldHome.c_str(), 1);
-        }
-        fs::remove_all(m_dir);
     }
     void WritePng(const fs::path& path, QColor colour) {
         QImage image(4, 3, QImage::Format_ARGB32);
@@ -39,8 +30,8 @@ protected:
         ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
     }
 
-    fs::path m_dir;
-    std::string m_oldHome;
+    Testing::CProgramHome m_home;
+    const fs::path m_dir = m_home.Dir();
 };
 
 TEST_F(ResourceCacheTest, PicturesAreLoadedOnceAndFreedTogether) {

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SkinIniTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() /
                 ("skinini-" + std::to_string(getpid()) + "-" +
@@ -50,7 +50,12 @@ TEST_F(SkinIniTest, ReadsAsThePrivateProfileReader) {
         "\t[ 频道 ]\n"
         "系统=1,2,3\n"
         "[config]\n"
-        "late=not read\n");
+        "late=not read\n"
+        // 乚 is 81 5D in GBK: its trail byte is the code of ']'.
+        "[乚]\n"
+        "key=trail\n"
+        "[乚x]y]\n"
+        "key=first bracket\n");
     struct Case {
         const char* section;
         const char* key;
@@ -75,6 +80,8 @@ TEST_F(SkinIniTest, ReadsAsThePrivateProfileReader) {
         {"", "top", ""},
         {"missing", "title", ""},
         {"config", "missing", ""},
+        {"乚", "key", "trail"},
+        {"乚x", "key", "first bracket"},  // the first ']' that is a character of its own
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IniReadString(c.section, c.key, m_file), c.value) << c.section << "/" << c.key;

@@ -208,6 +208,53 @@ TEST_F(SoundPlayerTest, EndArrivingAfterTheGroupStoppedPlaysNothing) {
     EXPECT_EQ(player.CurrentTrack(), "");
 }
 
+TEST_F(SoundPlayerTest, AGroupWhoseTracksAllFailHandsTheMusicBack) {
+    Utility::CSoundPlayer player(random);
+    player.EnableMusic(true);
+    player.PlayMusicGroup(20, {File("long.wav")});
+    player.PlayMusicGroup(21, {File("a.wav")});
+    ASSERT_EQ(player.CurrentTrack(), File("a.wav"));
+    // The game window's new tracks all fail: as if it had stopped its group.
+    player.PlayMusicGroup(21, {File("bad.wav"), File("missing.wav")});
+    EXPECT_EQ(player.GroupSize(21), 0);
+    EXPECT_EQ(player.CurrentTrack(), File("long.wav"));
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    // A stopped group that never had one is no group at all: it holds nothing back later.
+    player.PlayMusicGroup(22, {File("bad.wav")});
+    player.StopMusicGroup(20);
+    EXPECT_EQ(player.CurrentTrack(), "");
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(SoundPlayerTest, ASecondPlayerLeavesTheMusicToTheFirst) {
+    Utility::CSoundPlayer first(random);
+    EXPECT_TRUE(first.OwnsMusic());
+    first.EnableMusic(true);
+    first.PlayMusicGroup(30, {File("a.wav")});
+    ASSERT_EQ(first.TracksStarted(), 1);
+    {
+        Utility::CRandom other(7);
+        Utility::CSoundPlayer second(other);
+        EXPECT_FALSE(second.OwnsMusic());
+        second.EnableMusic(true);
+        second.PlayMusicGroup(31, {File("long.wav")});
+        EXPECT_EQ(second.CurrentTrack(), "");
+        EXPECT_EQ(first.CurrentTrack(), File("a.wav"));
+        // The end of the first player's track still reaches the first player.
+        ASSERT_TRUE(WaitFor([&] { return first.TracksStarted() == 2; }));
+        // Effects play in both.
+        second.SetEffectsOn(true);
+        second.PlaySoundOnce(File("b.wav"));
+        EXPECT_EQ(second.LiveEffects(), 1);
+    }
+    // The second's end took nothing from the first.
+    ASSERT_TRUE(WaitFor([&] { return first.TracksStarted() == 3; }));
+    first.StopMusicGroup(30);
+    // While the first lives no later player takes the music (each test's player owns it anew).
+    Utility::CSoundPlayer later(random);
+    EXPECT_FALSE(later.OwnsMusic());
+}
+
 TEST_F(SoundPlayerTest, LaterGroupTakesTheMusicAndGivesItBack) {
     Utility::CSoundPlayer player(random);
     player.EnableMusic(true);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "util/CodePage.h"
 #include "util/StringUtil.h"
 
@@ -121,6 +123,30 @@ TEST(StringUtil, AtoiText) {
         {"-2147483648", INT_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(AtoiText(c.text), c.value) << c.text;
+}
+
+TEST(StringUtil, AsciiCaseFolding) {
+    // Only A-Z fold, under any locale; the bytes of Chinese text stay as they are.
+    const char* previous = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    EXPECT_EQ(AsciiLower("Config.INI 大厅 \xC4\xC9 [A-Z]@`{"), "config.ini 大厅 \xC4\xC9 [a-z]@`{");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"VERSION", "version", true},
+        {"Update", "UPDATE", true},
+        {"大厅", "大厅", true},
+        {"a", "A ", false},
+        {"\xC4", "\xE4", false},
+        {"", "", true},
+        {"[", "{", false},  // 0x5B and 0x7B differ by 0x20 but are not letters
+    };
+    for (const Case& c : cases) EXPECT_EQ(EqualNoCaseAscii(c.a, c.b), c.equal) << c.a;
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 // Sets the process's time zone for one test and puts the old one back.
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* zone) {
         if (const char* old = std::getenv("TZ")) m_old = old;
         setenv("TZ", zone, 1);
@@ -25,7 +25,7 @@ public:
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> m_old;
 };
 

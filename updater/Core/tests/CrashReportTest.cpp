@@ -11,6 +11,8 @@
 #include <limits>
 #include <sstream>
 
+#include "testing/Crash.h"
+#include "testing/ProgramHome.h"
 #include "updater/Core/CrashReport.h"
 
 namespace {
@@ -114,34 +116,23 @@ TEST(CrashReport, StackLines) {
 // The program directory of a death test, handed to the child in the environment.
 class CrashHome : public ::testing::Test {
   protected:
-    void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        if (const char* inherited = std::getenv(kVariable)) {
-            m_dir = inherited;
-        } else {
-            char pattern[] = "/tmp/updater_crash_XXXXXX";
-            m_dir = mkdtemp(pattern);
-            setenv(kVariable, m_dir.c_str(), 1);
-            m_owner = true;
-        }
-        setenv("REFRESHKIT_HOME", m_dir.c_str(), 1);
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    std::string Read(const std::string& name) const { return m_home.Read(name); }
+    // A reporter that writes the argument it was started with into reported.txt.
+    void AddReporter() const {
+        const std::string reporter = m_dir + "Crash";
+        m_home.Write("Crash",
+                     "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/reported.txt\"\n");
+        chmod(reporter.c_str(), 0755);
     }
-    void TearDown() override {
-        unsetenv("REFRESHKIT_HOME");
-        if (!m_owner) return;
-        unsetenv(kVariable);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+    // The reporter runs on its own; waits a bounded time for its file.
+    std::string Reported() const {
+        for (int i = 0; i < 500 && !fs::exists(m_dir + "reported.txt"); ++i) usleep(10 * 1000);
+        return Read("reported.txt");
     }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(m_dir + "/" + name, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-    static constexpr const char* kVariable = "UPDATER_CRASH_TEST_HOME";
-    std::string m_dir;
-    bool m_owner = false;
+
+    Testing::CProgramHome m_home{"REFRESHKIT_HOME"};
+    const std::string m_dir = m_home.Dir();
 };
 
 constexpr uintptr_t kBadAddress = 24;
@@ -149,11 +140,11 @@ constexpr uintptr_t kBadAddress = 24;
 [[noreturn]] void CrashWithReport() {
     alarm(20);  // a handler that loops ends by SIGALRM, which the checks refuse
     InstallCrashHandler();
-    *reinterpret_cast<volatile int*>(kBadAddress) = 1;
+    Testing::WriteToAddress(kBadAddress, 1);
     _exit(0);
 }
 
-void CrashAgain() { *reinterpret_cast<volatile int*>(kBadAddress + 8) = 2; }
+void CrashAgain() { Testing::WriteToAddress(kBadAddress + 8, 2); }
 
 bool Crashed(int status) {
     if (WIFSIGNALED(status)) return WTERMSIG(status) != SIGALRM;
@@ -191,15 +182,30 @@ void ExpectReport(const std::string& report, const std::string& dump) {
 
 TEST_F(CrashHome, CrashLeavesTheReportAndTheDump) {
     // The reporter gets the program's file name.
-    const std::string reporter = m_dir + "/Crash";
-    std::ofstream(reporter)
-        << "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/reported.txt\"\n";
-    chmod(reporter.c_str(), 0755);
+    AddReporter();
     EXPECT_EXIT(CrashWithReport(), Crashed, "");
     ExpectReport(Read("ERRORLOG.TXT"), Read("CRASH.DMP"));
-    // The reporter runs on its own; wait a bounded time for its file.
-    for (int i = 0; i < 200 && !fs::exists(m_dir + "/reported.txt"); ++i) usleep(10 * 1000);
-    EXPECT_EQ(Read("reported.txt"), fs::canonical("/proc/self/exe").filename().string());
+    EXPECT_EQ(Reported(), fs::canonical("/proc/self/exe").filename().string());
+}
+
+// glibc aborts a double free while it holds its allocator's lock, so the handler must start
+// the reporter without fork(), which takes that lock again and never returns.
+TEST_F(CrashHome, DoubleFreeEndsWithTheReportAndTheReporter) {
+    if (!Testing::kSystemAllocator) GTEST_SKIP() << "a sanitizer's allocator takes the free";
+    AddReporter();
+    EXPECT_EXIT(
+        {
+            alarm(5);  // a handler that hangs ends by SIGALRM, which the check refuses
+            InstallCrashHandler();
+            Testing::FreeTwice();
+            _exit(0);
+        },
+        Crashed, "");
+    const std::string report = Read("ERRORLOG.TXT");
+    EXPECT_NE(report.find(" caused an Unknown exception type (0x00000006) "), std::string::npos)
+        << report.substr(0, 200);
+    EXPECT_NE(report.find("\r\n===== [end of ERRORLOG.TXT] =====\r\n"), std::string::npos);
+    EXPECT_EQ(Reported(), fs::canonical("/proc/self/exe").filename().string());
 }
 
 TEST_F(CrashHome, ASecondCrashInTheHandlerDoesNotLoop) {
@@ -251,18 +257,34 @@ TEST_F(CrashHome, ReportIsWrittenOncePerProcess) {
     EXPECT_EQ(report.find("second"), std::string::npos);
     EXPECT_NE(report.find("caused an Unknown exception type (0x00000000)"), std::string::npos);
     // Without a context there is no dump to make, but the file is created anew.
-    EXPECT_TRUE(fs::exists(m_dir + "/CRASH.DMP"));
+    EXPECT_TRUE(fs::exists(m_dir + "CRASH.DMP"));
+}
+
+TEST_F(CrashHome, TheProgramAndTheUserAreWrittenInGbk) {
+    EXPECT_EXIT(
+        {
+            InstallCrashHandler();
+            SetReportIdentity("/opt/游戏/更新器.bin", "玩家");
+            _exit(WriteCrashReport(nullptr, "x"));
+        },
+        testing::ExitedWithCode(0), "");
+    const std::string report = Read("ERRORLOG.TXT");
+    // 更新器 caused ...; /opt/游戏/更新器.bin, run by 玩家.
+    EXPECT_EQ(report.find("\xB8\xFC\xD0\xC2\xC6\xF7 caused "), 0u) << report.substr(0, 100);
+    EXPECT_NE(report.find("/opt/\xD3\xCE\xCF\xB7/\xB8\xFC\xD0\xC2\xC6\xF7.bin, run by "
+                          "\xCD\xE6\xBC\xD2.\r\n"),
+              std::string::npos);
 }
 
 TEST_F(CrashHome, AFolderThatCannotBeWrittenMakesNoReport) {
-    setenv("REFRESHKIT_HOME", (m_dir + "/missing").c_str(), 1);
+    m_home.Redirect(m_dir + "missing");
     EXPECT_EXIT(
         {
             InstallCrashHandler();
             _exit(WriteCrashReport(nullptr, "x"));
         },
         testing::ExitedWithCode(0), "Error creating exception report");
-    EXPECT_FALSE(fs::exists(m_dir + "/missing"));
+    EXPECT_FALSE(fs::exists(m_dir + "missing"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/Privilege.h"
 #include "testing/TempDir.h"
 #include "updater/Core/FilePath.h"
 
@@ -108,11 +109,39 @@ TEST(FilePathTest, RemoveDirectoryTree) {
     EXPECT_TRUE(RemoveDirectoryTree(dir / "never-there"));
     EXPECT_FALSE(DeleteFolderContents(dir / "never-there"));
 
-    // The path itself a link: the link goes, its target stays.
+    // The path itself a link to a folder: the link goes, its target stays.
     fs::create_directory_symlink(dir / "outside", dir / "alias");
     EXPECT_TRUE(RemoveDirectoryTree(dir.path() + "\\alias"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "alias")));
     EXPECT_TRUE(fs::exists(dir / "outside/inner/keep"));
+
+    // A path that is not a folder is left alone: a file, a link to a file, a dangling link.
+    ASSERT_TRUE(WriteFile(dir / "plain", "p"));
+    fs::create_symlink(dir / "outside/inner/keep", dir / "filealias");
+    fs::create_symlink(dir / "gone", dir / "dangling");
+    for (const char* name : {"plain", "filealias", "dangling"}) {
+        EXPECT_TRUE(RemoveDirectoryTree(dir / name)) << name;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir / name))) << name;
+    }
+    EXPECT_EQ(testdir::ReadFile(dir / "filealias"), "k");
+}
+
+TEST(FilePathTest, TheDeleteRunsTheUserInterfacesPump) {
+    TempDir dir;
+    const std::string tree = dir / "tree";
+    fs::create_directories(tree + "/sub");
+    for (const char* name : {"a", "b", "sub/c"}) ASSERT_TRUE(WriteFile(tree + "/" + name, "x"));
+    static int pumped;
+    pumped = 0;
+    PumpMessages();  // no pump yet
+    SetMessagePump([] { ++pumped; });
+    EXPECT_TRUE(RemoveDirectoryTree(tree, nullptr, false));
+    EXPECT_EQ(pumped, 0);
+    fs::create_directories(tree + "/sub");
+    for (const char* name : {"a", "b", "sub/c"}) ASSERT_TRUE(WriteFile(tree + "/" + name, "x"));
+    EXPECT_TRUE(RemoveDirectoryTree(tree, nullptr, true));
+    EXPECT_EQ(pumped, 4);  // before each entry: a, b, sub, and c inside sub
+    SetMessagePump(nullptr);
 }
 
 TEST(FilePathTest, CancelStopsTheDelete) {
@@ -132,15 +161,26 @@ TEST(FilePathTest, CancelStopsTheDelete) {
 TEST(FilePathTest, UndeletableEntryFails) {
     // Entries of /proc cannot be unlinked, not even by root: the first failure ends the listing.
     EXPECT_FALSE(DeleteFolderContents("/proc/self/fd"));
-    if (::geteuid() == 0) return;  // root deletes from read-only folders
+    // A folder without write permission keeps its entries, also for root once it runs without
+    // the right to pass over permissions.
     TempDir dir;
     const std::string tree = dir / "tree";
     fs::create_directories(tree + "/locked");
+    fs::create_directories(tree + "/open");
     ASSERT_TRUE(WriteFile(tree + "/locked/f", "x"));
+    ASSERT_TRUE(WriteFile(tree + "/open/g", "y"));
     fs::permissions(tree + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(RemoveDirectoryTree(tree));
+    bool removed = true;
+    bool emptied = true;
+    ASSERT_TRUE(Testing::RunWithoutFileOverride([&] {
+        emptied = DeleteFolderContents(tree + "/locked");
+        removed = RemoveDirectoryTree(tree);
+    }));
     fs::permissions(tree + "/locked", fs::perms::owner_all);
+    EXPECT_FALSE(emptied);
+    EXPECT_FALSE(removed);
     EXPECT_TRUE(fs::exists(tree + "/locked/f"));
+    EXPECT_TRUE(fs::is_directory(tree));
 }
 
 }  // namespace

@@ -112,6 +112,37 @@ TEST(IniFileTest, SaveWritesSemicolonsAndGbk) {
     EXPECT_EQ(files, 1);
 }
 
+// What a load accepted comes back whole from its save.
+TEST(IniFileTest, SaveGivesBackWhatTheLoadAccepted) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* section;
+        const char* key;
+        const char* value;  // as read, before and after the save
+    };
+    const Case cases[] = {
+        // A key behind blanks may start with a byte that may not start a line.
+        {"control key", "[s]\n  \x01k=v\n", "s", "\x01k", "v"},
+        // A UTF-8 file keeps a character GBK has not, and gets '?' for a malformed byte.
+        {"utf-8 file", "\xEF\xBB\xBF[s]\nk=\xF0\x9F\x98\x80 \xFF\n", "s", "k",
+         "\xF0\x9F\x98\x80 ?"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir / "round.ini";
+        ASSERT_TRUE(WriteFile(path, c.bytes));
+        CIniFile ini(path);
+        ASSERT_TRUE(ini.Load()) << c.what;
+        EXPECT_EQ(ini.GetValue(c.section, c.key, "missing"), c.value) << c.what;
+        ASSERT_TRUE(ini.Save()) << c.what;
+        CIniFile again(path);
+        ASSERT_TRUE(again.Load()) << c.what;
+        EXPECT_EQ(again.GetValue(c.section, c.key, "missing"), c.value) << c.what;
+    }
+    EXPECT_EQ(ReadFile(dir / "round.ini").substr(0, 3), "\xEF\xBB\xBF");  // saved as it came
+}
+
 TEST(IniFileTest, SaveIntoMissingFolderFails) {
     TempDir dir;
     CIniFile ini(dir / "missing/x.ini");

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ProgramHome.h"
 #include "updater/Core/Logger.h"
 
 namespace {
@@ -17,36 +18,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Refreshkit;
 
-// A program directory of the test's own (REFRESHKIT_HOME); a death test's child, which runs
-// the test again, finds the parent's in the environment.
+// A program directory of the test's own (REFRESHKIT_HOME).
 class UpdaterHome : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* inherited = std::getenv(kVariable)) {
-            m_dir = inherited;
-        } else {
-            char pattern[] = "/tmp/updater_log_XXXXXX";
-            m_dir = mkdtemp(pattern);
-            setenv(kVariable, m_dir.c_str(), 1);
-            m_owner = true;
-        }
-        setenv("REFRESHKIT_HOME", m_dir.c_str(), 1);
-    }
     void TearDown() override {
         LogInit("", kLogToDebugger, 1, true);  // closes the file
         SetMinLogLevel(kLogInfo);
-        unsetenv("REFRESHKIT_HOME");
-        if (!m_owner) return;
-        unsetenv(kVariable);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        SetFatalMessageHook(nullptr);
     }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(m_dir + "/" + name, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string Read(const std::string& name) const { return m_home.Read(name); }
     std::vector<std::string> Lines(const std::string& name) const {
         std::vector<std::string> lines;
         std::istringstream in(Read(name));
@@ -55,9 +35,8 @@ class UpdaterHome : public ::testing::Test {
         return lines;
     }
 
-    static constexpr const char* kVariable = "UPDATER_LOG_TEST_HOME";
-    std::string m_dir;
-    bool m_owner = false;
+    Testing::CProgramHome m_home{"REFRESHKIT_HOME"};
+    const std::string m_dir = m_home.Dir();
 };
 
 TEST(Logger, LevelNames) {
@@ -99,7 +78,7 @@ TEST(Logger, Prefixes) {
 
 TEST_F(UpdaterHome, LevelsBelowTheMinimumWriteNothing) {
     StartRefreshkitLog(kLogError);
-    EXPECT_EQ(LogFilePath(), m_dir + "/refreshkit.log");
+    EXPECT_EQ(LogFilePath(), m_dir + "refreshkit.log");
     testing::internal::CaptureStderr();
     RKLOG(kLogInfo) << "info";
     RKLOG(kLogWarning) << "warning";
@@ -120,6 +99,17 @@ TEST_F(UpdaterHome, LevelsBelowTheMinimumWriteNothing) {
     EXPECT_EQ(err.find("hidden"), std::string::npos);
     EXPECT_NE(err.find("] shown\r\n"), std::string::npos);
     EXPECT_EQ(Lines("both.log").size(), 1u);
+}
+
+TEST_F(UpdaterHome, StandardErrorIsUtf8AndTheFileGbk) {
+    LogInit("both.log", kLogToBoth, 1, false);
+    testing::internal::CaptureStderr();
+    RKLOG(kLogError) << "下载失败";
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("] 下载失败\r\n"), std::string::npos) << err;
+    const auto lines = Lines("both.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("] \xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC\r"), std::string::npos);
 }
 
 TEST_F(UpdaterHome, LinesAreWholeAndInGbk) {
@@ -175,7 +165,7 @@ TEST_F(UpdaterHome, ARestartEmptiesTheFile) {
 TEST_F(UpdaterHome, FatalShowsTheTextAndEndsWithOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The message program gets the text as its argument.
-    const std::string notavox = m_dir + "/Notavox";
+    const std::string notavox = m_dir + "Notavox";
     std::ofstream(notavox) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/shown.txt\"\n";
     chmod(notavox.c_str(), 0755);
     EXPECT_EXIT(
@@ -188,10 +178,22 @@ TEST_F(UpdaterHome, FatalShowsTheTextAndEndsWithOne) {
     EXPECT_NE(shown.find(":FATAL:LoggerTest.cpp("), std::string::npos) << shown;
     EXPECT_NE(shown.find("] cannot go on\r\n"), std::string::npos) << shown;
     EXPECT_NE(Read("refreshkit.log").find("] cannot go on"), std::string::npos);
-    // Without the program the text goes to standard error.
+    // Without the program the user interface's hook shows it, and without a hook (or when the
+    // hook does not show it) standard error.
     fs::remove(notavox);
     EXPECT_EXIT(
         {
+            SetFatalMessageHook([](const std::string& text) {
+                std::fprintf(stderr, "hook: %s", text.c_str());
+                return true;
+            });
+            StartRefreshkitLog(kLogError);
+            RKLOG(kLogFatal) << "hooked";
+        },
+        testing::ExitedWithCode(1), "hook: .*hooked");
+    EXPECT_EXIT(
+        {
+            SetFatalMessageHook([](const std::string&) { return false; });
             StartRefreshkitLog(kLogError);
             RKLOG(kLogFatal) << "alone";
         },
@@ -203,7 +205,7 @@ TEST_F(UpdaterHome, FatalShowsTheTextAndEndsWithOne) {
 namespace {
 
 TEST_F(UpdaterHome, TheLevelComesFromConfigIni) {
-    const std::string config = m_dir + "/Config.ini";
+    const std::string config = m_dir + "Config.ini";
     EXPECT_EQ(ConfiguredLogLevel(), 2);  // no file
     std::ofstream(config, std::ios::binary) << "[DEBUG]\r\nLevel=1\r\n";
     EXPECT_EQ(ConfiguredLogLevel(), 1);

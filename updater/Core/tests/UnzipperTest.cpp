@@ -182,6 +182,30 @@ TEST_F(UnzipperTest, CorruptEntryFailsAndKeepsTheInstalledFile) {
     EXPECT_FALSE(unzip.CloseEntry());
 }
 
+TEST_F(UnzipperTest, ADirectoryCountThatLiesFailsTheExtraction) {
+    // One entry, and an end record that claims five: the directory ends after the first.
+    const std::string zip = Build("lying.zip", {E("a.txt", "first")});
+    std::string bytes = ReadFile(zip);
+    const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    ASSERT_NE(end, std::string::npos);
+    for (const size_t field : {end + 8, end + 10}) {
+        bytes[field] = 5;
+        bytes[field + 1] = 0;
+    }
+    ASSERT_TRUE(WriteFile(zip, bytes));
+
+    CUnzipper unzip(zip.c_str());
+    ASSERT_TRUE(unzip.IsOpen());
+    EXPECT_EQ(unzip.EntryCount(), 5);
+    const std::string out = dir / "out";
+    EXPECT_FALSE(unzip.ExtractAll(out.c_str(), false));
+    EXPECT_FALSE(CUnzipper::ExtractArchive(zip, dir / "again", false));
+    // The honest archive still extracts.
+    const std::string honest = Build("honest.zip", {E("a.txt", "first"), E("b/c.txt", "second")});
+    EXPECT_TRUE(CUnzipper::ExtractArchive(honest, dir / "honest", false));
+    EXPECT_EQ(Listing(dir / "honest"), (std::vector<std::string>{"a.txt", "b/", "b/c.txt"}));
+}
+
 TEST_F(UnzipperTest, EscapingNamesAndLinksAreRefused) {
     testzip::Entry link = E("evil", "/etc/passwd");
     link.madeByUnix = true;

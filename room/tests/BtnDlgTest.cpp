@@ -1,0 +1,180 @@
+// The game window's button strip: its buttons from the skin, the posted commands, the pair that
+// opens and closes the information pane, and the text tips of resting on a button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "room/BtnDlg.h"
+#include "room/tests/RoomSkin.h"
+#include "skin/TextTipDlg.h"
+#include "skin/tests/OwnerRecorder.h"
+#include "skin/tests/Pixels.h"
+#include "skin/tests/WidgetInput.h"
+
+namespace {
+
+const char kConfig[] = R"([btndlg]
+btnsaypt=5,5
+btnpunpt=45,5
+btnfacept=85,5
+btnclearpt=125,5
+btnopenpt=165,5
+btnclosept=165,5
+)";
+
+struct StripButton {
+    int id;
+    const char* picture;
+    QPoint centre;
+    const char* tip;
+};
+const StripButton kButtons[] = {
+    {1003, "btn_say.png", {20, 15}, "聊天"},       {1004, "btn_pun.png", {60, 15}, "短语"},
+    {1005, "btn_face.png", {100, 15}, "表情"},     {1006, "btn_clear.png", {140, 15}, "清屏"},
+    {1001, "btn_open.png", {180, 15}, "打开信息"}, {1002, "btn_close.png", {180, 15}, "关闭信息"},
+};
+
+class BtnDlgTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        skin.Ini(kConfig);
+        skin.Strip("btnbkg.png", 219, 29, 1, {QColor(40, 40, 40)});
+        int base = 60;
+        for (const StripButton& b : kButtons) {
+            skin.Strip(b.picture, 30, 20, 4, RoomTest::StateColours(base));
+            base += 30;
+        }
+        strip = std::make_unique<CBtnDlg>(&owner);
+        strip->BuildControls(skin.Path());
+        strip->move(100, 600);
+    }
+    void TearDown() override { SkinTest::SaveIfFailed(strip.get()); }
+
+    std::vector<WPARAM> Commands() const {
+        std::vector<WPARAM> ids;
+        for (const SkinTest::Received& r : owner.got) {
+            EXPECT_EQ(r.id, WM_GAMEBTNCMD);
+            EXPECT_EQ(r.lParam, 0);
+            ids.push_back(r.wParam);
+        }
+        return ids;
+    }
+    // The posted commands once the event loop has run.
+    std::vector<WPARAM> WaitForCommands(size_t count) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return owner.got.size() >= count; }, 5000));
+        QCoreApplication::processEvents();
+        return Commands();
+    }
+
+    RoomTest::SkinFolder skin;
+    SkinTest::OwnerRecorder owner;
+    std::unique_ptr<CBtnDlg> strip;
+};
+
+TEST_F(BtnDlgTest, TheButtonsComeFromTheSkinAndThePairStartsHidden) {
+    EXPECT_EQ(strip->size(), QSize(220, 30));
+    for (const StripButton& b : kButtons) {
+        EXPECT_EQ(strip->Buttons()->GetButtonSize(b.id), QSize(30, 20)) << b.id;
+        EXPECT_EQ(strip->Buttons()->IsButtonVisible(b.id), b.id >= 1003) << b.id;
+        EXPECT_STREQ(CBtnDlg::ButtonTip(b.id), b.tip);
+    }
+    EXPECT_STREQ(CBtnDlg::ButtonTip(1007), "");
+    EXPECT_EQ(strip->windowType(), Qt::Tool);
+}
+
+TEST_F(BtnDlgTest, EachClickIsPostedWithItsId) {
+    strip->show();
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(strip.get(), Qt::LeftButton, {}, kButtons[i].centre);
+    EXPECT_TRUE(owner.got.empty());  // posted: the owner acts after the click
+    EXPECT_EQ(WaitForCommands(4), (std::vector<WPARAM>{1003, 1004, 1005, 1006}));
+    EXPECT_TRUE(owner.got[0].onUiThread);
+    // A press on the background neither posts nor moves the strip.
+    QTest::mouseClick(strip.get(), Qt::LeftButton, {}, QPoint(210, 25));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.got.size(), 4u);
+    EXPECT_EQ(strip->pos(), QPoint(100, 600));
+}
+
+TEST_F(BtnDlgTest, OpenAndCloseInformationSwapAfterEachClick) {
+    strip->Buttons()->ShowButton(CBtnDlg::kOpenInfo, true);  // the game window offers one
+    strip->show();
+    const QPoint pair(180, 15);
+    QTest::mouseClick(strip.get(), Qt::LeftButton, {}, pair);  // "打开信息"
+    EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
+    EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
+    EXPECT_EQ(WaitForCommands(1), (std::vector<WPARAM>{1001}));
+    QTest::mouseClick(strip.get(), Qt::LeftButton, {}, pair);  // "关闭信息"
+    EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
+    EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
+    EXPECT_EQ(WaitForCommands(2), (std::vector<WPARAM>{1001, 1002}));
+    // The picture shows the button now offered.
+    const QColor seen = strip->grab().toImage().pixelColor(170, 8);
+    const std::vector<QColor> open = RoomTest::StateColours(180);
+    EXPECT_NE(std::find(open.begin(), open.end(), seen), open.end());
+}
+
+TEST_F(BtnDlgTest, WithoutAnOwnerAClickStillSwapsThePair) {
+    CBtnDlg lone(nullptr);
+    lone.BuildControls(skin.Path());
+    lone.OnBtnClick(CBtnDlg::kOpenInfo);
+    EXPECT_TRUE(lone.Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
+    EXPECT_FALSE(lone.Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
+}
+
+class BtnDlgTipTest : public BtnDlgTest {
+  protected:
+    void SetUp() override {
+        BtnDlgTest::SetUp();
+        tip = std::make_unique<CTextTipDlg>();
+        tip->InitTextTip(RGB(0, 0, 0), RGB(255, 255, 225), RGB(0, 0, 0));
+        tip->SetFadeMs(0);
+        g_TextTipDlg = tip.get();
+        strip->SetHoverInterval(5);
+        strip->show();
+    }
+    void TearDown() override {
+        g_TextTipDlg = nullptr;
+        BtnDlgTest::TearDown();
+    }
+    bool RestOn(QPoint p) {
+        SkinTest::Move(strip.get(), p);
+        return QTest::qWaitFor([&] { return tip->isVisible(); }, 5000);
+    }
+
+    std::unique_ptr<CTextTipDlg> tip;
+};
+
+TEST_F(BtnDlgTipTest, RestingOnAButtonShowsItsTipAndMovingOffHidesIt) {
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(RestOn(kButtons[i].centre)) << kButtons[i].id;
+        EXPECT_EQ(tip->Item().text, kButtons[i].tip);
+        EXPECT_EQ(strip->LastTipButton(), kButtons[i].id);
+        SkinTest::Move(strip.get(), QPoint(210, 25));  // off the buttons
+        EXPECT_FALSE(tip->isVisible()) << kButtons[i].id;
+    }
+    ASSERT_TRUE(RestOn(kButtons[0].centre));
+    SkinTest::Leave(strip.get());
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_FALSE(strip->IsTrackingLeave());
+}
+
+TEST_F(BtnDlgTipTest, ResumingOnTheSameButtonKeepsTheShownTip) {
+    ASSERT_TRUE(RestOn(kButtons[1].centre));
+    tip->move(5, 5);  // where the tip stands now
+    SkinTest::Move(strip.get(), kButtons[1].centre + QPoint(3, 0));
+    QTest::qWait(30);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->pos(), QPoint(5, 5));  // not shown again
+    // After it was hidden the same button shows it again.
+    tip->hide();
+    ASSERT_TRUE(RestOn(kButtons[1].centre));
+    EXPECT_EQ(tip->Item().text, "短语");
+}
+
+}  // namespace
