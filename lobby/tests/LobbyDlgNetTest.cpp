@@ -156,6 +156,7 @@ TEST_F(LobbyDlgNet, AGameLinkLostByItsServerShowsTheBoxAndClosesTheRoom) {
         auto client = dlg.Net()->Registry()->GetGameClient(7);
         return client && client->IsConnected();
     }));
+    ASSERT_TRUE(game.WaitForConnections(1));
     // A message of the room carries its room id.
     ChatInfo chat{};
     chat.text = "桌上";
@@ -193,7 +194,7 @@ TEST_F(LobbyDlgNet, TheLobbyLoginTurnsTheWindowIntoTheMainScreenAndConnectsTheSi
         auto client = dlg.Net()->Registry()->GetSignUpClient();
         return client && client->IsConnected();
     }));
-    EXPECT_EQ(signUp.Connections(), 1);
+    EXPECT_TRUE(signUp.WaitForConnections(1));
     dlg.OnDestroy();
 }
 

@@ -153,6 +153,7 @@ TEST_P(LostServerLink, ShowsNothingDuringItsRetriesAndItsBoxAfterTheLast) {
     ASSERT_TRUE(PumpUntil([&] {
         return !harness->states.empty() && harness->states.back() == kind + " down again";
     }));
+    Advance(0);  // the reconnect is queued once the loss has been told
     for (int attempt = 1; attempt < 5; ++attempt) {
         SCOPED_TRACE(attempt);
         Advance(15);
@@ -184,10 +185,11 @@ TEST_F(LobbyNet, ALostLobbyLinkThatComesBackLogsInAgainOnTheSameClient) {
     ASSERT_TRUE(lobby);
     lobbyPeer.Close(0);
     ASSERT_TRUE(PumpUntil([&] { return harness->states.back() == "2 down again"; }));
+    Advance(0);
     Advance(15);
     ASSERT_TRUE(PumpUntil([&] { return harness->Count("up 2,0") == 2; }));
     EXPECT_EQ(Registry().GetLobbyClient(), lobby);
-    EXPECT_EQ(lobbyPeer.Connections(), 2);
+    EXPECT_TRUE(lobbyPeer.WaitForConnections(2));
     EXPECT_EQ(harness->Shown(), std::vector<std::string>{});
 }
 

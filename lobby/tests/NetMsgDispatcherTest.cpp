@@ -405,7 +405,9 @@ TEST(NetMsgDispatcher, MessagesComeOnlyFromTheServerThatOwnsTheirId) {
     }
     EXPECT_TRUE(log.WaitFor("CLobbyDlg::OnMsg drop MSGRESULT for 11001 from client kind 3"));
     EXPECT_TRUE(log.WaitFor("CLobbyDlg::OnMsg drop pid = 10002 from client kind 2"));
-    EXPECT_EQ(log.Count("CLobbyDlg::OnMsg pid = "), static_cast<int>(std::size(cases)));
+    const int messages = static_cast<int>(std::size(cases));
+    EXPECT_TRUE(log.WaitForCount("CLobbyDlg::OnMsg pid = ", messages));
+    EXPECT_EQ(log.Count("CLobbyDlg::OnMsg pid = "), messages);
 }
 
 TEST(NetMsgDispatcher, MessagesOfAReleasedClientAreDropped) {

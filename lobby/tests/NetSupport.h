@@ -115,10 +115,19 @@ class LogCapture {
         char pattern[] = "/tmp/lobby_log_XXXXXX";
         m_dir = mkdtemp(pattern);
         Base::CLogThread& writer = Base::CLogThread::Instance();
-        StopLog();
         writer.SetProgramDir(m_dir + "/");
         writer.SetEncoder(nullptr);
-        StartLog(LOG_DEBUG);
+        // A writer that an earlier stop left running keeps the next one from starting, and the
+        // lines then wait unwritten: start again until a line of ours is written.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            StopLog();
+            StartLog(LOG_DEBUG);
+            const std::string probe = "log capture " + std::to_string(attempt);
+            Log(probe.c_str(), LOG_ERROR);
+            if (Testing::WaitUntil([&] { return Count(probe) > 0; }, std::chrono::seconds(1))) {
+                break;
+            }
+        }
     }
     ~LogCapture() {
         StopLog();
@@ -149,8 +158,10 @@ class LogCapture {
         return n;
     }
     // Waits until the writer has written a line holding text (the writer runs on its own).
-    bool WaitFor(std::string_view text) const {
-        return Testing::WaitUntil([&] { return Count(text) > 0; }, std::chrono::seconds(10));
+    bool WaitFor(std::string_view text) const { return WaitForCount(text, 1); }
+    // Waits until at least n lines hold text; true when they do.
+    bool WaitForCount(std::string_view text, int n) const {
+        return Testing::WaitUntil([&] { return Count(text) >= n; }, std::chrono::seconds(10));
     }
 
   private:
