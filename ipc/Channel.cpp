@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <asio/error.hpp>
 #include <asio/local/stream_protocol.hpp>
@@ -14,6 +15,8 @@
 #include <asio/write.hpp>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -84,9 +87,11 @@ struct Channel::Core final : IIoClient, FrameCutter::ISink, std::enable_shared_f
     std::array<uint8_t, 8192> readBuffer{};
     FrameCutter cutter;
 
-    std::mutex lock;  // guards the output queue and the write state
+    std::mutex lock;                  // guards the output queue and the write state
+    std::condition_variable drained;  // the queue emptied, a write failed, or the channel closed
     std::deque<std::unique_ptr<Message>> queue;
     bool hasPipe = false;
+    bool writeFailed = false;
     bool started = false;
     bool waitingForClient = false;
     bool writePending = false;
@@ -299,9 +304,12 @@ void Channel::Core::OnWritten(const asio::error_code& ec, size_t length) {
         if (closed) return;
         if (!ec && length > 0) {
             queue.pop_front();
+            if (queue.empty()) drained.notify_all();
             StartWriteLocked();
             return;
         }
+        writeFailed = true;
+        drained.notify_all();
     }
     // The frame stays queued.
     Fail(ErrorCode(ec));
@@ -329,6 +337,7 @@ void Channel::Core::CloseNow() {
         // A write in flight was cancelled by the close above; nothing refers to its frame now.
         queue.clear();
         hasPipe = false;
+        drained.notify_all();
     }
     connected = false;
 }
@@ -392,6 +401,19 @@ int Channel::Send(const void* data, int length) {
 }
 
 void Channel::Release() { delete this; }
+
+bool Channel::Flush(int timeoutMs) {
+    Core& core = *m_core;
+    std::unique_lock<std::mutex> guard(core.lock);
+    const auto done = [&core] {
+        return core.closed || core.writeFailed || (core.queue.empty() && !core.writePending);
+    };
+    // The I/O thread writes the queue; it cannot wait for itself.
+    if (core.service && !core.service->IsIoThread()) {
+        core.drained.wait_for(guard, std::chrono::milliseconds(std::max(timeoutMs, 0)), done);
+    }
+    return !core.closed && !core.writeFailed && core.queue.empty() && !core.writePending;
+}
 
 int Channel::SendMessage(std::unique_ptr<Message> message) {
     // A view would be written from bytes the caller may free before the write ends.

@@ -32,6 +32,7 @@ class Channel final : public IChannel {
     int Send(const void* data, int length) override;
     void Release() override;
     int SendMessage(std::unique_ptr<Message> message) override;
+    bool Flush(int timeoutMs) override;
 
     // Whether the pipe was opened (the server end was the first instance of its name, or the
     // client end reached a server of this user). Any thread.

@@ -49,6 +49,10 @@ class IChannel {
     // Takes the frame and queues it behind the others; writing starts once the pipe is
     // connected. 0, with the frame dropped, when the channel has no pipe or is closed. Any thread.
     virtual int SendMessage(std::unique_ptr<Message> message) = 0;
+    // Waits until every queued frame has been written, at most timeoutMs, so that a Close after
+    // it drops nothing. True when the queue is empty; false on time-out, when writing fails or
+    // the channel closes first. Any thread but the I/O thread (which answers at once).
+    virtual bool Flush(int timeoutMs) = 0;
 };
 
 }  // namespace IPC

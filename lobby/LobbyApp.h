@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "lobby/InstanceLock.h"
+#include "ipc/InstanceLock.h"
 #include "util/GuardMain.h"
 
 class CGuardRun : public CGuardMain {

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyNet.h"
@@ -97,8 +98,11 @@ bool CLobbyDlg::OnInitDialog() {
     // 10.
     const bool outOfDate = CheckLobbyUpdate(m_lobbyVersion);
     if (m_waitDlg) m_waitDlg->Hide();
-    // 11. The update window is shown with its concern; either way nothing more starts.
-    if (outOfDate) return true;
+    // 11. Nothing more starts until the lobby is updated.
+    if (outOfDate) {
+        ShowUpdateDlg();
+        return true;
+    }
     // 12.
     const std::string setLock = GetExeDir() + "set.lock";
     const PendingPackage package = FindPendingPackage(IniReadString("lobby", "temppath", setLock),
@@ -109,8 +113,9 @@ bool CLobbyDlg::OnInitDialog() {
             Platform::SendMsg(this, WM_LOBBY_UPDATEPACKAGE,
                               reinterpret_cast<WPARAM>(package.name.c_str()), 0);
         }
+    } else if (m_loginDlg) {
+        m_loginDlg->show();
     }
-    // Otherwise the login window shows, once it exists.
     // 13.
     m_timers.SetTimer(IDT_LOBBY_SHOWADVERT, 200);
     return true;
@@ -183,6 +188,8 @@ void CLobbyDlg::OnDestroy() {
     Platform::CloseSendGate();
     if (m_net) m_net->Stop();
     StopLog();
+    // 4.
+    m_roomStore.ClearGameClasses();
     // 5. The images and what draws them, the sub-windows, the tip, the wait window, the boxes.
     m_background.reset();
     m_logo.reset();

@@ -4,11 +4,13 @@
 #include <QPixmap>
 #include <cstdio>
 
+#include "account/LoginDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
 #include "skin/WaitDlg.h"
+#include "update/UpdateDlg.h"
 #include "util/Font.h"
 #include "util/Image.h"
 #include "util/Path.h"
@@ -82,6 +84,8 @@ void CLobbyDlg::InitWindow() {
     m_texts[kLevelText].link = IniReadString("main", "levellink", config);
     const int head = m_self.base.headIndex;
     m_headImage = GetHeadImage(((head % 4) + 4) % 4);
+    // 5.
+    InitUpdateProxy();
 }
 
 void CLobbyDlg::BuildControls(const std::string& skinFolder) {
@@ -145,13 +149,21 @@ void CLobbyDlg::ApplySkin() {
     m_skinName = SkinNameOf(folder, m_skinName);
     // 2., 3.
     ReloadSkin(folder);
-    // 4.-6. Tool buttons, web panels and the dialogs, with their concerns.
+    // 4., 5. Tool buttons and web panels, with their concerns.
+    // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
+    //    others with their concerns).
+    if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
+    if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
     // 7. The text tip's colours.
     ApplyTextTipSkin();
     // 8.
     if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
     m_msgboxPool->SetSkin(folder + "msgbox\\");
-    // 9.-13. The other windows, with their concerns.
+    // 9.-11. The other windows, with their concerns.
+    // 12. The room page reloads itself, and the class page is laid out again, with their
+    //     concerns; the class pictures follow the skin even while no page shows them.
+    m_roomStore.ReloadClassPictures(folder);
+    // 13. The other pages, with their concerns.
     // 14.
     update();
 }

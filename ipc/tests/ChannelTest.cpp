@@ -492,4 +492,48 @@ TEST_F(ChannelTest, ServerOfAnotherUserIsRefused) {
     EXPECT_EQ(events.Count(), 0u);
 }
 
+// A close after Flush loses nothing even when the peer reads late: the frames that filled the
+// socket are all written before Flush says so. A peer that stops reading makes Flush time out,
+// and one that hangs up makes it fail at once.
+TEST_F(ChannelTest, FlushWaitsUntilTheQueueIsWritten) {
+    const std::string name = Name();
+    RecordingListener events;
+    ChannelPtr server = Make(name, &events, 0);
+    ASSERT_EQ(server->Connect(), 1);
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(IPC::SocketPath(name)));
+    ASSERT_EQ(peer.Read(20).size(), 20u);  // hello
+    // Far more than the socket holds.
+    const std::string chunk(60000, 'f');
+    constexpr int kFrames = 100;
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(server->Send(chunk.data(), static_cast<int>(chunk.size())), 1);
+    }
+    EXPECT_FALSE(server->Flush(50));  // nobody reads yet
+    size_t received = 0;
+    std::thread reader([&] {
+        for (int i = 0; i < kFrames; ++i) received += peer.Read(16 + chunk.size()).size();
+    });
+    const bool flushed = server->Flush(10000);
+    EXPECT_TRUE(server->Flush(0));  // nothing left: at once
+    server->Close();
+    reader.join();
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(received, kFrames * (16 + chunk.size()));
+    EXPECT_FALSE(server->Flush(0));  // closed
+
+    // A peer that has gone: the write fails and Flush does not wait for its time-out.
+    const std::string otherName = Name();
+    ChannelPtr other = Make(otherName, &events, 0);
+    ASSERT_EQ(other->Connect(), 1);
+    RawPeer gone;
+    ASSERT_TRUE(gone.Connect(IPC::SocketPath(otherName)));
+    ASSERT_EQ(gone.Read(20).size(), 20u);
+    gone.Close();
+    for (int i = 0; i < kFrames; ++i) other->Send(chunk.data(), static_cast<int>(chunk.size()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(other->Flush(8000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
 }  // namespace

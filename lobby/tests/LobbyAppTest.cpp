@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "lobby/InstanceLock.h"
+#include "ipc/InstanceLock.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/tests/ProgramDir.h"
 

@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLineEdit>
 #include <QProcess>
 #include <cstdlib>
 #include <filesystem>
 
+#include "account/LoginDlg.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
@@ -14,6 +16,8 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "skin/WaitDlg.h"
+#include "testing/HttpHost.h"
+#include "testing/TempDir.h"
 #include "testing/peer/LocalPlatform.h"
 
 namespace {
@@ -123,13 +127,21 @@ TEST_F(LobbyDlgNet, AgainstTheLocalPlatformTheAuthenticationLoginIsAnsweredAndTh
     dlg.OnDestroy();
 }
 
-TEST_F(LobbyDlgNet, ARefusedLobbyConnectShowsTheNetworkBoxAndHidesTheWaitWindow) {
+TEST_F(LobbyDlgNet, ARefusedLobbyConnectShowsTheNetworkBoxAndGivesTheLoginButtonBack) {
     WriteSvr("127.0.0.1:" + std::to_string(authPeer.Port()),
              "127.0.0.1:" + std::to_string(Testing::FreeLoopbackPort()));
     NetLobbyDlg dlg;
     ASSERT_TRUE(dlg.OnInitDialog());
     MsgBoxRecorder recorder;
     dlg.SetMsgBoxTarget(&recorder);
+    // The player logs in: the login window shows its logging-in button.
+    CLoginDlg* login = dlg.LoginDlg();
+    ASSERT_NE(login, nullptr);
+    login->AccountEdit()->setText("tester");
+    login->PasswordEdit()->setText("123456");
+    login->OnBtnClick(CLoginDlg::kLoginBtn);
+    ASSERT_EQ(login->State(), CLoginDlg::LoginState::LoggingIn);
+
     dlg.ConnectLobbySvr();
     ASSERT_NE(theWaitDlg, nullptr);
     EXPECT_TRUE(theWaitDlg->isVisible());
@@ -141,39 +153,62 @@ TEST_F(LobbyDlgNet, ARefusedLobbyConnectShowsTheNetworkBoxAndHidesTheWaitWindow)
     EXPECT_EQ(recorder.boxes[0].buttons, 1);
     EXPECT_EQ(recorder.boxes[0].text, "请检测网络是否异常！");
     EXPECT_FALSE(theWaitDlg->isVisible());
+    EXPECT_EQ(login->State(), CLoginDlg::LoginState::Idle);
     dlg.OnDestroy();
 }
 
-TEST_F(LobbyDlgNet, AGameLinkLostByItsServerShowsTheBoxAndClosesTheRoom) {
+TEST_F(LobbyDlgNet, AGameLinkLostByItsServerShowsTheRoomsBoxAndClosesTheRoom) {
+    struct Case {
+        int room;
+        int roomtype;
+        const char* box;
+    } cases[] = {
+        {7, 2, "与游戏服务失去连接,\n请检测您的网络！"},
+        {8, 0, "与比赛服务失去连接,\n请检测您的网络！"},
+    };
     Testing::CTcpPeer game;
     ASSERT_TRUE(game.Listen());
     NetLobbyDlg dlg;
     ASSERT_TRUE(dlg.OnInitDialog());
     MsgBoxRecorder recorder;
     dlg.SetMsgBoxTarget(&recorder);
-    dlg.Net()->ConnectGameSvr(7, "127.0.0.1", game.Port());
-    ASSERT_TRUE(PumpUntil([&] {
-        auto client = dlg.Net()->Registry()->GetGameClient(7);
-        return client && client->IsConnected();
-    }));
-    ASSERT_TRUE(game.WaitForConnections(1));
-    // A message of the room carries its room id.
-    ChatInfo chat{};
-    chat.text = "桌上";
-    game.Send(0, Frame(MSGCHAT, Encode(WriteChatInfo, chat)));
-    ASSERT_TRUE(PumpUntil([&] { return !dlg.chats.empty(); }));
-    EXPECT_EQ(dlg.chats[0], "桌上@7");
+    int connection = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        RoomInfo room;
+        room.roomid = c.room;
+        room.roomtype = c.roomtype;
+        room.roomsvrip = "127.0.0.1";
+        room.roomsvrport = game.Port();
+        ASSERT_TRUE(dlg.AddRoomInfo(c.room, room));
+        recorder.boxes.clear();
+        dlg.messages.clear();
+        // Entering the room connects the server of its catalogue record.
+        dlg.ConnectGameSvr(c.room);
+        ASSERT_TRUE(PumpUntil([&] {
+            auto client = dlg.Net()->Registry()->GetGameClient(c.room);
+            return client && client->IsConnected();
+        }));
+        ASSERT_TRUE(game.WaitForConnections(connection + 1));
+        // A message of the room carries its room id.
+        ChatInfo chat{};
+        chat.text = "桌上";
+        dlg.chats.clear();
+        game.Send(connection, Frame(MSGCHAT, Encode(WriteChatInfo, chat)));
+        ASSERT_TRUE(PumpUntil([&] { return !dlg.chats.empty(); }));
+        EXPECT_EQ(dlg.chats[0], "桌上@" + std::to_string(c.room));
 
-    game.Close(0);
-    ASSERT_TRUE(PumpUntil([&] { return dlg.Count(WM_LOBBY_LEAVEROOM) == 1; }));
-    ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0].text, "与游戏服务失去连接,\n请检测您的网络！");
-    for (const auto& m : dlg.messages) {
-        if (m.id == WM_LOBBY_LEAVEROOM) {
-            EXPECT_EQ(m.wParam, 7u);
+        game.Close(connection++);
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Count(WM_LOBBY_LEAVEROOM) == 1; }));
+        ASSERT_EQ(recorder.boxes.size(), 1u);
+        EXPECT_EQ(recorder.boxes[0].text, c.box);
+        for (const auto& m : dlg.messages) {
+            if (m.id == WM_LOBBY_LEAVEROOM) {
+                EXPECT_EQ(m.wParam, static_cast<WPARAM>(c.room));
+            }
         }
+        EXPECT_EQ(dlg.Net()->Registry()->GetGameClient(c.room), nullptr);
     }
-    EXPECT_EQ(dlg.Net()->Registry()->GetGameClient(7), nullptr);
     dlg.OnDestroy();
 }
 
@@ -239,6 +274,20 @@ TEST_F(LobbyDlgNet, ARestartThatCannotStartTheProgramStillQuits) {
 
 #ifdef LOBBY_PROGRAM
 TEST_F(LobbyDlgNet, TheLobbyProgramConnectsTheAuthenticationServerAtStartUp) {
+    // The program downloads its configuration first: the host hands out the same files.
+    testdir::TempDir hostRoot;
+    Testing::CHttpHost host{hostRoot.path()};
+    ASSERT_TRUE(host.Start());
+    const std::string base = host.Url("/");
+    const std::string config = "[config]\r\ndownlink=" + base + "\r\nstandby=" + base +
+                               "\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n";
+    host.PutFile("/config.ini", config);
+    host.PutFile("/svr.ini", home.Read("svr.ini"));
+    host.PutFile("/gamelist.lua", "classnum = 0\n");
+    host.PutFile("/Update/versioncombine.zip", "not read without the updater");
+    host.PutFile("/shop.lua", "goodsnum = 0\n");
+    host.PutFile("/task.lua", "tasknum = 0\n");
+    home.Write("config.ini", config);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LOBBY_HOME", QString::fromStdString(home.Path()));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.RuntimeFolder()));

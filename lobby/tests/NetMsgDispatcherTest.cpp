@@ -6,7 +6,9 @@
 
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/protocol/MsgIds.h"
+#include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -14,11 +16,17 @@ using NetTest::Bytes;
 using NetTest::Call;
 using NetTest::Concat;
 using NetTest::Encode;
-using NetTest::LogCapture;
 using NetTest::RecordingHandler;
 using NetTest::Wire;
 
 Bytes Int(int32_t v) { return Wire().i32(v).bytes(); }
+
+// The log writer started into a folder of the test's own.
+struct TestLog {
+    testdir::TempDir dir;
+    LobbyTest::LogCapture capture{dir.path()};
+    int Count(const std::string& part) { return capture.Count(part); }
+};
 
 // One received message.
 struct Message {
@@ -247,7 +255,7 @@ std::vector<TableCase> EveryIdOfTheTable() {
 }
 
 TEST(NetMsgDispatcher, EveryIdReachesItsHandlerWithItsRecord) {
-    LogCapture log;
+    TestLog log;
     int messages = 0;
     std::set<int32_t> ids;
     for (const TableCase& c : EveryIdOfTheTable()) {
@@ -261,7 +269,7 @@ TEST(NetMsgDispatcher, EveryIdReachesItsHandlerWithItsRecord) {
         ids.insert(c.message.id);
     }
     EXPECT_EQ(ids.size(), 38u) << "every id of the table once";
-    ASSERT_TRUE(log.WaitFor("CLobbyDlg::OnMsg pid = 13200"));
+    ASSERT_GT(log.Count("CLobbyDlg::OnMsg pid = 13200"), 0);
     EXPECT_EQ(log.Count("CLobbyDlg::OnMsg pid = "), messages);
     EXPECT_EQ(log.Count("catch"), 0);
 }
@@ -280,7 +288,7 @@ TEST(NetMsgDispatcher, BytesBehindTheRecordAreIgnored) {
 }
 
 TEST(NetMsgDispatcher, EachIdCatchesItsOwnMalformedBodyUnderItsName) {
-    LogCapture log;
+    TestLog log;
     RecordingHandler handler;
     CNetMsgDispatcher dispatcher(handler);
     int delivered = 0;
@@ -297,14 +305,14 @@ TEST(NetMsgDispatcher, EachIdCatchesItsOwnMalformedBodyUnderItsName) {
         if (c.message.id == MSGREQNETTYPE) continue;
         const std::string line =
             std::string("CLobbyDlg::OnMsg ") + CNetMsgDispatcher::MsgName(c.message.id) + " catch";
-        ASSERT_TRUE(log.WaitFor(line)) << line;
+        ASSERT_GT(log.Count(line), 0) << line;
     }
     EXPECT_EQ(log.Count(" catch"), delivered);
     EXPECT_EQ(log.Count("CLobbyDlg::OnMsg pid = "), delivered);
 }
 
 TEST(NetMsgDispatcher, MalformedMessagesAreDroppedAndTheNextIsHandled) {
-    LogCapture log;
+    TestLog log;
     RecordingHandler handler;
     CNetMsgDispatcher dispatcher(handler);
 
@@ -318,24 +326,24 @@ TEST(NetMsgDispatcher, MalformedMessagesAreDroppedAndTheNextIsHandled) {
 
     ASSERT_EQ(handler.calls.size(), 1u);
     EXPECT_EQ(handler.calls[0], (Call{"SSJOINMS", 0, 42}));
-    ASSERT_TRUE(log.WaitFor("CLobbyDlg::OnMsg pid = 12050"));
+    ASSERT_GT(log.Count("CLobbyDlg::OnMsg pid = 12050"), 0);
     EXPECT_EQ(log.Count("CLobbyDlg::OnMsg MSGRESULT catch"), 1);
     EXPECT_EQ(log.Count("CLobbyDlg::OnMsg MSGPLAYERLIST catch"), 1);
     EXPECT_EQ(log.Count("CLobbyDlg::OnMsg pid = "), 3);
 }
 
 TEST(NetMsgDispatcher, AnExceptionInAHandlerIsCaughtUnderTheMessageName) {
-    LogCapture log;
+    TestLog log;
     RecordingHandler handler;
     handler.onCall = [] { throw std::runtime_error("handler"); };
     CNetMsgDispatcher dispatcher(handler);
     EXPECT_EQ(Deliver(dispatcher, {MSGSYSSYNC, kLobbyClient, 0, Int(5)}), 0);
     EXPECT_EQ(handler.calls.size(), 1u);
-    EXPECT_TRUE(log.WaitFor("CLobbyDlg::OnMsg MSGSYSSYNC catch"));
+    EXPECT_GT(log.Count("CLobbyDlg::OnMsg MSGSYSSYNC catch"), 0);
 }
 
 TEST(NetMsgDispatcher, IdsOutsideTheTableAreLoggedAsUnknown) {
-    LogCapture log;
+    TestLog log;
     RecordingHandler handler;
     CNetMsgDispatcher dispatcher(handler);
     const int32_t unknown[] = {1, 4, 11, 12000, 13010, 10001, 0, -1};
@@ -343,7 +351,7 @@ TEST(NetMsgDispatcher, IdsOutsideTheTableAreLoggedAsUnknown) {
     EXPECT_TRUE(handler.calls.empty());
     for (int32_t id : unknown) {
         EXPECT_EQ(CNetMsgDispatcher::MsgName(id), nullptr) << id;
-        EXPECT_TRUE(log.WaitFor("CLobbyDlg::OnMsg recv unknow msg pid = " + std::to_string(id)))
+        EXPECT_GT(log.Count("CLobbyDlg::OnMsg recv unknow msg pid = " + std::to_string(id)), 0)
             << id;
     }
     EXPECT_EQ(log.Count("CLobbyDlg::OnMsg pid = "), static_cast<int>(std::size(unknown)));
@@ -364,7 +372,7 @@ TEST(NetMsgDispatcher, OnlineTimeIsHandedOnOnlyWhenItsFirstValueIsZero) {
 }
 
 TEST(NetMsgDispatcher, MessagesComeOnlyFromTheServerThatOwnsTheirId) {
-    LogCapture log;
+    TestLog log;
     const Bytes result11001 = Encode(WriteResultInfo, ResultInfo{11001, 0, 0, 0, 0, "ok"});
     const Bytes result10001 = Encode(WriteResultInfo, ResultInfo{10001, 0, 0, 0, 0, ""});
     const Bytes result20 = Encode(WriteResultInfo, ResultInfo{MSGREQPLAYERINFO, 0, 0, 0, 0, ""});
@@ -403,15 +411,14 @@ TEST(NetMsgDispatcher, MessagesComeOnlyFromTheServerThatOwnsTheirId) {
         Deliver(dispatcher, {c.id, c.kind, 0, c.body});
         EXPECT_EQ(handler.calls.size(), c.handled ? 1u : 0u);
     }
-    EXPECT_TRUE(log.WaitFor("CLobbyDlg::OnMsg drop MSGRESULT for 11001 from client kind 3"));
-    EXPECT_TRUE(log.WaitFor("CLobbyDlg::OnMsg drop pid = 10002 from client kind 2"));
+    EXPECT_GT(log.Count("CLobbyDlg::OnMsg drop MSGRESULT for 11001 from client kind 3"), 0);
+    EXPECT_GT(log.Count("CLobbyDlg::OnMsg drop pid = 10002 from client kind 2"), 0);
     const int messages = static_cast<int>(std::size(cases));
-    EXPECT_TRUE(log.WaitForCount("CLobbyDlg::OnMsg pid = ", messages));
     EXPECT_EQ(log.Count("CLobbyDlg::OnMsg pid = "), messages);
 }
 
 TEST(NetMsgDispatcher, MessagesOfAReleasedClientAreDropped) {
-    LogCapture log;
+    TestLog log;
     RecordingHandler handler;
     CNetMsgDispatcher dispatcher(handler);
     dispatcher.SetSourceCheck([](const NetMsgHeader& h) { return h.client != 99; });
@@ -423,7 +430,7 @@ TEST(NetMsgDispatcher, MessagesOfAReleasedClientAreDropped) {
     dispatcher.OnMsg(header, body.data());
     ASSERT_EQ(handler.calls.size(), 1u);
     EXPECT_EQ(handler.calls[0].value, 2);
-    EXPECT_TRUE(log.WaitFor("CLobbyDlg::OnMsg drop pid = 12050 of a released client"));
+    EXPECT_GT(log.Count("CLobbyDlg::OnMsg drop pid = 12050 of a released client"), 0);
 }
 
 }  // namespace

@@ -108,66 +108,6 @@ inline Bytes Concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-// The lines the log writer wrote while the object lived (UTF-8, level 0 and up).
-class LogCapture {
-  public:
-    LogCapture() {
-        char pattern[] = "/tmp/lobby_log_XXXXXX";
-        m_dir = mkdtemp(pattern);
-        Base::CLogThread& writer = Base::CLogThread::Instance();
-        writer.SetProgramDir(m_dir + "/");
-        writer.SetEncoder(nullptr);
-        // A writer that an earlier stop left running keeps the next one from starting, and the
-        // lines then wait unwritten: start again until a line of ours is written.
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            StopLog();
-            StartLog(LOG_DEBUG);
-            const std::string probe = "log capture " + std::to_string(attempt);
-            Log(probe.c_str(), LOG_ERROR);
-            if (Testing::WaitUntil([&] { return Count(probe) > 0; }, std::chrono::seconds(1))) {
-                break;
-            }
-        }
-    }
-    ~LogCapture() {
-        StopLog();
-        Base::CLogThread::Instance().SetProgramDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
-    std::string Text() const {
-        std::string text;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir, ec)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            text += bytes.str();
-        }
-        return text;
-    }
-    // How many lines hold text.
-    int Count(std::string_view text) const {
-        const std::string all = Text();
-        int n = 0;
-        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
-    // Waits until the writer has written a line holding text (the writer runs on its own).
-    bool WaitFor(std::string_view text) const { return WaitForCount(text, 1); }
-    // Waits until at least n lines hold text; true when they do.
-    bool WaitForCount(std::string_view text, int n) const {
-        return Testing::WaitUntil([&] { return Count(text) >= n; }, std::chrono::seconds(10));
-    }
-
-  private:
-    std::string m_dir;
-};
-
 // What the dispatcher handed on, one line per call: the handler's name, the room, the leading
 // value, and the record(s) as their writers give them.
 struct Call {

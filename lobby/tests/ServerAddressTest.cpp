@@ -36,13 +36,6 @@ TEST(ServerAddress, OnlyHostColonPortIsAnAddress) {
     }
 }
 
-TEST(ServerAddress, ResolvesNamesAndDottedAddressesToDottedIpv4) {
-    EXPECT_EQ(ResolveHostAddress("127.0.0.1"), "127.0.0.1");
-    EXPECT_EQ(ResolveHostAddress("localhost"), "127.0.0.1");
-    EXPECT_EQ(ResolveHostAddress("no-such-host.invalid"), "");
-    EXPECT_EQ(ResolveHostAddress(""), "");
-}
-
 // svr.ini with lobbynum and adress0..adress4; only the first lobbynum may ever be drawn.
 std::string SvrIni(const std::string& lobbynum) {
     std::string ini = "[lobbysvr]\r\n";

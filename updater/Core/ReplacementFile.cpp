@@ -15,7 +15,7 @@ ReplacementFile::ReplacementFile(std::string target) : m_target(std::move(target
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
-bool ReplacementFile::Open() {
+bool ReplacementFile::Open(int mode) {
     if (m_fd >= 0 || m_target.empty() || m_target.back() == '/') return false;
     const size_t cut = m_target.rfind('/');
     const std::string folder =
@@ -29,8 +29,8 @@ bool ReplacementFile::Open() {
         return false;
     }
     struct stat old {};
-    const mode_t mode = ::stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(m_fd, mode) != 0) {
+    if (mode < 0) mode = ::stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (::fchmod(m_fd, static_cast<mode_t>(mode)) != 0) {
         Discard();
         return false;
     }

@@ -19,8 +19,9 @@ class ReplacementFile {
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Creates an empty temporary file in the target's folder (which must exist), with the
-    // target's permissions when it exists. Once.
-    bool Open();
+    // target's permissions when it exists, else 0644; or with mode when it is not negative.
+    // Once.
+    bool Open(int mode = -1);
     bool Write(const void* bytes, size_t count);
     int64_t Size() const { return m_size; }
     // The MD5 of the bytes written, 32 lower-case hexadecimal digits. Once, before Commit.

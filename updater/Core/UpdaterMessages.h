@@ -16,3 +16,5 @@ constexpr UINT WM_QDUI_SKINCHANGED = 9913;
 constexpr UINT WM_TRAY_NOTIFY = 0x1401;
 // Menu and control commands: wParam the command id.
 constexpr UINT WM_COMMAND = 0x0111;
+// Asks a window (the main dialog) to close, sent.
+constexpr UINT WM_CLOSE = 0x0010;

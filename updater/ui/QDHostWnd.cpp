@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "updater/ui/QDCanvas.h"
 
@@ -86,6 +88,45 @@ bool QDHostWnd::OnCreate() {
     setCursor(Qt::ArrowCursor);
     m_root.RemoveAllChildren();
     return true;
+}
+
+void QDHostWnd::SetWindowPos(int insertAfter, int x, int y, int cx, int cy, unsigned flags) {
+    if ((flags & SWP_NOMOVE) == 0) move(x, y);
+    if ((flags & SWP_NOSIZE) == 0) {
+        // No larger than the screen: a size from outside never makes a giant backing store.
+        const QScreen* shown = screen();
+        const QSize limit = shown != nullptr ? shown->size() : QSize(4096, 4096);
+        resize(std::clamp(cx, 0, limit.width()), std::clamp(cy, 0, limit.height()));
+    }
+    if ((flags & SWP_NOZORDER) == 0) {
+        const bool topmost = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        const bool wantTopmost = insertAfter == HWND_TOPMOST     ? true
+                                 : insertAfter == HWND_NOTOPMOST ? false
+                                                                 : topmost;
+        if (wantTopmost != topmost && isWindow()) {
+            // Changing a window's flags hides it; it comes back as it was.
+            const bool shown = isVisible();
+            setWindowFlag(Qt::WindowStaysOnTopHint, wantTopmost);
+            if (shown) show();
+        }
+        if (insertAfter == HWND_BOTTOM) {
+            lower();
+        } else {
+            raise();
+        }
+    }
+    if ((flags & SWP_SHOWWINDOW) != 0) {
+        show();
+        if ((flags & SWP_NOACTIVATE) == 0) activateWindow();
+    }
+    if ((flags & SWP_HIDEWINDOW) != 0) hide();
+}
+
+void QDHostWnd::CenterWindow() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 bool QDHostWnd::PostRedraw() { return Platform::PostMsg(this, WM_QDUI_REDRAW, 0, LPARAM{0}); }

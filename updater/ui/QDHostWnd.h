@@ -28,6 +28,26 @@ class QDHostWnd : public QWidget, public Platform::IMsgReceiver, public EventSub
     // CreateEx with the title "QDUI HostWnd".
     bool Create(const Rect& rect, Qt::WindowFlags flags, QWidget* parent);
 
+    // SetWindowPos's flags and its insert-after values.
+    enum : unsigned {
+        SWP_NOSIZE = 0x1,
+        SWP_NOMOVE = 0x2,
+        SWP_NOZORDER = 0x4,
+        SWP_NOACTIVATE = 0x10,
+        SWP_SHOWWINDOW = 0x40,
+        SWP_HIDEWINDOW = 0x80,
+    };
+    static constexpr int HWND_TOP = 0;
+    static constexpr int HWND_BOTTOM = 1;
+    static constexpr int HWND_TOPMOST = -1;
+    static constexpr int HWND_NOTOPMOST = -2;
+    // Places, stacks, shows or hides the window as the platform's SetWindowPos does with these
+    // values; the size is kept between 0 and the screen's. Any other insert-after value (a
+    // window of the platform's) raises it as HWND_TOP does.
+    void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, unsigned flags);
+    // Centres the window on its screen.
+    void CenterWindow();
+
     // Repaints the rectangle (client coordinates) at once, the child windows' parts with it,
     // then clears the root's dirty state.
     virtual void RedrawRect(const Rect& rect);

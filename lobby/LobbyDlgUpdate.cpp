@@ -1,0 +1,47 @@
+// The main window's part of the lobby's updates: the update proxy made at start-up, what it
+// reports, and the update window that offers the lobby's own upgrade.
+#include <QMetaObject>
+
+#include "lobby/LobbyDlg.h"
+#include "update/IRefreshkitProxy.h"
+#include "update/UpdateDlg.h"
+#include "util/Path.h"
+
+void CLobbyDlg::ProxyRelease::operator()(Refreshkit::IRefreshkitProxy* proxy) const {
+    proxy->Release();
+}
+
+void CLobbyDlg::InitUpdateProxy() {
+    m_proxy.reset(Refreshkit::CreateRefreshkitProxy());
+    if (!m_proxy) return;
+    m_proxy->Start();
+    m_proxy->SetListener(this);
+    m_proxy->SetLowerCaseKeys(1);
+    m_proxy->LoadVersionCombine(GetExeDir() + "versioncombine.zip");
+    m_proxy->AddDownloadServer(m_configBase, 1, 0);
+    // Once the updater's copy has the lobby's upgrade, the modal window ends (and with it the
+    // lobby), from the event loop.
+    m_proxy->SetQuitFunction([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { done(0); }, Qt::QueuedConnection);
+    });
+}
+
+void CLobbyDlg::CreateUpdateDlg() {
+    m_updateDlg = new CUpdateDlg(this, this);
+    m_updateDlg->SetStartFunction([this] { StartLobbyUpdate(); });
+    m_updateDlg->BuildControls(m_skinFolder + "update\\");
+}
+
+void CLobbyDlg::ShowUpdateDlg() {
+    if (m_updateDlg != nullptr) m_updateDlg->show();
+}
+
+void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& /*results*/) {
+    // What a finished module means to the player comes with the user messages' concern.
+}
+
+void CLobbyDlg::OnLobbyUpdateFailed(int /*result*/, const std::string& /*text*/) {
+    // The lobby cannot be used until it is updated: the prompt is the only way on.
+    if (m_updateDlg != nullptr) m_updateDlg->OnLobbyUpdateFailed();
+}

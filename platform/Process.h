@@ -1,0 +1,61 @@
+// Platform::CProcess: one process that this one started, or watches by its id, and whether it
+// still runs. Liveness comes from a pidfd, so a process that has ended but was not reaped yet
+// (a zombie still answers kill(pid, 0)) counts as ended. A child of ours is reaped as soon as
+// it is seen ended; one that was let go while running is reaped by a later call of any
+// CProcess once it has ended.
+// Not thread safe: one object belongs to one thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// The suffix of the platform's programs ("Refreshkit", "Moltwing", "Lobby").
+inline constexpr char kExeSuffix[] = "";
+
+class CProcess {
+  public:
+    CProcess() = default;
+    // Lets the process go; it keeps running.
+    ~CProcess();
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+
+    // Starts program (a path) with the arguments that follow its name, in a session of its own
+    // so that it outlives this process, with the default signal dispositions and no signal
+    // blocked. It inherits no descriptor but 0, 1 and 2, and this process's environment with
+    // the "NAME=value" entries of env put in. Lets go of the process held before. False when
+    // it cannot be started; the object then holds none.
+    bool Start(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& env = {});
+    // Watches the running process of a pid that is not a child started here (nothing is ever
+    // reaped for it). Lets go of the process held before. False when there is no such process.
+    bool Watch(int pid);
+    // Whether the process still runs; false when none is held.
+    bool IsAlive();
+    // Waits at most timeoutMs for the process to end; true when it has ended (or none is held).
+    bool WaitForExit(int timeoutMs);
+    // Lets the process go (it keeps running); the object holds none afterwards.
+    void Reset();
+
+    // The process id; 0 when none is held.
+    int Pid() const { return m_pid; }
+    // Whether it was started here (and so is reaped here).
+    bool IsChild() const { return m_child; }
+
+    // Reaps the children let go of that have ended since.
+    static void ReapEnded();
+
+  private:
+    // The process was seen ended: reap it when it is a child, close the pidfd.
+    void Ended();
+
+    int m_pid = 0;
+    int m_fd = -1;  // the pidfd; -1 when the kernel gave none
+    bool m_child = false;
+    bool m_ended = false;
+    bool m_reaped = false;
+};
+
+}  // namespace Platform

@@ -1,0 +1,108 @@
+// UpgradePanel: the updater's visible window: a title band with a close and a minimize button,
+// the download list and a cancel button. It owns the process's update task manager, whose
+// tasks post their events to it, and the install window that replaces it during a lobby
+// install; it drives the tray icon of the hidden main dialog. The lobby link adds tasks
+// through it.
+//
+// User-interface thread only; the tasks' workers reach it only through WM_UPDATE_TASK_EVENT.
+#pragma once
+
+#include <QPoint>
+#include <memory>
+#include <string>
+
+#include "updater/Core/UpdateEvent.h"
+#include "updater/Core/UpdateTaskManager.h"
+#include "updater/ui/InstallWnd.h"
+#include "updater/ui/QDButton.h"
+#include "updater/ui/QDHostWnd.h"
+#include "updater/ui/QDImageWidget.h"
+#include "updater/ui/QDLabel.h"
+#include "updater/ui/QDListCtrl.h"
+#include "updater/ui/TrayIcon.h"
+
+class UpdaterApp;
+
+class UpgradePanel : public QDHostWnd {
+  public:
+    static constexpr int kWidth = 460;
+    static constexpr int kHeight = 187;
+    // The title band drags the window, but for the buttons' part at its right.
+    static constexpr int kCaptionHeight = 27;
+    static constexpr int kButtonsWidth = 75;
+    // Main dialog commands the panel posts.
+    static constexpr WPARAM kCmdExit = 32776;
+
+    explicit UpgradePanel(UpdaterApp& app);
+    ~UpgradePanel() override;
+
+    // Remembers the main dialog (the receiver of the panel's commands and the tray icon's
+    // owner) and makes the panel's window: a frameless tool window, not yet placed or shown.
+    bool CreatePanelWindow(QObject* mainDialog);
+    // Gives the list the task manager, makes this window the tasks' event target and adds the
+    // list's four columns.
+    void InitTaskList();
+
+    void AddTrayIcon(QObject* window, UINT message);
+    void RemoveTrayIcon(QObject* window);
+    // The balloon "提示" with the text (at most 255 bytes of GBK) for 3 seconds.
+    void ShowBalloon(QObject* window, const std::string& text);
+    // Replaces the system's tray icon (tests).
+    void SetTrayIcon(std::unique_ptr<ITrayIcon> tray) { m_tray = std::move(tray); }
+
+    // A task for a request, its row shown at once with the task's name, then started. The
+    // task id, or 0 when the task could not be made.
+    int AddUpdateTask(const std::string& key, const std::string& displayName,
+                      const std::string& localFolder, const std::string& netFolder,
+                      const std::string& tempFolder, int requestTag, int kind);
+    void SetInstallText(const std::string& text);
+    // The tray icon goes, the panel hides and the install window shows on top.
+    void ShowInstallWindow();
+    // WM_UPDATE_TASK_EVENT: the task's row takes one event; during the copy's lobby install the
+    // install window follows it.
+    LRESULT OnTaskEvent(int taskId);
+    void UpdateInstallWindow(const UpdateEvent& event);
+
+    // Whether a point of the client area drags the window (the title band, not its buttons).
+    static bool IsCaption(QPoint point, int clientWidth);
+
+    bool CreateWidgets() override;
+    void OnSkinChanged() override;
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;
+
+    void OnCloseClick(QDButton* button);
+    void OnMinimizeClick(QDButton* button);
+    void OnCancelClick(QDButton* button);
+
+    UpdateTaskManager& TaskManager() { return m_manager; }
+    QDListCtrl& List() { return m_list; }
+    InstallWnd* GetInstallWnd() const { return m_installWnd.get(); }
+    QDButton& CloseButton() { return m_closeButton; }
+    QDButton& MinimizeButton() { return m_minimizeButton; }
+    QDButton& CancelButton() { return m_cancelButton; }
+    const QDLabel& Title() const { return m_title; }
+
+  protected:
+    bool OnCreate() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    UpdaterApp& m_app;
+    // Declared before the list, so that the list (which uses it) goes first.
+    UpdateTaskManager m_manager;
+    QDListCtrl m_list;
+    QDButton m_cancelButton;
+    QDButton m_closeButton;
+    QDButton m_minimizeButton;
+    QDImageWidget m_background;
+    QDLabel m_title;
+    QObject* m_mainDialog = nullptr;  // not owned
+    std::unique_ptr<InstallWnd> m_installWnd;
+    std::unique_ptr<ITrayIcon> m_tray;
+    bool m_dragging = false;
+    QPoint m_dragOffset;  // from the press to the window's top-left
+};

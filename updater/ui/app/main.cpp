@@ -1,0 +1,26 @@
+// Refreshkit: the updater the lobby starts. "Refreshkit" serves module updates; its copy
+// "Moltwing" upgrades the lobby itself ("-install" for the install run). Started by hand it ends
+// at once, since no lobby serves the pipe.
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "updater/ui/UpdaterApp.h"
+#include "updater/ui/UpdaterMainDlg.h"
+
+int main(int argc, char** argv) {
+    UpdaterApp::StartDiagnostics();
+    UpdaterApp::SetUiHooks();
+    UpdaterApp app(UpdaterApp::RunningProgramPath());
+    QApplication qtApp(argc, argv);
+    // The tray icon keeps the program; only the main dialog ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!app.InitInstance(args)) return 0;
+    {
+        UpdaterMainDlg dialog(app);
+        dialog.DoModal();
+    }
+    app.ExitInstance();
+    return 0;
+}

@@ -1,0 +1,342 @@
+// The updater's main dialog, panel and lobby link in this process, against the stand-in lobby as
+// a process of its own and a real HTTP download server.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/HttpHost.h"
+#include "testing/UpdateModule.h"
+#include "updater/Core/IniFile.h"
+#include "updater/Core/UpdateTask.h"
+#include "updater/ui/QDListCtrl.h"
+#include "updater/ui/UpdateController.h"
+#include "updater/ui/UpdaterApp.h"
+#include "updater/ui/UpdaterMainDlg.h"
+#include "updater/ui/UpgradePanel.h"
+#include "updater/ui/tests/UpdaterFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::ListedFile;
+using UpdaterTest::NearColour;
+using UpdaterTest::RecordingTray;
+using UpdaterTest::StandinLobby;
+using UpdaterTest::UpdaterHome;
+using UpdaterTest::WaitUntil;
+using Fields = std::vector<std::string>;
+
+class LinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.IsValid());
+        ASSERT_FALSE(m_served.path().empty());
+        ASSERT_TRUE(m_host.Start());
+    }
+    void TearDown() override {
+        if (HasFailure() && m_dialog && m_dialog->Panel() != nullptr) {
+            UiTest::SaveShot(m_dialog->Panel()->grab().toImage(), "link_panel");
+        }
+        m_dialog.reset();
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+        m_lobby.reset();
+        EXPECT_TRUE(WaitUntil([] { return UpdateTask::RunningWorkers() == 0; }));
+        m_host.Stop();
+        QDListCtrl::SetColours(QDListCtrl::ColoursForSkin(0));
+    }
+
+    // The stand-in lobby, then an updater of that program name in this process, linked to it.
+    void StartUpdater(const std::string& name, const std::vector<std::string>& args = {}) {
+        m_lobby = std::make_unique<StandinLobby>(m_home);
+        ASSERT_TRUE(m_lobby->Started());
+        ASSERT_TRUE(m_lobby->Ready());
+        m_app = std::make_unique<UpdaterApp>(m_home / name);
+        ASSERT_TRUE(m_app->InitInstance(args));
+        m_dialog = std::make_unique<UpdaterMainDlg>(*m_app);
+        m_dialog->Panel()->SetTrayIcon(std::make_unique<RecordingTray>(m_tray));
+        m_dialog->SetAsker([this](const std::string& text, const std::string& caption) {
+            m_questions.push_back(caption + ": " + text);
+            return m_answer;
+        });
+        m_dialog->SetMenuChooser([this](const UpdaterMainDlg::MenuItems& items) {
+            m_menus.push_back(items);
+            return m_menuChoice;
+        });
+        ASSERT_TRUE(m_dialog->OnInitDialog());
+        const Fields connected = m_lobby->Next("connected");
+        ASSERT_EQ(connected.size(), 2u);
+        EXPECT_EQ(std::stoi(connected[1]), static_cast<int>(::getpid()));
+        ASSERT_TRUE(
+            WaitUntil([&] { return Controller().GetState() == UpdateController::State::kLinked; }));
+    }
+    UpdateController& Controller() { return *m_dialog->Controller(); }
+    UpgradePanel& Panel() { return *m_dialog->Panel(); }
+    void AnnounceServer() { m_lobby->Send({"server", m_host.Url(""), "1", "0"}); }
+    void RequestModule(const std::string& key, const std::string& name) {
+        m_lobby->Send({"module", key, name, "games\\" + key + "\\", "Update/" + key + "/",
+                       "Update\\" + key + "\\"});
+    }
+    // The module on the server; its list document.
+    std::string Serve(const std::string& key, std::vector<ListedFile>& files) {
+        const std::string xml =
+            Testing::WriteModule(m_served / ("Update/" + key), key, files, {}, true);
+        EXPECT_FALSE(xml.empty());
+        return xml;
+    }
+    std::string Ini(const std::string& file, const std::string& section, const std::string& key) {
+        CIniFile ini(m_home / file);
+        return ini.Load() ? ini.GetValue(section, key, "(none)") : "(no file)";
+    }
+
+    UpdaterHome m_home;
+    testdir::TempDir m_served;
+    Testing::CHttpHost m_host{m_served.path()};
+    std::unique_ptr<StandinLobby> m_lobby;
+    std::unique_ptr<UpdaterApp> m_app;
+    std::unique_ptr<UpdaterMainDlg> m_dialog;
+    std::shared_ptr<std::vector<std::string>> m_tray = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string> m_questions;
+    bool m_answer = false;
+    std::vector<UpdaterMainDlg::MenuItems> m_menus;
+    WPARAM m_menuChoice = 0;
+};
+
+TEST_F(LinkTest, AModuleIsDownloadedInstalledAndAnsweredOnce) {
+    std::vector<ListedFile> files = {{"", "g.so", std::string(3000, 'g')},
+                                     {"room\\", "config.ini", "[room]\r\n"}};
+    Serve("G", files);
+    StartUpdater("Refreshkit");
+    EXPECT_FALSE(Panel().isVisible());
+    AnnounceServer();
+    m_lobby->Send({"lowercase", "1"});
+    m_lobby->Send({"hello"});  // a second hello must not make a second answer
+    RequestModule("G", "斗地主");
+
+    const Fields result = m_lobby->Next("module-result");
+    EXPECT_EQ(result, (Fields{"module-result", "G", "斗地主", "0", "完成更新"}));
+    EXPECT_TRUE(Panel().isVisible());
+    ASSERT_EQ(Panel().TaskManager().Servers().size(), 1u);
+    EXPECT_EQ(Panel().TaskManager().Servers()[0].address, m_host.Url(""));
+    EXPECT_EQ(Panel().TaskManager().Servers()[0].group, 1);
+    EXPECT_EQ(m_app->LowerCase(), 1);
+    EXPECT_EQ(testdir::ReadFile(m_home / "games/G/g.so"), files[0].content);
+    EXPECT_EQ(testdir::ReadFile(m_home / "games/G/room/config.ini"), files[1].content);
+    EXPECT_TRUE(WaitUntil([&] { return Panel().List().RowCount() == 0; }));
+
+    // The next answer is the next task's: nothing was answered twice.
+    RequestModule("X", "象棋");  // not on the server
+    const Fields failed = m_lobby->Next("module-result");
+    ASSERT_EQ(failed.size(), 5u);
+    EXPECT_EQ(failed[1], "X");
+    EXPECT_EQ(failed[3], "1");
+    EXPECT_FALSE(m_dialog->IsEnded());
+}
+
+// The lobby package of the platform: a new lobby program beside a data file.
+std::vector<ListedFile> LobbyPackage(const UpdaterHome& home) {
+    return {{"", "Lobby", "#!/bin/sh\necho \"new $0\" > '" + home / "started.txt" + "'\n"},
+            {"resource\\", "lobby.dat", std::string(4000, 'L')}};
+}
+
+TEST_F(LinkTest, TheCopyUpgradesTheLobbyAfterItHasExitedAndStartsTheInstallationsOwn) {
+    std::vector<ListedFile> package = LobbyPackage(m_home);
+    const std::string xml = Serve("Lobby", package);
+    ASSERT_TRUE(
+        m_home.WriteScript("Lobby", "echo \"old $0\" > '" + m_home / "started.txt" + "'\n"));
+    ASSERT_TRUE(m_home.WriteScript("evil", "echo evil > '" + m_home / "evil.txt" + "'\n"));
+    ASSERT_TRUE(UiTest::WriteText(m_home / "Moltwing", "the copy"));
+    StartUpdater("Moltwing");
+    AnnounceServer();
+    m_lobby->Send({"lowercase", "1"});
+
+    // Download only: the package waits, the lobby hears of it.
+    m_lobby->Send({"lobby", "1", m_home / "evil"});
+    EXPECT_EQ(m_lobby->Next("lobby-result"), (Fields{"lobby-result", "0", "完成更新"}));
+    EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "1");
+    EXPECT_TRUE(Panel().isVisible());
+    EXPECT_FALSE(fs::exists(m_home / "resource/lobby.dat"));
+
+    // The install request: the install window waits, painting, while the lobby lives.
+    m_tray->clear();
+    m_lobby->Send({"lobby", "2", m_home / "evil"});
+    ASSERT_TRUE(WaitUntil([&] { return Controller().IsWaitingForLobbyExit(); }));
+    InstallWnd& install = *Panel().GetInstallWnd();
+    EXPECT_TRUE(install.isVisible());
+    EXPECT_FALSE(Panel().isVisible());
+    EXPECT_EQ(*m_tray, std::vector<std::string>{"remove"});
+    EXPECT_EQ(install.StatusText(), "等待大厅程序退出...");
+    EXPECT_EQ(m_app->LobbyInstall(), 1);
+    EXPECT_TRUE(Panel().TaskManager().GetTaskMap().empty());
+    ASSERT_TRUE(WaitUntil([&] { return !install.Dots().empty(); }));  // its timer runs
+    install.repaint();
+    const QImage shot = install.grab().toImage();
+    int dark = 0;
+    for (int x = 30; x < 230; ++x) {
+        for (int y = 15; y < 35; ++y) dark += qGray(shot.pixel(x, y)) < 90 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 20);
+
+    // What comes meanwhile waits behind it, the broken pipe included.
+    m_lobby->Send({"skin", "2"});
+    ASSERT_TRUE(WaitUntil([&] { return Controller().DeferredCount() == 1; }));
+    EXPECT_EQ(QDListCtrl::Colours().selected, QDListCtrl::ColoursForSkin(0).selected);
+    m_lobby->Send({"close"});
+    ASSERT_TRUE(WaitUntil([&] { return Controller().DeferredCount() == 2; }));
+    EXPECT_FALSE(m_dialog->IsEnded());
+
+    // The lobby exits: install, record, start the installation's own lobby, close.
+    m_lobby->Send({"exit"});
+    EXPECT_EQ(m_lobby->WaitExit(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
+    EXPECT_EQ(QDListCtrl::Colours().selected, QDListCtrl::ColoursForSkin(2).selected);
+    EXPECT_EQ(install.StatusText(), "大厅更新安装成功...");
+    EXPECT_TRUE(install.ProgressBar().IsVisible());
+    EXPECT_EQ(testdir::ReadFile(m_home / "resource/lobby.dat"), package[1].content);
+    EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "0");
+    EXPECT_EQ(Ini("Update/Config.ini", "INSTALHELPER", "Tips"), "1");
+    EXPECT_EQ(Ini("config/versions.dat", "VERSIONS", "lobby"), "1.0.7");
+    EXPECT_EQ(Ini("config/versions.dat", "CHECKSUM", "lobby"), Testing::LowerMd5(xml));
+    const std::string versions = testdir::ReadFile(m_home / "config/versions.dat");
+    EXPECT_NE(versions.find("lobby="), std::string::npos) << versions;
+    EXPECT_EQ(versions.find("Lobby="), std::string::npos) << versions;
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(m_home / "started.txt"); }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return testdir::ReadFile(m_home / "started.txt") == "new " + m_home / "Lobby\n"; }));
+    EXPECT_FALSE(fs::exists(m_home / "evil.txt"));
+    EXPECT_FALSE(m_app->HoldsInstanceLock());
+    EXPECT_EQ(Controller().Channel(), nullptr);
+
+    // The copy goes with the application object.
+    m_dialog.reset();
+    m_app->ExitInstance();
+    m_app.reset();
+    EXPECT_FALSE(fs::exists(m_home / "Moltwing"));
+    EXPECT_TRUE(fs::exists(m_home / "Lobby"));
+}
+
+TEST_F(LinkTest, ABrokenPipeClosesAnUpdaterWithNoInstallUnderWay) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"Refreshkit", {}},
+        {"Moltwing", {"-install"}},  // its lobby went before asking: it must not stay
+        {"Refreshkit", {"-install"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + std::string(c.args.empty() ? "" : " -install"));
+        StartUpdater(c.name, c.args);
+        EXPECT_EQ(m_app->LobbyInstall(), c.args.empty() ? 0 : 1);
+        m_lobby->Send({"close"});
+        EXPECT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
+        TearDown();
+    }
+}
+
+TEST_F(LinkTest, TheLobbyPlacesTheSkinsAndQuitsTheUpdater) {
+    StartUpdater("Refreshkit");
+    m_lobby->Send({"pos", "0", "-1", "-1", "-1", "-1", "67"});  // to the front, shown
+    ASSERT_TRUE(WaitUntil([&] { return Panel().isVisible(); }));
+    const QPoint at = Panel().pos();
+    m_lobby->Send({"pos", "0", "12", "34", "0", "0", "5"});  // moved only
+    ASSERT_TRUE(WaitUntil([&] { return Panel().pos() == QPoint(12, 34); }));
+    EXPECT_NE(at, QPoint(12, 34));
+    EXPECT_EQ(Panel().size(), QSize(460, 187));
+
+    for (int i = 0; i < 2; ++i) {
+        m_lobby->Send({"skin", "2"});
+        ASSERT_TRUE(WaitUntil([&] {
+            return QDListCtrl::Colours().selected == QDListCtrl::ColoursForSkin(2).selected;
+        }));
+        Panel().repaint();
+        EXPECT_TRUE(NearColour(Panel().grab().toImage().pixel(200, 150), QColor(236, 247, 252)));
+        QDListCtrl::SetColours(QDListCtrl::ColoursForSkin(0));  // to see the second switch
+    }
+    m_lobby->Send({"quit"});
+    EXPECT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
+}
+
+TEST_F(LinkTest, WhereTheCopyHasNoLobbyStepItAnswersAsTheUpdaterDoes) {
+    const struct {
+        const char* name;
+        Fields request;
+        const char* key;
+        const char* displayName;
+    } cases[] = {
+        {"Moltwing",
+         {"module", "G", "斗地主", "games\\G\\", "Update/G/", "Update\\G\\"},
+         "G",
+         "斗地主"},
+        {"Refreshkit", {"lobby", "1", "/nowhere/Lobby"}, "Lobby", "游戏大厅更新包"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartUpdater(c.name);
+        m_lobby->Send(c.request);  // no server: the task fails at once
+        const Fields result = m_lobby->Next("module-result");
+        ASSERT_EQ(result.size(), 5u);
+        EXPECT_EQ(result[1], c.key);
+        EXPECT_EQ(result[2], c.displayName);
+        EXPECT_EQ(result[3], "1");
+        EXPECT_FALSE(m_dialog->IsEnded());
+        EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "(no file)");
+        TearDown();
+    }
+}
+
+TEST_F(LinkTest, ClosingAsksOnlyWhileTasksRunAndTheTrayBringsThePanelBack) {
+    m_host.SetBehaviour("/Update/S/S.xml.zip", {.stallAfter = 0});
+    StartUpdater("Refreshkit");
+    AnnounceServer();
+    RequestModule("S", "升级");
+    ASSERT_TRUE(WaitUntil([&] { return Panel().isVisible(); }));
+    ASSERT_TRUE(m_host.WaitForRequests(1, std::chrono::seconds(20)));
+    ASSERT_EQ(Panel().TaskManager().GetTaskMap().size(), 1u);
+
+    // No: the task goes on.
+    m_dialog->OnCommand(UpdaterMainDlg::kCmdExit);
+    EXPECT_EQ(m_questions, std::vector<std::string>{"警告: 还有末完成的更新任务，确定要退出吗?"});
+    EXPECT_FALSE(m_dialog->IsEnded());
+    EXPECT_EQ(Panel().TaskManager().GetTaskMap().size(), 1u);
+
+    // Minimized to the tray, brought back by a double click or the menu.
+    Panel().OnMinimizeClick(&Panel().MinimizeButton());
+    EXPECT_FALSE(Panel().isVisible());
+    EXPECT_EQ(m_tray->back(), "balloon 提示 双击打开自动更新窗口! 3000");
+    m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, ITrayIcon::kLeftDoubleClick);
+    EXPECT_TRUE(Panel().isVisible());
+    Panel().hide();
+    m_menuChoice = UpdaterMainDlg::kCmdShowPanel;
+    m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, ITrayIcon::kRightPress);
+    EXPECT_TRUE(Panel().isVisible());
+    ASSERT_EQ(m_menus.size(), 1u);
+    EXPECT_EQ(m_menus[0],
+              (UpdaterMainDlg::MenuItems{{32775, "打开自动更新窗口"}, {32776, "关闭"}}));
+    m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, 513);  // a left press: nothing
+    EXPECT_EQ(m_menus.size(), 1u);
+
+    // "关闭" from the menu, Yes: the updater ends, its tasks with it.
+    m_answer = true;
+    m_menuChoice = UpdaterMainDlg::kCmdExit;
+    m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, ITrayIcon::kRightPress);
+    EXPECT_EQ(m_questions.size(), 2u);
+    EXPECT_TRUE(m_dialog->IsEnded());
+    m_dialog->OnDestroy();
+    EXPECT_EQ(m_tray->back(), "remove");
+    EXPECT_EQ(m_dialog->Panel(), nullptr);
+    EXPECT_EQ(UpdateTask::RunningWorkers(), 0);
+}
+
+TEST_F(LinkTest, ClosingWithoutTasksAsksNothing) {
+    StartUpdater("Refreshkit");
+    m_dialog->OnCommand(UpdaterMainDlg::kCmdExit);
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_TRUE(m_dialog->IsEnded());
+}
+
+}  // namespace
