@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
@@ -38,7 +39,11 @@ void CLobbyDlg::SetNetOptions(const NetOptions& options) {
 
 void CLobbyDlg::InitNet() {
     if (m_net) return;
-    m_net = std::make_unique<CLobbyNet>(*this, this, m_netOptions ? *m_netOptions : NetOptions{});
+    NetOptions options = m_netOptions ? *m_netOptions : NetOptions{};
+    if (!options.resolve) {
+        options.resolve = [this](const std::string& host) { return ResolveHost(host); };
+    }
+    m_net = std::make_unique<CLobbyNet>(*this, this, std::move(options));
     m_dispatcher = std::make_unique<CNetMsgDispatcher>(*this);
     CLobbyNet* net = m_net.get();
     m_dispatcher->SetSourceCheck(
@@ -64,6 +69,12 @@ void CLobbyDlg::ConnectSignUpSvr() {
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA, 120000);
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA2, 1200000);
     m_timers.SetTimer(IDT_LOBBY_ONLINETIME, 60000);
+}
+
+void CLobbyDlg::ConnectGameSvr(int roomId, bool again) {
+    // The catalogue has resolved the room server's address.
+    const RoomInfo room = GetRoomInfo(roomId);
+    if (m_net) m_net->ConnectGameSvr(roomId, room.roomsvrip, room.roomsvrport, again);
 }
 
 LRESULT CLobbyDlg::OnMsg(WPARAM wParam, LPARAM lParam) {
@@ -101,7 +112,7 @@ void CLobbyDlg::HideWait() {
 }
 
 void CLobbyDlg::ResetLoginButton() {
-    // The login window's buttons 1002 and 1003, once the login window exists.
+    if (m_loginDlg) m_loginDlg->ResetLoginButton();
 }
 
 void CLobbyDlg::OnServerLinkUp(int /*kind*/, int /*roomId*/) {
@@ -109,10 +120,7 @@ void CLobbyDlg::OnServerLinkUp(int /*kind*/, int /*roomId*/) {
     // (RequestLoginGS) servers, once the request functions exist.
 }
 
-bool CLobbyDlg::IsMatchRoom(int /*roomId*/) {
-    // The room's roomtype comes from the game catalogue; without it no room is a match room.
-    return false;
-}
+bool CLobbyDlg::IsMatchRoom(int roomId) { return GetRoomInfo(roomId).roomtype == 0; }
 
 void CLobbyDlg::LeaveRoom(int roomId) {
     Platform::PostMsg(this, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(roomId),

@@ -4,6 +4,7 @@
 #include "lobby/ConnectSvr.h"
 #include "lobby/Pool.h"
 #include "lobby/ServerAddress.h"
+#include "platform/HostName.h"
 #include "util/Random.h"
 #include "util/SkinIni.h"
 
@@ -46,7 +47,7 @@ bool CLobbyNet::InitNet(const std::string& configIni) {
 }
 
 std::string CLobbyNet::Resolve(const std::string& host) const {
-    return m_options.resolve ? m_options.resolve(host) : ResolveHostAddress(host);
+    return m_options.resolve ? m_options.resolve(host) : Platform::ResolveIpv4Text(host);
 }
 
 bool CLobbyNet::Queue(int kind, const std::string& adress, int roomId, bool showWait) {

@@ -33,7 +33,8 @@ struct NetOptions {
     int reconnectSeconds = 15;  // between attempts of a lost lobby or sign-up link
     Base::TickSource ticks;     // the link pool's clock; a monotonic one when empty
     int reconnectPollMs = 0;    // how often the reconnect thread looks; the pool's own at 0
-    std::function<std::string(const std::string& host)> resolve;  // ResolveHostAddress if empty
+    std::function<std::string(const std::string& host)>
+        resolve;                         // Platform::ResolveIpv4Text if empty
     Utility::CRandom* random = nullptr;  // the lobby-server draw; the process's generator if null
 };
 

@@ -209,8 +209,7 @@ LRESULT CNetMsgDispatcher::OnMsg(const NetMsgHeader& header, const void* body) {
         return 0;
     }
     if (!FromItsServer(id, header.kind)) {
-        LogFormat(LOG_ERROR, "CLobbyDlg::OnMsg drop pid = %d from client kind %d", id,
-                  header.kind);
+        LogFormat(LOG_ERROR, "CLobbyDlg::OnMsg drop pid = %d from client kind %d", id, header.kind);
         return 0;
     }
     const size_t length =

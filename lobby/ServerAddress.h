@@ -17,9 +17,6 @@ struct ServerAddress {
 // Exactly two parts at ':', else false (nothing is connected then, and nobody is told).
 bool SplitServerAddress(const std::string& text, ServerAddress& out);
 
-// The dotted IPv4 address of a host name or dotted address; "" when it does not resolve.
-std::string ResolveHostAddress(const std::string& host);
-
 // One draw among the n = "lobbynum" lobby servers: the value of [lobbysvr] "adress<i>" with i
 // the generator's next choice among n. False, and no draw, when n is missing or not above 0.
 bool PickLobbyAddress(const std::string& svrIni, Utility::CRandom& random, std::string& adress);
