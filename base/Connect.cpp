@@ -452,6 +452,7 @@ bool CConnect::ModifySend(int& start) {
 }
 
 void CConnect::LaunchSend(int kind) {
+    if (auto pause = s_launchPause.load(std::memory_order_relaxed)) pause(this);
     // Deferred: an attach or close step runs after the completions already queued, and a send
     // started from a completion handler runs after it, with the lock long left.
     asio::defer(*m_io, [this, kind] { StartSend(kind); });
@@ -521,10 +522,12 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
                 break;
             }
             case SEND_ATTACH:
+                // Handed on inside the lock and before the next step is decided: a close
+                // notice, also the one that step may hand on at once, must come after it, or
+                // the attach would reach a connection the pool has already released.
                 attach = PopFront(m_attachHead, m_attachTail);
-                if (!ModifySend(next)) CloseHandling(true);
-                // Handed on inside the lock: a close notice made later must come after it.
                 if (attach != nullptr) PushToDispatcher(attach);
+                if (!ModifySend(next)) CloseHandling(true);
                 break;
             case SEND_CLOSE:
                 CloseSocket();

@@ -109,6 +109,11 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // Before Connect or Listen: the sockets' send and receive buffer size.
     void SetSocketBuffer(int bytes) { m_socketBuffer = bytes > 0 ? bytes : kSocketBufferSize; }
     int32_t GetStatus();
+    // Test hook: runs on the thread that decided a send step, with the lock left, just before
+    // the step is handed to the I/O thread.
+    static void SetLaunchPauseForTest(void (*pause)(CConnect* connection)) {
+        s_launchPause.store(pause);
+    }
 
     // --- Dispatcher thread ---
     // The bytes of one receive. True when the connection kept the packet (it arrived before a
@@ -153,6 +158,8 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // Offers data to the callback until it needs more; returns the bytes consumed.
     int Feed(const char* data, int len);
     void Abort();
+
+    static inline std::atomic<void (*)(CConnect*)> s_launchPause{nullptr};
 
     std::atomic<uint64_t> m_tag{0};
     // Sends since the last receive; from kStreamSends on the connection streams and its sends

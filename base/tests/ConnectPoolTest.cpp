@@ -324,6 +324,46 @@ TEST_F(ConnectPool, OneCloseNoticeActiveOrPassive) {
     EXPECT_EQ(m_callback.Closes(), 0);
 }
 
+// The launch pause of the attach test: once armed for a connection, on the thread that
+// attaches it, it closes the peer's end and waits until the I/O thread has seen that end.
+struct AttachRace {
+    std::atomic<Base::CConnect*> target{nullptr};
+    CTcpPeer* peer = nullptr;
+    std::atomic<bool> timedOut{false};
+};
+AttachRace g_attachRace;
+
+void ClosePeerBeforeTheAttachIsLaunched(Base::CConnect* connection) {
+    Base::CConnect* expected = connection;
+    if (!g_attachRace.target.compare_exchange_strong(expected, nullptr)) return;
+    g_attachRace.peer->Close(0);
+    // Closed by the receive that saw the end: its socket close is then queued on the I/O
+    // thread ahead of the attach step.
+    if (!WaitUntil([&] { return connection->GetStatus() == Base::CConnect::STATUS_CLOSED; }))
+        g_attachRace.timedOut = true;
+}
+
+// The peer closes while an attach is on its way to the I/O thread: the attach still reaches the
+// dispatcher before the close, so the callback hears the connect and then the close, and nothing
+// reaches the connection after the pool has released it.
+TEST_F(ConnectPool, PeerCloseWhileAnAttachIsOnItsWayEndsAfterTheAttach) {
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Base::IConnect* connection = m_pool->Connect("127.0.0.1", m_peer.Port());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    g_attachRace.peer = &m_peer;
+    g_attachRace.target = static_cast<Base::CConnect*>(connection);
+    Base::CConnect::SetLaunchPauseForTest(ClosePeerBeforeTheAttachIsLaunched);
+    Recorder recorder;
+    connection->SetCallback(&recorder);
+    Base::CConnect::SetLaunchPauseForTest(nullptr);
+    ASSERT_EQ(g_attachRace.target.load(), nullptr) << "the attach was not launched by SetCallback";
+    ASSERT_FALSE(g_attachRace.timedOut.load());
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }));
+    EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"connect", "close-passive"}));
+    EXPECT_EQ(m_callback.Closes(), 0) << "the close overtook the attach";
+}
+
 TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {
     // The send is made in the close notice: after that the pool releases the connection, so a
     // pointer kept by the test would no longer be valid.
