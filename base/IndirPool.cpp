@@ -543,9 +543,11 @@ int CIndirPool::Run() {
     while (IsRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(m_pollMs.load()));
         const uint64_t now = m_ticks();
-        if (now - m_lastPass < static_cast<uint64_t>(m_interval.load())) continue;
-        m_lastPass = now;
-        DoReConnectPacket();
+        if (now - m_lastPass >= static_cast<uint64_t>(m_interval.load())) {
+            m_lastPass = now;
+            DoReConnectPacket();
+        }
+        if (m_polledHook) m_polledHook();
     }
     return 0;
 }
@@ -757,8 +759,9 @@ void CLinkPool::SetReconnectPoll(int ms) {
     if (m_engine) m_engine->SetReconnectPoll(ms);
 }
 
-void CLinkPool::SetTestHooks(std::function<void()> dialed, std::function<void()> notice) {
-    if (m_engine) m_engine->SetTestHooks(std::move(dialed), std::move(notice));
+void CLinkPool::SetTestHooks(std::function<void()> dialed, std::function<void()> notice,
+                             std::function<void()> polled) {
+    if (m_engine) m_engine->SetTestHooks(std::move(dialed), std::move(notice), std::move(polled));
 }
 
 int CLinkPool::LinkCount() { return m_engine ? m_engine->LinkCount() : 0; }

@@ -168,10 +168,14 @@ class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
     ILink* Connect(const char* ip, int port, int retries);
     int LinkCount();
     // Test hooks: dialed runs after every connect returns (before its result is looked at),
-    // notice before every OnClose notice is delivered. Before Start.
-    void SetTestHooks(std::function<void()> dialed, std::function<void()> notice) {
+    // notice before every OnClose notice is delivered, polled at the end of every round of the
+    // reconnect thread (after its look at the clock and the pass that look started). Before
+    // Start.
+    void SetTestHooks(std::function<void()> dialed, std::function<void()> notice,
+                      std::function<void()> polled) {
         m_dialedHook = std::move(dialed);
         m_noticeHook = std::move(notice);
+        m_polledHook = std::move(polled);
     }
     void DialedHook() {
         if (m_dialedHook) m_dialedHook();
@@ -225,4 +229,5 @@ class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
     std::atomic<bool> m_stopping{false};
     std::function<void()> m_dialedHook;
     std::function<void()> m_noticeHook;
+    std::function<void()> m_polledHook;
 };

@@ -96,8 +96,10 @@ class CLinkPool : public ILinkPool {
     // Links currently held (tests).
     int LinkCount();
     // Test hooks, before Start: dialed runs after every connect returns, before its result is
-    // looked at; notice before every OnClose notice is delivered.
-    void SetTestHooks(std::function<void()> dialed, std::function<void()> notice);
+    // looked at; notice before every OnClose notice is delivered; polled at the end of every
+    // round of the reconnect thread, after its look at the clock and any pass it started.
+    void SetTestHooks(std::function<void()> dialed, std::function<void()> notice,
+                      std::function<void()> polled = nullptr);
 
   private:
     friend bool CreateLinkPool(CLinkPool* facade);
