@@ -132,8 +132,14 @@ class LinkPool : public ::testing::Test {
 
     // Counts every connect (first connects and reconnect attempts) and every round of the
     // reconnect thread; notice, when given, runs before every OnClose notice. Before Start.
-    void CountDials(std::function<void()> notice = nullptr) {
-        m_pool.SetTestHooks([this] { ++m_dials; }, std::move(notice), [this] { ++m_polls; });
+    void CountDials(std::function<void()> notice = nullptr,
+                    std::function<void()> looked = nullptr) {
+        LinkTestHooks hooks;
+        hooks.dialed = [this] { ++m_dials; };
+        hooks.looked = std::move(looked);
+        hooks.notice = std::move(notice);
+        hooks.polled = [this] { ++m_polls; };
+        m_pool.SetTestHooks(std::move(hooks));
     }
     // Waits until the reconnect thread has ended a round that looked at the clock as it is now.
     bool ReconnectThreadLooked() {
@@ -375,6 +381,40 @@ TEST_F(LinkPool, ConnectionClosedBeforeTheLinkIsTaken) {
     EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
 }
 
+// The connection ends after the connecting thread has attached it to its link but before
+// Connect has returned: the caller still gets the link, hears of the end once it takes it, and
+// the link does not stay behind.
+TEST_F(LinkPool, ConnectionEndedJustBeforeConnectReturnsIsToldToTheOwner) {
+    std::atomic<bool> armed{true};
+    std::atomic<bool> released{false};
+    LinkRecorder second;
+    CountDials(nullptr, [&] {
+        if (!armed.exchange(false) || !m_peer.WaitForConnections(1)) return;
+        m_peer.Close(0);
+        // With room for one connection only, a second link is made once the pool has released
+        // the first connection, which is after the link layer has handled its end.
+        released = WaitUntil([&] {
+            ILink* link = m_pool.Connect("127.0.0.1", m_peer.Port(), 0);
+            if (link == nullptr) return false;
+            link->SetCallback(&second);
+            link->Close();
+            return true;
+        });
+    });
+    ASSERT_TRUE(m_pool.Start(0, 0, 1));
+    testing::internal::CaptureStderr();
+    ILink* link = m_pool.Connect("127.0.0.1", m_peer.Port(), 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(released.load());
+    ASSERT_NE(link, nullptr) << "the connect was made; its end is for the owner to hear";
+    LinkRecorder recorder;
+    link->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 1; }));
+    EXPECT_EQ(recorder.Events(), std::vector<std::string>{"close(passive,gone)"});
+    ASSERT_TRUE(WaitUntil([&] { return second.Count("close(active,gone)") == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
+}
+
 // Close from another thread while the reconnect thread keeps retrying the same link.
 TEST_F(LinkPool, CloseWhileReconnecting) {
     CLinkPool pool;
@@ -457,7 +497,9 @@ TEST_F(LinkPool, StopDuringAnInFlightConnectNeverTouchesItsConnection) {
     std::atomic<bool> armed{true};
     std::atomic<bool> dialed{false};
     std::atomic<bool> stopped{false};
-    m_pool.SetTestHooks(PauseOnce(armed, dialed, stopped), nullptr);
+    LinkTestHooks hooks;
+    hooks.dialed = PauseOnce(armed, dialed, stopped);
+    m_pool.SetTestHooks(std::move(hooks));
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
     ILink* link = reinterpret_cast<ILink*>(1);
     std::thread connector([&] { link = m_pool.Connect("127.0.0.1", m_peer.Port(), 3); });
@@ -474,7 +516,9 @@ TEST_F(LinkPool, StopDuringAReconnectAttemptNeverTouchesItsConnection) {
     std::atomic<bool> armed{false};
     std::atomic<bool> dialed{false};
     std::atomic<bool> stopped{false};
-    m_pool.SetTestHooks(PauseOnce(armed, dialed, stopped), nullptr);
+    LinkTestHooks hooks;
+    hooks.dialed = PauseOnce(armed, dialed, stopped);
+    m_pool.SetTestHooks(std::move(hooks));
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
     LinkRecorder recorder;
     ASSERT_NE(Established(recorder, 5), nullptr);
