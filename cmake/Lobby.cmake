@@ -20,10 +20,11 @@ endif()
 
 function(lobby_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
-  # GCC 12 reports std::string concatenation at -O2 and above as overlapping memcpy (a
-  # known false positive of that release).
+  # GCC 12 reports std::string concatenation at -O2 and above as overlapping memcpy, and a
+  # local record whose members are passed by value after a call as dangling (known false
+  # positives of that release).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-dangling-pointer)
   endif()
 endfunction()
 
@@ -215,6 +216,14 @@ function(lobby_fuzzers folder)
     add_executable(fuzz_${stem} ${src})
     lobby_warnings(fuzz_${stem})
     file(STRINGS ${src} includes REGEX "^#include \"[^\"]+\"")
+    # The fuzz folder's own helpers bring the libraries of what they include.
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+      if(header MATCHES "^fuzz/" AND EXISTS ${CMAKE_SOURCE_DIR}/${header})
+        file(STRINGS ${CMAKE_SOURCE_DIR}/${header} more REGEX "^#include \"[^\"]+\"")
+        list(APPEND includes ${more})
+      endif()
+    endforeach()
     set(libs "")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")

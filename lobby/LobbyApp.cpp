@@ -91,6 +91,8 @@ void CLobbyApp::SetExitFunction(ExitFunction exit) { ExitSeam() = std::move(exit
 int LobbyMain(int argc, char** argv) {
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr) {
+        // The login window and the panels hold web views, whose engine wants this set first.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         application = std::make_unique<QApplication>(argc, argv);
     }
     CLobbyApp& app = CLobbyApp::Instance();

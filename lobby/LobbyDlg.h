@@ -11,13 +11,13 @@
 //   LobbyDlgServices.cpp  message boxes, pages, value texts, per-user settings, filtered words
 //   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order
 //   LobbyDlgUpdate.cpp    the update proxy, its listener and the update window
-//   LobbyDlgPending.cpp   start-up steps of concerns not built yet
-// Concerns still to come add their own file and member group: configuration download and line
-// choice, the network (link pool, client registry, connector, link states), received messages,
-// requests and their results, user messages and message-box answers, tool buttons, rooms,
-// tables and seats. Rules of their own (stores, tables of results) go into plain classes that
-// the window holds. A sub-window that does not exist yet is a null pointer, and every step that
-// would use it skips it.
+//   LobbyDlgConfig.cpp    configuration download and line choice, the catalogues and their
+//                         stores, the check of the lobby's own version and its update
+//   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
+// Concerns still to come add their own file and member group: requests and their results, user
+// messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
+// (stores, tables of results) go into plain classes that the window holds. A sub-window that
+// does not exist yet is a null pointer, and every step that would use it skips it.
 //
 // Threads: the user-interface thread only, except g_lobbyDlg, which network threads read.
 #pragma once
@@ -31,7 +31,11 @@
 #include <string>
 #include <vector>
 
+#include "lobby/Catalogues.h"
+#include "lobby/ConfigDownload.h"
 #include "lobby/MsgBoxTarget.h"
+#include "lobby/NetMsgHandler.h"
+#include "lobby/NetOwner.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
@@ -41,10 +45,12 @@
 #include "update/IRefreshkitListener.h"
 
 class CGuardMain;
+class CLobbyNet;
 class CMsgboxPool;
+class CNetMsgDispatcher;
+struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
-class ILinkPool;
 namespace Utility {
 class CSoundPlayer;
 }
@@ -78,9 +84,13 @@ namespace Refreshkit {
 class IRefreshkitProxy;
 }
 
+// The received messages' handlers (INetMsgHandler) are overridden by the concerns they belong
+// to; INetOwner is what the network asks of the windows (LobbyDlgNet.cpp).
 class CLobbyDlg : public CSkinWindow<QDialog>,
                   public Platform::IMsgReceiver,
-                  public Refreshkit::IRefreshkitListener {
+                  public Refreshkit::IRefreshkitListener,
+                  public INetMsgHandler,
+                  public INetOwner {
   public:
     // Timer ids.
     enum : int {
@@ -141,7 +151,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The proxy's reports; null until InitWindow made it.
     void OnModulesUpdated(const std::vector<UpdateModuleResult>& results) override;
     void OnLobbyUpdateFailed(int result, const std::string& text) override;
-    // The update window's button: the lobby package's download.
+    // The update window's button, the lobby package's download (LobbyDlgConfig.cpp).
     void StartLobbyUpdate();
     Refreshkit::IRefreshkitProxy* Proxy() const { return m_proxy.get(); }
     CUpdateDlg* UpdateDlg() const { return m_updateDlg; }
@@ -175,6 +185,60 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // is shown; set by the chat line's creator.
     void SetChatLineEdit(QWidget* edit) { m_chatEdit = edit; }
 
+    // ---- configuration, catalogues and the lobby's own update (LobbyDlgConfig.cpp) ----
+    // The room store: rooms and matches by key (see CRoomStore).
+    bool AddRoomInfo(int roomId, const RoomInfo& room);
+    bool UpdateRoomInfo(int roomId, const RoomInfo& room);
+    RoomInfo GetRoomInfo(int roomId) const;
+    GameClassInfo GetGameClassInfo(int classId) const;
+    std::vector<int32_t> GetRoomList(int classId) const;
+    void AddMatchId(int itemId, int matchId);
+    void RemoveMatchId(int itemId, int matchId);
+    std::vector<int32_t> GetMatchList(int itemId) const;
+    const CRoomStore& RoomStore() const { return m_roomStore; }
+    // The item and goods catalogues: the record, or a default one.
+    PropInfo GetPropInfo(int itemId) const;
+    GoodsInfo GetGoodsInfo(int goodsId) const;
+    // What the shop and task windows are given: the goods in file order, the task definitions.
+    const std::vector<GoodsInfo>& GoodsList() const { return m_goodsList; }
+    const std::map<int32_t, TaskInfo>& TaskDefinitions() const { return m_taskDefs; }
+    // Dotted IPv4 address of a host name; "" when it does not resolve.
+    std::string ResolveHost(const std::string& host) const;
+    // The configuration base the files came from (handed to the updater).
+    const std::string& ConfigBase() const { return m_configBase; }
+    const std::string& LobbyVersion() const { return m_lobbyVersion; }
+    int ChatInterval() const { return m_chatInterval; }
+    int RefreshCooldownMs() const { return m_refreshCooldownMs; }
+    int OpenBigWheel() const { return m_openBigWheel; }
+
+    // ---- network (LobbyDlgNet.cpp) ----
+    // Start-up: the link pool and registry from config.ini; the connector and the
+    // authentication server's connect from svr.ini (again for a new login attempt).
+    void InitNet();
+    void ConnectAuthSvr();
+    // After the authentication login: one lobby server drawn from svr.ini.
+    void ConnectLobbySvr();
+    // After the lobby login: the main screen's size, the sign-up server, timers 1001 to 1003.
+    void ConnectSignUpSvr();
+    // Entering a room: its game server from the catalogue's record (again: a reconnection).
+    void ConnectGameSvr(int roomId, bool again = false);
+    // WM_LOBBY_NETMSG (a NetMsgHeader* and the body) and WM_LOBBY_LINKSTATE (kind, a
+    // LinkStateInfo*). 0.
+    LRESULT OnMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLinkState(WPARAM wParam, LPARAM lParam);
+    // Lets go of the single-instance lock, starts the lobby program again and quits.
+    void RestartLobby();
+    // INetOwner
+    void ShowNetMsgBox(int code, int face, int buttons, const std::string& text) override;
+    void ShowWait(const std::string& text) override;
+    void HideWait() override;
+    void ResetLoginButton() override;
+    void OnServerLinkUp(int kind, int roomId) override;
+    bool IsMatchRoom(int roomId) override;
+    void LeaveRoom(int roomId) override;
+    // Null before InitNet.
+    CLobbyNet* Net() const { return m_net.get(); }
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -195,6 +259,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CWindowTimers& Timers() { return m_timers; }
     CMsgboxPool& MsgBoxes() { return *m_msgboxPool; }
     CWordFilter& WordFilter() { return m_wordFilter; }
+    // The login window, from its creator to OnDestroy; null otherwise.
+    CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
 
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
@@ -202,6 +268,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // Null puts the lobby's own pool back.
     void SetMsgBoxTarget(IMsgBoxTarget* target);
+    // Starts a program without a shell; true when it started (posix_spawn by default).
+    using ProgramStarter = std::function<bool(const std::string& program)>;
+    void SetProgramStarter(ProgramStarter starter) { m_programStarter = std::move(starter); }
+    // The clocks and look-ups of the network; a test sets them before OnInitDialog.
+    void SetNetOptions(const NetOptions& options);
+    // The time-outs of the configuration downloads and the probe socket and clock of the ping.
+    void SetConfigDownloadOptions(ConfigDownloadOptions options) {
+        m_configOptions = std::move(options);
+    }
 
   protected:
     void OnTimer(int id);
@@ -220,13 +295,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // start-up steps (LobbyDlgPending.cpp until their concerns are built)
+    // start-up steps (LobbyDlgConfig.cpp)
     bool DownloadConfig();
+    void InitGameList();
+    void InitPropList();
+    void InitShopList();
+    void InitTaskList();
     bool CheckLobbyUpdate(const std::string& version);
     void InitSound();
     // the creators (LobbyDlgWindows.cpp)
     void CreateSubWindows();
     void CreateWaitDlg();
+    void CreateLoginDlg();
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void DestroySubWindows();
@@ -259,11 +339,20 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool m_destroyed = false;
 
     // -- configuration (downloaded config.ini, gamelist.lua) --
+    ConfigDownloadOptions m_configOptions;
     std::string m_lobbyVersion;
     std::string m_matchPictureLink;
     bool m_packagePending = false;
     int m_chatInterval = 5;  // seconds
     int m_refreshCooldownMs = 60000;
+    int m_openBigWheel = 0;
+
+    // -- the catalogues' stores --
+    CRoomStore m_roomStore;
+    std::map<int32_t, PropInfo> m_props;
+    std::map<int32_t, GoodsInfo> m_goods;
+    std::vector<GoodsInfo> m_goodsList;      // for the shop window, in file order
+    std::map<int32_t, TaskInfo> m_taskDefs;  // for the task list
 
     // -- the player --
     SelfPlayerInfo m_self;
@@ -297,7 +386,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // -- sub-windows: children of this window (Qt deletes them with it) unless said otherwise;
     // null until their concern builds them --
     CUpdateDlg* m_updateDlg = nullptr;
-    CLoginDlg* m_loginDlg = nullptr;
+    std::unique_ptr<CLoginDlg> m_loginDlg;  // a child, freed by OnDestroy with the caches
     CRegisterDlg* m_registerDlg = nullptr;
     CPsdDlg* m_psdDlg = nullptr;
     CInputDlg* m_inputDlg = nullptr;  // the chat line
@@ -325,15 +414,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::array<QWidget*, kCentrePageCount> m_centrePages{};
     QWidget* m_chatEdit = nullptr;
 
-    // -- network (its concern) --
-    ILinkPool* m_linkPool = nullptr;
-
     // -- the update proxy: made by InitWindow, kept until the window itself goes --
     struct ProxyRelease {
         void operator()(Refreshkit::IRefreshkitProxy* proxy) const;
     };
     std::unique_ptr<Refreshkit::IRefreshkitProxy, ProxyRelease> m_proxy;
     std::string m_configBase;  // the chosen configuration host's base (configuration download)
+
+    // -- network (LobbyDlgNet.cpp) --
+    std::unique_ptr<NetOptions> m_netOptions;
+    std::unique_ptr<CLobbyNet> m_net;
+    std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
+    ProgramStarter m_programStarter;
 };
 
 // The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.

@@ -1,5 +1,6 @@
 // The main window's services to the other windows: message boxes, centre pages, value texts,
 // per-user settings and filtered words.
+#include "account/LoginDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MainTexts.h"
@@ -54,8 +55,9 @@ void CLobbyDlg::LoadUserSet() {
     if (file.firstUse) m_userSetFirstUse = true;
     // 3., 4. The settings page, the sound switches and the room settings read it with their
     //    windows.
-    // 5. Without the login window its check 500 is not set.
-    const bool remember = false;
+    // 5.
+    const bool remember = m_loginDlg && m_loginDlg->CheckGroup() &&
+                          m_loginDlg->CheckGroup()->IsChecked(CLoginDlg::kRememberCheck);
     WriteIniEntries(file.path, {{"login", "remember", remember ? "1" : "0"}});
 }
 

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <cstdio>
 
+#include "account/LoginDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
@@ -148,14 +149,21 @@ void CLobbyDlg::ApplySkin() {
     m_skinName = SkinNameOf(folder, m_skinName);
     // 2., 3.
     ReloadSkin(folder);
-    // 4.-6. Tool buttons, web panels and the dialogs, with their concerns.
+    // 4., 5. Tool buttons and web panels, with their concerns.
+    // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
+    //    others with their concerns).
+    if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
     if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
     // 7. The text tip's colours.
     ApplyTextTipSkin();
     // 8.
     if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
     m_msgboxPool->SetSkin(folder + "msgbox\\");
-    // 9.-13. The other windows, with their concerns.
+    // 9.-11. The other windows, with their concerns.
+    // 12. The room page reloads itself, and the class page is laid out again, with their
+    //     concerns; the class pictures follow the skin even while no page shows them.
+    m_roomStore.ReloadClassPictures(folder);
+    // 13. The other pages, with their concerns.
     // 14.
     update();
 }

@@ -1,4 +1,5 @@
 // The main window's timers: what each id does when it fires, and the member count-down.
+#include "account/LoginDlg.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/VipCountdown.h"
 
@@ -13,7 +14,7 @@ void CLobbyDlg::OnTimer(int id) {
             UpdateOnlineTimeText(m_onlineMinutes);
             break;
         case IDT_LOBBY_SHOWADVERT:
-            // The login window's advert shows with the login window.
+            if (m_loginDlg) m_loginDlg->ShowAdvertView();
             m_timers.KillTimer(IDT_LOBBY_SHOWADVERT);
             break;
         case IDT_LOBBY_REFRESHCOOLDOWN:

@@ -1,5 +1,6 @@
 // The creators of the main window's sub-windows, in their calling order, and their tear-down.
 // Every creator builds its window once from its folder of the current skin.
+#include "account/LoginDlg.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "skin/Msgbox.h"
@@ -23,14 +24,20 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 }  // namespace
 
 void CLobbyDlg::CreateSubWindows() {
-    // Rows 2 to 5 (game list, bag, tool buttons, web panels) come with their concerns, in
-    // this place.
+    InitGameList();  // 2
+    InitPropList();  // 3
+    // Rows 4 and 5 (tool buttons, web panels) come with their concerns, in this place.
     CreateUpdateDlg();  // 6
-    // Rows 7 and 8 (login and sign-up windows) likewise.
+    CreateLoginDlg();   // 7
+    // Row 8 (the sign-up window) likewise.
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
-    // Rows 11 to 30 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
-    // bag, shop, skin chooser, tasks, wheel, notice line and the pages) likewise.
+    // Rows 11 to 18 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
+    // bag) likewise.
+    InitShopList();  // 19
+    // Row 20 (skin chooser) likewise.
+    InitTaskList();  // 21
+    // Rows 22 to 30 (wheel, notice line and the pages) likewise.
 }
 
 void CLobbyDlg::CreateWaitDlg() {
@@ -38,6 +45,12 @@ void CLobbyDlg::CreateWaitDlg() {
     m_waitDlg = std::make_unique<CWaitDlg>(this);
     m_waitDlg->Init(m_skinFolder + "wait\\");
     theWaitDlg = m_waitDlg.get();
+}
+
+void CLobbyDlg::CreateLoginDlg() {
+    m_loginDlg = std::make_unique<CLoginDlg>(this);
+    m_loginDlg->SetOwner(this);
+    m_loginDlg->BuildControls(m_skinFolder + "login\\");
 }
 
 void CLobbyDlg::CreateTextTipDlg() {
@@ -52,6 +65,7 @@ void CLobbyDlg::CreateMsgboxes() { m_msgboxPool->AddBox(m_skinFolder + "msgbox\\
 
 void CLobbyDlg::DestroySubWindows() {
     // Each window clears its global pointer as it goes.
+    m_loginDlg.reset();
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();

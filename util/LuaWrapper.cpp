@@ -142,6 +142,40 @@ void PushGlobalRaw(lua_State* L, const std::string& gbkName) {
     lua_rawget(L, LUA_GLOBALSINDEX);
 }
 
+// The key of the entry below the value on top of the stack, as a node would carry it.
+bool KeyIs(lua_State* L, const std::string& name) {
+    switch (lua_type(L, -2)) {
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* key = lua_tolstring(L, -2, &length);
+            const std::string_view bytes(key, length);
+            bool ascii = true;
+            for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            return ascii ? bytes == name : AnsiToUtf8(bytes) == name;
+        }
+        case LUA_TNUMBER:
+            return std::to_string(static_cast<int>(lua_tointeger(L, -2))) == name;
+        default:
+            return false;
+    }
+}
+
+// Replaces the table on top of the stack by the value of its first entry, in traversal order,
+// whose key reads as name and whose value has the type wanted; false (the table left in place)
+// when there is none. lua_next is raw: no metamethod runs.
+bool TakeEntry(lua_State* L, const std::string& name, int wanted) {
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        if (lua_type(L, -1) == wanted && KeyIs(L, name)) {
+            lua_remove(L, -2);  // the key
+            lua_remove(L, -2);  // the table
+            return true;
+        }
+        lua_pop(L, 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 // What one protected call does, and what it found.
@@ -326,7 +360,8 @@ const LuaNode* CLuaWrapper::FindChild(const LuaNode& node, const std::string& na
 }
 
 void CLuaWrapper::GetList(LuaNode& node) {
-    if (m_state == nullptr || lua_gettop(m_state) >= 18 || !lua_istable(m_state, -1)) return;
+    if (m_state == nullptr || lua_gettop(m_state) >= 2 * kMaxTableDepth) return;
+    if (!lua_istable(m_state, -1)) return;
     // lua_next is raw: no metamethod runs while a table is copied.
     lua_pushnil(m_state);
     while (lua_next(m_state, -2) != 0) {
@@ -365,30 +400,6 @@ void CLuaWrapper::GetList(LuaNode& node) {
     }
 }
 
-void CLuaWrapper::ReadGlobal(const std::string& name, LuaNode& node) {
-    PushGlobalRaw(m_state, Utf8ToAnsi(name));
-    node = LuaNode();
-    node.key = name;
-    node.type = static_cast<uint8_t>(lua_type(m_state, -1));
-    switch (node.type) {
-        case LUA_TBOOLEAN:
-            node.value = lua_toboolean(m_state, -1) ? "1" : "0";
-            break;
-        case LUA_TNUMBER:
-            node.value = NumberText(lua_tonumber(m_state, -1));
-            break;
-        case LUA_TSTRING:
-            node.value = LuaText(m_state, -1);
-            break;
-        case LUA_TTABLE:
-            GetList(node);
-            break;
-        default:
-            break;
-    }
-    lua_pop(m_state, 1);
-}
-
 // Inside the protected call of Lookup.
 bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& text, int& intValue) {
     const std::vector<std::string> names = SplitPath(path);
@@ -404,23 +415,26 @@ bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& te
         lua_pop(m_state, 1);
         return found;
     }
-    LuaNode root;
-    ReadGlobal(names[0], root);
-    const LuaNode* node = &root;
-    for (std::size_t i = 1; i + 1 < names.size(); ++i) {
-        node = FindChild(*node, names[i]);
-        if (node == nullptr) return false;
+    // Walks the tables in place, by the rules of a copied tree (GetList): entries in traversal
+    // order, keys as their node text, and nothing below the ninth table. Copying the whole
+    // table for every field made reading a catalogue quadratic in its size.
+    if (names.size() > static_cast<std::size_t>(kMaxTableDepth) + 1) return false;
+    PushGlobalRaw(m_state, Utf8ToAnsi(names[0]));
+    bool found = lua_istable(m_state, -1) != 0;
+    for (std::size_t i = 1; found && i + 1 < names.size(); ++i) {
+        found = TakeEntry(m_state, names[i], LUA_TTABLE);
     }
-    for (const LuaNode& child : node->children) {
-        if (child.type != luaType || child.key != names.back()) continue;
-        if (luaType == LUA_TSTRING) {
-            text = child.value;
-        } else {
-            intValue = std::atoi(child.value.c_str());
+    found = found && TakeEntry(m_state, names.back(), luaType);
+    if (found) {
+        // A number goes through its node text ("%f"), so the fraction is cut towards zero.
+        if (luaType == LUA_TSTRING) text = LuaText(m_state, -1);
+        if (luaType == LUA_TNUMBER) {
+            intValue = std::atoi(NumberText(lua_tonumber(m_state, -1)).c_str());
         }
-        return true;
+        if (luaType == LUA_TBOOLEAN) intValue = lua_toboolean(m_state, -1) ? 1 : 0;
     }
-    return false;
+    lua_pop(m_state, 1);
+    return found;
 }
 
 bool CLuaWrapper::Lookup(const std::string& path, int luaType, std::string& text, int& intValue) {

@@ -32,6 +32,8 @@ class CLuaWrapper {
     static constexpr long kDefaultInstructionLimit = 50'000'000;
     static constexpr std::size_t kDefaultMemoryLimit = 64u << 20;
     static constexpr std::chrono::milliseconds kDefaultTimeLimit{5000};
+    // Tables nested deeper than this read as empty.
+    static constexpr int kMaxTableDepth = 9;
 
     // The limits hold for each call into the state. A file larger than the memory limit is
     // refused before it is read.
@@ -71,7 +73,6 @@ class CLuaWrapper {
     // A path read inside one protected, bounded call.
     bool Lookup(const std::string& path, int luaType, std::string& text, int& intValue);
     bool ReadPath(const std::string& path, int luaType, std::string& text, int& intValue);
-    void ReadGlobal(const std::string& name, LuaNode& node);
     // Starts a new budget for one call into the state.
     void Enter();
 

@@ -1,13 +1,10 @@
 #include "util/Ping.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <atomic>
 #include <chrono>
 
 #include "base/LogThread.h"
+#include "platform/HostName.h"
 
 namespace {
 
@@ -19,16 +16,6 @@ int64_t SteadyMs() {
 
 std::atomic<uint16_t> g_identifier{0};
 std::atomic<uint16_t> g_sequence{0};
-
-bool Resolve(const std::string& host, uint32_t& address) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* result = nullptr;
-    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0) return false;
-    address = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr;
-    freeaddrinfo(result);
-    return true;
-}
 
 }  // namespace
 
@@ -48,7 +35,7 @@ bool CPing::Ping(const std::string& host) {
         return false;
     }
     uint32_t address = 0;
-    if (!Resolve(host, address)) {
+    if (!Platform::ResolveIpv4(host, address)) {
         Log("CPing::Ping lpHost is null", LOG_ERROR);
         return false;
     }

@@ -67,7 +67,8 @@ TEST_F(LobbyDlgTest, StartsInvisibleWithTheDefaultSkin) {
     EXPECT_EQ(theWaitDlg->Text(), "正在选择最优网络线路...");
     EXPECT_EQ(dlg.MsgBoxes().Count(), 1);
     EXPECT_FALSE(dlg.IsPackagePending());
-    EXPECT_TRUE(systemBoxes.empty());
+    // This config.ini names no configuration host.
+    EXPECT_EQ(systemBoxes, std::vector<std::string>{"下载配置失败，请检测您的网络"});
 
     // The advert timer fires once.
     EXPECT_EQ(dlg.Timers().Interval(CLobbyDlg::IDT_LOBBY_SHOWADVERT), 200);

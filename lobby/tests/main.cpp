@@ -8,9 +8,12 @@
 #include <cstring>
 
 #include "lobby/LobbyApp.h"
+#include "lobby/tests/WebEngineEnv.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The main window's login window holds a web view.
+    LobbyTest::PrepareWebEngine();
     if (argc > 1 && std::strcmp(argv[1], "--lobby-child") == 0) {
         CLobbyApp::SetSystemBox([](const std::string& text, bool error) {
             std::printf("BOX:%s:%d\n", text.c_str(), error ? 1 : 0);

@@ -1,0 +1,118 @@
+// The main window's configuration: the download from the faster configuration host, the
+// catalogues and their stores, and the check of the lobby's own version and its update.
+#include "base/LogThread.h"
+#include "lobby/IniWriter.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/SkinPath.h"
+#include "platform/HostName.h"
+#include "update/IRefreshkitProxy.h"
+#include "util/MapFind.h"
+#include "util/Path.h"
+#include "util/SkinIni.h"
+#include "util/StringUtil.h"
+
+bool CLobbyDlg::DownloadConfig() {
+    const std::string exeDir = GetExeDir();
+    CConfigDownload download(exeDir, m_configOptions);
+    const bool ok = download.Run();
+    m_chatInterval = download.ChatInterval();
+    m_refreshCooldownMs = download.RefreshCooldownMs();
+    m_openBigWheel = download.OpenBigWheel();
+    m_configBase = download.ChosenBase();
+    // The log stays off after a failed download.
+    if (!ok) return false;
+    StartLog(IniReadInt("config", "loglevel", exeDir + "config.ini"));
+    Log("********************Lobby*******************", LOG_INFO);
+    return true;
+}
+
+bool CLobbyDlg::CheckLobbyUpdate(const std::string& version) {
+    if (!m_proxy) return false;
+    // A downloaded lobby package waits: the installing copy of the updater takes over, and the
+    // proxy ends this window once the copy has its request.
+    if (m_proxy->IsLobbyUpdatePending()) m_proxy->StartLobbyUpdate(0, "", 2, 0);
+    // Without an installed version there is nothing to compare; any other text is out of date.
+    std::string installed;
+    std::string checksum;
+    if (!m_proxy->GetInstalledVersion("Lobby", installed, checksum) || installed.empty()) {
+        return false;
+    }
+    return installed != version;
+}
+
+void CLobbyDlg::StartLobbyUpdate() {
+    if (!m_proxy) return;
+    if (m_skinName == "resource") {
+        // No resource package is left pending by the update.
+        WriteIniEntries(GetExeDir() + "set.lock", {{"lobby", "temppath", m_skinName + "\\"},
+                                                   {"lobby", "respath", kDefaultResPath}});
+    }
+    m_proxy->StartLobbyUpdate(0, m_lobbyVersion, 1, 0);
+}
+
+std::string CLobbyDlg::ResolveHost(const std::string& host) const {
+    return Platform::ResolveIpv4Text(host);
+}
+
+// ---- the catalogues ----
+
+void CLobbyDlg::InitGameList() {
+    const GameListResult list =
+        ReadGameList(GetExeDir() + "gamelist.lua", m_skinFolder, m_roomStore,
+                     [this](const std::string& host) { return ResolveHost(host); });
+    if (!list.ran) return;
+    m_lobbyVersion = list.version;
+    SkinTextItem& title = m_texts[kTitleText];
+    FormatString(title.text, "%s %s", std::string(title.text).c_str(), list.version.c_str());
+    RedrawText(kTitleText);
+}
+
+void CLobbyDlg::InitPropList() {
+    ReadPropList(GetExeDir() + "prop/config.lua", m_props);
+    // The bag window is created here, with its concern.
+}
+
+void CLobbyDlg::InitShopList() {
+    // The shop window is created first, with its concern, and is given the goods list.
+    ReadShopList(GetExeDir() + "shop.lua", m_goodsList, m_goods);
+}
+
+void CLobbyDlg::InitTaskList() {
+    // The task window is created first, with its concern; its task list gets the definitions.
+    ReadTaskList(GetExeDir() + "task.lua", m_taskDefs);
+}
+
+// ---- the stores ----
+
+bool CLobbyDlg::AddRoomInfo(int roomId, const RoomInfo& room) {
+    return m_roomStore.AddRoomInfo(roomId, room);
+}
+
+bool CLobbyDlg::UpdateRoomInfo(int roomId, const RoomInfo& room) {
+    // The room's game window hands the new record to its module, with the game windows.
+    return m_roomStore.UpdateRoomInfo(roomId, room);
+}
+
+RoomInfo CLobbyDlg::GetRoomInfo(int roomId) const { return m_roomStore.GetRoomInfo(roomId); }
+
+GameClassInfo CLobbyDlg::GetGameClassInfo(int classId) const {
+    return m_roomStore.GetGameClassInfo(classId);
+}
+
+std::vector<int32_t> CLobbyDlg::GetRoomList(int classId) const {
+    return m_roomStore.GetRoomList(classId);
+}
+
+void CLobbyDlg::AddMatchId(int itemId, int matchId) { m_roomStore.AddMatchId(itemId, matchId); }
+
+void CLobbyDlg::RemoveMatchId(int itemId, int matchId) {
+    m_roomStore.RemoveMatchId(itemId, matchId);
+}
+
+std::vector<int32_t> CLobbyDlg::GetMatchList(int itemId) const {
+    return m_roomStore.GetMatchList(itemId);
+}
+
+PropInfo CLobbyDlg::GetPropInfo(int itemId) const { return FindOrDefault(m_props, itemId); }
+
+GoodsInfo CLobbyDlg::GetGoodsInfo(int goodsId) const { return FindOrDefault(m_goods, goodsId); }

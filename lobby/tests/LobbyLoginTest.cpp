@@ -1,0 +1,86 @@
+// The main window's part of the login window: its creator, showing it and its advert at the end
+// of start-up, its skin switch, the remember flag it writes, and its end with OnDestroy.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QtTest/QTest>
+
+#include "account/LoginDlg.h"
+#include "account/UserNameDlg.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "skin/HtmlView.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+using LobbyTest::LobbyDlgTest;
+using LobbyTest::TestLobbyDlg;
+
+TEST_F(LobbyDlgTest, CreatesTheLoginWindowFromTheSkinAndShowsItAtTheEndOfStartUp) {
+    TestLobbyDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    CLoginDlg* login = dlg.LoginDlg();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->parentWidget(), &dlg);
+    EXPECT_TRUE(login->isVisible());
+    const QImage background(QString::fromStdString(home.File("resource/login/bkg.png")));
+    EXPECT_EQ(login->size(), background.size() + QSize(1, 1));
+    EXPECT_EQ(login->TextColour(),
+              IniReadColor("config", "textcolor", home.File("resource/login/config.ini")));
+    // Its commands reach the main window.
+    login->OnBtnClick(CLoginDlg::kRegisterBtn);
+    ASSERT_EQ(dlg.Count(WM_LOBBY_LOGIN), 1);
+    EXPECT_EQ(dlg.messages.back().wParam, static_cast<WPARAM>(CLoginDlg::kRegisterBtn));
+    // The advert shows with timer 1004, which goes.
+    EXPECT_FALSE(login->AdvertView()->isVisible());
+    dlg.OnTimer(CLobbyDlg::IDT_LOBBY_SHOWADVERT);
+    EXPECT_TRUE(login->AdvertView()->isVisible());
+    EXPECT_FALSE(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_SHOWADVERT));
+}
+
+TEST_F(LobbyDlgTest, AWaitingSkinPackageKeepsTheLoginWindowHidden) {
+    home.Write("set.lock", "[lobby]\r\nrespath=resource\\\r\ntemppath=skin2\\\r\n");
+    TestLobbyDlg dlg;
+    dlg.OnInitDialog();
+    ASSERT_NE(dlg.LoginDlg(), nullptr);
+    EXPECT_FALSE(dlg.LoginDlg()->isVisible());
+}
+
+TEST_F(LobbyDlgTest, ApplySkinReloadsTheLoginWindowFromTheNewSkin) {
+    LobbyTest::WriteTestSkin(home, "skin2", false, "");
+    home.Write("skin2/login/config.ini",
+               "[config]\r\ntextcolor=1,2,3\r\n[usernamedlg]\r\nbkgcolor=4,5,6\r\n");
+    TestLobbyDlg dlg;
+    dlg.OnInitDialog();
+    CLoginDlg* login = dlg.LoginDlg();
+    ASSERT_NE(login, nullptr);
+    home.Write("set.lock", "[lobby]\r\nrespath=skin2\\\r\n");
+    dlg.ApplySkin();
+    EXPECT_EQ(login->TextColour(), RGB(1, 2, 3));
+    EXPECT_EQ(login->FindLink().colour, RGB(1, 2, 3));
+    EXPECT_EQ(login->UserNameDlg()->grab().toImage().pixelColor(90, 12), QColor(4, 5, 6));
+}
+
+TEST_F(LobbyDlgTest, LoadUserSetWritesTheRememberCheckOfTheLoginWindow) {
+    TestLobbyDlg dlg;
+    dlg.OnInitDialog();
+    CLoginDlg* login = dlg.LoginDlg();
+    ASSERT_NE(login, nullptr);
+    dlg.Self().account = "abc";
+    for (const bool checked : {true, false, true}) {
+        login->CheckGroup()->SetCheck(CLoginDlg::kRememberCheck, checked);
+        dlg.LoadUserSet();
+        EXPECT_EQ(IniReadString("login", "remember", home.File("UserSet/abc.ini")),
+                  checked ? "1" : "0");
+    }
+}
+
+TEST_F(LobbyDlgTest, OnDestroyDeletesTheLoginWindow) {
+    TestLobbyDlg dlg;
+    dlg.OnInitDialog();
+    ASSERT_NE(dlg.LoginDlg(), nullptr);
+    dlg.OnDestroy();
+    EXPECT_EQ(dlg.LoginDlg(), nullptr);
+}
+
+}  // namespace
