@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QScreen>
+#include <algorithm>
 
 #include "base/LogThread.h"
 #include "room/BtnDlg.h"
@@ -215,8 +216,18 @@ void CGameDlg::LoadGame(RoomInfo room) {
         const QIcon taskIcon(QString::fromStdString(icon));
         m_hasTaskIcon = !icon.empty() && !taskIcon.availableSizes().isEmpty();
         if (m_hasTaskIcon) setWindowIcon(taskIcon);
+        LoadPhrases(m_gamekey);
     }
     LoadModule(room);
+}
+
+void CGameDlg::LoadPhrases(const std::string& gamekey) {
+    m_phrases.clear();
+    const std::string ini = GetExeDir() + "games\\" + gamekey + "\\pun.ini";
+    const int count = std::min(IniReadInt("pun", "punnum", ini), kMaxPhrases);
+    for (int i = 0; i < count; ++i) {
+        m_phrases[i] = IniReadString("pun", "pun" + std::to_string(i), ini);
+    }
 }
 
 void CGameDlg::LoadModule(const RoomInfo& room) {

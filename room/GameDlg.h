@@ -70,6 +70,8 @@ class CGameDlg : public CSkinWindow<QDialog>,
     static constexpr int kTemplateHeight = 600;
     static constexpr int kLogoAlpha = 80;
     static constexpr int kScreenshotChannel = 7;
+    // A count from the file is no reason to read a billion keys.
+    static constexpr int kMaxPhrases = 1000;
 
     // owner is the main window's side (kept by reference for the window's whole life).
     explicit CGameDlg(IGameDlgOwner& owner);
@@ -81,6 +83,10 @@ class CGameDlg : public CSkinWindow<QDialog>,
     // Keeps the gamekey, sets the task icon and loads the module: CreateGameWnd, then Init and
     // SetRect. A failure is told in the main window's message box; the window stays usable.
     void LoadGame(RoomInfo room);
+    // The quick chat phrases of games\<gamekey>\pun.ini: [pun] punnum texts "pun<i>" (at
+    // most kMaxPhrases).
+    void LoadPhrases(const std::string& gamekey);
+    const std::map<int, std::string>& Phrases() const { return m_phrases; }
     // The title text and the window's caption.
     void SetTitle(const std::string& text);
     // The module's question before leaving; "" without a module.
@@ -189,6 +195,7 @@ class CGameDlg : public CSkinWindow<QDialog>,
     std::map<int, QPoint> m_bubbleAnchors;
     int m_lastHoverButton = 0;
     std::string m_gamekey;
+    std::map<int, std::string> m_phrases;
     CreateGameWndFn m_createGameWnd = nullptr;
     DestroyGameWndFn m_destroyGameWnd = nullptr;
     IGameWnd* m_gameWnd = nullptr;

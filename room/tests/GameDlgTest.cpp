@@ -298,6 +298,27 @@ TEST_F(GameDlgTest, TaskIconComesFromTheGameFolder) {
     EXPECT_FALSE(without->HasTaskIcon());
 }
 
+TEST_F(GameDlgTest, PhrasesComeFromTheGameFolder) {
+    Install("talker");
+    fs::copy_file(BinaryDir() + "/games/testgame/pun.ini", home / "games/talker/pun.ini");
+    owner.AddRoom(43, ROOMTYPE_TABLE, "talker");
+    auto dlg = Open(43);
+    ASSERT_EQ(dlg->Phrases().size(), 3u);
+    EXPECT_EQ(dlg->Phrases().at(1), "你的牌打得太好了");
+    // A count far beyond the keys reads no more than the window keeps.
+    {
+        QFile file(QString::fromStdString(home / "games/talker/pun.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[pun]\npunnum=2000000000\npun5=x\n");
+    }
+    dlg->LoadPhrases("talker");
+    EXPECT_EQ(dlg->Phrases().size(), static_cast<size_t>(CGameDlg::kMaxPhrases));
+    EXPECT_EQ(dlg->Phrases().at(5), "x");
+    EXPECT_EQ(dlg->Phrases().at(4), "");
+    dlg->LoadPhrases("nosuchgame");
+    EXPECT_TRUE(dlg->Phrases().empty());
+}
+
 TEST_F(GameDlgTest, TwoRoomsOfOneGameShareTheLibraryNotTheirMusic) {
     Install("twice");
     owner.AddRoom(51, ROOMTYPE_TABLE, "twice");
