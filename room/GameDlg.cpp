@@ -101,6 +101,15 @@ LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus) {
     }
 }
 
+std::map<int, std::string> ReadPhrases(const std::string& iniFile, int maxCount) {
+    std::map<int, std::string> phrases;
+    const int count = std::min(IniReadInt("pun", "punnum", iniFile), maxCount);
+    for (int i = 0; i < count; ++i) {
+        phrases[i] = IniReadString("pun", "pun" + std::to_string(i), iniFile);
+    }
+    return phrases;
+}
+
 CGameDlg::CGameDlg(IGameDlgOwner& owner) : CSkinWindow<QDialog>(GameVariant()), m_owner(owner) {
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -222,12 +231,7 @@ void CGameDlg::LoadGame(RoomInfo room) {
 }
 
 void CGameDlg::LoadPhrases(const std::string& gamekey) {
-    m_phrases.clear();
-    const std::string ini = GetExeDir() + "games\\" + gamekey + "\\pun.ini";
-    const int count = std::min(IniReadInt("pun", "punnum", ini), kMaxPhrases);
-    for (int i = 0; i < count; ++i) {
-        m_phrases[i] = IniReadString("pun", "pun" + std::to_string(i), ini);
-    }
+    m_phrases = ReadPhrases(GetExeDir() + "games\\" + gamekey + "\\pun.ini", kMaxPhrases);
 }
 
 void CGameDlg::LoadModule(const RoomInfo& room) {

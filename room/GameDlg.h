@@ -57,6 +57,9 @@ LeaveChoice ChooseCloseAction(const std::string& question, int roomtype, int mat
                               int userStatus);
 // The module's LeaveGame(false): by the room's type (and a match room's status).
 LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus);
+// The quick chat phrases of a pun.ini: [pun] punnum texts under "pun<i>", i from 0 (a missing
+// key is an empty text); at most maxCount of them.
+std::map<int, std::string> ReadPhrases(const std::string& iniFile, int maxCount);
 // The question asked when the user leaves while playing.
 extern const char kPlayingLeaveText[];
 
