@@ -605,11 +605,15 @@ TEST_F(GameDlgTest, EnterOpensTheInputLineAndALetterFocusesIt) {
 
     // A letter typed in the module's window goes to the open line.
     auto* ready = dlg->findChild<QPushButton*>("testgame.ready");
-    dlg->activateWindow();
-    ready->setFocus();
-    QTest::keyClick(ready, Qt::Key_A);
-    // The line is another window: it becomes active through the event loop.
+    // The line's own activation (from its Show) has run before the game window takes it back.
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), line->Edit(), 2000);
+    QApplication::setActiveWindow(dlg.get());
+    ready->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), ready);
+    QTest::keyClick(ready, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), line->Edit());
 
     dlg->ToggleInputLine(false);
     EXPECT_FALSE(line->isVisible());
