@@ -24,6 +24,7 @@
 #include "room/InputDlg.h"
 #include "room/tests/RoomSkin.h"
 #include "skin/PlayerListWnd.h"
+#include "skin/RichEditCtrlEx.h"
 #include "testing/ProgramHome.h"
 #include "util/ResourceCache.h"
 #include "util/SoundPlayer.h"
@@ -208,6 +209,21 @@ TEST_F(GameDlgTest, GoodModuleIsInitialisedThenPlaced) {
 
     dlg.reset();
     EXPECT_EQ(Calls("goodgame").back(), "0 DestroyGameWnd");
+}
+
+TEST_F(GameDlgTest, ModuleWritesItsRecordToTheNamedFile) {
+    const std::string record = home / "record.txt";
+    qputenv("TESTGAME_RECORD", QByteArray::fromStdString(record));
+    Install("recorder");
+    owner.AddRoom(8, ROOMTYPE_MATCH, "recorder");
+    auto dlg = Open(8);
+    dlg->GameWnd()->EnterTable(0, 0, false);
+    dlg.reset();
+    qunsetenv("TESTGAME_RECORD");
+    std::string expected;
+    for (const std::string& line : Calls("recorder")) expected += line + "\n";
+    EXPECT_EQ(home.Read("record.txt"), expected);
+    EXPECT_NE(expected.find("8 EnterTable 0 0 0\n"), std::string::npos);
 }
 
 TEST_F(GameDlgTest, LoadFailuresAreToldAndLeaveTheWindowWithoutModule) {
@@ -672,6 +688,16 @@ TEST_F(GameDlgTest, ScreenshotLineGoesToTheChatPane) {
     EXPECT_EQ(path.rfind(owner.screenshots, 0), 0u) << path;
     EXPECT_NE(path.find("/shooter/"), std::string::npos) << path;
     EXPECT_TRUE(fs::exists(path));
+    const QString chat = dlg->ChatPane()->ChatView()->toPlainText();
+    EXPECT_TRUE(chat.contains(QString::fromStdString("截图已保存为:"))) << chat.toStdString();
+    EXPECT_TRUE(chat.contains(QString::fromStdString(path))) << chat.toStdString();
+
+    // The module's own lines go to the same view; the minimise button minimises.
+    GameMsg(*dlg, "chat 轮到你出牌");
+    EXPECT_TRUE(
+        dlg->ChatPane()->ChatView()->toPlainText().contains(QString::fromStdString("轮到你出牌")));
+    dlg->OnBtnClick(CGameDlg::kMinButton);
+    EXPECT_TRUE(dlg->isMinimized());
 }
 
 }  // namespace
