@@ -25,6 +25,8 @@
 #include "room/tests/RoomSkin.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
+#include "skin/TextTipDlg.h"
+#include "skin/tests/WidgetInput.h"
 #include "testing/ProgramHome.h"
 #include "util/ResourceCache.h"
 #include "util/SoundPlayer.h"
@@ -675,6 +677,35 @@ TEST_F(GameDlgTest, TitleAndButtonsAreDrawnFromTheSkin) {
     const Rect close = dlg->Buttons()->GetButtonRect(CGameDlg::kCloseButton);
     EXPECT_EQ(close, (Rect{772, 5, 793, 26}));
     EXPECT_EQ(std::string(CGameDlg::ButtonTip(CGameDlg::kCutButton)), "截屏");
+}
+
+TEST_F(GameDlgTest, RestingOnATitleButtonShowsItsTip) {
+    Install("tipper");
+    owner.AddRoom(97, ROOMTYPE_TABLE, "tipper");
+    CTextTipDlg tip;
+    tip.InitTextTip(RGB(0, 0, 0), RGB(255, 255, 225), RGB(0, 0, 0));
+    tip.SetFadeMs(0);
+    g_TextTipDlg = &tip;
+    auto dlg = Open(97);
+    dlg->SetHoverInterval(5);
+    dlg->show();
+    struct Case {
+        int id;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{CGameDlg::kCloseButton, "关闭"}, Case{CGameDlg::kMinButton, "最小化"},
+          Case{CGameDlg::kCutButton, "截屏"}, Case{CGameDlg::kSetButton, "设置"}}) {
+        SCOPED_TRACE(c.text);
+        const QPoint centre = dlg->Buttons()->GetButtonRect(c.id).ToQRect().center();
+        SkinTest::Move(dlg.get(), centre);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 5000));
+        EXPECT_EQ(tip.Item().text, c.text);
+        EXPECT_EQ(dlg->LastHoverButton(), c.id);
+        SkinTest::Move(dlg.get(), QPoint(300, 300));  // off the buttons
+        EXPECT_FALSE(tip.isVisible());
+    }
+    g_TextTipDlg = nullptr;
 }
 
 TEST_F(GameDlgTest, ScreenshotLineGoesToTheChatPane) {
