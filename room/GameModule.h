@@ -95,7 +95,7 @@ class IGameWndCallback {
 };
 
 // The largest game data block one MSGGAMEMSG carries.
-inline constexpr int32_t kMaxGameData = 8000;
+inline constexpr int32_t kMaxGameData = GameMsgInfo::kMaxData;
 
 // The exports, looked up by these names.
 extern "C" {
