@@ -48,7 +48,9 @@ struct Box {
 // The main window's side: rooms and players by id, and a record of what was asked of it.
 class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGameDlgOwner {
   public:
-    QWidget* MainWindow() const override { return const_cast<RecordingOwner*>(this); }
+    QWidget* MainWindow() const override {
+        return noMainWindow ? nullptr : const_cast<RecordingOwner*>(this);
+    }
     int64_t UserId() const override { return kUserId; }
     std::string LobbySkinFolder() const override { return lobbySkin; }
     std::string ScreenshotFolder() const override { return screenshots; }
@@ -112,6 +114,7 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
         players[{roomId, kUserId}] = self;
     }
 
+    bool noMainWindow = false;
     std::string lobbySkin;
     std::string screenshots;
     std::map<int, RoomInfo> rooms;
@@ -529,6 +532,27 @@ TEST_F(GameDlgTest, GameDataAboveTheBlockSizeIsRefusedWhole) {
     EXPECT_EQ(owner.lastGameData, "出牌 3");
     GameMsg(*dlg, "gameready");
     EXPECT_EQ(owner.requests.back(), "gameready 80");
+}
+
+TEST_F(GameDlgTest, RequestsAndSoundsNeedTheMainWindow) {
+    Install("orphan");
+    ASSERT_TRUE(SoundTest::WriteWav(home / "o.wav", 0.2, 440));
+    Utility::CSoundPlayer player;
+    owner.player = &player;
+    owner.AddRoom(81, ROOMTYPE_TABLE, "orphan");
+    auto dlg = Open(81);
+    owner.noMainWindow = true;
+    for (const char* command : {"ready", "gameready", "send abc"}) {
+        GameMsg(*dlg, command);
+    }
+    GameMsg(*dlg, "music " + (home / "o.wav"));
+    EXPECT_TRUE(owner.requests.empty());
+    EXPECT_EQ(player.GroupSize(81), 0);
+    owner.noMainWindow = false;
+    GameMsg(*dlg, "music " + (home / "o.wav"));
+    EXPECT_EQ(player.GroupSize(81), 1);
+    dlg.reset();
+    owner.player = nullptr;
 }
 
 TEST_F(GameDlgTest, ChatPaneAndStripFollowTheModule) {
