@@ -3,10 +3,8 @@
 #include <dlfcn.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QScreen>
 #include <algorithm>
 
 #include "base/LogThread.h"
@@ -124,7 +122,9 @@ CGameDlg::~CGameDlg() {
     setWindowIcon(QIcon());
     if (m_gameWnd != nullptr && m_destroyGameWnd != nullptr) m_destroyGameWnd(m_gameWnd);
     m_gameWnd = nullptr;
-    if (Utility::CSoundPlayer* player = m_owner.SoundPlayer()) player->StopMusicGroup(m_roomId);
+    Utility::CSoundPlayer* player =
+        m_owner.MainWindow() != nullptr ? m_owner.SoundPlayer() : nullptr;
+    if (player != nullptr) player->StopMusicGroup(m_roomId);
     m_background.reset();
     m_btnGroup.reset();
     m_screenshot.reset();
