@@ -393,13 +393,14 @@ TEST_F(GameDlgTest, LeaveGameWithoutForceGoesByRoomType) {
         {ROOMTYPE_MATCH, 3, {}, 1},
         {7, 0, {}, 0},
     };
+    owner.AddRoom(60, ROOMTYPE_TABLE, "leaver");
+    auto dlg = Open(60);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "roomtype " << c.roomtype << " status " << c.matchStatus);
         owner.requests.clear();
         owner.leaves.clear();
-        owner.AddRoom(60, c.roomtype, "leaver", c.matchStatus);
-        auto dlg = Open(60);
+        owner.AddRoom(60, c.roomtype, "leaver", c.matchStatus);  // read at the call
         GameMsg(*dlg, "leave 0");
         QCoreApplication::processEvents();
         EXPECT_EQ(owner.requests, c.requests);
