@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,59 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Null before InitNet.
     CLobbyNet* Net() const { return m_net.get(); }
 
+    // ---- requests to the servers (LobbyDlgRequests.cpp) ----
+    // Each fills its body from the session and its arguments and hands it to the sender on the
+    // client of its server; without that client nothing is sent. None waits for an answer.
+    // Digests are the password digests the windows computed; the gender byte is '1' or '0'.
+    void RequestAuthLogin(const std::string& account, const std::string& digest);
+    void RequestRegister(const std::string& account, const std::string& nickname,
+                         const std::string& digest, char gender, int headIndex);
+    void RequestLobbyLogin();
+    void RequestSignUpLogin();
+    void RequestPlayerData(int mask, int flag);
+    void RequestMatchPlayerData(int gameId);
+    void RequestModifyInfo(int headIndex, char gender, const std::string& nickname);
+    void RequestLockMachine(bool lock);
+    // kind 0 the login password, 1 the safe password.
+    void RequestModifyPassword(int kind, const std::string& oldDigest,
+                               const std::string& newDigest);
+    // kind 0 deposit, 1 take out.
+    void RequestBankInOut(int kind, int amount, const std::string& safeDigest);
+    void RequestBankOut(int roomId, int amount, const std::string& safeDigest);
+    void RequestBankTransfer(int receiverNumber, int amount, const std::string& safeDigest);
+    void RequestGetLow();
+    void RequestGiftBag();
+    void RequestCDKey(const std::string& cardNumber, const std::string& cardDigest);
+    void RequestBigWheel();
+    // action 2 read, 3 take the attachments.
+    void RequestMarkMail(int mailId, int action);
+    void RequestLobbyUseProp(int itemId, int targetAreaId, int targetNumber);
+    void RequestRoomUseProp(int roomId, int itemId, int targetAreaId, int targetNumber);
+    void RequestBuyGoods(int goodsId, int count, const std::string& safeDigest, int value1,
+                         int value2);
+    void RequestMatchIO(int roomId);
+    void RequestGetDate(int roomId, int msgId);
+    // Room id 0: every game server the lobby is connected to.
+    void RequestRoomSet(int roomId, const RoomSetInfo& preferences);
+    void RequestAcceptInvite(int roomId, int table);
+    void RequestPlayerState(int roomId);
+    void RequestChatMsg(int roomId, int kind, const std::string& sender, const std::string& text,
+                        int value1 = 0, int value2 = 0, int value3 = 0, int value4 = 0,
+                        int value5 = 0);
+    // At most GameMsgInfo::kMaxData bytes; a longer block is refused (logged).
+    void RequestGameMsg(int roomId, int length, const uint8_t* data);
+    // What the bag window holds of an item; nullopt while there is no bag window, and the
+    // item checks are skipped then. Set by the bag window's creator.
+    using BagCountSource = std::function<std::optional<int>(int itemId)>;
+    void SetBagCountSource(BagCountSource source) { m_bagCounts = std::move(source); }
+    // The own player's game part in a room (score, status, table, seat); nullopt when he is
+    // not in it. Set by the rooms' store.
+    using RoomSelfSource = std::function<std::optional<PlayerGameInfo>(int roomId)>;
+    void SetRoomSelfSource(RoomSelfSource source) { m_roomSelf = std::move(source); }
+    // The login failures counted since the last successful authentication login.
+    int LoginFailures() const { return m_authFailures; }
+    void OnAuthLoginUnreachable() override;
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -444,6 +498,17 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CLobbyNet> m_net;
     std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
     ProgramStarter m_programStarter;
+
+    // -- requests (LobbyDlgRequests.cpp) --
+    const std::string& MacText();
+    std::optional<int> BagCount(int itemId) const;
+    // A count of the item is missing from the bag window: the buy box, true.
+    bool LacksItem(int itemId, const std::string& text);
+    void LoginUnreachable();
+    std::optional<std::string> m_macText;  // read once
+    BagCountSource m_bagCounts;
+    RoomSelfSource m_roomSelf;
+    std::string m_newLoginDigest;  // of the last login-password change asked for
 };
 
 // The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.

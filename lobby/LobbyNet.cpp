@@ -102,6 +102,12 @@ void CLobbyNet::OnConnectDone(const ConnectResult& result) {
     }
     const int kind = result.task.kind;
     if (link == nullptr) {
+        if (kind == kAuthClient && !m_registry->PendingAuth().empty()) {
+            // A login waited for this link: it is the login that failed, not the start-up.
+            m_registry->PendingAuth().clear();
+            m_owner.OnAuthLoginUnreachable();
+            return;
+        }
         m_owner.HideWait();
         m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);
         if (kind == kLobbyClient) m_owner.ResetLoginButton();

@@ -33,13 +33,14 @@ bool SendBody(CProtocolClient* client, int id, Writer<R> write, const R& record)
 // An authentication request goes out at once only when the user-interface thread has seen its
 // link come up (and sent what waited); otherwise it waits, in order, for that.
 template <class R>
-bool SendAuthBody(CAuthClient* client, int id, Writer<R> write, const R& record) {
-    if (client == nullptr) return false;
+bool SendAuthBody(CPool& registry, CAuthClient* client, int id, Writer<R> write, const R& record) {
     uint8_t buffer[MAX_LINK_BODY] = {};
     const int length = WriteBody(buffer, write, record);
     if (length < 0) return false;
-    std::vector<PendingPacket>& pending = client->Registry()->PendingAuth();
-    if (pending.empty() && client->IsFlushed()) return client->Send(id, buffer, length);
+    std::vector<PendingPacket>& pending = registry.PendingAuth();
+    if (client != nullptr && pending.empty() && client->IsFlushed()) {
+        return client->Send(id, buffer, length);
+    }
     PendingPacket& packet = pending.emplace_back();
     packet.msgId = id;
     packet.length = length;
@@ -78,10 +79,15 @@ bool SendPlayerTaskAct(CLobbyClient* client, const TaskActReq& req) {
 }
 
 bool SendAuthLogin(CAuthClient* client, const LoginReq& req) {
-    return SendAuthBody(client, MSGAUTHLOGIN, WriteAuthLoginReq, req);
+    if (client == nullptr) return false;
+    return SendAuthBody(*client->Registry(), client, MSGAUTHLOGIN, WriteAuthLoginReq, req);
 }
 bool SendAuthRegister(CAuthClient* client, const RegisterReq& req) {
-    return SendAuthBody(client, MSGAUTHREGISTER, WriteRegisterReq, req);
+    if (client == nullptr) return false;
+    return SendAuthBody(*client->Registry(), client, MSGAUTHREGISTER, WriteRegisterReq, req);
+}
+bool QueueAuthLogin(CPool& registry, const LoginReq& req) {
+    return SendAuthBody(registry, nullptr, MSGAUTHLOGIN, WriteAuthLoginReq, req);
 }
 
 bool SendLsLogin(CLobbyClient* client, const LoginReq& req) {

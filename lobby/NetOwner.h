@@ -21,4 +21,6 @@ class INetOwner {
     virtual bool IsMatchRoom(int roomId) = 0;
     // The room's windows are to close: WM_LOBBY_LEAVEROOM(roomId, 1).
     virtual void LeaveRoom(int roomId) = 0;
+    // An authentication connect made for a waiting login failed; the login was dropped.
+    virtual void OnAuthLoginUnreachable() {}
 };
