@@ -37,7 +37,9 @@ void CLobbyDlg::CreateSubWindows() {
     InitShopList();  // 19
     // Row 20 (skin chooser) likewise.
     InitTaskList();  // 21
-    // Rows 22 to 30 (wheel, notice line and the pages) likewise.
+    // Rows 22 to 24 (wheel, notice line, player data page) likewise.
+    CreateRoomWnd();  // 25
+    // Rows 26 to 30 (side panel and the other pages) likewise.
 }
 
 void CLobbyDlg::CreateWaitDlg() {

@@ -1,0 +1,71 @@
+#include "room/PageDrawing.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include "skin/IBtnGroup.h"
+#include "skin/SkinAssets.h"
+
+namespace {
+
+constexpr int kPreviousPage = 2006;
+constexpr int kNextPage = 2007;
+
+// The source rectangle of a frame; empty when there is none.
+QRect FrameSource(const QImage* strip, int frames, int index) {
+    if (strip == nullptr || frames <= 0 || index < 0 || index >= frames) return {};
+    const int w = strip->width() / frames;
+    return QRect(w * index, 0, w, strip->height());
+}
+
+}  // namespace
+
+SkinVariant PageVariant() {
+    SkinVariant variant;
+    variant.press = SkinVariant::Press::Page;
+    variant.trackLeave = false;
+    variant.shape = SkinVariant::Shape::Plain;
+    variant.page = true;
+    return variant;
+}
+
+void ReloadIfLoaded(std::unique_ptr<QImage>& picture, const std::string& path) {
+    if (!picture) return;
+    picture.reset();
+    picture = SkinLoadImage(path);
+}
+
+void ShowPageButtons(IBtnGroup* group, bool shown) {
+    if (group == nullptr) return;
+    group->ShowButton(kPreviousPage, shown);
+    group->ShowButton(kNextPage, shown);
+}
+
+void DrawPageBackground(QPainter& painter, QWidget* page, const QImage* background) {
+    if (background != nullptr) {
+        painter.drawImage(QPoint(0, 0), *background);
+    } else {
+        painter.fillRect(page->rect(), page->palette().window());
+    }
+}
+
+void DrawCentred(QPainter& painter, const QImage& picture, const Rect& rect) {
+    const int x = rect.left + (rect.Width() - picture.width()) / 2;
+    const int y = rect.top + (rect.Height() - picture.height()) / 2;
+    painter.drawImage(QPoint(x, y), picture);
+}
+
+void DrawFrameAt(QPainter& painter, const QImage* strip, int frames, int index, const Rect& rect) {
+    const QRect source = FrameSource(strip, frames, index);
+    if (source.isEmpty()) return;
+    painter.drawImage(QPoint(rect.left, rect.top), *strip, source);
+}
+
+void DrawFrameCentred(QPainter& painter, const QImage* strip, int frames, int index,
+                      const Rect& rect) {
+    const QRect source = FrameSource(strip, frames, index);
+    if (source.isEmpty()) return;
+    const int x = rect.left + (rect.Width() - source.width()) / 2;
+    const int y = rect.top + (rect.Height() - source.height()) / 2;
+    painter.drawImage(QPoint(x, y), *strip, source);
+}
