@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "account/TextChecks.h"
 #include "base/LogThread.h"
 #include "lobby/IniWriter.h"
 #include "platform/Protect.h"
+#include "util/CodePage.h"
 #include "util/SkinIni.h"
 #include "util/StringUtil.h"
 
@@ -96,11 +98,9 @@ std::string OpenTablePassword(const std::string& stored) {
 
 TablePasswordFault CheckTablePassword(const std::string& text) {
     if (text.empty()) return TablePasswordFault::None;
-    for (unsigned char c : text) {
-        if (c >= 0x80) return TablePasswordFault::NotAscii;
-    }
-    // Only single-byte characters are left, so the text's length is its GBK length.
-    const int bytes = static_cast<int>(text.size());
+    if (HasNonAsciiChar(text)) return TablePasswordFault::NotAscii;
+    // Counted in GBK bytes, as the table password prompt counts them.
+    const size_t bytes = GbkLength(text);
     if (bytes < kTablePasswordMin || bytes > kTablePasswordMax) return TablePasswordFault::Length;
     return TablePasswordFault::None;
 }

@@ -5,6 +5,7 @@
 // has no other user).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct RoomSettings {
@@ -41,8 +42,8 @@ std::string OpenTablePassword(const std::string& stored);
 // What keeps a typed table password from being saved. The table password prompt takes only
 // passwords of 6 to 16 bytes without a double-byte character, so none other may be stored.
 enum class TablePasswordFault { None, NotAscii, Length };
-constexpr int kTablePasswordMin = 6;
-constexpr int kTablePasswordMax = 16;
+constexpr size_t kTablePasswordMin = 6;
+constexpr size_t kTablePasswordMax = 16;
 // An empty text is no password and passes.
 TablePasswordFault CheckTablePassword(const std::string& text);
 
