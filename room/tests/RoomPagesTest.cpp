@@ -493,4 +493,26 @@ TEST_F(RoomWndTest, ThePagesSwitchOnTheirMessages) {
     EXPECT_EQ(owner.seatPasswordHides, 1);
 }
 
+TEST_F(RoomWndTest, ASkinSwitchReachesEveryPage) {
+    Post(WM_SHOWROOMLIST, 10);
+    const Rect before = room->RoomListPage()->Boxes()[0].rect;
+    RoomTest::SkinFolder other{"room"};
+    other.Strip("bkg.png", 400, 300, 1, {QColor(0, 90, 0)});
+    other.Strip("bkg_room.png", 400, 300, 1, {QColor(0, 0, 90)});
+    other.Strip("room_box.png", 100, 50, 1, {kHighlight});
+    other.Ini("[roomwnd]\r\nnamecolor=1,1,1\r\nvalcolor=2,2,2\r\ntitlenamecolor=3,3,3\r\n");
+    room->ReloadSkin(other.Path());
+    EXPECT_EQ(room->RoomListPage()->ValueColour(), RGB(2, 2, 2));
+    EXPECT_EQ(room->RoomListPage()->TitleColour(), RGB(3, 3, 3));
+    // The boxes keep their places until the list is built again.
+    EXPECT_EQ(room->RoomListPage()->Boxes()[0].rect, before);
+    const QImage shot = room->RoomListPage()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, 290), QColor(0, 0, 90));
+    // The class page's background came from the new folder too.
+    const QImage classes = room->ClassPage()->grab().toImage();
+    EXPECT_EQ(classes.pixelColor(2, 290), QColor(0, 90, 0));
+    Post(WM_SHOWROOMLIST, 10);
+    EXPECT_EQ(room->RoomListPage()->Boxes()[1].rect, (Rect{291, 45, 391, 95}));
+}
+
 }  // namespace
