@@ -8,10 +8,11 @@
 #include <QKeyEvent>
 
 #include "account/LoginDlg.h"
-#include "base/LinkPool.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
+#include "lobby/LobbyNet.h"
 #include "lobby/MsgboxPool.h"
+#include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
@@ -90,8 +91,10 @@ bool CLobbyDlg::OnInitDialog() {
     CreateSubWindows();
     // 8.
     InitSound();
-    // 9. The network, the connector's first task and the download thread come with their
-    //    concerns.
+    // 9. The network and the connector's first task; the download thread comes with its
+    //    concern.
+    InitNet();
+    ConnectAuthSvr();
     // 10.
     const bool outOfDate = CheckLobbyUpdate(m_lobbyVersion);
     if (m_waitDlg) m_waitDlg->Hide();
@@ -136,11 +139,18 @@ void CLobbyDlg::InitSound() {
 LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
     // Each concern adds the messages it handles.
     switch (id) {
+        case WM_LOBBY_NETMSG:
+            return OnMsg(wParam, lParam);
+        case WM_LOBBY_LINKSTATE:
+            return OnLinkState(wParam, lParam);
+        case WM_LOBBY_CONNECTDONE:
+            if (m_net && lParam != 0) {
+                m_net->OnConnectDone(*reinterpret_cast<const ConnectResult*>(lParam));
+            }
+            return 0;
         default:
             break;
     }
-    static_cast<void>(wParam);
-    static_cast<void>(lParam);
     return 0;
 }
 
@@ -176,7 +186,7 @@ void CLobbyDlg::OnDestroy() {
     // 3. First the gate of cross-thread sends, so that no thread stays blocked in a send to
     //    this window; then the threads that call into it, the pool, and the log writer.
     Platform::CloseSendGate();
-    if (m_linkPool != nullptr) m_linkPool->Stop();
+    if (m_net) m_net->Stop();
     StopLog();
     // 4.
     m_roomStore.ClearGameClasses();

@@ -15,11 +15,11 @@
 //                         stores, the check of the lobby's own version and its update
 //   LobbyDlgRoom.cpp      the room page's creator, what the page asks of this window and the
 //                         game classes it shows
-// Concerns still to come add their own file and member group: the network (link pool, client
-// registry, connector, link states), received messages, requests and their results, user messages
-// and message-box answers, tool buttons, rooms, tables and seats. Rules of their own (stores,
-// tables of results) go into plain classes that the window holds. A sub-window that does not exist
-// yet is a null pointer, and every step that would use it skips it.
+//   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
+// Concerns still to come add their own file and member group: requests and their results, user
+// messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
+// (stores, tables of results) go into plain classes that the window holds. A sub-window that
+// does not exist yet is a null pointer, and every step that would use it skips it.
 //
 // Threads: the user-interface thread only, except g_lobbyDlg, which network threads read.
 #pragma once
@@ -36,6 +36,8 @@
 #include "lobby/Catalogues.h"
 #include "lobby/ConfigDownload.h"
 #include "lobby/MsgBoxTarget.h"
+#include "lobby/NetMsgHandler.h"
+#include "lobby/NetOwner.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
@@ -45,10 +47,12 @@
 #include "update/IRefreshkitListener.h"
 
 class CGuardMain;
+class CLobbyNet;
 class CMsgboxPool;
+class CNetMsgDispatcher;
+struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
-class ILinkPool;
 namespace Utility {
 class CSoundPlayer;
 }
@@ -82,9 +86,13 @@ namespace Refreshkit {
 class IRefreshkitProxy;
 }
 
+// The received messages' handlers (INetMsgHandler) are overridden by the concerns they belong
+// to; INetOwner is what the network asks of the windows (LobbyDlgNet.cpp).
 class CLobbyDlg : public CSkinWindow<QDialog>,
                   public Platform::IMsgReceiver,
-                  public Refreshkit::IRefreshkitListener {
+                  public Refreshkit::IRefreshkitListener,
+                  public INetMsgHandler,
+                  public INetOwner {
   public:
     // Timer ids.
     enum : int {
@@ -212,6 +220,34 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     int RefreshCooldownMs() const { return m_refreshCooldownMs; }
     int OpenBigWheel() const { return m_openBigWheel; }
 
+    // ---- network (LobbyDlgNet.cpp) ----
+    // Start-up: the link pool and registry from config.ini; the connector and the
+    // authentication server's connect from svr.ini (again for a new login attempt).
+    void InitNet();
+    void ConnectAuthSvr();
+    // After the authentication login: one lobby server drawn from svr.ini.
+    void ConnectLobbySvr();
+    // After the lobby login: the main screen's size, the sign-up server, timers 1001 to 1003.
+    void ConnectSignUpSvr();
+    // Entering a room: its game server from the catalogue's record (again: a reconnection).
+    void ConnectGameSvr(int roomId, bool again = false);
+    // WM_LOBBY_NETMSG (a NetMsgHeader* and the body) and WM_LOBBY_LINKSTATE (kind, a
+    // LinkStateInfo*). 0.
+    LRESULT OnMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLinkState(WPARAM wParam, LPARAM lParam);
+    // Lets go of the single-instance lock, starts the lobby program again and quits.
+    void RestartLobby();
+    // INetOwner
+    void ShowNetMsgBox(int code, int face, int buttons, const std::string& text) override;
+    void ShowWait(const std::string& text) override;
+    void HideWait() override;
+    void ResetLoginButton() override;
+    void OnServerLinkUp(int kind, int roomId) override;
+    bool IsMatchRoom(int roomId) override;
+    void LeaveRoom(int roomId) override;
+    // Null before InitNet.
+    CLobbyNet* Net() const { return m_net.get(); }
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -241,6 +277,11 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // Null puts the lobby's own pool back.
     void SetMsgBoxTarget(IMsgBoxTarget* target);
+    // Starts a program without a shell; true when it started (posix_spawn by default).
+    using ProgramStarter = std::function<bool(const std::string& program)>;
+    void SetProgramStarter(ProgramStarter starter) { m_programStarter = std::move(starter); }
+    // The clocks and look-ups of the network; a test sets them before OnInitDialog.
+    void SetNetOptions(const NetOptions& options);
     // The time-outs of the configuration downloads and the probe socket and clock of the ping.
     void SetConfigDownloadOptions(ConfigDownloadOptions options) {
         m_configOptions = std::move(options);
@@ -383,15 +424,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::array<QWidget*, kCentrePageCount> m_centrePages{};
     QWidget* m_chatEdit = nullptr;
 
-    // -- network (its concern) --
-    ILinkPool* m_linkPool = nullptr;
-
     // -- the update proxy: made by InitWindow, kept until the window itself goes --
     struct ProxyRelease {
         void operator()(Refreshkit::IRefreshkitProxy* proxy) const;
     };
     std::unique_ptr<Refreshkit::IRefreshkitProxy, ProxyRelease> m_proxy;
     std::string m_configBase;  // the chosen configuration host's base (configuration download)
+
+    // -- network (LobbyDlgNet.cpp) --
+    std::unique_ptr<NetOptions> m_netOptions;
+    std::unique_ptr<CLobbyNet> m_net;
+    std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
+    ProgramStarter m_programStarter;
 };
 
 // The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.

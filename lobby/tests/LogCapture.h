@@ -45,7 +45,7 @@ class LogFile {
                     marked = true;
                     break;
                 }
-                if (text.rfind("-- capture mark ", 0) != 0) texts.push_back(text);
+                if (text.rfind("-- capture ", 0) != 0) texts.push_back(text);
             }
             if (marked) return texts;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -57,6 +57,19 @@ class LogFile {
         int n = 0;
         for (const std::string& text : Texts()) n += text.find(part) != std::string::npos ? 1 : 0;
         return n;
+    }
+
+  protected:
+    // A line holding part has been written within limit.
+    bool Written(const std::string& part, std::chrono::milliseconds limit) const {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            for (const std::string& line : ReadLines()) {
+                if (line.find(part) != std::string::npos) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
   private:
@@ -80,9 +93,17 @@ class LogCapture : public LogFile {
   public:
     // dir: an existing folder; the log goes to dir/log/.
     explicit LogCapture(const std::string& dir, int level = LOG_DEBUG) : LogFile(dir) {
-        StopLog();
         Base::CLogThread::Instance().SetProgramDir(dir);
-        StartLog(level);
+        // A writer that an earlier stop left running (its 500 ms ran out on a busy machine)
+        // keeps the next one from starting, and lines then wait unwritten: start again until a
+        // line of ours is written.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            StopLog();
+            StartLog(level);
+            const std::string probe = "-- capture start " + std::to_string(attempt);
+            Log(probe.c_str(), LOG_ERROR);
+            if (level > LOG_ERROR || Written(probe, std::chrono::seconds(1))) break;
+        }
     }
     ~LogCapture() {
         StopLog();

@@ -1,0 +1,128 @@
+// The main window's side of the network: CLobbyNet made at start-up, its window messages, what
+// it asks of the windows (INetOwner), and the restart of the lobby.
+#include <spawn.h>
+#include <unistd.h>
+
+#include "account/LoginDlg.h"
+#include "base/LogThread.h"
+#include "lobby/LobbyApp.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/LobbyNet.h"
+#include "lobby/NetMsgDispatcher.h"
+#include "skin/PopupOwner.h"
+#include "skin/WaitDlg.h"
+#include "util/Path.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWaitSeconds = 5;
+
+// The program with no argument, no shell and none of this process's descriptors.
+bool SpawnProgram(const std::string& program) {
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return result == 0;
+}
+
+}  // namespace
+
+void CLobbyDlg::SetNetOptions(const NetOptions& options) {
+    m_netOptions = std::make_unique<NetOptions>(options);
+}
+
+void CLobbyDlg::InitNet() {
+    if (m_net) return;
+    NetOptions options = m_netOptions ? *m_netOptions : NetOptions{};
+    if (!options.resolve) {
+        options.resolve = [this](const std::string& host) { return ResolveHost(host); };
+    }
+    m_net = std::make_unique<CLobbyNet>(*this, this, std::move(options));
+    m_dispatcher = std::make_unique<CNetMsgDispatcher>(*this);
+    CLobbyNet* net = m_net.get();
+    m_dispatcher->SetSourceCheck(
+        [net](const NetMsgHeader& header) { return net->IsCurrentSource(header); });
+    m_net->InitNet(GetExeDir() + "config.ini");
+}
+
+void CLobbyDlg::ConnectAuthSvr() {
+    if (m_net) m_net->ConnectAuthSvr(GetExeDir() + "svr.ini");
+}
+
+void CLobbyDlg::ConnectLobbySvr() {
+    if (m_net) m_net->ConnectLobbySvr(GetExeDir() + "svr.ini");
+}
+
+void CLobbyDlg::ConnectSignUpSvr() {
+    // The main screen: the skin's background size plus one, at (0, 0), then centred. The login
+    // window, the game category page and the mail store follow with their windows.
+    const QSize size = m_background ? m_background->size() + QSize(1, 1) : QSize(1024, 738);
+    setGeometry(0, 0, size.width(), size.height());
+    CenterWindow(this, nullptr);
+    if (m_net) m_net->ConnectSignUpSvr(GetExeDir() + "svr.ini");
+    m_timers.SetTimer(IDT_LOBBY_PLAYERDATA, 120000);
+    m_timers.SetTimer(IDT_LOBBY_PLAYERDATA2, 1200000);
+    m_timers.SetTimer(IDT_LOBBY_ONLINETIME, 60000);
+}
+
+void CLobbyDlg::ConnectGameSvr(int roomId, bool again) {
+    // The catalogue has resolved the room server's address.
+    const RoomInfo room = GetRoomInfo(roomId);
+    if (m_net) m_net->ConnectGameSvr(roomId, room.roomsvrip, room.roomsvrport, again);
+}
+
+LRESULT CLobbyDlg::OnMsg(WPARAM wParam, LPARAM lParam) {
+    const auto* header = reinterpret_cast<const NetMsgHeader*>(wParam);
+    if (header == nullptr || !m_dispatcher) return 0;
+    return m_dispatcher->OnMsg(*header, reinterpret_cast<const void*>(lParam));
+}
+
+LRESULT CLobbyDlg::OnLinkState(WPARAM wParam, LPARAM lParam) {
+    const auto* info = reinterpret_cast<const LinkStateInfo*>(lParam);
+    if (info != nullptr && m_net) m_net->OnLinkState(static_cast<int>(wParam), *info);
+    return 0;
+}
+
+void CLobbyDlg::RestartLobby() {
+    CLobbyApp::Instance().CloseInstanceLock();
+    const std::string program = GetExeDir() + "Lobby";
+    const bool started = m_programStarter ? m_programStarter(program) : SpawnProgram(program);
+    if (!started) LogFormat(LOG_ERROR, "CLobbyDlg::RestartLobby cannot start %s", program.c_str());
+    Platform::PostMsg(this, WM_LOBBY_QUIT, 0, static_cast<LPARAM>(0));
+}
+
+void CLobbyDlg::ShowNetMsgBox(int code, int face, int buttons, const std::string& text) {
+    ShowMsgBox(code, face, buttons, text);
+}
+
+void CLobbyDlg::ShowWait(const std::string& text) {
+    if (theWaitDlg == nullptr || theWaitDlg->isVisible()) return;
+    CenterWindow(theWaitDlg, this);
+    theWaitDlg->ShowWaitDlg(text, kWaitSeconds);
+}
+
+void CLobbyDlg::HideWait() {
+    if (theWaitDlg != nullptr) theWaitDlg->Hide();
+}
+
+void CLobbyDlg::ResetLoginButton() {
+    if (m_loginDlg) m_loginDlg->ResetLoginButton();
+}
+
+void CLobbyDlg::OnServerLinkUp(int /*kind*/, int /*roomId*/) {
+    // The logins of the lobby (RequestLobbyLogin), sign-up (RequestSignUpLogin) and game
+    // (RequestLoginGS) servers, once the request functions exist.
+}
+
+bool CLobbyDlg::IsMatchRoom(int roomId) { return GetRoomInfo(roomId).roomtype == 0; }
+
+void CLobbyDlg::LeaveRoom(int roomId) {
+    Platform::PostMsg(this, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(roomId),
+                      static_cast<LPARAM>(1));
+}

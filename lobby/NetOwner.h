@@ -1,0 +1,24 @@
+// INetOwner: what the network (CLobbyNet) asks of the windows: message boxes, the wait window,
+// the login button, the server logins, the room windows. The main window implements it; tests
+// record it. User-interface thread.
+#pragma once
+
+#include <string>
+
+class INetOwner {
+  public:
+    virtual ~INetOwner() = default;
+    // A message box of the lobby: context code, face, buttons, text.
+    virtual void ShowNetMsgBox(int code, int face, int buttons, const std::string& text) = 0;
+    // The wait window with text, centred over the main window, unless it is visible already.
+    virtual void ShowWait(const std::string& text) = 0;
+    virtual void HideWait() = 0;
+    // The login window's login button shown again and its logging-in button hidden.
+    virtual void ResetLoginButton() = 0;
+    // A lobby, sign-up or game link is up (again): the login of that server is due.
+    virtual void OnServerLinkUp(int kind, int roomId) = 0;
+    // The room is a match room (roomtype 0).
+    virtual bool IsMatchRoom(int roomId) = 0;
+    // The room's windows are to close: WM_LOBBY_LEAVEROOM(roomId, 1).
+    virtual void LeaveRoom(int roomId) = 0;
+};
