@@ -27,11 +27,8 @@ void CLobbyDlg::CreateRoomWnd() {
             m_lobby->ShowMsgBox(code, face, buttons, text);
         }
         Refreshkit::IRefreshkitProxy* UpdateProxy() override { return m_lobby->Proxy(); }
-        // The two requests come with the network's concern; until then a click on a room whose
-        // module is current stops here.
-        void ConnectGameSvr(int roomId) override {
-            LogFormat(LOG_WARN, "CLobbyDlg::ConnectGameSvr roomid = %d: no network", roomId);
-        }
+        void ConnectGameSvr(int roomId) override { m_lobby->ConnectGameSvr(roomId); }
+        // The request comes with the request functions; until then a match room stops here.
         void RequestMatchPlayerData(int key) override {
             LogFormat(LOG_WARN, "CLobbyDlg::RequestMatchPlayerData %d: no network", key);
         }
