@@ -4,7 +4,6 @@
 
 #include "platform/WindowMessage.h"
 #include "room/PageDrawing.h"
-#include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
 
 namespace {
@@ -14,12 +13,7 @@ constexpr int kTop = 32;
 constexpr int kGapX = 7;
 constexpr int kGapY = 8;
 
-struct PageButton {
-    int id;
-    const char* picture;
-    int x, y;
-};
-constexpr PageButton kButtons[] = {
+constexpr SkinButton kButtons[] = {
     {CClassShowWnd::kPreviousPage, "btn_indexback.png", 20, 250},
     {CClassShowWnd::kNextPage, "btn_indexnext.png", 533, 250},
 };
@@ -27,7 +21,7 @@ constexpr PageButton kButtons[] = {
 }  // namespace
 
 CClassShowWnd::CClassShowWnd(QObject* roomPage, QWidget* parent)
-    : CSkinWindow<QWidget>(PageVariant(), parent), m_roomPage(roomPage) {}
+    : CBoxPage<ClassBox>(kPerPage, parent), m_roomPage(roomPage) {}
 
 Rect CClassShowWnd::BoxRect(int slot, QSize box) {
     const int left = kLeft + (box.width() + kGapX) * (slot % kColumns);
@@ -41,12 +35,7 @@ void CClassShowWnd::BuildControls(const std::string& skinDir) {
     move(0, 0);
     m_badges = SkinLoadImage(skinDir + "class_type.png");
     m_boxImage = SkinLoadImage(skinDir + "box.png");
-    auto group = std::make_unique<CBtnGoup>();
-    group->Init(this, this, RGB(255, 255, 255), false);
-    for (const PageButton& button : kButtons) {
-        group->AddButton(button.id, skinDir + button.picture, button.x, button.y, true, BTN_NORMAL);
-    }
-    m_btnGroup = std::move(group);
+    m_btnGroup = MakeButtons(this, this, skinDir, kButtons);
 }
 
 void CClassShowWnd::ReloadSkin(const std::string& skinDir) {
@@ -54,11 +43,7 @@ void CClassShowWnd::ReloadSkin(const std::string& skinDir) {
     ReloadIfLoaded(m_background, skinDir + "bkg.png");
     ReloadIfLoaded(m_badges, skinDir + "class_type.png");
     ReloadIfLoaded(m_boxImage, skinDir + "box.png");
-    if (m_btnGroup) {
-        for (const PageButton& button : kButtons) {
-            m_btnGroup->SetButtonImage(button.id, skinDir + button.picture);
-        }
-    }
+    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
     update();
 }
 
@@ -75,34 +60,13 @@ void CClassShowWnd::SetItems(std::vector<GameClassInfo> classes) {
         item.rect = BoxRect(m_pager.NextSlot(), box);
         m_pager.Append(std::move(item));
     }
-    m_pager.Paginate();
-    ShowPageButtons(m_btnGroup.get(), m_pager.HasPageButtons());
-    update();
+    Paginate();
 }
 
-void CClassShowWnd::OnBtnClick(int id) {
-    const bool turned =
-        (id == kPreviousPage && m_pager.PreviousPage()) || (id == kNextPage && m_pager.NextPage());
-    if (turned) update();
-}
+void CClassShowWnd::OnBtnClick(int id) { TurnPage(id); }
 
-void CClassShowWnd::RepaintBox(const Rect& rect) { update(rect.ToQRect()); }
-
-void CClassShowWnd::OnMouseMove(int x, int y) {
-    m_pager.OnMouseMove(x, y, [this](const Rect& r) { RepaintBox(r); });
-    CSkinWindow::OnMouseMove(x, y);
-}
-
-void CClassShowWnd::OnLButtonDown(int x, int y) {
-    m_pager.OnLButtonDown(x, y, [this](const Rect& r) { RepaintBox(r); });
-    CSkinWindow::OnLButtonDown(x, y);
-}
-
-void CClassShowWnd::OnLButtonUp(int x, int y) {
-    const int released = m_pager.OnLButtonUp(x, y, [this](const Rect& r) { RepaintBox(r); });
-    CSkinWindow::OnLButtonUp(x, y);
-    if (released < 0 || m_roomPage == nullptr) return;
-    const ClassBox& box = m_pager.Boxes()[static_cast<size_t>(released)];
+void CClassShowWnd::OnBoxReleased(const ClassBox& box) {
+    if (m_roomPage == nullptr) return;
     Platform::PostMsg(m_roomPage, WM_SHOWROOMLIST, static_cast<WPARAM>(box.classId), LPARAM{0});
 }
 

@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "lobby/RoomInfo.h"
-#include "room/BoxPager.h"
-#include "skin/SkinWindow.h"
+#include "room/BoxPage.h"
 
 // One game class on the page.
 struct ClassBox {
@@ -28,9 +27,8 @@ struct ClassBox {
     std::shared_ptr<const QImage> picture;  // the catalogue's picture of the class; may be null
 };
 
-class CClassShowWnd : public CSkinWindow<QWidget> {
+class CClassShowWnd : public CBoxPage<ClassBox> {
   public:
-    enum Button { kPreviousPage = 2006, kNextPage = 2007 };
     static constexpr int kChildId = 1082;
     static constexpr int kPerPage = 12;
     static constexpr int kColumns = 3;
@@ -54,22 +52,13 @@ class CClassShowWnd : public CSkinWindow<QWidget> {
     // The place of a box of size `box` in slot 0..11 of its page.
     static Rect BoxRect(int slot, QSize box);
 
-    const std::vector<ClassBox>& Boxes() const { return m_pager.Boxes(); }
-    int Page() const { return m_pager.Page(); }
-    int PageCount() const { return m_pager.PageCount(); }
-    IBtnGroup* Buttons() const { return m_btnGroup.get(); }
-
   protected:
-    void OnMouseMove(int x, int y) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
+    // Posts WM_SHOWROOMLIST with the box's class to the room page.
+    void OnBoxReleased(const ClassBox& box) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void RepaintBox(const Rect& rect);
-
     QObject* m_roomPage;
     std::unique_ptr<QImage> m_badges;    // two frames side by side
     std::unique_ptr<QImage> m_boxImage;  // the highlight of a box under the mouse
-    CBoxPager<ClassBox> m_pager{kPerPage};
 };

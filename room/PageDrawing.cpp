@@ -3,13 +3,11 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "skin/BtnGoup.h"
 #include "skin/IBtnGroup.h"
 #include "skin/SkinAssets.h"
 
 namespace {
-
-constexpr int kPreviousPage = 2006;
-constexpr int kNextPage = 2007;
 
 // The source rectangle of a frame; empty when there is none.
 QRect FrameSource(const QImage* strip, int frames, int index) {
@@ -35,10 +33,23 @@ void ReloadIfLoaded(std::unique_ptr<QImage>& picture, const std::string& path) {
     picture = SkinLoadImage(path);
 }
 
-void ShowPageButtons(IBtnGroup* group, bool shown) {
+std::unique_ptr<IBtnGroup> MakeButtons(QWidget* owner, IBtnGroupCallback* callback,
+                                       const std::string& skinDir,
+                                       std::span<const SkinButton> buttons) {
+    auto group = std::make_unique<CBtnGoup>();
+    group->Init(owner, callback, RGB(255, 255, 255), false);
+    for (const SkinButton& button : buttons) {
+        group->AddButton(button.id, skinDir + button.picture, button.x, button.y, true, BTN_NORMAL);
+    }
+    return group;
+}
+
+void ReloadButtons(IBtnGroup* group, const std::string& skinDir,
+                   std::span<const SkinButton> buttons) {
     if (group == nullptr) return;
-    group->ShowButton(kPreviousPage, shown);
-    group->ShowButton(kNextPage, shown);
+    for (const SkinButton& button : buttons) {
+        group->SetButtonImage(button.id, skinDir + button.picture);
+    }
 }
 
 void DrawPageBackground(QPainter& painter, QWidget* page, const QImage* background) {

@@ -4,12 +4,14 @@
 
 #include <QImage>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "skin/SkinWindow.h"
 #include "util/Rect.h"
 
 class IBtnGroup;
+class IBtnGroupCallback;
 class QPainter;
 class QWidget;
 
@@ -21,8 +23,19 @@ SkinVariant PageVariant();
 // that was never loaded stays absent.
 void ReloadIfLoaded(std::unique_ptr<QImage>& picture, const std::string& path);
 
-// The two page buttons, 2006 and 2007 on both box pages.
-void ShowPageButtons(IBtnGroup* group, bool shown);
+// A button of a window's fixed set: its id, its picture in the skin folder, its place.
+struct SkinButton {
+    int id;
+    const char* picture;
+    int x, y;
+};
+// The window's button group (number colour white), every button visible and normal.
+std::unique_ptr<IBtnGroup> MakeButtons(QWidget* owner, IBtnGroupCallback* callback,
+                                       const std::string& skinDir,
+                                       std::span<const SkinButton> buttons);
+// Every button's picture again from a new skin folder.
+void ReloadButtons(IBtnGroup* group, const std::string& skinDir,
+                   std::span<const SkinButton> buttons);
 
 // The background at (0, 0) in its size; without one the page's palette.
 void DrawPageBackground(QPainter& painter, QWidget* page, const QImage* background);

@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QValidator>
 
+#include "room/PageDrawing.h"
 #include "room/RoomOwner.h"
 #include "room/RoomSettings.h"
-#include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
@@ -39,12 +39,7 @@ constexpr CheckPlace kChecks[] = {
     {CRoomSetDlg::kRefuseInvite, {35, 215, 195, 230}},
 };
 
-struct ButtonPlace {
-    int id;
-    const char* picture;
-    int x, y;
-};
-constexpr ButtonPlace kButtons[] = {
+constexpr SkinButton kButtons[] = {
     {CRoomSetDlg::kClose, "..\\common\\btn_cls.png", 475, 5},
     {CRoomSetDlg::kOk, "btn_ok.png", 115, 270},
     {CRoomSetDlg::kCancel, "btn_cancel.png", 306, 270},
@@ -122,13 +117,7 @@ void CRoomSetDlg::BuildControls(const std::string& skinDir) {
     for (const CheckPlace& check : kChecks) checks->AddItem(check.id, "", check.rect, false, true);
     m_checkGroup = std::move(checks);
     // 3.
-    auto buttons = std::make_unique<CBtnGoup>();
-    buttons->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& button : kButtons) {
-        buttons->AddButton(button.id, skinDir + button.picture, button.x, button.y, true,
-                           BTN_NORMAL);
-    }
-    m_btnGroup = std::move(buttons);
+    m_btnGroup = MakeButtons(this, this, skinDir, kButtons);
     // 4. The password is shown as typed, as the table's owner sets it.
     m_passwordEdit = MakeEdit(this, kPasswordRect, kPasswordLimit);
     m_netEdit = MakeLimitEdit(this, kNetRect);
@@ -146,11 +135,7 @@ void CRoomSetDlg::ReloadSkin(const std::string& skinDir) {
         m_checkGroup->SetSkin(skinDir + kCheckPicture,
                               IniReadColor("roomset", "checktextcolor", skinDir + "config.ini"));
     }
-    if (m_btnGroup) {
-        for (const ButtonPlace& button : kButtons) {
-            m_btnGroup->SetButtonImage(button.id, skinDir + button.picture);
-        }
-    }
+    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
     ReadColours(skinDir);
     update();
 }

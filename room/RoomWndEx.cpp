@@ -5,7 +5,6 @@
 #include "platform/WindowMessage.h"
 #include "room/PageDrawing.h"
 #include "room/RoomOwner.h"
-#include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -25,12 +24,7 @@ constexpr const char* kLabelFont = "宋体,14,0";
 constexpr const char* kValueFont = "宋体,13,0";
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
 
-struct PageButton {
-    int id;
-    const char* picture;
-    int x, y;
-};
-constexpr PageButton kButtons[] = {
+constexpr SkinButton kButtons[] = {
     {CRoomWndEx::kBack, "..\\common\\btn_back.png", 470, 10},
     {CRoomWndEx::kRule, "btn_rule.png", 390, 10},
     {CRoomWndEx::kPreviousPage, "btn_indexback.png", 20, 250},
@@ -40,7 +34,7 @@ constexpr PageButton kButtons[] = {
 }  // namespace
 
 CRoomWndEx::CRoomWndEx(IRoomOwner* owner, QObject* roomPage, QWidget* parent)
-    : CSkinWindow<QWidget>(PageVariant(), parent), m_owner(owner), m_roomPage(roomPage) {}
+    : CBoxPage<RoomBox>(kPerPage, parent), m_owner(owner), m_roomPage(roomPage) {}
 
 Rect CRoomWndEx::BoxRect(int slot, QSize box) {
     const int left = kLeft + kStepX * (slot % kColumns);
@@ -97,12 +91,7 @@ void CRoomWndEx::BuildControls(const std::string& skinDir) {
     LoadBackground(skinDir + "bkg_room.png");
     move(0, 0);
     LoadPictures(skinDir);
-    auto group = std::make_unique<CBtnGoup>();
-    group->Init(this, this, RGB(255, 255, 255), false);
-    for (const PageButton& button : kButtons) {
-        group->AddButton(button.id, skinDir + button.picture, button.x, button.y, true, BTN_NORMAL);
-    }
-    m_btnGroup = std::move(group);
+    m_btnGroup = MakeButtons(this, this, skinDir, kButtons);
     ReadColours(skinDir);
 }
 
@@ -111,11 +100,7 @@ void CRoomWndEx::ReloadSkin(const std::string& skinDir) {
     m_background.reset();
     m_background = SkinLoadImage(skinDir + "bkg_room.png");
     LoadPictures(skinDir);
-    if (m_btnGroup) {
-        for (const PageButton& button : kButtons) {
-            m_btnGroup->SetButtonImage(button.id, skinDir + button.picture);
-        }
-    }
+    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
     ReadColours(skinDir);
     update();
 }
@@ -153,9 +138,7 @@ void CRoomWndEx::LoadRooms(int classId) {
         box.rect = BoxRect(m_pager.NextSlot(), size);
         m_pager.Append(std::move(box));
     }
-    m_pager.Paginate();
-    ShowPageButtons(m_btnGroup.get(), m_pager.HasPageButtons());
-    update();
+    Paginate();
 }
 
 void CRoomWndEx::RefreshRooms() {
@@ -166,6 +149,7 @@ void CRoomWndEx::RefreshRooms() {
 }
 
 void CRoomWndEx::OnBtnClick(int id) {
+    if (TurnPage(id)) return;
     switch (id) {
         case kBack:
             if (m_roomPage != nullptr) {
@@ -177,34 +161,13 @@ void CRoomWndEx::OnBtnClick(int id) {
                 m_owner->OpenWebLink(m_owner->GetGameClassInfo(m_classId).rulelink);
             }
             break;
-        case kPreviousPage:
-            if (m_pager.PreviousPage()) update();
-            break;
-        case kNextPage:
-            if (m_pager.NextPage()) update();
-            break;
         default:
             break;
     }
 }
 
-void CRoomWndEx::RepaintBox(const Rect& rect) { update(rect.ToQRect()); }
-
-void CRoomWndEx::OnMouseMove(int x, int y) {
-    m_pager.OnMouseMove(x, y, [this](const Rect& r) { RepaintBox(r); });
-    CSkinWindow::OnMouseMove(x, y);
-}
-
-void CRoomWndEx::OnLButtonDown(int x, int y) {
-    m_pager.OnLButtonDown(x, y, [this](const Rect& r) { RepaintBox(r); });
-    CSkinWindow::OnLButtonDown(x, y);
-}
-
-void CRoomWndEx::OnLButtonUp(int x, int y) {
-    const int released = m_pager.OnLButtonUp(x, y, [this](const Rect& r) { RepaintBox(r); });
-    CSkinWindow::OnLButtonUp(x, y);
-    if (released < 0 || m_roomPage == nullptr) return;
-    const RoomBox& box = m_pager.Boxes()[static_cast<size_t>(released)];
+void CRoomWndEx::OnBoxReleased(const RoomBox& box) {
+    if (m_roomPage == nullptr) return;
     Platform::PostMsg(m_roomPage, WM_ENTERROOM, static_cast<WPARAM>(box.Key()), LPARAM{0});
 }
 

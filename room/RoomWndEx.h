@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "lobby/RoomInfo.h"
-#include "room/BoxPager.h"
-#include "skin/SkinWindow.h"
+#include "room/BoxPage.h"
 
 class IRoomOwner;
 
@@ -51,9 +50,9 @@ struct RoomBoxText {
     bool value;
 };
 
-class CRoomWndEx : public CSkinWindow<QWidget> {
+class CRoomWndEx : public CBoxPage<RoomBox> {
   public:
-    enum Button { kBack = 2003, kRule = 2005, kPreviousPage = 2006, kNextPage = 2007 };
+    enum Button { kBack = 2003, kRule = 2005 };
     static constexpr int kChildId = 1083;
     static constexpr int kPerPage = 6;
     static constexpr int kColumns = 2;
@@ -83,26 +82,20 @@ class CRoomWndEx : public CSkinWindow<QWidget> {
     // The name and the three label and value lines of a box, in drawing order.
     static std::vector<RoomBoxText> BoxTexts(const RoomBox& box);
 
-    const std::vector<RoomBox>& Boxes() const { return m_pager.Boxes(); }
-    int Page() const { return m_pager.Page(); }
-    int PageCount() const { return m_pager.PageCount(); }
     int ClassId() const { return m_classId; }
     const std::string& Title() const { return m_title; }
-    IBtnGroup* Buttons() const { return m_btnGroup.get(); }
     COLORREF NameColour() const { return m_nameColour; }
     COLORREF ValueColour() const { return m_valueColour; }
     COLORREF TitleColour() const { return m_titleColour; }
 
   protected:
-    void OnMouseMove(int x, int y) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
+    // Posts WM_ENTERROOM with the box's room key to the room page.
+    void OnBoxReleased(const RoomBox& box) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     void LoadPictures(const std::string& skinDir);
     void ReadColours(const std::string& skinDir);
-    void RepaintBox(const Rect& rect);
 
     IRoomOwner* m_owner;
     QObject* m_roomPage;
@@ -114,5 +107,4 @@ class CRoomWndEx : public CSkinWindow<QWidget> {
     COLORREF m_valueColour = 0;
     COLORREF m_titleColour = 0;
     std::string m_title;
-    CBoxPager<RoomBox> m_pager{kPerPage};
 };

@@ -18,16 +18,16 @@ class ScopedEnv {
     }
     ~ScopedEnv() {
         if (m_had) {
-            ::setenv(m_name, m_old.c_str(), 1);
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
         } else {
-            ::unsetenv(m_name);
+            ::unsetenv(m_name.c_str());
         }
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
   private:
-    const char* m_name;
+    std::string m_name;
     std::string m_old;
     bool m_had = false;
 };

@@ -135,8 +135,9 @@ TEST_F(DefaultSkinTest, TheRoomPagesAndTheSettingsDialog) {
     // The class and room grids fit the page, with the page buttons beside them.
     const Rect lastClass = CClassShowWnd::BoxRect(11, QSize(140, 100));
     EXPECT_LE(lastClass.bottom, page.height());
-    for (int id :
-         {CRoomWndEx::kBack, CRoomWndEx::kRule, CRoomWndEx::kPreviousPage, CRoomWndEx::kNextPage}) {
+    const int buttons[] = {CRoomWndEx::kBack, CRoomWndEx::kRule, CRoomWndEx::kPreviousPage,
+                           CRoomWndEx::kNextPage};
+    for (int id : buttons) {
         const Rect r = page.RoomListPage()->Buttons()->GetButtonRect(id);
         EXPECT_FALSE(r.IsEmpty()) << id;
         EXPECT_LE(r.right, page.width()) << id;
