@@ -182,10 +182,10 @@ TEST_F(RoomSetDlgTest, AWrongPasswordIsRefusedAndTheStoredOnePutBack) {
     }
     EXPECT_EQ(owner.applies, 0);
 
-    // Sixteen characters are saved, and Enter is OK.
+    // Sixteen characters are saved, and Enter in the edit is OK.
     dlg->show();
     dlg->PasswordEdit()->setText("0123456789abcdef");
-    QTest::keyClick(dlg.get(), Qt::Key_Return);
+    QTest::keyClick(dlg->PasswordEdit(), Qt::Key_Return);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(ReadRoomSettings(File()).password, "0123456789abcdef");
     EXPECT_EQ(ReadRoomSettings(File()).net, 1);
