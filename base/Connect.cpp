@@ -2,8 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#if defined(__linux__)
+#include <linux/sockios.h>
+#endif
 
 #include <algorithm>
 #include <asio/defer.hpp>
@@ -308,7 +313,58 @@ void CConnect::Detach() {
     CAutoLock guard(m_lock);
     m_detached = true;
     m_status = STATUS_CLOSED;
+    if (m_drainTimer.has_value()) m_drainTimer->cancel();
     CloseSocket();
+}
+
+void CConnect::FinishClose() {
+    if (Unsent() > 0) {
+        // The end of the stream goes out behind the bytes; the socket is closed once they are
+        // all through, or when the peer takes too long.
+        asio::error_code ec;
+        m_socket->shutdown(asio::socket_base::shutdown_send, ec);
+        m_drainUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseDrainMs);
+        if (!m_drainTimer.has_value()) m_drainTimer.emplace(*m_io);
+        WaitDrain();
+        return;
+    }
+    CloseSocket();
+    CloseHandling(false);
+}
+
+void CConnect::WaitDrain() {
+    ++m_outstanding;
+    m_drainTimer->expires_after(std::chrono::milliseconds(2));
+    m_drainTimer->async_wait([this](const asio::error_code& error) { OnDrainTick(error); });
+}
+
+void CConnect::OnDrainTick(const asio::error_code& error) {
+    CAutoLock guard(m_lock);
+    --m_outstanding;
+    if (m_detached) return;
+    if (!error && Unsent() > 0 && std::chrono::steady_clock::now() < m_drainUntil) {
+        WaitDrain();
+        return;
+    }
+    CloseSocket();
+    CloseHandling(false);
+}
+
+int CConnect::Unsent() {
+#if defined(__linux__)
+    if (!m_socket.has_value() || !m_socket->is_open()) return 0;
+    const int fd = m_socket->native_handle();
+    tcp_info info{};
+    socklen_t size = sizeof(info);
+    // A connection the peer has reset keeps its count, but nothing of it will be sent.
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || info.tcpi_state == TCP_CLOSE)
+        return 0;
+    int pending = 0;
+    if (::ioctl(fd, SIOCOUTQ, &pending) != 0) return 0;
+    return pending;
+#else
+    return 0;
+#endif
 }
 
 void CConnect::CloseAndReset() {
@@ -319,6 +375,7 @@ void CConnect::CloseAndReset() {
         CloseSocket();
         m_socket.reset();
         m_acceptor.reset();
+        m_drainTimer.reset();
         m_callback = nullptr;
         m_tag.store(0);
         m_recvLength = 0;
@@ -452,6 +509,7 @@ bool CConnect::ModifySend(int& start) {
 }
 
 void CConnect::LaunchSend(int kind) {
+    if (auto pause = s_launchPause.load(std::memory_order_relaxed)) pause(this);
     // Deferred: an attach or close step runs after the completions already queued, and a send
     // started from a completion handler runs after it, with the lock long left.
     asio::defer(*m_io, [this, kind] { StartSend(kind); });
@@ -521,14 +579,15 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
                 break;
             }
             case SEND_ATTACH:
+                // Handed on inside the lock and before the next step is decided: a close
+                // notice, also the one that step may hand on at once, must come after it, or
+                // the attach would reach a connection the pool has already released.
                 attach = PopFront(m_attachHead, m_attachTail);
-                if (!ModifySend(next)) CloseHandling(true);
-                // Handed on inside the lock: a close notice made later must come after it.
                 if (attach != nullptr) PushToDispatcher(attach);
+                if (!ModifySend(next)) CloseHandling(true);
                 break;
             case SEND_CLOSE:
-                CloseSocket();
-                CloseHandling(false);
+                FinishClose();
                 break;
             default:
                 break;

@@ -10,7 +10,9 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +63,9 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     static constexpr int kSocketBufferSize = 4096;
     // How long a connect may block its caller before it gives up.
     static constexpr int kConnectTimeoutMs = 21000;
+    // How long a close after the queued bytes waits for the kernel to have them all sent and
+    // acknowledged before it closes the socket anyway.
+    static constexpr int kCloseDrainMs = 5000;
 
     enum Kind : int32_t { KIND_NONE = 0, KIND_ACCEPTED = 1, KIND_OUTGOING = 2, KIND_LISTEN = 3 };
     enum Status : int32_t {
@@ -109,6 +114,11 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // Before Connect or Listen: the sockets' send and receive buffer size.
     void SetSocketBuffer(int bytes) { m_socketBuffer = bytes > 0 ? bytes : kSocketBufferSize; }
     int32_t GetStatus();
+    // Test hook: runs on the thread that decided a send step, with the lock left, just before
+    // the step is handed to the I/O thread.
+    static void SetLaunchPauseForTest(void (*pause)(CConnect* connection)) {
+        s_launchPause.store(pause);
+    }
 
     // --- Dispatcher thread ---
     // The bytes of one receive. True when the connection kept the packet (it arrived before a
@@ -148,11 +158,22 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     void StartAccept(CConnect* listener);
     void OnAcceptDone(const asio::error_code& error);
     void CloseSocket();
+    // The end of a close after the queued bytes, under m_lock: closes the socket once the kernel
+    // holds nothing more to send, waiting for that (the drain) when it still does. A socket
+    // closed with received bytes unread resets the connection, and the reset throws away what
+    // the kernel has not sent yet.
+    void FinishClose();
+    void WaitDrain();
+    void OnDrainTick(const asio::error_code& error);
+    // Bytes given to the kernel and not yet acknowledged by the peer; 0 without a live socket.
+    int Unsent();
 
     void Reassemble(const char* data, int len);
     // Offers data to the callback until it needs more; returns the bytes consumed.
     int Feed(const char* data, int len);
     void Abort();
+
+    static inline std::atomic<void (*)(CConnect*)> s_launchPause{nullptr};
 
     std::atomic<uint64_t> m_tag{0};
     // Sends since the last receive; from kStreamSends on the connection streams and its sends
@@ -179,6 +200,8 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     bool m_detached = false;     // closed by the pool: completions make no packets
     bool m_closePosted = false;  // a socket close is on its way to the I/O thread
     bool m_closePushed = false;  // the one close packet has been handed on
+    std::optional<asio::steady_timer> m_drainTimer;  // I/O thread
+    std::chrono::steady_clock::time_point m_drainUntil;
     CPacket* m_attachHead = nullptr;
     CPacket* m_attachTail = nullptr;
     CPacket* m_sendHead = nullptr;

@@ -279,8 +279,9 @@ void CIndirClient::SetCallback(ILinkCallback* callback) {
     Deliver();
 }
 
-bool CIndirClient::Dialed(Base::IConnect* connection, bool reconnect, int attemptsLeft) {
-    bool keepRequest = false;
+CIndirClient::DialResult CIndirClient::Dialed(Base::IConnect* connection, bool reconnect,
+                                              int attemptsLeft) {
+    DialResult result = DialResult::Over;
     {
         CAutoLock guard(m_sendLock);
         // A connection that ended before this look, or any connection once the pool stops, has
@@ -295,15 +296,17 @@ bool CIndirClient::Dialed(Base::IConnect* connection, bool reconnect, int attemp
             if (connection != nullptr) connection->Close();
         } else if (connection != nullptr) {
             AttachConnection(connection);
+            result = DialResult::Attached;
         } else if (!reconnect) {
             if (m_retries == 0) {
                 SetState(State::Gone);
                 m_goneTold = true;  // the caller gets no link: nobody to tell
             } else {
                 SetState(State::WaitingReconnect);
+                result = DialResult::Retry;
             }
         } else if (attemptsLeft != 0) {
-            keepRequest = true;
+            result = DialResult::Retry;
         } else {
             SetState(State::Gone);
             Queue(Notice::Gone, false);
@@ -311,7 +314,7 @@ bool CIndirClient::Dialed(Base::IConnect* connection, bool reconnect, int attemp
     }
     Deliver();
     RemoveIfDone();
-    return keepRequest;
+    return result;
 }
 
 void CIndirClient::SetRetries(int retries) {
@@ -502,17 +505,20 @@ ILink* CIndirPool::Connect(const char* ip, int port, int retries) {
     // Registered before the connect, so that a close that comes before Connect returns finds it.
     ILink* link = Register(state);
     Base::IConnect* connection = m_socketPool->Connect(ip, port, id, &m_stopping);
-    DialedHook();
-    state->Dialed(connection, false, 0);
-    switch (state->GetState()) {
-        case CIndirClient::State::Gone:
+    RunHook(m_hooks.dialed);
+    const CIndirClient::DialResult result = state->Dialed(connection, false, 0);
+    RunHook(m_hooks.looked);
+    switch (result) {
+        case CIndirClient::DialResult::Over:
             return nullptr;  // removed by Dialed
-        case CIndirClient::State::WaitingReconnect:
+        case CIndirClient::DialResult::Retry:
             QueueReconnect(state, retries);
             return link;
-        default:
-            return link;
+        case CIndirClient::DialResult::Attached:
+            break;
     }
+    // Also when its connection has ended meanwhile: the end is told once the owner takes it.
+    return link;
 }
 
 void CIndirPool::QueueReconnect(const std::shared_ptr<CIndirClient>& state, int retries) {
@@ -543,9 +549,11 @@ int CIndirPool::Run() {
     while (IsRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(m_pollMs.load()));
         const uint64_t now = m_ticks();
-        if (now - m_lastPass < static_cast<uint64_t>(m_interval.load())) continue;
-        m_lastPass = now;
-        DoReConnectPacket();
+        if (now - m_lastPass >= static_cast<uint64_t>(m_interval.load())) {
+            m_lastPass = now;
+            DoReConnectPacket();
+        }
+        RunHook(m_hooks.polled);
     }
     return 0;
 }
@@ -571,14 +579,17 @@ void CIndirPool::DoReConnectPacket() {
         // No lock is held while the connect blocks.
         Base::IConnect* connection =
             m_socketPool->Connect(request->ip, request->port, state.m_id, &m_stopping);
-        DialedHook();
+        RunHook(m_hooks.dialed);
         if (connection == nullptr) {
             std::fprintf(
                 stderr,
                 "INFO: CIndirPool::DoReConnectPacket Connect return false ip = %s, port = %d\n",
                 request->ip, request->port);
         }
-        if (state.Dialed(connection, true, request->retries)) {
+        const bool keep =
+            state.Dialed(connection, true, request->retries) == CIndirClient::DialResult::Retry;
+        RunHook(m_hooks.looked);
+        if (keep) {
             kept.push_back(request);
         } else {
             delete request;
@@ -757,8 +768,8 @@ void CLinkPool::SetReconnectPoll(int ms) {
     if (m_engine) m_engine->SetReconnectPoll(ms);
 }
 
-void CLinkPool::SetTestHooks(std::function<void()> dialed, std::function<void()> notice) {
-    if (m_engine) m_engine->SetTestHooks(std::move(dialed), std::move(notice));
+void CLinkPool::SetTestHooks(LinkTestHooks hooks) {
+    if (m_engine) m_engine->SetTestHooks(std::move(hooks));
 }
 
 int CLinkPool::LinkCount() { return m_engine ? m_engine->LinkCount() : 0; }

@@ -96,9 +96,16 @@ class CIndirClient : public Base::IConnectCallback,
     void Deliver();
     // No lock held: removes the link once it is gone, told and no connect of it is under way.
     void RemoveIfDone();
-    // The result of a connect for this link. reconnect: by the reconnect thread. Returns true
-    // when a reconnect request is to be kept for another attempt.
-    bool Dialed(Base::IConnect* connection, bool reconnect, int attemptsLeft);
+    // What a connect for this link came to, decided under m_sendLock together with the state
+    // it leaves: the connecting thread acts on this, never on a later look at the state, which
+    // the dispatcher may have changed meanwhile (a connection that ended at once).
+    enum class DialResult : uint8_t {
+        Attached,  // the link has the connection (which may have ended since)
+        Retry,     // no connection; a reconnect request is to be queued or kept
+        Over,      // no connection and no further attempt: the link has ended
+    };
+    // The result of a connect for this link. reconnect: by the reconnect thread.
+    DialResult Dialed(Base::IConnect* connection, bool reconnect, int attemptsLeft);
 
     Base::IConnect* m_connection = nullptr;  // under m_sendLock
     ILinkCallback* m_callback = nullptr;     // under m_sendLock
@@ -167,18 +174,12 @@ class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
     void RemoveBannedIP(const char* ip);
     ILink* Connect(const char* ip, int port, int retries);
     int LinkCount();
-    // Test hooks: dialed runs after every connect returns (before its result is looked at),
-    // notice before every OnClose notice is delivered. Before Start.
-    void SetTestHooks(std::function<void()> dialed, std::function<void()> notice) {
-        m_dialedHook = std::move(dialed);
-        m_noticeHook = std::move(notice);
+    // Test hooks (see LinkTestHooks). Before Start.
+    void SetTestHooks(LinkTestHooks hooks) { m_hooks = std::move(hooks); }
+    static void RunHook(const std::function<void()>& hook) {
+        if (hook) hook();
     }
-    void DialedHook() {
-        if (m_dialedHook) m_dialedHook();
-    }
-    void NoticeHook() {
-        if (m_noticeHook) m_noticeHook();
-    }
+    void NoticeHook() const { RunHook(m_hooks.notice); }
 
     // Base::IConnectPoolCallback, dispatcher thread.
     bool OnIdle() override;
@@ -223,6 +224,5 @@ class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
     int m_checkTicks = 0;
     int m_establishTicks = 0;
     std::atomic<bool> m_stopping{false};
-    std::function<void()> m_dialedHook;
-    std::function<void()> m_noticeHook;
+    LinkTestHooks m_hooks;
 };

@@ -18,6 +18,20 @@
 
 class CIndirPool;
 
+// Points where a test can hold or count the threads of a link pool; each may be empty.
+struct LinkTestHooks {
+    // After every connect returns, before its result is looked at.
+    std::function<void()> dialed;
+    // After the result of every connect was looked at, before the connecting thread goes on
+    // with it (returns from ILinkPool::Connect, keeps or drops the reconnect request).
+    std::function<void()> looked;
+    // Before every OnClose notice is delivered.
+    std::function<void()> notice;
+    // At the end of every round of the reconnect thread, after its look at the clock and any
+    // pass that look started.
+    std::function<void()> polled;
+};
+
 class ILinkCallback {
   public:
     virtual ~ILinkCallback() = default;
@@ -95,9 +109,8 @@ class CLinkPool : public ILinkPool {
     void SetReconnectPoll(int ms);
     // Links currently held (tests).
     int LinkCount();
-    // Test hooks, before Start: dialed runs after every connect returns, before its result is
-    // looked at; notice before every OnClose notice is delivered.
-    void SetTestHooks(std::function<void()> dialed, std::function<void()> notice);
+    // Test hooks, before Start.
+    void SetTestHooks(LinkTestHooks hooks);
 
   private:
     friend bool CreateLinkPool(CLinkPool* facade);

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"

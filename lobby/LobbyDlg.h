@@ -42,6 +42,7 @@
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
 #include "lobby/WordFilter.h"
+#include "lobby/protocol/LobbyBodies.h"
 #include "platform/WindowMessage.h"
 #include "skin/SkinWindow.h"
 #include "update/IRefreshkitListener.h"
@@ -172,6 +173,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
         kCentrePageCount
     };
     void SetCentrePage(int which, QWidget* page);
+    QWidget* CentrePage(int which) const {
+        return which >= 0 && which < kCentrePageCount ? m_centrePages[static_cast<size_t>(which)]
+                                                      : nullptr;
+    }
     // Shows that centre page and hides the others.
     void ShowPage(QWidget* page);
     void CheckGoldLimit(int gold);
@@ -259,6 +264,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     };
     LevelInfo& Level() { return m_levelInfo; }
     bool HasSafePassword() const { return m_hasSafePassword; }
+    // The has-safe-password flag, followed by the bank's change and set pages.
+    void SetSafePasswordFlag(bool hasSafePassword);
+    // The bank's four value texts from the player's values: total (carried plus bank gold),
+    // bank, carried, second value.
+    void SetBankValues(const PlayerValueInfo& values);
+    // The lobby server's last bank-transfer settings (all 0 until they arrive): least balance,
+    // largest and smallest transfer.
+    const BankTransferCfg& TransferCfg() const { return m_bankTransferCfg; }
+    void SetTransferCfg(const BankTransferCfg& cfg) { m_bankTransferCfg = cfg; }
     const SkinTextItem& Text(int item) const { return m_texts[static_cast<size_t>(item)]; }
     int VipLevel() const { return m_vipLevel; }
     bool VipExpired() const { return m_vipExpired; }
@@ -270,11 +284,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CWordFilter& WordFilter() { return m_wordFilter; }
     // The login window, from its creator to OnDestroy; null otherwise.
     CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
+    // The bank page, from its creator to OnDestroy; null otherwise.
+    CBankWnd* BankWnd() const { return m_bankWnd.get(); }
 
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
     void SetClock(std::function<int64_t()> nowMs) { m_nowMs = std::move(nowMs); }
     void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+    // Opens a link of the lobby's windows in the browser: http and https only; true when opened.
+    bool OpenLink(const std::string& url);
     // Null puts the lobby's own pool back.
     void SetMsgBoxTarget(IMsgBoxTarget* target);
     // Starts a program without a shell; true when it started (posix_spawn by default).
@@ -319,6 +337,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
+    void CreateBankWnd();
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)
     void InitUpdateProxy();
@@ -335,8 +354,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool IsTipVisible() const;
     void ApplyTextTipSkin();
     void RedrawText(int item);
-    // The member and level links: http and https only.
-    bool OpenLink(const std::string& url);
     int64_t NowSeconds() const;
     bool InVipRect(int x, int y) const;
     bool InLinkRect(int x, int y) const;
@@ -367,6 +384,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // -- the player --
     SelfPlayerInfo m_self;
     bool m_hasSafePassword = false;
+    BankTransferCfg m_bankTransferCfg{};
     int m_authFailures = 0;
     int m_onlineMinutes = 0;
     LevelInfo m_levelInfo;
@@ -417,7 +435,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CPlayerDataWnd* m_playerDataWnd = nullptr;
     CRoomWnd* m_roomWnd = nullptr;
     CRoomRightWnd* m_roomRightWnd = nullptr;
-    CBankWnd* m_bankWnd = nullptr;
+    std::unique_ptr<CBankWnd> m_bankWnd;  // a child, freed by OnDestroy with the caches
     CSetWnd* m_setWnd = nullptr;
     CMailWnd* m_mailWnd = nullptr;
     CRechargeWnd* m_rechargeWnd = nullptr;

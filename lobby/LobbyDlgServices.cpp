@@ -1,5 +1,6 @@
 // The main window's services to the other windows: message boxes, centre pages, value texts,
 // per-user settings and filtered words.
+#include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
@@ -62,3 +63,17 @@ void CLobbyDlg::LoadUserSet() {
 }
 
 bool CLobbyDlg::FilterWords(std::string& text) { return m_wordFilter.Filter(text); }
+
+void CLobbyDlg::SetSafePasswordFlag(bool hasSafePassword) {
+    m_hasSafePassword = hasSafePassword;
+    if (m_bankWnd) m_bankWnd->SetSafePasswordState(hasSafePassword);
+}
+
+void CLobbyDlg::SetBankValues(const PlayerValueInfo& values) {
+    if (!m_bankWnd) return;
+    // Each of the two may be near the int32 limit; their sum is taken in 64 bits.
+    m_bankWnd->SetTotalGold(static_cast<int64_t>(values.value3) + values.value4);
+    m_bankWnd->SetBankGold(values.value4);
+    m_bankWnd->SetCarriedGold(values.value3);
+    m_bankWnd->SetIngotText(values.value2);
+}

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <cstdio>
 
+#include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
@@ -160,7 +161,10 @@ void CLobbyDlg::ApplySkin() {
     // 8.
     if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
     m_msgboxPool->SetSkin(folder + "msgbox\\");
-    // 9.-11. The other windows, with their concerns.
+    // 9. The table password, chat line, menu and faces, with their concerns.
+    // 10. Allowance, card recharge, speaker, gift bag and mail with their concerns; the bank.
+    if (m_bankWnd) m_bankWnd->ReloadSkin(folder + "bank\\");
+    // 11. The notice line, with its concern.
     // 12. The room page, then the class pictures (also while no page shows them), then the
     //     class page laid out again with them.
     if (m_roomWnd != nullptr) m_roomWnd->ReloadSkin(folder + "room\\");

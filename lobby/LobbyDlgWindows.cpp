@@ -1,5 +1,6 @@
 // The creators of the main window's sub-windows, in their calling order, and their tear-down.
 // Every creator builds its window once from its folder of the current skin.
+#include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
@@ -39,7 +40,9 @@ void CLobbyDlg::CreateSubWindows() {
     InitTaskList();  // 21
     // Rows 22 to 24 (wheel, notice line, player data page) likewise.
     CreateRoomWnd();  // 25
-    // Rows 26 to 30 (side panel and the other pages) likewise.
+    // Row 26 (side panel) likewise.
+    CreateBankWnd();  // 27
+    // Rows 28 to 30 (settings, recharge and mail pages) likewise.
 }
 
 void CLobbyDlg::CreateWaitDlg() {
@@ -55,6 +58,15 @@ void CLobbyDlg::CreateLoginDlg() {
     m_loginDlg->BuildControls(m_skinFolder + "login\\");
 }
 
+void CLobbyDlg::CreateBankWnd() {
+    m_bankWnd = std::make_unique<CBankWnd>(this);
+    m_bankWnd->SetOwner(this);
+    m_bankWnd->hide();
+    m_bankWnd->BuildControls(m_skinFolder + "bank\\");
+    m_bankWnd->move(226, 187);
+    SetCentrePage(kBankPage, m_bankWnd.get());
+}
+
 void CLobbyDlg::CreateTextTipDlg() {
     // No owner window: a top-level tool window of its own, shown by any window of the lobby.
     m_textTipDlg = std::make_unique<CTextTipDlg>();
@@ -68,6 +80,8 @@ void CLobbyDlg::CreateMsgboxes() { m_msgboxPool->AddBox(m_skinFolder + "msgbox\\
 void CLobbyDlg::DestroySubWindows() {
     // Each window clears its global pointer as it goes.
     m_loginDlg.reset();
+    SetCentrePage(kBankPage, nullptr);
+    m_bankWnd.reset();
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();

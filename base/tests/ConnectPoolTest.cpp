@@ -1,8 +1,15 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -322,6 +329,158 @@ TEST_F(ConnectPool, OneCloseNoticeActiveOrPassive) {
     EXPECT_EQ(activeSide.Closes(), 1);
     EXPECT_EQ(passiveSide.Closes(), 1);
     EXPECT_EQ(m_callback.Closes(), 0);
+}
+
+// Holds the next send step of one connection: the action runs on the thread that decided the
+// step, with the connection's lock left, before the step goes to the I/O thread. One at a time.
+class LaunchPause {
+  public:
+    LaunchPause(Base::IConnect* connection, std::function<void()> action) {
+        s_action = std::move(action);
+        s_target = static_cast<Base::CConnect*>(connection);
+        Base::CConnect::SetLaunchPauseForTest(&Run);
+    }
+    ~LaunchPause() {
+        Base::CConnect::SetLaunchPauseForTest(nullptr);
+        s_target = nullptr;
+    }
+    LaunchPause(const LaunchPause&) = delete;
+    LaunchPause& operator=(const LaunchPause&) = delete;
+    bool Ran() const { return s_ran.load(); }
+
+  private:
+    static void Run(Base::CConnect* connection) {
+        Base::CConnect* expected = connection;
+        if (!s_target.compare_exchange_strong(expected, nullptr)) return;
+        s_action();
+        s_ran = true;
+    }
+    static inline std::atomic<Base::CConnect*> s_target{nullptr};
+    static inline std::function<void()> s_action;
+    static inline std::atomic<bool> s_ran{false};
+};
+
+// The peer closes while an attach is on its way to the I/O thread: the attach still reaches the
+// dispatcher before the close, so the callback hears the connect and then the close, and nothing
+// reaches the connection after the pool has released it.
+TEST_F(ConnectPool, PeerCloseWhileAnAttachIsOnItsWayEndsAfterTheAttach) {
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Base::IConnect* connection = m_pool->Connect("127.0.0.1", m_peer.Port());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    bool seen = false;
+    Recorder recorder;
+    {
+        LaunchPause pause(connection, [&] {
+            m_peer.Close(0);
+            // Closed by the receive that saw the end: its socket close is then queued on the
+            // I/O thread ahead of the attach step.
+            auto* c = static_cast<Base::CConnect*>(connection);
+            seen = WaitUntil([&] { return c->GetStatus() == Base::CConnect::STATUS_CLOSED; });
+        });
+        connection->SetCallback(&recorder);
+        ASSERT_TRUE(pause.Ran()) << "the attach was not launched by SetCallback";
+    }
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }));
+    EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"connect", "close-passive"}));
+    EXPECT_EQ(m_callback.Closes(), 0) << "the close overtook the attach";
+}
+
+// A peer of the test's own on loopback whose reading the test drives: one accepted connection,
+// with a small receive buffer so that bytes sent to it pile up in the sender's kernel.
+class ManualPeer {
+  public:
+    ManualPeer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_listener, 1);
+        socklen_t size = sizeof(address);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~ManualPeer() {
+        if (m_fd >= 0) ::close(m_fd);
+        ::close(m_listener);
+    }
+    int Port() const { return m_port; }
+    bool Accept() {
+        m_fd = ::accept(m_listener, nullptr, nullptr);
+        return m_fd >= 0;
+    }
+    void Send(const std::string& bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Everything it sent has been taken in by the other side's kernel.
+    bool Delivered() {
+        return WaitUntil([&] {
+            int unacknowledged = -1;
+            return ::ioctl(m_fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+        });
+    }
+    // Reads until `total` bytes have come in all, or the stream ends or fails.
+    void ReadUpTo(std::string& into, std::size_t total) {
+        char buffer[16384];
+        while (into.size() < total) {
+            const ssize_t n =
+                ::recv(m_fd, buffer, std::min(sizeof(buffer), total - into.size()), 0);
+            if (n <= 0) return;
+            into.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+  private:
+    int m_listener = -1;
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// A close after queued bytes while received bytes lie unread at the socket: closing the socket
+// then resets the connection, which throws away what the kernel still holds to send, so the
+// close waits until the peer has taken every byte.
+TEST_F(ConnectPool, CloseWithReceivedBytesUnreadStillDeliversTheQueuedBytes) {
+    ManualPeer peer;
+    m_pool->SetSocketBuffers(200000);  // the whole payload fits in the kernel's buffers
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Base::IConnect* connection = m_pool->Connect("127.0.0.1", peer.Port());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(peer.Accept());
+    Recorder recorder;
+    connection->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+    std::string payload(98304, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(i * 13 + i / 509);
+    // The peer does not read yet: past its small window the payload waits, unsent, in the
+    // connection's kernel once the write has completed (only the receive is then outstanding).
+    ASSERT_TRUE(connection->Send(payload.data(), static_cast<int>(payload.size())));
+    auto* c = static_cast<Base::CConnect*>(connection);
+    ASSERT_TRUE(WaitUntil([&] { return c->Outstanding() == 1; })) << "the write did not complete";
+    peer.Send("one");
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Data() == "one"; }));
+    bool unread = false;
+    {
+        LaunchPause pause(connection, [&] {
+            peer.Send("two");  // taken by the receive still posted at the close
+            if (!WaitUntil([&] { return recorder.Data() == "onetwo"; })) return;
+            peer.Send("three");  // nothing reads this any more
+            unread = peer.Delivered();
+        });
+        connection->Close();
+        ASSERT_TRUE(pause.Ran()) << "the close step was not launched by Close";
+    }
+    ASSERT_TRUE(unread);
+    // Before the peer reads: a close that does not wait for the bytes comes within this.
+    WaitUntil([&] { return recorder.Closes() == 1; }, 500ms);
+    std::string got;
+    peer.ReadUpTo(got, payload.size());
+    EXPECT_EQ(got.size(), payload.size());
+    EXPECT_TRUE(got == payload) << "the stream arrived changed";
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Closes() == 1; }));
+    EXPECT_EQ(recorder.Events().back(), "close-active");
 }
 
 TEST_F(ConnectPool, SendAfterCloseFailsWithWarning) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <set>
@@ -129,6 +130,23 @@ class LinkPool : public ::testing::Test {
     // Moves the clock of the reconnect thread on without waiting for timer calls.
     void Advance(int seconds) { m_ticks += static_cast<uint64_t>(seconds); }
 
+    // Counts every connect (first connects and reconnect attempts) and every round of the
+    // reconnect thread; notice, when given, runs before every OnClose notice. Before Start.
+    void CountDials(std::function<void()> notice = nullptr,
+                    std::function<void()> looked = nullptr) {
+        LinkTestHooks hooks;
+        hooks.dialed = [this] { ++m_dials; };
+        hooks.looked = std::move(looked);
+        hooks.notice = std::move(notice);
+        hooks.polled = [this] { ++m_polls; };
+        m_pool.SetTestHooks(std::move(hooks));
+    }
+    // Waits until the reconnect thread has ended a round that looked at the clock as it is now.
+    bool ReconnectThreadLooked() {
+        const int seen = m_polls.load();
+        return WaitUntil([&] { return m_polls.load() >= seen + 2; });
+    }
+
     ILink* Established(LinkRecorder& recorder, int retries) {
         ILink* link = m_pool.Connect("127.0.0.1", m_peer.Port(), retries);
         if (link == nullptr) return nullptr;
@@ -138,6 +156,8 @@ class LinkPool : public ::testing::Test {
     }
 
     std::atomic<uint64_t> m_ticks{1000};
+    std::atomic<int> m_dials{0};
+    std::atomic<int> m_polls{0};
     CTcpPeer m_peer;
     PoolCallback m_callback;
     CLinkPool m_pool;
@@ -152,6 +172,7 @@ TEST_F(LinkPool, RefusedConnectWithoutRetriesIsNull) {
 }
 
 TEST_F(LinkPool, RefusedConnectWithTwoRetriesGivesUpAfterTwoIntervals) {
+    CountDials();
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
     CTcpPeer refusing;
     ASSERT_TRUE(refusing.Listen());
@@ -159,17 +180,24 @@ TEST_F(LinkPool, RefusedConnectWithTwoRetriesGivesUpAfterTwoIntervals) {
     refusing.StopListening();
     ILink* link = m_pool.Connect("127.0.0.1", port, 2);
     ASSERT_NE(link, nullptr);
+    EXPECT_EQ(m_dials.load(), 1);
     LinkRecorder recorder;
     link->SetCallback(&recorder);
-    Advance(kInterval);  // first attempt
-    std::this_thread::sleep_for(300ms);
+    Advance(kInterval);
+    ASSERT_TRUE(WaitUntil([&] { return m_dials.load() == 2; })) << "first attempt";
     Advance(kInterval - 1);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(ReconnectThreadLooked());
+    EXPECT_EQ(m_dials.load(), 2) << "no attempt before the interval has passed";
     EXPECT_EQ(recorder.EventCount(), 0u) << "one attempt left";
     Advance(1);  // second attempt, then the give-up
     ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 1; }));
+    EXPECT_EQ(m_dials.load(), 3);
     EXPECT_EQ(recorder.Events()[0], "close(passive,gone)");
-    EXPECT_EQ(m_pool.LinkCount(), 0);
+    // The owner is told first; the link goes right after that call has returned.
+    EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
+    Advance(kInterval);
+    ASSERT_TRUE(ReconnectThreadLooked());
+    EXPECT_EQ(m_dials.load(), 3) << "no attempt after the give-up";
 }
 
 TEST_F(LinkPool, NeverEstablishedLinkClosedAtDeadline) {
@@ -272,6 +300,7 @@ TEST_F(LinkPool, RefusedMessageClosesActively) {
 }
 
 TEST_F(LinkPool, ActiveCloseIsFinalWhateverTheRetries) {
+    CountDials();
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
     LinkRecorder recorder;
     ILink* link = Established(recorder, 5);
@@ -279,10 +308,11 @@ TEST_F(LinkPool, ActiveCloseIsFinalWhateverTheRetries) {
     link->Close();
     ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
     EXPECT_EQ(recorder.Events()[1], "close(active,gone)");
+    EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
     Advance(kInterval);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(ReconnectThreadLooked());
+    EXPECT_EQ(m_dials.load(), 1) << "no reconnect";
     EXPECT_EQ(m_peer.Connections(), 1);
-    EXPECT_EQ(m_pool.LinkCount(), 0);
 }
 
 TEST_F(LinkPool, LostLinkReconnectsOnTheSameLink) {
@@ -290,6 +320,9 @@ TEST_F(LinkPool, LostLinkReconnectsOnTheSameLink) {
     LinkRecorder recorder;
     ILink* link = Established(recorder, 5);
     ASSERT_NE(link, nullptr);
+    // The link is established once the connect is made, which can be before the peer has
+    // taken the connection; only a taken one can be closed from the peer's side.
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
     m_peer.Close(0);
     ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
     EXPECT_EQ(recorder.Events()[1], "close(passive,reconnect)");
@@ -297,6 +330,7 @@ TEST_F(LinkPool, LostLinkReconnectsOnTheSameLink) {
     Advance(kInterval);
     ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 3; }));
     EXPECT_EQ(recorder.Events()[2], "connect");
+    ASSERT_TRUE(m_peer.WaitForConnections(2));
     EXPECT_EQ(m_peer.Connections(), 2);
     EXPECT_TRUE(link->Send(11001, "x", 1, 0, 0, 0, 0));
     EXPECT_TRUE(m_peer.WaitForReceived(1, 21));
@@ -316,8 +350,10 @@ TEST_F(LinkPool, AcceptedLinkWithoutHeartbeatClosedAtSecondCheck) {
     m_callback.accepted[0]->SetCallback(&recorder);
     ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 1; }));
     Tick(180);  // first check: the flag starts set
-    client.Send(index, Frame(LINK_CHECKACT, std::string("\xB4\x00", 2)));
-    std::this_thread::sleep_for(20ms);
+    // Frames are cut in order: once the frame behind it has arrived, the heartbeat has been seen.
+    client.Send(index,
+                Frame(LINK_CHECKACT, std::string("\xB4\x00", 2)) + Frame(11001, "after beat"));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Messages().size() == 1; }));
     Tick(180);  // second check: a heartbeat came
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(recorder.EventCount(), 1u);
@@ -345,6 +381,40 @@ TEST_F(LinkPool, ConnectionClosedBeforeTheLinkIsTaken) {
     EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
 }
 
+// The connection ends after the connecting thread has attached it to its link but before
+// Connect has returned: the caller still gets the link, hears of the end once it takes it, and
+// the link does not stay behind.
+TEST_F(LinkPool, ConnectionEndedJustBeforeConnectReturnsIsToldToTheOwner) {
+    std::atomic<bool> armed{true};
+    std::atomic<bool> released{false};
+    LinkRecorder second;
+    CountDials(nullptr, [&] {
+        if (!armed.exchange(false) || !m_peer.WaitForConnections(1)) return;
+        m_peer.Close(0);
+        // With room for one connection only, a second link is made once the pool has released
+        // the first connection, which is after the link layer has handled its end.
+        released = WaitUntil([&] {
+            ILink* link = m_pool.Connect("127.0.0.1", m_peer.Port(), 0);
+            if (link == nullptr) return false;
+            link->SetCallback(&second);
+            link->Close();
+            return true;
+        });
+    });
+    ASSERT_TRUE(m_pool.Start(0, 0, 1));
+    testing::internal::CaptureStderr();
+    ILink* link = m_pool.Connect("127.0.0.1", m_peer.Port(), 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(released.load());
+    ASSERT_NE(link, nullptr) << "the connect was made; its end is for the owner to hear";
+    LinkRecorder recorder;
+    link->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 1; }));
+    EXPECT_EQ(recorder.Events(), std::vector<std::string>{"close(passive,gone)"});
+    ASSERT_TRUE(WaitUntil([&] { return second.Count("close(active,gone)") == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
+}
+
 // Close from another thread while the reconnect thread keeps retrying the same link.
 TEST_F(LinkPool, CloseWhileReconnecting) {
     CLinkPool pool;
@@ -359,6 +429,9 @@ TEST_F(LinkPool, CloseWhileReconnecting) {
         link->SetCallback(&recorder);
         std::this_thread::sleep_for(std::chrono::milliseconds(60 * i));
         link->Close();
+        // Told at once, or, when the reconnect thread was delivering notices of the link just
+        // then, by that thread right after.
+        ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() > 0; }));
         EXPECT_EQ(recorder.Events(), std::vector<std::string>{"close(active,gone)"});
     }
     // A link stays registered until a connect of it that was under way has returned.
@@ -424,7 +497,9 @@ TEST_F(LinkPool, StopDuringAnInFlightConnectNeverTouchesItsConnection) {
     std::atomic<bool> armed{true};
     std::atomic<bool> dialed{false};
     std::atomic<bool> stopped{false};
-    m_pool.SetTestHooks(PauseOnce(armed, dialed, stopped), nullptr);
+    LinkTestHooks hooks;
+    hooks.dialed = PauseOnce(armed, dialed, stopped);
+    m_pool.SetTestHooks(std::move(hooks));
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
     ILink* link = reinterpret_cast<ILink*>(1);
     std::thread connector([&] { link = m_pool.Connect("127.0.0.1", m_peer.Port(), 3); });
@@ -441,7 +516,9 @@ TEST_F(LinkPool, StopDuringAReconnectAttemptNeverTouchesItsConnection) {
     std::atomic<bool> armed{false};
     std::atomic<bool> dialed{false};
     std::atomic<bool> stopped{false};
-    m_pool.SetTestHooks(PauseOnce(armed, dialed, stopped), nullptr);
+    LinkTestHooks hooks;
+    hooks.dialed = PauseOnce(armed, dialed, stopped);
+    m_pool.SetTestHooks(std::move(hooks));
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
     LinkRecorder recorder;
     ASSERT_NE(Established(recorder, 5), nullptr);
@@ -466,7 +543,7 @@ TEST_F(LinkPool, OwnerCloseDuringAReconnectNoticeIsToldAfterIt) {
     std::atomic<bool> armed{false};
     std::atomic<bool> inNotice{false};
     std::atomic<bool> closed{false};
-    m_pool.SetTestHooks(nullptr, PauseOnce(armed, inNotice, closed));
+    CountDials(PauseOnce(armed, inNotice, closed));
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
     LinkRecorder recorder;
     ILink* link = Established(recorder, 5);
@@ -480,10 +557,11 @@ TEST_F(LinkPool, OwnerCloseDuringAReconnectNoticeIsToldAfterIt) {
     ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 3; }));
     EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"connect", "close(passive,reconnect)",
                                                            "close(active,gone)"}));
+    EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
     Advance(kInterval);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(m_peer.Connections(), 1) << "no reconnect of a closed link";
-    EXPECT_EQ(m_pool.LinkCount(), 0);
+    ASSERT_TRUE(ReconnectThreadLooked());
+    EXPECT_EQ(m_dials.load(), 1) << "no reconnect of a closed link";
+    EXPECT_EQ(m_peer.Connections(), 1);
 }
 
 // Deleting the link pool while the dispatcher is held inside a callback (as by a cross-thread

@@ -11,11 +11,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Loops on its flag, or ignores it for a while when asked to.
+// Loops on its flag, or throws at once when asked to.
 class Worker : public Base::CThread {
   public:
-    explicit Worker(std::chrono::milliseconds ignoreFor = 0ms, bool fail = false)
-        : CThread("worker"), m_ignoreFor(ignoreFor), m_fail(fail) {}
+    explicit Worker(bool fail = false) : CThread("worker"), m_fail(fail) {}
     ~Worker() override { StopAndWait(1000); }
 
     std::atomic<int> loops{0};
@@ -24,8 +23,7 @@ class Worker : public Base::CThread {
   protected:
     int Run() override {
         if (m_fail) throw std::runtime_error("boom");
-        const auto until = std::chrono::steady_clock::now() + m_ignoreFor;
-        while (IsRunning() || std::chrono::steady_clock::now() < until) {
+        while (IsRunning()) {
             ++loops;
             std::this_thread::sleep_for(1ms);
         }
@@ -34,7 +32,6 @@ class Worker : public Base::CThread {
     }
 
   private:
-    std::chrono::milliseconds m_ignoreFor;
     bool m_fail;
 };
 
@@ -65,7 +62,7 @@ TEST(Thread, StartTwiceFailsAndFirstKeepsRunning) {
 TEST(Thread, DiagnosticsNameTheThread) {
     testing::internal::CaptureStderr();
     {
-        Worker failing(0ms, true);
+        Worker failing(true);
         ASSERT_TRUE(failing.Start());
         failing.Stop(1000);
     }
@@ -77,8 +74,9 @@ TEST(Thread, DiagnosticsNameTheThread) {
 TEST(Thread, StopOfNeverStartedAndSecondStopDoNothing) {
     Worker worker;
     const auto start = std::chrono::steady_clock::now();
-    worker.Stop(1000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    // A Stop that waited would wait the whole time-out, far beyond the bound.
+    worker.Stop(20000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5000ms);
     ASSERT_TRUE(worker.Start());
     worker.Stop(1000);
     worker.Stop(1000);
@@ -118,27 +116,6 @@ TEST(Thread, RunThatReturnedStillNeedsStopBeforeStart) {
     EXPECT_TRUE(once.Start());
 }
 
-TEST(Thread, StopOfThreadIgnoringItsFlagReturnsAfterTimeout) {
-    auto worker = std::make_unique<Worker>(400ms);
-    ASSERT_TRUE(worker->Start());
-    ASSERT_TRUE(WaitFor([&] { return worker->loops > 0; }));
-    testing::internal::CaptureStderr();
-    const auto start = std::chrono::steady_clock::now();
-    worker->Stop(50);
-    const auto took = std::chrono::steady_clock::now() - start;
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_GE(took, 50ms);
-    EXPECT_LT(took, 350ms);
-    EXPECT_FALSE(worker->returned);
-    EXPECT_NE(err.find("did not stop within 50 ms"), std::string::npos);
-    // The thread left behind ends by itself, and the object can then start again.
-    EXPECT_TRUE(WaitFor([&] { return worker->returned.load(); }, 3000ms));
-    worker->returned = false;
-    ASSERT_TRUE(WaitFor([&] { return worker->Start(); }));
-    worker->Stop(1000);
-    EXPECT_TRUE(worker->returned);
-}
-
 // Ignores its running flag until released, then writes to itself.
 class Stubborn : public Base::CThread {
   public:
@@ -163,6 +140,38 @@ class Stubborn : public Base::CThread {
     std::atomic<bool>& m_returned;
     int m_scratch = 0;
 };
+
+// Stop of a thread that ignores its flag returns after the time-out, with the thread still
+// running; the thread ends by itself later, and the object can then start again.
+TEST(Thread, StopOfThreadIgnoringItsFlagReturnsAfterTimeout) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> returned{false};
+    Stubborn stubborn(release, returned);
+    ASSERT_TRUE(stubborn.Start());
+    // Should Stop wait for the thread, this ends the wait, well after the time-out.
+    std::thread safetyNet([&] {
+        WaitFor([&] { return returned.load(); }, 5000ms);
+        release = true;
+    });
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    stubborn.Stop(50);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const bool returnedInStop = returned.load();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_GE(took, 50ms);
+    EXPECT_FALSE(returnedInStop) << "Stop waited for the thread";
+    EXPECT_NE(err.find("did not stop within 50 ms"), std::string::npos);
+    release = true;
+    safetyNet.join();
+    ASSERT_TRUE(returned.load());
+    release = false;
+    returned = false;
+    ASSERT_TRUE(WaitFor([&] { return stubborn.Start(); }));
+    release = true;
+    stubborn.Stop(1000);
+    EXPECT_TRUE(returned.load());
+}
 
 // A destructor whose Stop times out waits for the thread: the object is never freed under a Run
 // that is still running.
@@ -197,7 +206,8 @@ TEST(Thread, StartRefusedWhileAThreadLeftBehindRuns) {
     ASSERT_TRUE(stubborn.Start());
     testing::internal::CaptureStderr();
     stubborn.Stop(20);
-    EXPECT_TRUE(stubborn.sawStop.load());
+    // Seen by the thread itself, however late it runs after the time-out.
+    EXPECT_TRUE(WaitFor([&] { return stubborn.sawStop.load(); }));
     EXPECT_FALSE(stubborn.Start());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("thread start failed\n"), std::string::npos);
@@ -220,8 +230,9 @@ TEST(Thread, StopFromInsideRunReturnsAtOnce) {
       protected:
         int Run() override {
             const auto start = std::chrono::steady_clock::now();
-            Stop(1000);
-            stopped = std::chrono::steady_clock::now() - start < 500ms && !IsRunning();
+            // A Stop that waited for its own thread would wait the whole time-out.
+            Stop(20000);
+            stopped = std::chrono::steady_clock::now() - start < 5000ms && !IsRunning();
             return 0;
         }
     } self;

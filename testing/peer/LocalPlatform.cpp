@@ -283,7 +283,9 @@ std::string CLocalPlatform::Impl::Verdict(Server server, int conn, const Decoded
             ok = account && field.text == account->digest;
             break;
         case Secret::kSafeDigest:
-            ok = account && !account->safeDigest.empty() && field.text == account->safeDigest;
+            // The bank's password as it is now, which a change may have replaced.
+            ok = account && !WalletOf(*account).safeDigest.empty() &&
+                 field.text == WalletOf(*account).safeDigest;
             break;
         case Secret::kToken: {
             const auto token = account ? m_tokens.find(account->userNumber) : m_tokens.end();
@@ -375,8 +377,10 @@ void CLocalPlatform::Impl::AnswerLobby(int conn, const DecodedBody& body) {
             !SecretOk(Server::kLobby, conn, body, "digest")) {
             return;
         }
-        SendPlayerData(conn, *account, static_cast<int>(body.Int("mask")));
+        SendPlayerData(conn, Current(*account), static_cast<int>(body.Int("mask")));
+        return;
     }
+    AnswerBank(conn, body);
 }
 
 // The mask's bits, as this server reads them: 0x1 base record, 0x2 values, 0x8 game record,

@@ -92,6 +92,22 @@ class CLocalPlatform::Impl {
     void AnswerSignUp(int conn, const DecodedBody& body);
     void SendPlayerData(int conn, const Account& account, int mask);
 
+    // The lobby server's bank (PlatformBank.cpp): carried and bank gold and the safe password of
+    // every account, changed by deposits, take-outs, transfers and safe-password changes.
+    struct Wallet {
+        long long gold = 0;
+        long long bank = 0;
+        std::string safeDigest;  // empty: none
+    };
+    Wallet& WalletOf(const Account& account);
+    // The account as its data go out now: its gold and its safe-password flag from the wallet.
+    Account Current(const Account& account);
+    void AnswerBank(int conn, const DecodedBody& body);
+    int BankInOut(int conn, const Account& account, const DecodedBody& body);
+    int BankTransfer(int conn, const Account& account, const DecodedBody& body);
+    int ModifySafePassword(const Account& account, const DecodedBody& body);
+    void SendValues(int conn, const Account& account);
+
     // Game server.
     void AnswerGame(int conn, const DecodedBody& body);
     void EnterRoom(int conn, const DecodedBody& body);
@@ -118,6 +134,7 @@ class CLocalPlatform::Impl {
     std::array<std::map<int, Conn>, 5> m_conns;
     std::map<int, std::string> m_tokens;  // user number -> session token
     std::map<int, RoomState> m_rooms;     // room id -> state
+    std::map<int, Wallet> m_wallets;      // user number -> bank
     std::mt19937 m_random;
     std::atomic<int> m_httpRequests{0};  // counted on the host's thread
 
