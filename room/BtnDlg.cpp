@@ -31,12 +31,6 @@ SkinVariant StripVariant() {
     return variant;
 }
 
-bool TipVisible() { return g_TextTipDlg != nullptr && g_TextTipDlg->isVisible(); }
-
-void HideTip() {
-    if (TipVisible()) g_TextTipDlg->hide();
-}
-
 }  // namespace
 
 CBtnDlg::CBtnDlg(Platform::IMsgReceiver* owner, QWidget* parent)
@@ -81,17 +75,17 @@ void CBtnDlg::OnBtnClick(int id) {
 
 void CBtnDlg::OnMouseMove(int x, int y) {
     CSkinWindow<QDialog>::OnMouseMove(x, y);  // the buttons, leave tracking, the hover wait
-    if (m_btnGroup && m_btnGroup->HitTest(x, y) == 0) HideTip();
+    if (m_btnGroup && m_btnGroup->HitTest(x, y) == 0) HideTextTip();
 }
 
 void CBtnDlg::OnMouseHover(int x, int y) {
     const int id = m_btnGroup ? m_btnGroup->HitTest(x, y) : 0;
-    if (id == 0 || (id == m_lastTipButton && TipVisible())) return;
+    if (id == 0 || (id == m_lastTipButton && IsTextTipVisible())) return;
     m_lastTipButton = id;
     ShowTextTip(ButtonTip(id), this, x, y);
 }
 
 void CBtnDlg::OnMouseLeave() {
     CSkinWindow<QDialog>::OnMouseLeave();
-    HideTip();
+    HideTextTip();
 }

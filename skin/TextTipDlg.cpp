@@ -150,3 +150,9 @@ void CTextTipDlg::OnPaintContent(QPainter& painter) {
 void ShowTextTip(const std::string& text, QWidget* anchor, int x, int y) {
     if (g_TextTipDlg != nullptr) g_TextTipDlg->ShowTextTip(text, anchor, x, y);
 }
+
+bool IsTextTipVisible() { return g_TextTipDlg != nullptr && g_TextTipDlg->isVisible(); }
+
+void HideTextTip() {
+    if (IsTextTipVisible()) g_TextTipDlg->hide();
+}

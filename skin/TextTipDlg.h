@@ -38,6 +38,9 @@ class CTextTipDlg : public CSkinWindow<QDialog> {
     void SetColours(COLORREF border, COLORREF fill, COLORREF text);
     // Shows text (lines separated by "\n") at the point (x, y) of anchor, without activating.
     void ShowTextTip(const std::string& text, QWidget* anchor, int x, int y);
+    // Whether g_TextTipDlg exists and is shown; hides it when it is.
+    bool IsTextTipVisible();
+    void HideTextTip();
     // The length of the fade in and out (0: none).
     void SetFadeMs(int ms) { m_fadeMs = ms; }
 
@@ -69,3 +72,6 @@ extern CTextTipDlg* g_TextTipDlg;
 
 // Shows text on g_TextTipDlg (when it exists) at the point (x, y) of anchor.
 void ShowTextTip(const std::string& text, QWidget* anchor, int x, int y);
+// Whether g_TextTipDlg exists and is shown; hides it when it is.
+bool IsTextTipVisible();
+void HideTextTip();

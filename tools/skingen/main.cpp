@@ -9,8 +9,9 @@
 // the named looks of the look sheet "looks.json" (in the folder, or beside the one manifest;
 // ImageEntry.h lists an entry's keys; a file ending in ".ani" becomes an animated cursor,
 // AniCursorFile.h); --debug-names writes each frame's name and size on it.
-// Each folder's config.ini is written in GBK. A manifest's "atlases" are the updater's image
-// atlases (tools/skingen/Atlases.h).
+// Each folder's config.ini, and the further INI files its "files" give by name
+// ({"pun.ini": {section: {key: value}}}), are written in GBK; the folder "." is the root itself. A
+// manifest's "atlases" are the updater's image atlases (tools/skingen/Atlases.h).
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -59,7 +60,7 @@ bool WriteImage(const QDir& folder, const QJsonObject& entry, const Options& opt
     return true;
 }
 
-bool WriteConfig(const QDir& folder, const QJsonObject& config) {
+bool WriteConfig(const QDir& folder, const QString& name, const QJsonObject& config) {
     std::string text;
     for (auto section = config.begin(); section != config.end(); ++section) {
         text += "[" + section.key().toStdString() + "]\n";
@@ -70,7 +71,7 @@ bool WriteConfig(const QDir& folder, const QJsonObject& config) {
             text += key.key().toStdString() + "=" + value.toStdString() + "\n";
         }
     }
-    QFile out(folder.filePath("config.ini"));
+    QFile out(folder.filePath(name));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return Fail("cannot write " + out.fileName());
     }
@@ -86,11 +87,13 @@ struct Folder {
     QString path;
     std::vector<QJsonObject> images;
     QJsonObject config;  // section -> {key: value}
+    // Further INI files of the folder by file name, in the same form ("files" in a manifest).
+    std::map<QString, QJsonObject> files;
 };
 
-bool MergeConfig(Folder& folder, const QJsonObject& config, const QString& where) {
+bool MergeConfig(QJsonObject& target, const QJsonObject& config, const QString& where) {
     for (auto section = config.begin(); section != config.end(); ++section) {
-        QJsonObject merged = folder.config[section.key()].toObject();
+        QJsonObject merged = target[section.key()].toObject();
         const QJsonObject keys = section.value().toObject();
         for (auto key = keys.begin(); key != keys.end(); ++key) {
             if (merged.contains(key.key()) && merged[key.key()] != key.value()) {
@@ -99,7 +102,7 @@ bool MergeConfig(Folder& folder, const QJsonObject& config, const QString& where
             }
             merged[key.key()] = key.value();
         }
-        folder.config[section.key()] = merged;
+        target[section.key()] = merged;
     }
     return true;
 }
@@ -125,7 +128,19 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
         for (const QJsonValue& image : entry["images"].toArray()) {
             folder.images.push_back(image.toObject());
         }
-        if (!MergeConfig(folder, entry["config"].toObject(), manifestPath)) return false;
+        if (!MergeConfig(folder.config, entry["config"].toObject(), manifestPath)) return false;
+        const QJsonObject files = entry["files"].toObject();
+        for (auto file = files.begin(); file != files.end(); ++file) {
+            const QString name = file.key();
+            if (name.contains('/') || name.contains('\\') || name == ".." ||
+                !name.endsWith(".ini", Qt::CaseInsensitive)) {
+                return Fail(manifestPath + ": bad file " + name);
+            }
+            if (!MergeConfig(folder.files[name.toLower()], file.value().toObject(),
+                             manifestPath + " " + name)) {
+                return false;
+            }
+        }
     }
     return SkinGen::ReadAtlases(manifest["atlases"].toArray(), root, manifestPath, atlases);
 }
@@ -155,7 +170,12 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
         for (const QJsonObject& image : entry.images) {
             if (!WriteImage(folder, image, options)) return false;
         }
-        if (!entry.config.isEmpty() && !WriteConfig(folder, entry.config)) return false;
+        if (!entry.config.isEmpty() && !WriteConfig(folder, "config.ini", entry.config)) {
+            return false;
+        }
+        for (const auto& [name, config] : entry.files) {
+            if (!WriteConfig(folder, name, config)) return false;
+        }
     }
     return SkinGen::WriteAtlases(atlases, programDir);
 }

@@ -15,60 +15,21 @@
 
 #include "util/SoundPlayer.h"
 #include "util/tests/OggFile.h"
+#include "util/tests/SoundFiles.h"
 
 namespace {
 
-// A 16-bit mono PCM WAV file with a sine tone.
-bool WriteWav(const std::string& path, double seconds, double hertz) {
-    const uint32_t rate = 22050;
-    const auto samples = static_cast<uint32_t>(seconds * rate);
-    std::string data;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto put16 = [&](uint16_t v) {
-        data.push_back(static_cast<char>(v & 0xFF));
-        data.push_back(static_cast<char>(v >> 8));
-    };
-    data += "RIFF";
-    put32(36 + samples * 2);
-    data += "WAVEfmt ";
-    put32(16);
-    put16(1);  // PCM
-    put16(1);  // mono
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    data += "data";
-    put32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) {
-        put16(static_cast<uint16_t>(
-            static_cast<int16_t>(8000 * std::sin(2 * M_PI * hertz * i / rate))));
-    }
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(data.data(), static_cast<qint64>(data.size())) ==
-               static_cast<qint64>(data.size());
-}
-
 class SoundPlayerTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512), 0) << Mix_GetError();
-    }
-    static void TearDownTestSuite() {
-        Mix_CloseAudio();
-        SDL_Quit();
-    }
+    static void SetUpTestSuite() { ASSERT_EQ(SoundTest::OpenMixer(), ""); }
+    static void TearDownTestSuite() { SoundTest::CloseMixer(); }
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         for (const char* name : {"a", "b", "c"}) {
-            ASSERT_TRUE(WriteWav(File(std::string(name) + ".wav"), 0.12, 440));
+            ASSERT_TRUE(SoundTest::WriteWav(File(std::string(name) + ".wav"), 0.12, 440));
         }
-        ASSERT_TRUE(WriteWav(File("long.wav"), 4.0, 330));
+        ASSERT_TRUE(SoundTest::WriteWav(File("long.wav"), 4.0, 330));
         ASSERT_TRUE(SoundTest::WriteOgg(File("b.ogg"), 0.12, 520));
         ASSERT_TRUE(SoundTest::WriteOgg(File("long.ogg"), 4.0, 260));
         QFile bad(QString::fromStdString(File("bad.wav")));

@@ -1,0 +1,206 @@
+// CGameDlg: the window of one entered room. A frameless, skinned top-level window with its own
+// task-bar entry that hosts the room's game module (room/GameModule.h): it loads the module,
+// lets it create its window inside, and serves its callbacks. It draws its background, title
+// and four title buttons (close, minimise, screenshot, settings); beside it float its
+// satellites (button strip, chat pane, chat input line, face picker, tip, player menu, props
+// list), which follow it when it moves and hide with it.
+//
+// The main window makes one per entered room (BuildControls, LoadGame, SetTitle, in that
+// order) and destroys it with the room; what the window needs of the main window goes through
+// IGameDlgOwner. User-interface thread only.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "lobby/RoomInfo.h"
+#include "platform/WindowMessage.h"
+#include "room/GameModule.h"
+#include "skin/SkinWindow.h"
+#include "skin/TipItem.h"
+#include "util/Rect.h"
+
+class CBtnDlg;
+class CBubbleDlg;
+class CCartoonListDlg;
+class CFaceDlg;
+class CGameChatDlg;
+class CInputDlg;
+class CMenuDlg;
+class CScreenShot;
+class CTipDlg;
+class IGameDlgOwner;
+
+// What closing the window, or the module's LeaveGame, does.
+struct LeaveChoice {
+    enum class Kind {
+        Nothing,
+        Ask,            // the message box: code, text, OK and Cancel
+        PostLeave,      // WM_LOBBY_LEAVEROOM with flags
+        StandUp,        // seat change to table -1, seat -1
+        LeaveMatchBox,  // the leave-match confirmation box
+    };
+    Kind kind = Kind::Nothing;
+    int code = 0;
+    int flags = 0;
+    std::string text;
+    friend bool operator==(const LeaveChoice&, const LeaveChoice&) = default;
+};
+
+// The close button's rules, the first that applies: the module's question; a match room
+// (ended: close, else the leave-match box); the user busy (the standard question); a table
+// room stands up; a room without tables sends the player action.
+LeaveChoice ChooseCloseAction(const std::string& question, int roomtype, int matchStatus,
+                              int userStatus);
+// The module's LeaveGame(false): by the room's type (and a match room's status).
+LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus);
+// The quick chat phrases of a pun.ini: [pun] punnum texts under "pun<i>", i from 0 (a missing
+// key is an empty text); at most maxCount of them.
+std::map<int, std::string> ReadPhrases(const std::string& iniFile, int maxCount);
+// The question asked when the user leaves while playing.
+extern const char kPlayingLeaveText[];
+
+class CGameDlg : public CSkinWindow<QDialog>,
+                 public Platform::IMsgReceiver,
+                 public IGameWndCallback {
+  public:
+    enum Button { kCloseButton = 1001, kMinButton = 1002, kCutButton = 1003, kSetButton = 1004 };
+    static constexpr int kHoverMs = 200;
+    static constexpr int kTemplateWidth = 800;  // the size kept without a background
+    static constexpr int kTemplateHeight = 600;
+    static constexpr int kLogoAlpha = 80;
+    static constexpr int kScreenshotChannel = 7;
+    // A count from the file is no reason to read a billion keys.
+    static constexpr int kMaxPhrases = 1000;
+
+    // owner is the main window's side (kept by reference for the window's whole life).
+    explicit CGameDlg(IGameDlgOwner& owner);
+    ~CGameDlg() override;
+
+    // Once: the skin folder games\<gamekey>\dlg\ (ending in a separator), the room; builds the
+    // title, the buttons and every satellite, all hidden.
+    void BuildControls(const std::string& skinDir, int roomId);
+    // Keeps the gamekey, sets the task icon and loads the module: CreateGameWnd, then Init and
+    // SetRect. A failure is told in the main window's message box; the window stays usable.
+    void LoadGame(RoomInfo room);
+    // The quick chat phrases of games\<gamekey>\pun.ini: [pun] punnum texts "pun<i>" (at
+    // most kMaxPhrases).
+    void LoadPhrases(const std::string& gamekey);
+    const std::map<int, std::string>& Phrases() const { return m_phrases; }
+    // The title text and the window's caption.
+    void SetTitle(const std::string& text);
+    // The module's question before leaving; "" without a module.
+    std::string GetLeaveConfirmText();
+    // OK to the leave question (message-box codes 2 and 4): code 2 in a table room stands up,
+    // stops the room's music and hides the window (the module hears of it from the seat
+    // change); otherwise WM_LOBBY_LEAVEROOM with flags 3.
+    void OnLeaveConfirmed(int code);
+    // Opens the input line (placeOnly false) when closed, closes it when open; placeOnly only
+    // moves an open line. Not in match rooms.
+    void ToggleInputLine(bool placeOnly, const std::string& text = {});
+    // Enter: sends the open input line, or opens it.
+    void OnOK();
+
+    void OnBtnClick(int id) override;
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;
+
+    // IGameWndCallback: the module's calls.
+    void SendGameReady() override;
+    void LeaveGame(bool force) override;
+    void SendPlayerReady() override;
+    void SendGameData(int32_t length, const void* data) override;
+    void PlaySound(const std::string& file) override;
+    void PlayMusic(const std::vector<std::string>& files) override;
+    void FlashWindow() override;
+    void ShowButtonStrip(bool show) override;
+    void ShowChatPane(bool show, int32_t tab) override;
+    void AddChatText(std::string text, COLORREF colour) override;
+    void ShowPropMenu(int64_t targetUserId, int32_t unused) override;
+    void ShowBank(bool show) override;
+
+    // What the main window's handlers and tests read.
+    IGameWnd* GameWnd() const { return m_gameWnd; }
+    int RoomId() const { return m_roomId; }
+    const std::string& GameKey() const { return m_gamekey; }
+    const std::string& Title() const { return m_title.text; }
+    const Rect& GameRect() const { return m_gameRect; }
+    QPoint StripOffset() const { return m_stripOffset; }
+    QPoint ChatPaneOffset() const { return m_chatPaneOffset; }
+    const Rect& InputRect() const { return m_inputRect; }
+    bool HasTaskIcon() const { return m_hasTaskIcon; }
+    CBtnDlg* Strip() const { return m_strip.get(); }
+    CGameChatDlg* ChatPane() const { return m_chatPane.get(); }
+    CInputDlg* InputLine() const { return m_inputLine.get(); }
+    CFaceDlg* FacePicker() const { return m_facePicker.get(); }
+    CTipDlg* Tip() const { return m_tip.get(); }
+    CMenuDlg* PlayerMenu() const { return m_playerMenu.get(); }
+    CCartoonListDlg* PropsList() const { return m_propsList.get(); }
+    IBtnGroup* Buttons() const { return m_btnGroup.get(); }
+    int LastHoverButton() const { return m_lastHoverButton; }
+    // The text tip of a title button; "" for other ids.
+    static const char* ButtonTip(int id);
+    // Takes a screenshot; the saved file's path, "" when none was saved.
+    std::string TakeScreenshot();
+    CScreenShot* ScreenShot() const { return m_screenshot.get(); }
+
+    // The shared handlers need a folder only; a game's skin does not switch while its room
+    // is open.
+    void BuildControls(const std::string& skinDir) override { BuildControls(skinDir, m_roomId); }
+    void ReloadSkin(const std::string& /*skinDir*/) override {}
+
+  protected:
+    void OnMouseMove(int x, int y) override;
+    void OnMouseHover(int x, int y) override;
+    void OnMouseLeave() override;
+    // The background, the title, then the buttons.
+    void paintEvent(QPaintEvent* event) override;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // A key pressed in the window or the module's window, before it is handled.
+    void PreTranslateMessage(QKeyEvent* event);
+    void LoadModule(const RoomInfo& room);
+    void FollowWindow();
+    void HideSatellites();
+    void ShowNormalWindow();
+    void Apply(const LeaveChoice& choice);
+    void StandUp();
+    void AddColoredLine(const std::string& text, int channel);
+
+    IGameDlgOwner& m_owner;
+    bool m_hasTaskIcon = false;
+    TipTextItem m_title;
+    int m_roomId = 0;
+    int m_roomtype = 2;
+    std::unique_ptr<CScreenShot> m_screenshot;
+    std::unique_ptr<CBtnDlg> m_strip;
+    QPoint m_stripOffset;
+    std::unique_ptr<CGameChatDlg> m_chatPane;
+    QWidget* m_outMatch = nullptr;  // the leave-match box, once its window exists
+    QPoint m_chatPaneOffset;
+    Rect m_inputRect;
+    std::unique_ptr<CInputDlg> m_inputLine;
+    std::unique_ptr<CFaceDlg> m_facePicker;
+    std::unique_ptr<CTipDlg> m_tip;
+    std::unique_ptr<CMenuDlg> m_playerMenu;
+    std::unique_ptr<CCartoonListDlg> m_propsList;
+    QWidget* m_settingsDlg = nullptr;  // the game settings and bank dialogs, once they exist
+    QWidget* m_bankDlg = nullptr;
+    std::map<int, std::unique_ptr<CBubbleDlg>> m_bubbles;
+    std::map<int, QPoint> m_bubbleAnchors;
+    int m_lastHoverButton = 0;
+    std::string m_gamekey;
+    std::map<int, std::string> m_phrases;
+    CreateGameWndFn m_createGameWnd = nullptr;
+    DestroyGameWndFn m_destroyGameWnd = nullptr;
+    IGameWnd* m_gameWnd = nullptr;
+    Rect m_gameRect;
+};

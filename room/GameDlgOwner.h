@@ -1,0 +1,49 @@
+// IGameDlgOwner: what a game window asks of the main window: its stores, its message box, the
+// room's requests and its sound player. The main window implements it; each game window keeps
+// a reference for its whole life. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lobby/RoomInfo.h"
+#include "lobby/protocol/GameBodies.h"
+
+class QObject;
+class QWidget;
+namespace Utility {
+class CSoundPlayer;
+}
+
+class IGameDlgOwner {
+  public:
+    virtual ~IGameDlgOwner() = default;
+
+    // The main window: game windows centre over it and post WM_LOBBY_LEAVEROOM to it. May be
+    // null (no main window yet).
+    virtual QWidget* MainWindow() const = 0;
+    // The user's 64-bit id.
+    virtual int64_t UserId() const = 0;
+    // The lobby's current skin folder (ending in a separator).
+    virtual std::string LobbySkinFolder() const = 0;
+    // The user's screenshot folder ([set] "cutpath" of his settings); "" when none.
+    virtual std::string ScreenshotFolder() const = 0;
+    // The stores: copies, or default records (a player with both id halves 0 is not stored).
+    virtual RoomInfo GetRoomInfo(int roomId) const = 0;
+    virtual RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const = 0;
+    virtual void ShowMsgBox(int code, int face, int buttons, const std::string& text,
+                            int param) = 0;
+
+    // The room's requests on its game client; each does nothing when the room has none.
+    virtual void RequestChangeSeat(int roomId, int table, int seat, bool watch,
+                                   const std::string& password) = 0;
+    // MSGGSPLAYERSTATE for the user: from his current status to newStatus.
+    virtual void RequestPlayerState(int roomId, int newStatus) = 0;
+    // MSGGAMEMSG with at most kMaxGameData bytes.
+    virtual void RequestGameMsg(int roomId, int length, const void* data) = 0;
+    // MSGGSGAMEREADY.
+    virtual void SendGameReady(int roomId) = 0;
+
+    // The process's sound player; null when audio did not open.
+    virtual Utility::CSoundPlayer* SoundPlayer() const = 0;
+};

@@ -1,0 +1,759 @@
+// The game window with the real test game module (a shared object loaded with dlopen from a
+// program directory of the test's own) and the generated default skin of the test game. The
+// module's record of its calls is the oracle; the main window's side is a recording owner.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "room/BtnDlg.h"
+#include "room/GameChatDlg.h"
+#include "room/GameDlg.h"
+#include "room/GameDlgOwner.h"
+#include "room/InputDlg.h"
+#include "room/tests/RoomSkin.h"
+#include "skin/PlayerListWnd.h"
+#include "skin/RichEditCtrlEx.h"
+#include "skin/TextTipDlg.h"
+#include "skin/tests/WidgetInput.h"
+#include "testing/ProgramHome.h"
+#include "util/ResourceCache.h"
+#include "util/SoundPlayer.h"
+#include "util/tests/SoundFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kUserId = (int64_t{3} << 32) | 1001;  // area 3, user 1001
+
+struct Box {
+    int code, face, buttons;
+    std::string text;
+    int param;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+// The main window's side: rooms and players by id, and a record of what was asked of it.
+class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGameDlgOwner {
+  public:
+    QWidget* MainWindow() const override {
+        return noMainWindow ? nullptr : const_cast<RecordingOwner*>(this);
+    }
+    int64_t UserId() const override { return kUserId; }
+    std::string LobbySkinFolder() const override { return lobbySkin; }
+    std::string ScreenshotFolder() const override { return screenshots; }
+    RoomInfo GetRoomInfo(int roomId) const override {
+        auto it = rooms.find(roomId);
+        return it != rooms.end() ? it->second : RoomInfo{};
+    }
+    RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const override {
+        auto it = players.find({roomId, userId});
+        if (it != players.end()) return it->second;
+        RoomPlayerInfo none{};
+        none.game.tableIndex = -1;
+        none.game.seatIndex = -1;
+        return none;
+    }
+    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param) override {
+        boxes.push_back({code, face, buttons, text, param});
+    }
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch,
+                           const std::string& password) override {
+        requests.push_back("seat " + std::to_string(roomId) + " " + std::to_string(table) + " " +
+                           std::to_string(seat) + " " + std::to_string(watch) + " '" + password +
+                           "'");
+    }
+    void RequestPlayerState(int roomId, int newStatus) override {
+        requests.push_back("state " + std::to_string(roomId) + " " + std::to_string(newStatus));
+    }
+    void RequestGameMsg(int roomId, int length, const void* data) override {
+        requests.push_back("gamemsg " + std::to_string(roomId) + " " + std::to_string(length));
+        lastGameData.assign(static_cast<const char*>(data), static_cast<size_t>(length));
+    }
+    void SendGameReady(int roomId) override {
+        requests.push_back("gameready " + std::to_string(roomId));
+    }
+    Utility::CSoundPlayer* SoundPlayer() const override { return player; }
+
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
+        if (id == WM_LOBBY_LEAVEROOM) {
+            leaves.push_back({static_cast<int>(wParam), static_cast<int>(lParam)});
+        }
+        return 0;
+    }
+
+    void AddRoom(int id, int roomtype, const std::string& gamekey, int status = 0) {
+        RoomInfo room;
+        room.roomid = id;
+        room.roomtype = roomtype;
+        room.gamekey = gamekey;
+        room.gamename = "测试游戏";
+        room.roomname = "房间" + std::to_string(id);
+        room.status = status;
+        rooms[id] = room;
+    }
+    void SetUserStatus(int roomId, int status) {
+        RoomPlayerInfo self{};
+        self.areaId = 3;
+        self.userNumber = 1001;
+        self.game.status = status;
+        self.game.tableIndex = 2;
+        self.game.seatIndex = 1;
+        players[{roomId, kUserId}] = self;
+    }
+
+    bool noMainWindow = false;
+    std::string lobbySkin;
+    std::string screenshots;
+    std::map<int, RoomInfo> rooms;
+    std::map<std::pair<int, int64_t>, RoomPlayerInfo> players;
+    std::vector<Box> boxes;
+    std::vector<std::string> requests;
+    std::vector<std::pair<int, int>> leaves;
+    std::string lastGameData;
+    Utility::CSoundPlayer* player = nullptr;
+};
+
+std::string BinaryDir() { return qEnvironmentVariable("LOBBY_BINARY_DIR").toStdString(); }
+
+// The generated skin folder of the test game.
+std::string TestGameSkin() { return BinaryDir() + "/games/testgame/dlg/"; }
+
+class GameDlgTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_EQ(SoundTest::OpenMixer(), ""); }
+    static void TearDownTestSuite() { SoundTest::CloseMixer(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(home.Dir().empty());
+        ASSERT_TRUE(fs::exists(TestGameSkin() + "config.ini")) << TestGameSkin();
+        owner.lobbySkin = BinaryDir() + "/resource/";
+        owner.screenshots = home / "shots";
+        owner.resize(400, 300);
+    }
+
+    // Puts a build of the module into the program directory as games/<key>/<key>.so.
+    void Install(const std::string& key, const char* built = TESTGAME_PATH) {
+        fs::create_directories(home / ("games/" + key));
+        fs::copy_file(built, home / ("games/" + key + "/" + key + ".so"),
+                      fs::copy_options::overwrite_existing);
+    }
+
+    // The calls the module under key recorded; empty when it is not loaded.
+    static std::vector<std::string> Calls(const std::string& key) {
+        void* module = GetGameModule(key);
+        if (module == nullptr) return {};
+        using CallsFn = const std::vector<std::string>* (*)();
+        auto calls = reinterpret_cast<CallsFn>(dlsym(module, "TestGameCalls"));
+        return calls != nullptr ? *calls() : std::vector<std::string>{};
+    }
+    static void ClearCalls(const std::string& key) {
+        using ClearFn = void (*)();
+        if (void* module = GetGameModule(key)) {
+            reinterpret_cast<ClearFn>(dlsym(module, "TestGameClearCalls"))();
+        }
+    }
+
+    // A game window for a room, built and loaded as the main window does it.
+    std::unique_ptr<CGameDlg> Open(int roomId, const std::string& skin = TestGameSkin()) {
+        auto dlg = std::make_unique<CGameDlg>(owner);
+        dlg->BuildControls(skin, roomId);
+        dlg->LoadGame(owner.GetRoomInfo(roomId));
+        dlg->SetTitle("测试游戏 - 房间");
+        return dlg;
+    }
+
+    // Hands the module of a window a game message, as the room's game client would.
+    static void GameMsg(CGameDlg& dlg, const std::string& text) {
+        ASSERT_NE(dlg.GameWnd(), nullptr);
+        dlg.GameWnd()->OnGameMsg(static_cast<int32_t>(text.size()), text.data());
+    }
+
+    Testing::CProgramHome home;
+    RecordingOwner owner;
+};
+
+const Box kLoadFailed{3, 1, 1, "游戏加载失败！", 0};
+
+TEST_F(GameDlgTest, GoodModuleIsInitialisedThenPlaced) {
+    Install("goodgame");
+    owner.AddRoom(7, ROOMTYPE_TABLE, "goodgame");
+    auto dlg = Open(7);
+    ASSERT_NE(dlg->GameWnd(), nullptr);
+    EXPECT_TRUE(owner.boxes.empty());
+    // gamewndrc 10,40,780,550 arrives as (left, top, right, bottom).
+    const std::vector<std::string> expected = {
+        "0 CreateGameWnd", "7 Init " + std::to_string(kUserId) + " 7 goodgame 0",
+        "7 SetRect 10 40 790 590"};
+    EXPECT_EQ(Calls("goodgame"), expected);
+    // The module's window lies inside the game window at that area.
+    auto* ready = dlg->findChild<QPushButton*>("testgame.ready");
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(dlg->findChild<QWidget*>("testgame")->geometry(), QRect(10, 40, 780, 550));
+    EXPECT_FALSE(dlg->isVisible());  // a table room's window waits for a seat
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "测试游戏 - 房间");
+    // Its button is the ready request.
+    QTest::mouseClick(ready, Qt::LeftButton);
+    EXPECT_EQ(owner.requests, std::vector<std::string>{"state 7 3"});
+    // The window is frameless, of its own (a task-bar entry), sized by bkg.png + 1.
+    EXPECT_TRUE(dlg->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(dlg->parentWidget(), nullptr);
+    EXPECT_EQ(dlg->size(), QSize(801, 601));
+
+    dlg.reset();
+    EXPECT_EQ(Calls("goodgame").back(), "0 DestroyGameWnd");
+}
+
+TEST_F(GameDlgTest, ModuleWritesItsRecordToTheNamedFile) {
+    const std::string record = home / "record.txt";
+    qputenv("TESTGAME_RECORD", QByteArray::fromStdString(record));
+    Install("recorder");
+    owner.AddRoom(8, ROOMTYPE_MATCH, "recorder");
+    auto dlg = Open(8);
+    dlg->GameWnd()->EnterTable(0, 0, false);
+    dlg.reset();
+    qunsetenv("TESTGAME_RECORD");
+    std::string expected;
+    for (const std::string& line : Calls("recorder")) expected += line + "\n";
+    EXPECT_EQ(home.Read("record.txt"), expected);
+    EXPECT_NE(expected.find("8 EnterTable 0 0 0\n"), std::string::npos);
+}
+
+TEST_F(GameDlgTest, LoadFailuresAreToldAndLeaveTheWindowWithoutModule) {
+    struct Case {
+        const char* key;
+        const char* built;  // null: no module file
+        const char* text;   // null: no message box
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"nomodule", nullptr, "游戏加载失败！", {}},
+        {"nocreate", TESTGAME_NOCREATE_PATH, "获取创建函数地址失败！", {}},
+        {"nodestroy", TESTGAME_NODESTROY_PATH, "获取销毁函数地址失败！", {}},
+        {"nullwindow", TESTGAME_NULLWINDOW_PATH, nullptr, {"0 CreateGameWnd"}},
+    };
+    int roomId = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.built != nullptr) Install(c.key, c.built);
+        owner.boxes.clear();
+        owner.AddRoom(++roomId, ROOMTYPE_NOTABLE, c.key);
+        auto dlg = Open(roomId);
+        EXPECT_EQ(dlg->GameWnd(), nullptr);
+        if (c.text != nullptr) {
+            EXPECT_EQ(owner.boxes, (std::vector<Box>{{3, 1, 1, c.text, 0}}));
+        } else {
+            EXPECT_TRUE(owner.boxes.empty());
+        }
+        // CreateGameWnd never ran for a refused module; a null window got no Init or SetRect.
+        EXPECT_EQ(Calls(c.key), c.calls);
+        // Without a module the window still works: closing asks nothing and leaves.
+        EXPECT_EQ(dlg->GetLeaveConfirmText(), "");
+        owner.leaves.clear();
+        dlg->OnBtnClick(CGameDlg::kCloseButton);
+        EXPECT_TRUE(owner.leaves.empty()) << "posted, not yet delivered";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(owner.leaves, (std::vector<std::pair<int, int>>{{roomId, 2}}));
+        dlg.reset();
+        EXPECT_EQ(Calls(c.key), c.calls);  // no DestroyGameWnd without a window
+    }
+}
+
+TEST_F(GameDlgTest, FailedLoadIsNotRetriedForASecondRoom) {
+    const std::string record = home / "record.txt";
+    qputenv("TESTGAME_RECORD", QByteArray::fromStdString(record));
+    owner.AddRoom(31, ROOMTYPE_TABLE, "latecomer");
+    owner.AddRoom(32, ROOMTYPE_TABLE, "latecomer");
+    auto first = Open(31);
+    EXPECT_EQ(owner.boxes, std::vector<Box>{kLoadFailed});
+    Install("latecomer");  // the folder comes only now
+    auto second = Open(32);
+    EXPECT_EQ(owner.boxes, (std::vector<Box>{kLoadFailed, kLoadFailed}));
+    EXPECT_EQ(second->GameWnd(), nullptr);
+    EXPECT_EQ(GetGameModule("latecomer"), nullptr);
+    EXPECT_FALSE(fs::exists(record)) << "the module never ran";
+    qunsetenv("TESTGAME_RECORD");
+}
+
+TEST_F(GameDlgTest, KeyNamingMoreThanOneFolderOpensNothing) {
+    // "../x" would reach <home>/x.so through games/../x/../x.so.
+    const std::string record = home / "record.txt";
+    qputenv("TESTGAME_RECORD", QByteArray::fromStdString(record));
+    fs::create_directories(home / "games");
+    fs::create_directories(home / "x/pics");
+    fs::copy_file(TESTGAME_PATH, home / "x.so");
+    fs::copy_file(BinaryDir() + "/games/testgame/pics/taskicon.ico", home / "x/pics/taskicon.ico");
+    owner.AddRoom(40, ROOMTYPE_TABLE, "../x");
+    auto dlg = Open(40);
+    EXPECT_EQ(owner.boxes, std::vector<Box>{kLoadFailed});
+    EXPECT_EQ(dlg->GameWnd(), nullptr);
+    EXPECT_FALSE(dlg->HasTaskIcon());
+    EXPECT_FALSE(fs::exists(record));
+    qunsetenv("TESTGAME_RECORD");
+}
+
+TEST_F(GameDlgTest, TaskIconComesFromTheGameFolder) {
+    Install("icongame");
+    fs::create_directories(home / "games/icongame/pics");
+    fs::copy_file(BinaryDir() + "/games/testgame/pics/taskicon.ico",
+                  home / "games/icongame/pics/taskicon.ico");
+    owner.AddRoom(41, ROOMTYPE_TABLE, "icongame");
+    owner.AddRoom(42, ROOMTYPE_TABLE, "goodgame2");
+    Install("goodgame2");
+    auto withIcon = Open(41);
+    auto without = Open(42);
+    EXPECT_TRUE(withIcon->HasTaskIcon());
+    EXPECT_FALSE(withIcon->windowIcon().isNull());
+    EXPECT_FALSE(without->HasTaskIcon());
+}
+
+TEST_F(GameDlgTest, PhrasesComeFromTheGameFolder) {
+    Install("talker");
+    fs::copy_file(BinaryDir() + "/games/testgame/pun.ini", home / "games/talker/pun.ini");
+    owner.AddRoom(43, ROOMTYPE_TABLE, "talker");
+    auto dlg = Open(43);
+    ASSERT_EQ(dlg->Phrases().size(), 3u);
+    EXPECT_EQ(dlg->Phrases().at(1), "你的牌打得太好了");
+    // A count far beyond the keys reads no more than the window keeps.
+    {
+        QFile file(QString::fromStdString(home / "games/talker/pun.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[pun]\npunnum=2000000000\npun5=x\n");
+    }
+    dlg->LoadPhrases("talker");
+    EXPECT_EQ(dlg->Phrases().size(), static_cast<size_t>(CGameDlg::kMaxPhrases));
+    EXPECT_EQ(dlg->Phrases().at(5), "x");
+    EXPECT_EQ(dlg->Phrases().at(4), "");
+    dlg->LoadPhrases("nosuchgame");
+    EXPECT_TRUE(dlg->Phrases().empty());
+}
+
+TEST_F(GameDlgTest, TwoRoomsOfOneGameShareTheLibraryNotTheirMusic) {
+    Install("twice");
+    owner.AddRoom(51, ROOMTYPE_TABLE, "twice");
+    owner.AddRoom(52, ROOMTYPE_TABLE, "twice");
+    for (const char* name : {"a", "b", "c"}) {
+        ASSERT_TRUE(SoundTest::WriteWav(home / (std::string(name) + ".wav"), 0.2, 440));
+    }
+    Utility::CSoundPlayer player;
+    owner.player = &player;
+    auto one = Open(51);
+    auto two = Open(52);
+    ASSERT_NE(one->GameWnd(), nullptr);
+    ASSERT_NE(two->GameWnd(), nullptr);
+    EXPECT_NE(one->GameWnd(), two->GameWnd());
+    const auto calls = Calls("twice");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "0 CreateGameWnd"), 2);
+    EXPECT_EQ(calls[1], "51 Init " + std::to_string(kUserId) + " 51 twice 0");
+    EXPECT_EQ(calls[4], "52 Init " + std::to_string(kUserId) + " 52 twice 0");
+
+    GameMsg(*one, "music " + (home / "a.wav") + " " + (home / "b.wav"));
+    GameMsg(*two, "music " + (home / "c.wav"));
+    EXPECT_EQ(player.GroupSize(51), 2);
+    EXPECT_EQ(player.GroupSize(52), 1);
+    GameMsg(*one, "music " + (home / "c.wav"));  // replaces its own group only
+    EXPECT_EQ(player.GroupSize(51), 1);
+    EXPECT_EQ(player.GroupSize(52), 1);
+    // Each callback object serves its own room.
+    GameMsg(*two, "ready");
+    EXPECT_EQ(owner.requests, std::vector<std::string>{"state 52 3"});
+    one.reset();  // the window's end stops its group
+    EXPECT_EQ(player.GroupSize(51), 0);
+    EXPECT_EQ(player.GroupSize(52), 1);
+    two.reset();
+    owner.player = nullptr;
+}
+
+TEST_F(GameDlgTest, LeaveGameWithoutForceGoesByRoomType) {
+    Install("leaver");
+    struct Case {
+        int roomtype;
+        int matchStatus;
+        std::vector<std::string> requests;
+        int flags;  // 0: nothing posted
+    };
+    const std::vector<Case> cases = {
+        {ROOMTYPE_TABLE, 0, {"seat 60 -1 -1 0 ''"}, 0},
+        {ROOMTYPE_NOTABLE, 0, {}, 3},
+        {ROOMTYPE_MATCH, 1, {}, 5},
+        {ROOMTYPE_MATCH, 2, {}, 3},
+        {ROOMTYPE_MATCH, 0, {}, 1},
+        {ROOMTYPE_MATCH, 3, {}, 1},
+        {7, 0, {}, 0},
+    };
+    owner.AddRoom(60, ROOMTYPE_TABLE, "leaver");
+    auto dlg = Open(60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "roomtype " << c.roomtype << " status " << c.matchStatus);
+        owner.requests.clear();
+        owner.leaves.clear();
+        owner.AddRoom(60, c.roomtype, "leaver", c.matchStatus);  // read at the call
+        GameMsg(*dlg, "leave 0");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(owner.requests, c.requests);
+        if (c.flags == 0) {
+            EXPECT_TRUE(owner.leaves.empty());
+        } else {
+            EXPECT_EQ(owner.leaves, (std::vector<std::pair<int, int>>{{60, c.flags}}));
+        }
+    }
+}
+
+TEST_F(GameDlgTest, CloseButtonRules) {
+    struct Case {
+        const char* question;
+        int roomtype, matchStatus, userStatus;
+        LeaveChoice expected;
+    };
+    using K = LeaveChoice::Kind;
+    const std::vector<Case> cases = {
+        {"真的走吗", ROOMTYPE_TABLE, 0, 3, {K::Ask, 2, 0, "真的走吗"}},
+        {"真的走吗", ROOMTYPE_NOTABLE, 0, 4, {K::Ask, 4, 0, "真的走吗"}},
+        {"真的走吗", ROOMTYPE_MATCH, 3, 0, {K::Ask, 4, 0, "真的走吗"}},
+        {"", ROOMTYPE_MATCH, 3, 4, {K::PostLeave, 0, 1, ""}},
+        {"", ROOMTYPE_MATCH, 2, 0, {K::LeaveMatchBox, 0, 0, ""}},
+        {"", ROOMTYPE_TABLE, 0, 4, {K::Ask, 2, 0, kPlayingLeaveText}},
+        {"", ROOMTYPE_TABLE, 0, 6, {K::Ask, 2, 0, kPlayingLeaveText}},
+        {"", ROOMTYPE_NOTABLE, 0, 11, {K::Ask, 4, 0, kPlayingLeaveText}},
+        {"", ROOMTYPE_TABLE, 0, 3, {K::StandUp, 0, 0, ""}},
+        {"", ROOMTYPE_TABLE, 0, 5, {K::StandUp, 0, 0, ""}},
+        {"", ROOMTYPE_NOTABLE, 0, 3, {K::PostLeave, 0, 2, ""}},
+        {"", 7, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.question << " " << c.roomtype << " " << c.matchStatus
+                                        << " " << c.userStatus);
+        EXPECT_EQ(ChooseCloseAction(c.question, c.roomtype, c.matchStatus, c.userStatus),
+                  c.expected);
+    }
+}
+
+TEST_F(GameDlgTest, CloseButtonAsksTheModuleAndTheStoresFirst) {
+    Install("closer");
+    owner.AddRoom(70, ROOMTYPE_TABLE, "closer");
+    owner.SetUserStatus(70, 3);
+    auto dlg = Open(70);
+    // Seated, not playing: the stand-up goes at once.
+    dlg->OnBtnClick(CGameDlg::kCloseButton);
+    EXPECT_EQ(owner.requests, std::vector<std::string>{"seat 70 -1 -1 0 ''"});
+    EXPECT_TRUE(owner.boxes.empty());
+    // Playing: the standard question, code 2 in a table room, the room as its value.
+    owner.requests.clear();
+    owner.SetUserStatus(70, 4);
+    dlg->OnBtnClick(CGameDlg::kCloseButton);
+    EXPECT_EQ(owner.boxes, (std::vector<Box>{{2, 0, 0x81, kPlayingLeaveText, 70}}));
+    // The module's own question comes first.
+    owner.boxes.clear();
+    GameMsg(*dlg, "confirm 牌局未完，确定离开？");
+    dlg->OnBtnClick(CGameDlg::kCloseButton);
+    EXPECT_EQ(owner.boxes, (std::vector<Box>{{2, 0, 0x81, "牌局未完，确定离开？", 70}}));
+    EXPECT_TRUE(owner.requests.empty());
+    // LeaveGame(true) is the close button, question included.
+    owner.boxes.clear();
+    GameMsg(*dlg, "leave 1");
+    EXPECT_EQ(owner.boxes.size(), 1u);
+    EXPECT_TRUE(owner.requests.empty());
+    // A match room ended: close at once; running: the leave-match box (none yet: nothing).
+    owner.AddRoom(71, ROOMTYPE_MATCH, "closer", 3);
+    auto match = Open(71);
+    match->OnBtnClick(CGameDlg::kCloseButton);
+    owner.AddRoom(71, ROOMTYPE_MATCH, "closer", 2);
+    match->OnBtnClick(CGameDlg::kCloseButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.leaves, (std::vector<std::pair<int, int>>{{71, 1}}));
+    EXPECT_EQ(owner.boxes.size(), 1u);
+}
+
+TEST_F(GameDlgTest, EscapeActsAsTheCloseButton) {
+    Install("escaper");
+    owner.AddRoom(72, ROOMTYPE_TABLE, "escaper");
+    owner.SetUserStatus(72, 3);
+    auto dlg = Open(72);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_EQ(owner.requests, std::vector<std::string>{"seat 72 -1 -1 0 ''"});
+    EXPECT_TRUE(dlg->isVisible()) << "Esc does not close the window itself";
+}
+
+TEST_F(GameDlgTest, LeaveAnswerStandsUpWithoutLeavingTheModuleTwice) {
+    Install("answer");
+    Utility::CSoundPlayer player;
+    owner.player = &player;
+    ASSERT_TRUE(SoundTest::WriteWav(home / "m.wav", 0.2, 440));
+    owner.AddRoom(73, ROOMTYPE_TABLE, "answer");
+    owner.AddRoom(74, ROOMTYPE_NOTABLE, "answer");
+    auto table = Open(73);
+    auto other = Open(74);
+    table->show();
+    GameMsg(*table, "music " + (home / "m.wav"));
+    ASSERT_EQ(player.GroupSize(73), 1);
+    ClearCalls("answer");
+
+    table->OnLeaveConfirmed(2);
+    EXPECT_EQ(owner.requests, std::vector<std::string>{"seat 73 -1 -1 0 ''"});
+    EXPECT_EQ(player.GroupSize(73), 0);
+    EXPECT_FALSE(table->isVisible());
+    // The seat change that follows tells the module; the answer does not.
+    EXPECT_TRUE(Calls("answer").empty());
+
+    other->OnLeaveConfirmed(2);
+    other->OnLeaveConfirmed(4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.leaves, (std::vector<std::pair<int, int>>{{74, 3}, {74, 3}}));
+    owner.player = nullptr;
+}
+
+TEST_F(GameDlgTest, GameDataAboveTheBlockSizeIsRefusedWhole) {
+    Install("sender");
+    owner.AddRoom(80, ROOMTYPE_TABLE, "sender");
+    auto dlg = Open(80);
+    GameMsg(*dlg, "sendn 8001");
+    EXPECT_TRUE(owner.requests.empty());
+    GameMsg(*dlg, "sendn 8000");
+    EXPECT_EQ(owner.requests, std::vector<std::string>{"gamemsg 80 8000"});
+    EXPECT_EQ(owner.lastGameData, std::string(8000, 'x'));
+    owner.requests.clear();
+    GameMsg(*dlg, "send 出牌 3");
+    EXPECT_EQ(owner.requests, std::vector<std::string>{
+                                  "gamemsg 80 " + std::to_string(std::string("出牌 3").size())});
+    EXPECT_EQ(owner.lastGameData, "出牌 3");
+    GameMsg(*dlg, "gameready");
+    EXPECT_EQ(owner.requests.back(), "gameready 80");
+}
+
+TEST_F(GameDlgTest, RequestsAndSoundsNeedTheMainWindow) {
+    Install("orphan");
+    ASSERT_TRUE(SoundTest::WriteWav(home / "o.wav", 0.2, 440));
+    Utility::CSoundPlayer player;
+    owner.player = &player;
+    owner.AddRoom(81, ROOMTYPE_TABLE, "orphan");
+    auto dlg = Open(81);
+    owner.noMainWindow = true;
+    for (const char* command : {"ready", "gameready", "send abc"}) {
+        GameMsg(*dlg, command);
+    }
+    GameMsg(*dlg, "music " + (home / "o.wav"));
+    EXPECT_TRUE(owner.requests.empty());
+    EXPECT_EQ(player.GroupSize(81), 0);
+    owner.noMainWindow = false;
+    GameMsg(*dlg, "music " + (home / "o.wav"));
+    EXPECT_EQ(player.GroupSize(81), 1);
+    dlg.reset();
+    owner.player = nullptr;
+}
+
+TEST_F(GameDlgTest, ChatPaneAndStripFollowTheModule) {
+    Install("panes");
+    owner.AddRoom(90, ROOMTYPE_TABLE, "panes");
+    auto dlg = Open(90);
+    dlg->move(100, 50);
+    CGameChatDlg* pane = dlg->ChatPane();
+    CBtnDlg* strip = dlg->Strip();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(strip->isVisible());
+
+    // Sitting down: the module asks for both; the hidden window shows with them.
+    dlg->GameWnd()->EnterTable(2, 1, false);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(strip->pos(), QPoint(100, 50) + QPoint(540, 600));
+    EXPECT_EQ(pane->pos(), QPoint(100, 50) + QPoint(800, 0));
+    EXPECT_EQ(pane->Buttons()->GetButtonState(CGameChatDlg::kChatTab), 3);
+    EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
+    EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
+
+    // Hidden on tab 2: the pane is hidden and still on its match tab; the strip offers opening.
+    GameMsg(*dlg, "pane 0 2");
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_EQ(pane->Buttons()->GetButtonState(CGameChatDlg::kMatchTab), 3);
+    EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
+    EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
+    // A tab out of range selects nothing.
+    GameMsg(*dlg, "pane 1 5");
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->Buttons()->GetButtonState(CGameChatDlg::kMatchTab), 3);
+    GameMsg(*dlg, "pane 1 1");
+    EXPECT_EQ(pane->Buttons()->GetButtonState(CGameChatDlg::kPlayersTab), 3);
+
+    // A move takes them along.
+    dlg->move(160, 90);
+    EXPECT_EQ(strip->pos(), QPoint(160, 90) + QPoint(540, 600));
+    EXPECT_EQ(pane->pos(), QPoint(160, 90) + QPoint(800, 0));
+
+    // The strip request restores a minimised window.
+    GameMsg(*dlg, "strip 0");
+    EXPECT_FALSE(strip->isVisible());
+    dlg->showMinimized();
+    GameMsg(*dlg, "strip 1");
+    EXPECT_FALSE(dlg->isMinimized());
+    EXPECT_TRUE(strip->isVisible());
+}
+
+TEST_F(GameDlgTest, HidingEmptiesThePlayerListAndShowingShowsNoSatellite) {
+    Install("hider");
+    owner.AddRoom(91, ROOMTYPE_TABLE, "hider");
+    auto dlg = Open(91);
+    dlg->GameWnd()->EnterTable(0, 0, false);
+    CPlayerListWnd* list = dlg->ChatPane()->PlayerList();
+    ASSERT_NE(list, nullptr);
+    list->SetItem(kUserId, 0, false, {"", "", "我"});
+    list->SetItem(42, 0, false, {"", "", "他"});
+    ASSERT_EQ(list->Order().size(), 2u);
+    dlg->OnOK();  // the input line opens
+    ASSERT_TRUE(dlg->InputLine()->isVisible());
+
+    dlg->hide();
+    EXPECT_TRUE(list->Order().empty());
+    EXPECT_FALSE(dlg->Strip()->isVisible());
+    EXPECT_FALSE(dlg->ChatPane()->isVisible());
+    EXPECT_FALSE(dlg->InputLine()->isVisible());
+    dlg->show();
+    EXPECT_FALSE(dlg->Strip()->isVisible());
+    EXPECT_FALSE(dlg->ChatPane()->isVisible());
+    EXPECT_FALSE(dlg->InputLine()->isVisible());
+}
+
+TEST_F(GameDlgTest, EnterOpensTheInputLineAndALetterFocusesIt) {
+    Install("typist");
+    owner.AddRoom(92, ROOMTYPE_TABLE, "typist");
+    auto dlg = Open(92);
+    dlg->move(30, 20);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    CInputDlg* line = dlg->InputLine();
+    // inputdlgrc 20,560,500,26 below the window's corner.
+    QTest::keyClick(dlg.get(), Qt::Key_Return);
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->geometry(), QRect(50, 580, 500, 26));
+    // Moving the window moves the open line; a closed line stays closed.
+    dlg->move(40, 30);
+    EXPECT_EQ(line->geometry(), QRect(60, 590, 500, 26));
+
+    // A letter typed in the module's window goes to the open line.
+    auto* ready = dlg->findChild<QPushButton*>("testgame.ready");
+    // The line's own activation (from its Show) has run before the game window takes it back.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), line->Edit(), 2000);
+    QApplication::setActiveWindow(dlg.get());
+    ready->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), ready);
+    QTest::keyClick(ready, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), line->Edit());
+
+    dlg->ToggleInputLine(false);
+    EXPECT_FALSE(line->isVisible());
+    dlg->move(50, 40);
+    EXPECT_FALSE(line->isVisible());
+
+    // Not in a match room.
+    owner.AddRoom(93, ROOMTYPE_MATCH, "typist");
+    auto match = Open(93);
+    match->OnOK();
+    EXPECT_FALSE(match->InputLine()->isVisible());
+}
+
+TEST_F(GameDlgTest, SkinWithoutOffsetsPutsStripAndPaneAtTheCorner) {
+    Install("bare");
+    RoomTest::SkinFolder skin;
+    skin.Ini("[config]\ngamewndrc=0,0,200,100\n");
+    owner.AddRoom(94, ROOMTYPE_TABLE, "bare");
+    auto dlg = Open(94, skin.Path());
+    EXPECT_EQ(dlg->size(), QSize(CGameDlg::kTemplateWidth, CGameDlg::kTemplateHeight));
+    dlg->move(70, 80);
+    dlg->GameWnd()->EnterTable(1, 1, false);
+    EXPECT_EQ(dlg->Strip()->pos(), QPoint(70, 80));
+    EXPECT_EQ(dlg->ChatPane()->pos(), QPoint(70, 80));
+    EXPECT_EQ(dlg->Strip()->size(), QSize(CBtnDlg::kTemplateWidth, CBtnDlg::kTemplateHeight));
+    EXPECT_EQ(Calls("bare").back(), "94 EnterTable 1 1 0");
+}
+
+TEST_F(GameDlgTest, TitleAndButtonsAreDrawnFromTheSkin) {
+    Install("painter");
+    owner.AddRoom(95, ROOMTYPE_TABLE, "painter");
+    auto dlg = Open(95);
+    const QImage before = dlg->grab().toImage();
+    dlg->SetTitle("");
+    const QImage blank = dlg->grab().toImage();
+    // The title (white, bold, in 10,6,600,20) is drawn over the title bar and gone without it.
+    bool differs = false;
+    for (int x = 10; x < 200 && !differs; ++x) {
+        for (int y = 6; y < 26 && !differs; ++y) differs = before.pixel(x, y) != blank.pixel(x, y);
+    }
+    EXPECT_TRUE(differs);
+    // The close button lies at btnclspt over the background and hovers.
+    const Rect close = dlg->Buttons()->GetButtonRect(CGameDlg::kCloseButton);
+    EXPECT_EQ(close, (Rect{772, 5, 793, 26}));
+    EXPECT_EQ(std::string(CGameDlg::ButtonTip(CGameDlg::kCutButton)), "截屏");
+}
+
+TEST_F(GameDlgTest, RestingOnATitleButtonShowsItsTip) {
+    Install("tipper");
+    owner.AddRoom(97, ROOMTYPE_TABLE, "tipper");
+    CTextTipDlg tip;
+    tip.InitTextTip(RGB(0, 0, 0), RGB(255, 255, 225), RGB(0, 0, 0));
+    tip.SetFadeMs(0);
+    g_TextTipDlg = &tip;
+    auto dlg = Open(97);
+    dlg->SetHoverInterval(5);
+    dlg->show();
+    struct Case {
+        int id;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{CGameDlg::kCloseButton, "关闭"}, Case{CGameDlg::kMinButton, "最小化"},
+          Case{CGameDlg::kCutButton, "截屏"}, Case{CGameDlg::kSetButton, "设置"}}) {
+        SCOPED_TRACE(c.text);
+        const QPoint centre = dlg->Buttons()->GetButtonRect(c.id).ToQRect().center();
+        SkinTest::Move(dlg.get(), centre);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 5000));
+        EXPECT_EQ(tip.Item().text, c.text);
+        EXPECT_EQ(dlg->LastHoverButton(), c.id);
+        SkinTest::Move(dlg.get(), QPoint(300, 300));  // off the buttons
+        EXPECT_FALSE(tip.isVisible());
+    }
+    g_TextTipDlg = nullptr;
+}
+
+TEST_F(GameDlgTest, ScreenshotLineGoesToTheChatPane) {
+    Install("shooter");
+    owner.AddRoom(96, ROOMTYPE_TABLE, "shooter");
+    auto dlg = Open(96);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    const std::string path = dlg->TakeScreenshot();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.rfind(owner.screenshots, 0), 0u) << path;
+    EXPECT_NE(path.find("/shooter/"), std::string::npos) << path;
+    EXPECT_TRUE(fs::exists(path));
+    const QString chat = dlg->ChatPane()->ChatView()->toPlainText();
+    EXPECT_TRUE(chat.contains(QString::fromStdString("截图已保存为:"))) << chat.toStdString();
+    EXPECT_TRUE(chat.contains(QString::fromStdString(path))) << chat.toStdString();
+
+    // The module's own lines go to the same view; the minimise button minimises.
+    GameMsg(*dlg, "chat 轮到你出牌");
+    EXPECT_TRUE(
+        dlg->ChatPane()->ChatView()->toPlainText().contains(QString::fromStdString("轮到你出牌")));
+    dlg->OnBtnClick(CGameDlg::kMinButton);
+    EXPECT_TRUE(dlg->isMinimized());
+}
+
+}  // namespace
