@@ -13,6 +13,8 @@
 //   LobbyDlgUpdate.cpp    the update proxy, its listener and the update window
 //   LobbyDlgConfig.cpp    configuration download and line choice, the catalogues and their
 //                         stores, the check of the lobby's own version and its update
+//   LobbyDlgRoom.cpp      the room page's creator, what the page asks of this window and the
+//                         game classes it shows
 //   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
 // Concerns still to come add their own file and member group: requests and their results, user
 // messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
@@ -202,6 +204,13 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void RemoveMatchId(int itemId, int matchId);
     std::vector<int32_t> GetMatchList(int itemId) const;
     const CRoomStore& RoomStore() const { return m_roomStore; }
+
+    // ---- the room page (LobbyDlgRoom.cpp) ----
+    // The centre page; null before its creator and without it.
+    CRoomWnd* RoomWnd() const { return m_roomWnd; }
+    // Lays every game class out on the game class page, from an empty page (the lobby login
+    // and a skin switch).
+    void FillGameClassPage();
     // The item and goods catalogues: the record, or a default one.
     PropInfo GetPropInfo(int itemId) const;
     GoodsInfo GetGoodsInfo(int goodsId) const;
@@ -381,6 +390,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateLoginDlg();
     void CreateTextTipDlg();
     void CreateMsgboxes();
+    void CreateRoomWnd();  // LobbyDlgRoom.cpp
     void CreateBankWnd();
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)

@@ -61,10 +61,11 @@ void CLobbyDlg::ConnectLobbySvr() {
 
 void CLobbyDlg::ConnectSignUpSvr() {
     // The main screen: the skin's background size plus one, at (0, 0), then centred. The login
-    // window, the game category page and the mail store follow with their windows.
+    // window and the mail store follow with their windows.
     const QSize size = m_background ? m_background->size() + QSize(1, 1) : QSize(1024, 738);
     setGeometry(0, 0, size.width(), size.height());
     CenterWindow(this, nullptr);
+    FillGameClassPage();
     if (m_net) m_net->ConnectSignUpSvr(GetExeDir() + "svr.ini");
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA, 120000);
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA2, 1200000);

@@ -10,6 +10,7 @@
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
+#include "room/RoomWnd.h"
 #include "skin/WaitDlg.h"
 #include "update/UpdateDlg.h"
 #include "util/Font.h"
@@ -164,9 +165,11 @@ void CLobbyDlg::ApplySkin() {
     // 10. Allowance, card recharge, speaker, gift bag and mail with their concerns; the bank.
     if (m_bankWnd) m_bankWnd->ReloadSkin(folder + "bank\\");
     // 11. The notice line, with its concern.
-    // 12. The room page reloads itself, and the class page is laid out again, with their
-    //     concerns; the class pictures follow the skin even while no page shows them.
+    // 12. The room page, then the class pictures (also while no page shows them), then the
+    //     class page laid out again with them.
+    if (m_roomWnd != nullptr) m_roomWnd->ReloadSkin(folder + "room\\");
     m_roomStore.ReloadClassPictures(folder);
+    FillGameClassPage();
     // 13. The other pages, with their concerns.
     // 14.
     update();

@@ -38,7 +38,9 @@ void CLobbyDlg::CreateSubWindows() {
     InitShopList();  // 19
     // Row 20 (skin chooser) likewise.
     InitTaskList();  // 21
-    // Rows 22 to 26 (wheel, notice line, player data, room page, side panel) likewise.
+    // Rows 22 to 24 (wheel, notice line, player data page) likewise.
+    CreateRoomWnd();  // 25
+    // Row 26 (side panel) likewise.
     CreateBankWnd();  // 27
     // Rows 28 to 30 (settings, recharge and mail pages) likewise.
 }

@@ -12,35 +12,12 @@
 #include <string>
 
 #include "lobby/tests/ProgramDir.h"
+#include "testing/ScopedEnv.h"
 #include "util/SkinIni.h"
 
 namespace AccountTest {
 
-// Sets an environment variable while it lives.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_had = true;
-            m_old = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_had) {
-            setenv(m_name, m_old.c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using Testing::ScopedEnv;
 
 class AccountHome : public ::testing::Test {
   protected:

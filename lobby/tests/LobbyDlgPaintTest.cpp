@@ -137,6 +137,9 @@ class TitleButtonDlg : public TestLobbyDlg {
     }
 };
 
+// A point of the main window itself, above the centre page, with no button or link.
+const QPoint kFree(600, 120);
+
 class LobbyTipTest : public LobbyDlgTest {
   protected:
     void SetUp() override {
@@ -162,19 +165,19 @@ class LobbyTipTest : public LobbyDlgTest {
 };
 
 TEST_F(LobbyTipTest, TipsOfTheTitleButtonsTheBadgeAndTheLevel) {
-    QTest::mouseMove(&dlg, QPoint(600, 600));
+    QTest::mouseMove(&dlg, kFree);
     QTest::qWait(50);
     ASSERT_TRUE(HoverAt(QPoint(905, 10)));
     EXPECT_EQ(TipText(), "换肤");
     // Off every button and link the tip goes at once.
-    QTest::mouseMove(&dlg, QPoint(600, 600));
+    QTest::mouseMove(&dlg, kFree);
     EXPECT_FALSE(g_TextTipDlg->isVisible());
 
     dlg.Self().base.memberEndTime = static_cast<int32_t>(now + 90 * 60);
     dlg.Self().base.memberDays = 12;
     ASSERT_TRUE(HoverAt(QPoint(140, 300)));
     EXPECT_EQ(TipText(), "已成为会员12天\n会员还剩下2小时");
-    QTest::mouseMove(&dlg, QPoint(600, 600));
+    QTest::mouseMove(&dlg, kFree);
     EXPECT_FALSE(g_TextTipDlg->isVisible());
 
     dlg.Level() = {3, "参领", 150};
@@ -184,7 +187,7 @@ TEST_F(LobbyTipTest, TipsOfTheTitleButtonsTheBadgeAndTheLevel) {
 
 TEST_F(LobbyTipTest, NoTipWhereNothingHasOne) {
     // The hover runs after 5 ms here.
-    EXPECT_FALSE(HoverAt(QPoint(600, 600), 200));
+    EXPECT_FALSE(HoverAt(kFree, 200));
     // A leave hides a shown tip.
     ASSERT_TRUE(HoverAt(QPoint(905, 10)));
     QEvent leave(QEvent::Leave);

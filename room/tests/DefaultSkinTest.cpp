@@ -9,9 +9,14 @@
 #include "room/BtnDlg.h"
 #include "room/BubbleDlg.h"
 #include "room/CartoonListDlg.h"
+#include "room/ClassShowWnd.h"
 #include "room/FaceDlg.h"
 #include "room/GameChatDlg.h"
 #include "room/InputDlg.h"
+#include "room/RoomSetDlg.h"
+#include "room/RoomWnd.h"
+#include "room/RoomWndEx.h"
+#include "room/tests/RoomOwnerRecorder.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
 #include "skin/SkinScrollBar.h"
@@ -113,6 +118,41 @@ TEST_F(DefaultSkinTest, TheBubblesAndThePropsList) {
                          GetFont(IniReadString("cartoonlistdlg", "textfont", Ini())));
     EXPECT_NE(props.DefaultIcon(), nullptr);
     EXPECT_NE(GetFont(IniReadString("cartoonlistdlg", "textfont", Ini())), nullptr);
+}
+
+TEST_F(DefaultSkinTest, TheRoomPagesAndTheSettingsDialog) {
+    const std::string room = lobby + "room\\";
+    RoomTest::RoomOwnerRecorder roomOwner;
+    CRoomWnd page(&roomOwner);
+    page.BuildControls(room);
+    // Between the lobby's left column and its side panel at x = 797, above the notice line.
+    EXPECT_LE(226 + page.width(), 797);
+    EXPECT_LE(187 + page.height(), 720);
+    ASSERT_NE(page.ClassPage(), nullptr);
+    ASSERT_NE(page.RoomListPage(), nullptr);
+    EXPECT_EQ(page.ClassPage()->size(), page.size());
+    EXPECT_EQ(page.RoomListPage()->size(), page.size());
+    // The class and room grids fit the page, with the page buttons beside them.
+    const Rect lastClass = CClassShowWnd::BoxRect(11, QSize(140, 100));
+    EXPECT_LE(lastClass.bottom, page.height());
+    const int buttons[] = {CRoomWndEx::kBack, CRoomWndEx::kRule, CRoomWndEx::kPreviousPage,
+                           CRoomWndEx::kNextPage};
+    for (int id : buttons) {
+        const Rect r = page.RoomListPage()->Buttons()->GetButtonRect(id);
+        EXPECT_FALSE(r.IsEmpty()) << id;
+        EXPECT_LE(r.right, page.width()) << id;
+    }
+    EXPECT_EQ(page.RoomListPage()->NameColour(), RGB(36, 44, 56));
+    page.RoomListPage()->LoadRooms(0);
+    EXPECT_LE(CRoomWndEx::BoxRect(5, QSize(236, 145)).bottom, page.height());
+
+    CRoomSetDlg dlg(&roomOwner);
+    dlg.BuildControls(room);
+    EXPECT_EQ(dlg.size(), QSize(501, 311));
+    EXPECT_EQ(dlg.EditBackgroundColour(), RGB(255, 255, 255));
+    EXPECT_FALSE(dlg.Buttons()->GetButtonSize(CRoomSetDlg::kOk).isEmpty());
+    EXPECT_FALSE(dlg.Buttons()->GetButtonSize(CRoomSetDlg::kClose).isEmpty());
+    EXPECT_LE(dlg.Buttons()->GetButtonRect(CRoomSetDlg::kClose).right, dlg.width());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "updater/ui/TrayIcon.h"
 #include "updater/ui/tests/UiTestFiles.h"
@@ -44,27 +45,7 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds bound = 30s) {
 inline std::string BuildProgram(const std::string& name) { return UiTest::BinaryDir() + name; }
 
 // Sets an environment variable while it lives.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_had) {
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        } else {
-            ::unsetenv(m_name.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using Testing::ScopedEnv;
 
 // A program folder (REFRESHKIT_HOME) with the build's generated skin, and a runtime folder
 // (XDG_RUNTIME_DIR) of the test's own, so that no other test's pipe or lock is ever met.

@@ -1,0 +1,140 @@
+#include "room/RoomWnd.h"
+
+#include <QHideEvent>
+
+#include "room/ClassShowWnd.h"
+#include "room/PageDrawing.h"
+#include "room/RoomOwner.h"
+#include "room/RoomWndEx.h"
+#include "update/IRefreshkitProxy.h"
+
+namespace {
+
+// The update proxy's answers that the page tells the player, or goes on after.
+constexpr int kNotInCatalogue = 1;
+constexpr int kModuleCurrent = 2;
+constexpr int kTooManyUpdates = 4;
+
+constexpr const char* kNoUpdateServer = "无法连接更新服务器";
+constexpr const char* kUpdatesFull = "同时更新任务数满";
+constexpr const char* kStillInDevelopment = "该游戏正在开发中，敬请期待";
+
+}  // namespace
+
+CRoomWnd::CRoomWnd(IRoomOwner* owner, QWidget* parent)
+    : CSkinWindow<QWidget>(PageVariant(), parent), m_owner(owner) {}
+
+void CRoomWnd::BuildControls(const std::string& skinDir) {
+    m_skinFolder = skinDir;
+    LoadBackground(skinDir + "bkg.png");
+    move(0, 0);
+    CreatePages();
+}
+
+void CRoomWnd::CreatePages() {
+    m_page = kClassPage;
+    m_classPage = new CClassShowWnd(this, this);
+    m_classPage->BuildControls(m_skinFolder);
+    m_classPage->show();
+    m_roomListPage = new CRoomWndEx(m_owner, this, this);
+    m_roomListPage->BuildControls(m_skinFolder);
+    m_roomListPage->hide();
+    // The table view and the match list are built here, hidden, in that order.
+}
+
+void CRoomWnd::ReloadSkin(const std::string& skinDir) {
+    m_skinFolder = skinDir;
+    ReloadIfLoaded(m_background, skinDir + "bkg.png");
+    if (m_classPage != nullptr) m_classPage->ReloadSkin(skinDir);
+    if (m_roomListPage != nullptr) m_roomListPage->ReloadSkin(skinDir);
+    update();
+}
+
+void CRoomWnd::ShowPage(int page, GameClassInfo cls, RoomInfo /*room*/) {
+    m_page = page;
+    if (m_classPage != nullptr) m_classPage->setVisible(page == kClassPage);
+    if (m_roomListPage != nullptr) {
+        if (page == kRoomListPage) {
+            if (cls.id != 0) {
+                m_roomListPage->ClearRooms();
+                m_roomListPage->update();
+                m_roomListPage->SetTitle(cls.classname);
+                m_roomListPage->LoadRooms(cls.id);
+            }
+            m_roomListPage->show();
+        } else {
+            m_roomListPage->hide();
+        }
+    }
+    // Page 3: the table view's title "%s > %s" (game name, room name), its field reset for the
+    // room and the game's table pictures, then the view shown; any other page hides it and sets
+    // the field's room id to 0. Page 2: the match list shown with its rows rebuilt from the
+    // match records; any other page hides it. Both with their windows.
+}
+
+void CRoomWnd::OnEnterRoom(int key) {
+    if (m_owner == nullptr) return;
+    const RoomInfo room = m_owner->GetRoomInfo(key);
+    if (Refreshkit::IRefreshkitProxy* proxy = m_owner->UpdateProxy()) {
+        switch (proxy->RequestModuleUpdate(room.gamename, room.gamekey, 0)) {
+            case kNotInCatalogue:
+                m_owner->ShowMsgBox(3, 1, 1, kNoUpdateServer);
+                return;
+            case kTooManyUpdates:
+                m_owner->ShowMsgBox(3, 1, 1, kUpdatesFull);
+                return;
+            case kModuleCurrent:
+                break;
+            default:
+                // The update is under way; the player is told when it ends and enters again.
+                return;
+        }
+    }
+    switch (room.roomtype) {
+        case ROOMTYPE_MATCH:
+            m_owner->RequestMatchPlayerData(key);
+            // The match list is given the key, with its window.
+            break;
+        case ROOMTYPE_NOTABLE:
+        case ROOMTYPE_TABLE:
+            m_owner->ConnectGameSvr(key);
+            break;
+        default:
+            break;
+    }
+}
+
+void CRoomWnd::OnShowRoomList(int classId) {
+    if (m_owner == nullptr) return;
+    GameClassInfo cls = m_owner->GetGameClassInfo(classId);
+    if (cls.type == 1) {
+        m_owner->ShowMsgBox(3, 1, 1, kStillInDevelopment);
+        return;
+    }
+    ShowPage(kRoomListPage, std::move(cls), RoomInfo{});
+}
+
+void CRoomWnd::OnShowClassList() { ShowPage(kClassPage, GameClassInfo{}, RoomInfo{}); }
+
+LRESULT CRoomWnd::OnMessage(UINT id, WPARAM wParam, LPARAM /*lParam*/) {
+    switch (id) {
+        case WM_ENTERROOM:
+            OnEnterRoom(static_cast<int>(wParam));
+            break;
+        case WM_SHOWROOMLIST:
+            OnShowRoomList(static_cast<int>(wParam));
+            break;
+        case WM_SHOWCLASSLIST:
+            OnShowClassList();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CRoomWnd::hideEvent(QHideEvent* event) {
+    // The page itself was hidden (not only its window): the table password goes with it.
+    if (isHidden() && m_owner != nullptr) m_owner->HideSeatPassword();
+    CSkinWindow::hideEvent(event);
+}

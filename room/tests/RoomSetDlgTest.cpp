@@ -1,0 +1,258 @@
+// The room settings dialog over a real settings file: what it loads for members and others,
+// the invitation pair, cancel, the refused passwords, the limit edits and what a save writes.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lobby/tests/ProgramDir.h"
+#include "room/RoomSetDlg.h"
+#include "room/RoomSettings.h"
+#include "room/tests/RoomOwnerRecorder.h"
+#include "room/tests/RoomSkin.h"
+#include "skin/ICheckGroup.h"
+#include "skin/tests/Pixels.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+class RoomSetDlgTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        skin.Strip("setdlg.png", 500, 310, 1, {QColor(40, 50, 60)});
+        skin.Strip("../common/check.png", 15, 15, 8, {QColor(0, 0, 0), QColor(255, 255, 255)});
+        skin.Strip("../common/btn_cls.png", 20, 20, 4, RoomTest::StateColours(200));
+        skin.Strip("btn_ok.png", 80, 28, 4, RoomTest::StateColours(200));
+        skin.Strip("btn_cancel.png", 80, 28, 4, RoomTest::StateColours(100));
+        skin.Ini(
+            "[roomset]\r\nchecktextcolor=1,1,1\r\nedittextcolor=9,8,7\r\neditbkgcolor=250,240,"
+            "230\r\n");
+        owner.userSet = File();
+        dlg = std::make_unique<CRoomSetDlg>(&owner);
+        dlg->BuildControls(skin.Path());
+    }
+    void TearDown() override { SkinTest::SaveIfFailed(dlg.get()); }
+    std::string File() const { return home.File("UserSet/bob.ini"); }
+    void Saved(const RoomSettings& s) { ASSERT_TRUE(WriteRoomSettings(File(), s)); }
+    ICheckGroup& Checks() { return *dlg->CheckGroup(); }
+
+    LobbyTest::ProgramDir home;
+    RoomTest::ScopedEnv keys{"LOBBY_PROTECT_DIR", home.File("keys")};
+    // The main window makes the folder at login.
+    bool userSetFolder = std::filesystem::create_directories(home.File("UserSet"));
+    RoomTest::SkinFolder skin{"room"};
+    RoomTest::RoomOwnerRecorder owner;
+    std::unique_ptr<CRoomSetDlg> dlg;
+};
+
+RoomSettings Everything() {
+    RoomSettings s;
+    s.password = "table123";
+    s.withVip = true;
+    s.psd = true;
+    s.flagNet = true;
+    s.net = 40;
+    s.flagGold = false;
+    s.gold = 1000;
+    s.flagScore = true;
+    s.score = 7;
+    s.sameIp = true;
+    s.invite = 1;
+    return s;
+}
+
+TEST_F(RoomSetDlgTest, BuildsToItsPicture) {
+    EXPECT_EQ(dlg->size(), QSize(501, 311));
+    EXPECT_EQ(Checks().GetItemRect(CRoomSetDlg::kRefuseInvite), (Rect{35, 215, 195, 230}));
+    EXPECT_EQ(dlg->PasswordEdit()->geometry(), QRect(113, 130, 73, 13));
+    EXPECT_EQ(dlg->ScoreEdit()->geometry(), QRect(326, 169, 73, 13));
+    EXPECT_EQ(dlg->PasswordEdit()->maxLength(), 16);
+    EXPECT_EQ(dlg->NetEdit()->maxLength(), 10);
+    EXPECT_EQ(dlg->EditBackgroundColour(), RGB(250, 240, 230));
+    EXPECT_EQ(dlg->PasswordEdit()->palette().color(QPalette::Text), QColor(9, 8, 7));
+}
+
+TEST_F(RoomSetDlgTest, AMemberGetsWhatTheFileSaysAndOthersGreyedOptions) {
+    Saved(Everything());
+    for (bool vip : {true, false}) {
+        owner.vip = vip;
+        dlg->LoadSettings();
+        EXPECT_EQ(Checks().IsItemEnabled(CRoomSetDlg::kWithVip), vip);
+        EXPECT_EQ(Checks().IsItemEnabled(CRoomSetDlg::kPasswordOn), vip);
+        EXPECT_EQ(dlg->PasswordEdit()->isEnabled(), vip);
+        EXPECT_EQ(dlg->PasswordEdit()->text(), QString("table123"));
+        EXPECT_EQ(dlg->GetPassword(), vip ? "table123" : "");
+        EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kNetLimit));
+        EXPECT_TRUE(dlg->NetEdit()->isEnabled());
+        EXPECT_FALSE(Checks().IsChecked(CRoomSetDlg::kGoldLimit));
+        EXPECT_FALSE(dlg->GoldEdit()->isEnabled());
+        EXPECT_EQ(dlg->GetNetLimit(), 40);
+        EXPECT_EQ(dlg->GetGoldLimit(), 1000);
+        EXPECT_EQ(dlg->GetScoreLimit(), 7);
+        EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kSameIp));
+        EXPECT_TRUE(dlg->IsInviteRefused());
+    }
+    // A member's checks were set from the file; clicking a greyed one does nothing.
+    dlg->show();
+    const bool before = Checks().IsChecked(CRoomSetDlg::kPasswordOn);
+    QTest::mouseClick(dlg.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 110));
+    EXPECT_EQ(Checks().IsChecked(CRoomSetDlg::kPasswordOn), before);
+}
+
+TEST_F(RoomSetDlgTest, TheInvitationPair) {
+    dlg->show();
+    // Clicking the refusal chooses it, clicking it again keeps it.
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(dlg.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 222));
+        EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kRefuseInvite));
+        EXPECT_FALSE(Checks().IsChecked(CRoomSetDlg::kAcceptInvite));
+    }
+    QTest::mouseClick(dlg.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 200));
+    EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kAcceptInvite));
+    EXPECT_FALSE(Checks().IsChecked(CRoomSetDlg::kRefuseInvite));
+    EXPECT_FALSE(dlg->IsInviteRefused());
+    // "invite" 2 leaves the pair as it is.
+    RoomSettings s = Everything();
+    s.invite = 2;
+    Saved(s);
+    dlg->LoadSettings();
+    EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kAcceptInvite));
+    EXPECT_FALSE(dlg->IsInviteRefused());
+    // And a save with neither chosen writes 2.
+    Checks().SetCheck(CRoomSetDlg::kAcceptInvite, false);
+    dlg->SaveSettings();
+    EXPECT_EQ(IniReadString("roomset", "invite", File()), "2");
+    EXPECT_FALSE(dlg->IsInviteRefused());
+}
+
+TEST_F(RoomSetDlgTest, CancelAndCloseDropTheChanges) {
+    Saved(Everything());
+    owner.vip = true;
+    dlg->LoadSettings();
+    for (int button : {CRoomSetDlg::kCancel, CRoomSetDlg::kClose}) {
+        dlg->show();
+        dlg->NetEdit()->setText("999");
+        Checks().SetCheck(CRoomSetDlg::kSameIp, false);
+        dlg->PasswordEdit()->setText("changed!");
+        dlg->OnBtnClick(button);
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(dlg->GetNetLimit(), 40) << button;
+        EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kSameIp)) << button;
+        EXPECT_EQ(dlg->GetPassword(), "table123") << button;
+    }
+    EXPECT_EQ(ReadRoomSettings(File()), Everything());
+    EXPECT_EQ(owner.applies, 0);
+    // Escape is the cancel button too.
+    dlg->show();
+    dlg->NetEdit()->setText("5");
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->GetNetLimit(), 40);
+}
+
+TEST_F(RoomSetDlgTest, AWrongPasswordIsRefusedAndTheStoredOnePutBack) {
+    Saved(Everything());
+    owner.vip = true;
+    dlg->LoadSettings();
+    const std::string before = home.Read("UserSet/bob.ini");
+    const struct {
+        const char* typed;
+        const char* notice;
+    } cases[] = {
+        {"abcde", "桌子密码必须是6-16个字符"},
+        {"密码密码", "密码中有中文，请重新输入！"},
+    };
+    for (const auto& c : cases) {
+        owner.boxes.clear();
+        dlg->show();
+        dlg->PasswordEdit()->setText(QString::fromStdString(c.typed));
+        dlg->NetEdit()->setText("1");
+        dlg->OnBtnClick(CRoomSetDlg::kOk);
+        EXPECT_FALSE(dlg->isVisible());
+        ASSERT_EQ(owner.boxes.size(), 1u) << c.typed;
+        EXPECT_EQ(owner.boxes[0].text, c.notice);
+        EXPECT_EQ(owner.boxes[0].code, 3);
+        EXPECT_EQ(owner.boxes[0].face, 1);
+        EXPECT_EQ(owner.boxes[0].buttons, 1);
+        EXPECT_EQ(dlg->PasswordEdit()->text(), QString("table123"));
+        EXPECT_EQ(home.Read("UserSet/bob.ini"), before);
+    }
+    EXPECT_EQ(owner.applies, 0);
+
+    // Sixteen characters are saved, and Enter in the edit is OK.
+    dlg->show();
+    dlg->PasswordEdit()->setText("0123456789abcdef");
+    QTest::keyClick(dlg->PasswordEdit(), Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(ReadRoomSettings(File()).password, "0123456789abcdef");
+    EXPECT_EQ(ReadRoomSettings(File()).net, 1);
+    EXPECT_EQ(owner.applies, 1);
+    EXPECT_EQ(owner.broadcasts, 1);
+}
+
+TEST_F(RoomSetDlgTest, ASaveWritesEveryControlAndEmptyLimitsAsZero) {
+    owner.vip = true;
+    dlg->LoadSettings();
+    Checks().SetCheck(CRoomSetDlg::kWithVip, true);
+    // The password switch off, a password typed before: still written, not handed on.
+    dlg->PasswordEdit()->setText("keepme12");
+    dlg->OnCheck(CRoomSetDlg::kPasswordOn, false);
+    EXPECT_EQ(dlg->GetPassword(), "");
+    // Checking a limit with an empty edit fills in 0 and enables it.
+    dlg->GoldEdit()->clear();
+    Checks().SetCheck(CRoomSetDlg::kGoldLimit, true);
+    dlg->OnCheck(CRoomSetDlg::kGoldLimit, true);
+    EXPECT_EQ(dlg->GoldEdit()->text(), QString("0"));
+    EXPECT_TRUE(dlg->GoldEdit()->isEnabled());
+    dlg->ScoreEdit()->clear();
+    dlg->NetEdit()->setText("2147483647");
+    dlg->SaveSettings();
+
+    RoomSettings expected;
+    expected.password = "keepme12";
+    expected.withVip = true;
+    expected.flagGold = true;
+    expected.net = 2147483647;
+    expected.invite = 0;  // a file without the key reads as accepting
+    EXPECT_EQ(ReadRoomSettings(File()), expected);
+    EXPECT_EQ(IniReadString("roomset", "score", File()), "0");
+    EXPECT_EQ(home.Read("UserSet/bob.ini").find("keepme12"), std::string::npos);
+}
+
+TEST_F(RoomSetDlgTest, TheLimitEditsTakeDigitsUpToTheLargestInt) {
+    dlg->show();
+    owner.vip = true;
+    dlg->LoadSettings();
+    Checks().SetCheck(CRoomSetDlg::kNetLimit, true);
+    dlg->OnCheck(CRoomSetDlg::kNetLimit, true);
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"2147483647", "2147483647"},
+        {"9999999999", "999999999"},  // the tenth nine would pass 2147483647
+        {"12ab-3", "123"},
+        {"99999999999", "999999999"},
+    };
+    for (const auto& c : cases) {
+        dlg->NetEdit()->clear();
+        dlg->NetEdit()->setFocus();
+        QTest::keyClicks(dlg->NetEdit(), c.typed);
+        EXPECT_EQ(dlg->NetEdit()->text().toStdString(), c.kept) << c.typed;
+    }
+}
+
+TEST_F(RoomSetDlgTest, WithoutAnAccountNothingIsSaved) {
+    owner.userSet.clear();
+    dlg->show();
+    dlg->NetEdit()->setText("3");
+    dlg->SaveSettings();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(home.Exists("UserSet/bob.ini"));
+    EXPECT_EQ(owner.applies, 0);
+}
+
+}  // namespace
