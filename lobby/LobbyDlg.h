@@ -84,6 +84,7 @@ class CSwitchDlg;
 class CTaskDlg;
 class CUpdateDlg;
 class HtmlViewNoScroll;
+class IMailBox;
 namespace Refreshkit {
 class IRefreshkitProxy;
 }
@@ -340,6 +341,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
+    // ---- the mail page (LobbyDlgMail.cpp) ----
+    // What the received mails and the claim answers go to; null before the page's creator.
+    IMailBox* MailBox() const;
+    CMailWnd* MailWnd() const { return m_mailWnd; }
+    // The mail button's badge: the unread count.
+    void SetMailBadge(int unread);
 
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
@@ -392,6 +399,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
     void CreateBankWnd();
+    void CreateMailWnd();  // LobbyDlgMail.cpp
+    void ReloadMailSkin(const std::string& skinRoot);
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)
     void InitUpdateProxy();

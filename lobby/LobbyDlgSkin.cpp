@@ -164,6 +164,7 @@ void CLobbyDlg::ApplySkin() {
     // 9. The table password, chat line, menu and faces, with their concerns.
     // 10. Allowance, card recharge, speaker, gift bag and mail with their concerns; the bank.
     if (m_bankWnd) m_bankWnd->ReloadSkin(folder + "bank\\");
+    ReloadMailSkin(folder);
     // 11. The notice line, with its concern.
     // 12. The room page, then the class pictures (also while no page shows them), then the
     //     class page laid out again with them.

@@ -42,7 +42,8 @@ void CLobbyDlg::CreateSubWindows() {
     CreateRoomWnd();  // 25
     // Row 26 (side panel) likewise.
     CreateBankWnd();  // 27
-    // Rows 28 to 30 (settings, recharge and mail pages) likewise.
+    // Rows 28 and 29 (settings and recharge pages) likewise.
+    CreateMailWnd();  // 30
 }
 
 void CLobbyDlg::CreateWaitDlg() {
@@ -82,6 +83,7 @@ void CLobbyDlg::DestroySubWindows() {
     m_loginDlg.reset();
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
+    SetCentrePage(kMailPage, nullptr);
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();
