@@ -42,6 +42,7 @@ void CLobbyDlg::CreateSubWindows() {
     CreateRoomWnd();  // 25
     // Row 26 (side panel) likewise.
     CreateBankWnd();  // 27
+    CreateSetWnd();   // 28
     // Rows 28 to 30 (settings, recharge and mail pages) likewise.
 }
 
