@@ -6,6 +6,7 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/SetWnd.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
@@ -171,7 +172,8 @@ void CLobbyDlg::ApplySkin() {
     if (m_roomWnd != nullptr) m_roomWnd->ReloadSkin(folder + "room\\");
     m_roomStore.ReloadClassPictures(folder);
     FillGameClassPage();
-    // 13. The other pages, with their concerns.
+    // 13. The settings page; the other pages with their concerns.
+    if (m_setWnd != nullptr) m_setWnd->ReloadSkin(folder + "set\\");
     // 14.
     update();
 }

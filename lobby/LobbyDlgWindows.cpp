@@ -42,7 +42,8 @@ void CLobbyDlg::CreateSubWindows() {
     CreateRoomWnd();  // 25
     // Row 26 (side panel) likewise.
     CreateBankWnd();  // 27
-    // Rows 28 and 29 (settings and recharge pages) likewise.
+    CreateSetWnd();   // 28
+    // Row 29 (recharge page) likewise.
     CreateMailWnd();  // 30
 }
 
