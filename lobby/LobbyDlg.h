@@ -340,6 +340,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
+    // The player data page, from its creator to OnDestroy; null otherwise.
+    CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd; }
+    // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
+    // the six setters of a base record of the player (account, nickname, user number, member
+    // badge, head modulo 4, gender), the three of his values, and the shown nickname, head and
+    // gender back to the stored record after a refused change. Nothing without the page.
+    void ShowPlayerDataBase(const PlayerBaseInfo& base);
+    void ShowPlayerDataValues(const PlayerValueInfo& values);
+    void RevertPlayerDataEdits();
 
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
@@ -392,6 +401,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
     void CreateBankWnd();
+    void CreatePlayerDataWnd();  // LobbyDlgPlayerData.cpp
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)
     void InitUpdateProxy();
