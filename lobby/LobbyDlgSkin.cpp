@@ -7,6 +7,7 @@
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "account/SetWnd.h"
+#include "account/PlayerDataWnd.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
@@ -174,6 +175,8 @@ void CLobbyDlg::ApplySkin() {
     FillGameClassPage();
     // 13. The settings page; the other pages with their concerns.
     if (m_setWnd != nullptr) m_setWnd->ReloadSkin(folder + "set\\");
+    // 13. The player data page; the other pages with their concerns.
+    if (m_playerDataWnd != nullptr) m_playerDataWnd->ReloadSkin(folder + "playerdata\\");
     // 14.
     update();
 }
