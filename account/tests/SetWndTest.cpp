@@ -67,6 +67,12 @@ TEST_F(SetWndTest, ANewAccountGetsTheDefaultsAndItsFoldersMade) {
     EXPECT_EQ(Stored("savepath"), Exe("save"));
     EXPECT_EQ(Stored("cutpath"), Exe("cut"));
     // Loading sets no change flag: OK now writes nothing.
+    // The page draws its background, with the slider's channel over it.
+    const QImage picture = page->grab().toImage();
+    EXPECT_EQ(picture.size(),
+              QImage(QString::fromStdString(home.File("resource/set/bkg.png"))).size());
+    EXPECT_EQ(page->Slider()->geometry(), QRect(248, 118, 200, 20));
+    SkinTest::KeepGrabOnFailure(picture, "setwnd");
     for (int s = 0; s < CSetWnd::kSettingCount; ++s) {
         EXPECT_FALSE(page->IsChanged(static_cast<CSetWnd::Setting>(s))) << s;
     }
