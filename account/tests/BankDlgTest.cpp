@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "account/tests/SettingsFixture.h"
 #include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/MsgIds.h"
+#include "lobby/tests/LogCapture.h"
 
 namespace {
 
@@ -179,6 +181,8 @@ TEST_F(BankDlgTest, RefusalsHideItKeepTheTextsAndSendNothing) {
 }
 
 TEST_F(BankDlgTest, ATakeOutGoesOnTheRoomsOwnGameLinkOnly) {
+    LobbyTest::LogCapture log(home.Path());
+    Log("the game bank's take-out starts", LOG_INFO);
     CBankDlg* bank = OpenBank(kRooms[1]);
     Type(bank->AmountEdit(), "700");
     Type(bank->PasswordEdit(), "888888");
@@ -193,6 +197,14 @@ TEST_F(BankDlgTest, ATakeOutGoesOnTheRoomsOwnGameLinkOnly) {
     EXPECT_EQ(sent[0].body, TakeOutBody(700));
     EXPECT_TRUE(Received(rooms[0], MSGBANKINOUT).empty());
     EXPECT_TRUE(Received(lobby, MSGBANKINOUT).empty());
+    // Neither the password nor its digest reached the log.
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "the game bank's take-out starts"),
+              texts.end());
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.find("888888"), std::string::npos) << text;
+        EXPECT_EQ(text.find(kDigest888888), std::string::npos) << text;
+    }
 }
 
 TEST_F(BankDlgTest, PlayerValuesReachTheBankDialogOfEveryGameWindow) {

@@ -210,6 +210,26 @@ TEST_F(SetWndTest, ABrowsedFolderCountsAsAChangeAndLoadingDoesNot) {
     EXPECT_EQ(Stored("savepath"), Exe("save"));
 }
 
+TEST_F(SetWndTest, ASkinSwitchReloadsTheColoursAndPictures) {
+    fs::copy(home.File("resource"), home.File("skin2"), fs::copy_options::recursive);
+    home.Write("skin2/set/config.ini", "[config]\r\neditbkgcolor=1,2,3\r\nedittextcolor=4,5,6\r\n");
+    QImage red(30, 20, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(home.File("skin2/set/channel.png"))));
+    const QSize size = page->size();
+    page->ReloadSkin(home.File("skin2/set/"));
+    EXPECT_EQ(page->size(), size);  // no resize
+    EXPECT_EQ(page->EditBackgroundColour(), RGB(1, 2, 3));
+    EXPECT_EQ(page->EditTextColour(), RGB(4, 5, 6));
+    EXPECT_EQ(page->SavePathBox()->palette().color(QPalette::Base), QColor(1, 2, 3));
+    EXPECT_EQ(page->CutPathBox()->palette().color(QPalette::Text), QColor(4, 5, 6));
+    // The slider draws the new channel stretched over itself.
+    const QImage slider = page->Slider()->grab().toImage();
+    EXPECT_EQ(slider.pixelColor(2, 2), QColor(255, 0, 0));
+    SkinTest::KeepGrabOnFailure(slider, "setwnd-slider");
+    EXPECT_FALSE(page->Buttons()->GetButtonRect(CSetWnd::kOkBtn).ToQRect().isEmpty());
+}
+
 }  // namespace
 
 namespace {
