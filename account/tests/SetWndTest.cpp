@@ -117,6 +117,17 @@ TEST_F(SetWndTest, TheSliderSetsTheVolumeAtOnceAndCancelPutsTheStoredOneBack) {
     ClickButton(page, page->Buttons(), CSetWnd::kOkBtn);
     EXPECT_EQ(Stored("volume"), "100");
     EXPECT_EQ(dlg.SoundPlayer()->Volume(), 100);
+
+    // A stored volume outside 0..100 is not applied at the login's load.
+    for (const char* stored : {"150", "-20"}) {
+        dlg.SoundPlayer()->SetVolume(37);
+        ASSERT_TRUE(WriteIniEntries(UserFile(), {{"set", "volume", stored}}));
+        dlg.LoadUserSet();
+        EXPECT_EQ(dlg.SoundPlayer()->Volume(), 37) << stored;
+    }
+    ASSERT_TRUE(WriteIniEntries(UserFile(), {{"set", "volume", "64"}}));
+    dlg.LoadUserSet();
+    EXPECT_EQ(dlg.SoundPlayer()->Volume(), 64);
 }
 
 TEST_F(SetWndTest, OkWithoutChangesWritesNothingButStillBroadcasts) {
