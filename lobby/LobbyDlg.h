@@ -84,6 +84,7 @@ class CSwitchDlg;
 class CTaskDlg;
 class CUpdateDlg;
 class HtmlViewNoScroll;
+class IMailBox;
 namespace Refreshkit {
 class IRefreshkitProxy;
 }
@@ -349,6 +350,21 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
+    // ---- the mail page (LobbyDlgMail.cpp) ----
+    // What the received mails and the claim answers go to; null before the page's creator.
+    IMailBox* MailBox() const;
+    CMailWnd* MailWnd() const { return m_mailWnd; }
+    // The mail button's badge: the unread count.
+    void SetMailBadge(int unread);
+    // The player data page, from its creator to OnDestroy; null otherwise.
+    CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd; }
+    // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
+    // the six setters of a base record of the player (account, nickname, user number, member
+    // badge, head modulo 4, gender), the three of his values, and the shown nickname, head and
+    // gender back to the stored record after a refused change. Nothing without the page.
+    void ShowPlayerDataBase(const PlayerBaseInfo& base);
+    void ShowPlayerDataValues(const PlayerValueInfo& values);
+    void RevertPlayerDataEdits();
 
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
@@ -401,12 +417,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
     void CreateBankWnd();
+    void CreateMailWnd();  // LobbyDlgMail.cpp
+    void ReloadMailSkin(const std::string& skinRoot);
     void CreateSetWnd();  // LobbyDlgSettings.cpp
     // The table preferences as the settings windows give them now.
     RoomSetInfo CollectRoomSet() const;
     // LoadUserSet's part for the loaded settings page: sound, music, volume, watch flag.
     void TakeLoadedUserSet();
     void SetGameBankGold(int gold);
+    void CreatePlayerDataWnd();  // LobbyDlgPlayerData.cpp
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)
     void InitUpdateProxy();

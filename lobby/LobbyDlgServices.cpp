@@ -4,6 +4,7 @@
 #include "account/LoginDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/MailBox.h"
 #include "lobby/MainTexts.h"
 #include "lobby/UserSet.h"
 #include "util/Path.h"
@@ -24,6 +25,9 @@ void CLobbyDlg::ShowPage(QWidget* page) {
     }
     if (page != nullptr && page == m_centrePages[kBankPage] && !m_hasSafePassword) {
         ShowMsgBox(15, 0, 1, "请先设置安全密码");
+    }
+    if (page != nullptr && page == m_centrePages[kMailPage] && MailBox() != nullptr) {
+        MailBox()->ShowMailBox();
     }
 }
 
