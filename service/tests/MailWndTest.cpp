@@ -219,8 +219,8 @@ TEST_F(MailWndTest, OpeningAnUnreadMailMarksItOnceAndLowersTheCounts) {
     Click(Row(0));
     Click(Row(1));
     Click(Row(2));
+    // One link keeps the order: a second mark of mail 4 would come before that of mail 3.
     ASSERT_TRUE(PumpUntil([&] { return Marks().size() == 2; }));
-    NetTest::PumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(Marks(), (std::vector<std::pair<int, int>>{{2, 4}, {2, 3}}));
     EXPECT_EQ(badges.back(), 0);
 }
@@ -410,7 +410,7 @@ TEST_F(MailWndTest, TheTipShowsOverAnAttachmentAndGoesWithThePointer) {
     const QPoint slot1 = mail->SlotRect(1).ToQRect().center();
     // The second slot holds nothing: no tip.
     SkinTest::Move(mail, slot1);
-    NetTest::PumpFor(std::chrono::milliseconds(20));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();  // the rest timer of 0 ms
     EXPECT_FALSE(mail->TipWnd()->isVisible());
     SkinTest::Move(mail, slot0);
     ASSERT_TRUE(PumpUntil([&] { return mail->TipWnd()->isVisible(); }));
