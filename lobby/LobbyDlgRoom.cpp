@@ -47,10 +47,8 @@ void CLobbyDlg::CreateRoomWnd() {
             return UserSetPath(GetExeDir(), m_lobby->m_self.account);
         }
         bool IsVipActive() override { return m_lobby->m_vipLevel != 0 && !m_lobby->m_vipExpired; }
-        // Sending the preferences and spreading them to the other settings windows come with
-        // the request functions and those windows.
-        void ApplyRoomSet() override {}
-        void BroadcastUserSet() override {}
+        void ApplyRoomSet() override { m_lobby->ApplyRoomSet(); }
+        void BroadcastUserSet() override { m_lobby->BroadcastUserSet(); }
 
         // The table view's requests (LobbyDlgTables.cpp).
         RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) override {
