@@ -88,7 +88,7 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
     }
     // Table 2's cell starts at (360, 0); its chairs lie around (450, 65).
     static QPoint Chair(int seat) {
-        const QPoint offsets[4] = {{-14, -50}, {50, -14}, {-14, 24}, {-78, -14}};
+        const QPoint offsets[4] = {{-44, -50}, {16, -50}, {52, -14}, {-80, -14}};
         return QPoint(450, 65) + offsets[seat] + QPoint(14, 14);
     }
     std::optional<ReceivedFrame> Next(size_t before) {
