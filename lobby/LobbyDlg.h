@@ -375,11 +375,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnAuthLoginUnreachable() override;
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
-    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
-    // own record (-1 when not seated), the lock of the own table from the table field. Table
-    // -1 and seat -1 stand up.
-    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
-                           const std::string& password);
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
