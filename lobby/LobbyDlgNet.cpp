@@ -67,6 +67,7 @@ void CLobbyDlg::ConnectSignUpSvr() {
     CenterWindow(this, nullptr);
     if (m_loginDlg) m_loginDlg->hide();
     FillGameClassPage();
+    PlayerWindows().LoadMailStore(m_self.account);
     if (m_net) m_net->ConnectSignUpSvr(GetExeDir() + "svr.ini");
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA, 120000);
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA2, 1200000);

@@ -19,7 +19,9 @@ class IPlayerWindows {
     // bag
     virtual void SetProp(int /*itemId*/, int /*count*/) {}
     virtual void SetPropExpiry(int /*itemId*/, const std::string& /*text*/) {}
-    // mail page, in the order a received mail is filed
+    // mail page: its store of the account, once a lobby login; then, in the order a received
+    // mail is filed
+    virtual void LoadMailStore(const std::string& /*account*/) {}
     virtual void AddMail(const MailInfo&) {}
     virtual void WriteMailBody(int /*mailId*/, const std::string& /*body*/) {}
     virtual void WriteMailHeader(const MailInfo&) {}
