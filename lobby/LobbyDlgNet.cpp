@@ -7,6 +7,7 @@
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/MailBox.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/NetMsgDispatcher.h"
 #include "skin/PopupOwner.h"
@@ -66,8 +67,8 @@ void CLobbyDlg::ConnectSignUpSvr() {
     setGeometry(0, 0, size.width(), size.height());
     CenterWindow(this, nullptr);
     if (m_loginDlg) m_loginDlg->hide();
+    if (MailBox() != nullptr) MailBox()->LoadMailStore(m_self.account);
     FillGameClassPage();
-    PlayerWindows().LoadMailStore(m_self.account);
     if (m_net) m_net->ConnectSignUpSvr(GetExeDir() + "svr.ini");
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA, 120000);
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA2, 1200000);

@@ -2,6 +2,7 @@
 // Every creator builds its window once from its folder of the current skin.
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "skin/Msgbox.h"
@@ -38,11 +39,14 @@ void CLobbyDlg::CreateSubWindows() {
     InitShopList();  // 19
     // Row 20 (skin chooser) likewise.
     InitTaskList();  // 21
-    // Rows 22 to 24 (wheel, notice line, player data page) likewise.
-    CreateRoomWnd();  // 25
+    // Rows 22 and 23 (wheel, notice line) likewise.
+    CreatePlayerDataWnd();  // 24
+    CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
     CreateBankWnd();  // 27
-    // Rows 28 to 30 (settings, recharge and mail pages) likewise.
+    CreateSetWnd();   // 28
+    // Row 29 (recharge page) likewise.
+    CreateMailWnd();  // 30
 }
 
 void CLobbyDlg::CreateWaitDlg() {
@@ -82,6 +86,10 @@ void CLobbyDlg::DestroySubWindows() {
     m_loginDlg.reset();
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
+    SetCentrePage(kMailPage, nullptr);
+    SetCentrePage(kPlayerDataPage, nullptr);
+    delete m_playerDataWnd;
+    m_playerDataWnd = nullptr;
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();

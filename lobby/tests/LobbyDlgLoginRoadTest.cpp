@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <filesystem>
 
 #include "account/AccountStore.h"
 #include "account/LoginDlg.h"
@@ -13,6 +14,8 @@
 #include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/ToolButtonDlg.h"
+#include "service/MailStore.h"
+#include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
@@ -31,10 +34,6 @@ constexpr char kWrongDigest[] = "00000000000000000000000000000000";
 // The windows of the player's data: what reached them.
 class WindowsSeen : public IPlayerWindows {
   public:
-    void LoadMailStore(const std::string& account) override { calls.push_back("store " + account); }
-    void AddMail(const MailInfo& mail) override {
-        calls.push_back("mail " + std::to_string(mail.id));
-    }
     void SetProp(int item, int count) override {
         calls.push_back("prop " + std::to_string(item) + " " + std::to_string(count));
     }
@@ -47,6 +46,7 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
         LobbyDlgTest::SetUp();
         ASSERT_TRUE(platform.Start());
         ASSERT_TRUE(platform.WriteHome(home.Path()));
+        std::filesystem::create_directories(home.File("mail"));  // the program's folder
         home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.AddToolButtons(home.File("resource/common/btn_cls.png"));
@@ -70,8 +70,9 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
     }
     bool OnMainScreen() {
         return dlg.Self().value.value3 == 52000 && dlg.TransferCfg().value[0] == 10000 &&
-               dlg.Allowance().value1 == 2000 && !dlg.Records().Mails().empty() &&
-               dlg.OnlineTotal() == 128 && theWaitDlg != nullptr && !theWaitDlg->isVisible();
+               dlg.Allowance().value1 == 2000 && dlg.MailWnd() != nullptr &&
+               !dlg.MailWnd()->Store().Mails().empty() && dlg.OnlineTotal() == 128 &&
+               theWaitDlg != nullptr && !theWaitDlg->isVisible();
     }
     size_t Received(const char* server, int id) {
         size_t n = 0;
@@ -140,12 +141,14 @@ TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
     EXPECT_EQ(dlg.Records().ItemCount(21), 2);
     EXPECT_EQ(dlg.Records().ItemCount(22), 5);
     EXPECT_FALSE(dlg.Records().ItemExpiry(22).empty());
-    ASSERT_EQ(dlg.Records().Mails().size(), 1u);
-    EXPECT_EQ(dlg.Records().Mails()[0].attachments[0], (MailInfo::Attachment{22, 3}));
     ASSERT_EQ(dlg.Records().Tasks().count(301), 1u);
-    // The windows that exist are told, the mail store first.
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"store tester", "prop 21 2", "prop 22 5",
-                                                       "prop 200 1", "mail 501"}));
+    // The windows are told: the bag's seam, the mail page with the account's store.
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"prop 21 2", "prop 22 5", "prop 200 1"}));
+    ASSERT_NE(dlg.MailWnd(), nullptr);
+    const CMailStore& mails = dlg.MailWnd()->Store();
+    ASSERT_EQ(mails.Mails().size(), 1u);
+    EXPECT_EQ(mails.Mails()[0].header.items[0], (MailItem{22, 3}));
+    EXPECT_TRUE(std::filesystem::exists(home.File("mail/tester/501.html")));
     EXPECT_EQ(dlg.Records().Tasks().at(301).status, 1);
     // Drawn: the nickname's and the gold's places no longer look as before the login.
     const QImage after = dlg.grab().toImage();
