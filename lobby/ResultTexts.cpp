@@ -279,7 +279,7 @@ std::optional<ResultBox> CResultTexts::Lookup(const ResultInfo& r, const ResultC
         case 100:
             return ItemAct(r);
         case 26:
-            return Listed(kMailRows, "%d", r, false);
+            return Box(Pick(kMailRows, r.result), r.result, false);
         case 110:
             return Buy(r, context);
         case 120:

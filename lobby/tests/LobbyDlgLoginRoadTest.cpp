@@ -181,6 +181,34 @@ TEST_F(LoginRoad, AChangedLoginPasswordKeepsTheDigestTheLobbySentNotTheAnswersTe
     EXPECT_EQ(store.Slot(0).passwordDigest, kNew);
 }
 
+TEST_F(LoginRoad, BindingTheAccountToTheMachineSwapsTheLockButtons) {
+    dlg.RequestAuthLogin("tester", kDigest);
+    ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
+    const struct {
+        bool lock;
+        const char* text;
+        int face;
+        bool bound;
+    } steps[] = {
+        {true, "帐号锁定成功！", 0, true},
+        {false, "帐号解锁成功！", 0, false},
+        {false, "帐号解锁失败！", 1, false},  // nothing to release
+    };
+    for (const auto& step : steps) {
+        const size_t before = boxes.boxes.size();
+        dlg.RequestLockMachine(step.lock);
+        const LobbyTest::RecordedBox* box = WaitBox(before + 1);
+        ASSERT_NE(box, nullptr) << step.text;
+        EXPECT_EQ(box->text, step.text);
+        EXPECT_EQ(box->face, step.face);
+        // The base record that follows a change agrees with the answer.
+        EXPECT_TRUE(PumpUntil([&] { return ((dlg.Self().base.flags & 0x100) != 0) == step.bound; }))
+            << step.text;
+        EXPECT_EQ(dlg.ButtonGroup()->IsButtonVisible(1003), !step.bound) << step.text;
+        EXPECT_EQ(dlg.ButtonGroup()->IsButtonVisible(1004), step.bound) << step.text;
+    }
+}
+
 TEST_F(LoginRoad, NoDigestReachesTheLog) {
     LobbyTest::LogCapture log(home.Path());
     dlg.RequestAuthLogin("tester", kWrongDigest);
