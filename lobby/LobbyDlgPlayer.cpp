@@ -2,13 +2,16 @@
 // mails, tasks, online counts and time, the bank-transfer limits, the allowance settings and
 // the first login of the day. The state is kept here; the windows that show it are told when
 // they exist.
+#include <QLineEdit>
 #include <algorithm>
 
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MailBox.h"
+#include "room/RoomSetDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWndEx.h"
+#include "room/TableWnd.h"
 #include "skin/WaitDlg.h"
 #include "util/PlayerTitle.h"
 #include "util/ResourceCache.h"
@@ -71,8 +74,19 @@ void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& 
     OnCountdownTimer();
     m_headImage = GetHeadImage(((base.headIndex % 4) + 4) % 4);
     update();
-    // 8.-10. The room settings dialog takes the record with the rooms.
+    // 8.
+    CRoomSetDlg* roomSet = TableView() != nullptr ? TableView()->SetDlg() : nullptr;
+    if (roomSet != nullptr) m_roomSet.text = roomSet->GetPassword();
+    // 9.
     ShowPlayerDataBase(base);
+    // 10. The table password and the VIP option are for members whose membership runs.
+    if (roomSet != nullptr && roomSet->CheckGroup() != nullptr) {
+        const bool member = m_vipLevel != 0 && !m_vipExpired;
+        roomSet->CheckGroup()->EnableItem(CRoomSetDlg::kWithVip, member);
+        roomSet->CheckGroup()->EnableItem(CRoomSetDlg::kPasswordOn, member);
+        if (roomSet->PasswordEdit() != nullptr) roomSet->PasswordEdit()->setEnabled(member);
+        roomSet->LoadSettings();
+    }
     // 11.
     LoadUserSet();
 }

@@ -2,10 +2,13 @@
 // the stored record, the texts and buttons, the boxes, and the windows told.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <filesystem>
 
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ToolButtonDlg.h"
+#include "room/RoomSetDlg.h"
+#include "room/TableWnd.h"
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
@@ -124,6 +127,45 @@ TEST_F(LobbyDlgPlayer, TheOwnBaseRecordIsStoredShownAndSetsTheMachineButtons) {
     EXPECT_FALSE(dlg.HasSafePassword());
     EXPECT_TRUE(Buttons().IsButtonVisible(1003));
     EXPECT_FALSE(Buttons().IsButtonVisible(1004));
+}
+
+TEST_F(LobbyDlgPlayer, TheRoomSettingsOfferTheTablePasswordToRunningMembersOnly) {
+    CTableWnd* view = dlg.TableView();
+    ASSERT_NE(view, nullptr);
+    CRoomSetDlg* roomSet = view->SetDlg();
+    ASSERT_NE(roomSet, nullptr);
+    ASSERT_NE(roomSet->CheckGroup(), nullptr);
+    const struct {
+        const char* name;
+        int level;
+        int64_t end;
+        bool enabled;
+    } cases[] = {
+        {"member", 1, kNow + 3600, true},
+        {"membership over", 1, kNow - 3600, false},
+        {"no member", 0, kNow + 3600, false},
+    };
+    for (const auto& c : cases) {
+        PlayerBaseInfo base = Base(0x601);
+        base.memberLevel = c.level;
+        base.memberEndTime = static_cast<int32_t>(c.end);
+        dlg.OnMSGPLAYERBASEINFO(self, base);
+        EXPECT_EQ(roomSet->CheckGroup()->IsItemEnabled(CRoomSetDlg::kWithVip), c.enabled) << c.name;
+        EXPECT_EQ(roomSet->CheckGroup()->IsItemEnabled(CRoomSetDlg::kPasswordOn), c.enabled)
+            << c.name;
+        // A member's edit follows his saved password switch (off here).
+        EXPECT_FALSE(roomSet->PasswordEdit()->isEnabled()) << c.name;
+    }
+    // The dialog's password goes into the stored table preferences.
+    PlayerBaseInfo member = Base(0x601);
+    member.memberLevel = 1;
+    member.memberEndTime = static_cast<int32_t>(kNow + 3600);
+    dlg.OnMSGPLAYERBASEINFO(self, member);
+    roomSet->CheckGroup()->SetCheck(CRoomSetDlg::kPasswordOn, true);
+    roomSet->PasswordEdit()->setEnabled(true);
+    roomSet->PasswordEdit()->setText("8888");
+    dlg.OnMSGPLAYERBASEINFO(self, member);
+    EXPECT_EQ(dlg.RoomSet().text.Str(), "8888");
 }
 
 TEST_F(LobbyDlgPlayer, TheSecurityReminderComesWithTheSecondRecordOfAFirstUseAndOnlyOnce) {
