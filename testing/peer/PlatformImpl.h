@@ -133,6 +133,12 @@ class CLocalPlatform::Impl {
     int ChangeLoginPassword(int conn, const Account& account, const DecodedBody& body);
     int ModifyInfo(int conn, const Account& account, const DecodedBody& body);
 
+    // The lobby server's machine binding (PlatformMachine.cpp): 11030 binds an account to the
+    // sender's MAC text or releases it; the base record then carries flag 0x100. AnswerMachine
+    // is false for other messages.
+    bool AnswerMachine(int conn, const DecodedBody& body);
+    std::map<int, std::string> m_boundMacs;  // user number -> MAC text
+
     // Game server.
     void AnswerGame(int conn, const DecodedBody& body);
     void EnterRoom(int conn, const DecodedBody& body);
