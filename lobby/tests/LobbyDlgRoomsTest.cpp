@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
@@ -10,6 +11,7 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/RoomRecorders.h"
+#include "testing/TcpPeer.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
 
@@ -52,6 +54,10 @@ class LobbyDlgRooms : public LobbyTest::LobbyDlgTest {
         dlg.SetMsgBoxTarget(&boxes);
         dlg.SetRoomViews(RoomViews{&factory, &field, &panel, &pages, &lobby});
         ASSERT_EQ(dlg.GetRoomInfo(kRoom).roomtype, ROOMTYPE_TABLE);
+        ASSERT_TRUE(PumpUntil([&] {
+            auto auth = dlg.Net()->Registry()->GetAuthClient();
+            return auth && auth->IsConnected();
+        }));
         dlg.RequestAuthLogin("tester", kDigest);
         ASSERT_TRUE(PumpUntil([&] { return dlg.loggedIn; }));
         ASSERT_EQ(dlg.Self().userNumber, kUser);
@@ -196,6 +202,127 @@ TEST_F(LobbyDlgRooms, ARefusedSeatShowsItsReason) {
         EXPECT_EQ(boxes.boxes[0].face, 1);
     }
     EXPECT_EQ(dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).game.tableIndex, -1);
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgRooms, SignUpForAMatchAndWithdrawByLeaving) {
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    ASSERT_EQ(dlg.GetRoomInfo(7).roomtype, ROOMTYPE_MATCH);
+    dlg.ConnectSignUpSvr();
+    ASSERT_TRUE(PumpUntil([&] {
+        auto client = dlg.Net()->Registry()->GetSignUpClient();
+        return client && client->IsConnected();
+    }));
+    dlg.RequestSignUpLogin();
+    ASSERT_TRUE(IndexOf(Peer::Received("signup", MSGSSLOGIN)) >= 0);
+    // The item's matches: the world's one, shown on the match page.
+    dlg.RequestMatchPlayerData(7);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.RoomStore().HasRoom(100007); }));
+    EXPECT_EQ(dlg.GetMatchList(7), (std::vector<int32_t>{100007}));
+    EXPECT_EQ(Count(j, "pages ShowPage 2 0"), 1);
+    EXPECT_FALSE(dlg.GetRoomInfo(100007).bsignup);
+
+    struct Step {
+        std::function<void()> act;
+        const char* box;
+        bool signedUp;
+    };
+    const Step steps[] = {
+        {[&] { dlg.RequestMatchIO(100007, true); }, "报名成功", true},
+        // A refused sign-up leaves the stored flag signed out, whatever the reason...
+        {[&] { dlg.RequestMatchIO(100007, true); }, "报名失败，已经报名", false},
+        // ...and leaving still withdraws: the server has him signed up.
+        {[&] {
+             Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(100007),
+                               static_cast<LPARAM>(4));
+         },
+         "退赛成功", false},
+    };
+    for (const Step& step : steps) {
+        boxes.boxes.clear();
+        step.act();
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); })) << step.box;
+        EXPECT_EQ(boxes.boxes[0].text, step.box);
+        EXPECT_EQ(dlg.GetRoomInfo(100007).bsignup, step.signedUp) << step.box;
+    }
+    dlg.OnDestroy();
+}
+
+// The room requests' bodies, byte for byte, at a game server of a table room.
+TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
+    Testing::CTcpPeer game;
+    ASSERT_TRUE(game.Listen());
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    RoomInfo room = dlg.GetRoomInfo(kRoom);
+    room.roomid = 55;
+    room.roomsvrport = game.Port();
+    ASSERT_TRUE(dlg.AddRoomInfo(55, room));
+    dlg.ConnectGameSvr(55);
+    auto next = [&](size_t before) -> std::optional<NetTest::ReceivedFrame> {
+        if (!PumpUntil([&] { return NetTest::MessagesOf(game, 0).size() > before; })) {
+            return std::nullopt;
+        }
+        return NetTest::MessagesOf(game, 0)[before];
+    };
+    // The link up: the login with the session.
+    ClientEnterReq login{55, 1, kUser, kDigest, {}};
+    std::memcpy(login.token, dlg.Self().token.data(), 16);
+    const auto first = next(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->type, MSGGSCLIENTENTER);
+    EXPECT_EQ(first->body, NetTest::Encode(WriteClientEnterReq, login));
+
+    // The user sits at table 3 seat 2 of a locked table: his own table and seat go along.
+    RoomPlayerInfo me{};
+    me.areaId = 1;
+    me.userNumber = kUser;
+    me.game.tableIndex = 3;
+    me.game.seatIndex = 2;
+    me.game.value9 = 55;
+    dlg.Rooms().SetRoomPlayer(55, dlg.Self().UserId(), me);
+    field.lockedTable = 3;
+    SeatChangeInfo seat{};
+    seat.roomId = 55;
+    seat.areaId = 1;
+    seat.userNumber = kUser;
+    seat.fromTable = 3;
+    seat.fromSeat = 2;
+    seat.flag1 = 1;
+    seat.toTable = 6;
+    seat.toSeat = 0;
+    seat.flag2 = 1;
+    seat.password = "8888";
+    seat.flag3 = 1;
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+        int id;
+        NetTest::Bytes body;
+    };
+    const Case cases[] = {
+        {"seat", [&] { dlg.RequestChangeSeat(55, 6, 0, true, true, "8888"); }, MSGPLAYERCHANGESEAT,
+         NetTest::Encode(WriteSeatChangeInfo, seat)},
+        {"act", [&] { dlg.RequestPlayerAct(55, 2, (int64_t{1} << 32) | 10002); }, MSGPLAYERACT,
+         NetTest::Encode(WritePlayerActInfo, PlayerActInfo{55, 2, 1, kUser, 1, 10002, 0})},
+        {"ready", [&] { dlg.RequestGameReady(55); }, MSGGSGAMEREADY,
+         NetTest::Encode(WriteRoomIdReq, RoomIdReq{55})},
+    };
+    size_t before = 1;
+    for (const Case& c : cases) {
+        c.request();
+        const auto got = next(before++);
+        ASSERT_TRUE(got) << c.name;
+        EXPECT_EQ(got->type, c.id) << c.name;
+        EXPECT_EQ(got->body, c.body) << c.name;
+    }
+    // A room without a client: nothing anywhere.
+    dlg.RequestChangeSeat(56, 1, 1, false, false, "");
+    dlg.RequestPlayerAct(56, 0, 0);
+    dlg.RequestLoginGS(56);
+    NetTest::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(NetTest::MessagesOf(game, 0).size(), before);
     dlg.OnDestroy();
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,12 @@ class CLocalPlatform::Impl {
     bool AnswerProfile(int conn, const DecodedBody& body);
     int ChangeLoginPassword(int conn, const Account& account, const DecodedBody& body);
     int ModifyInfo(int conn, const Account& account, const DecodedBody& body);
+
+    // The sign-up server's matches (PlatformMatch.cpp): the match lists, with the matches each
+    // user signed up for, and sign-ups and withdrawals.
+    void SendMatchList(int conn, int itemId);
+    void AnswerMatchIO(int conn, const DecodedBody& body);
+    std::map<int, std::set<int>> m_signUps;  // user number -> match ids
 
     // Game server.
     void AnswerGame(int conn, const DecodedBody& body);
