@@ -11,6 +11,10 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/RoomRecorders.h"
+#include "room/RoomField.h"
+#include "room/RoomWnd.h"
+#include "room/RoomWnd2D.h"
+#include "room/TableWnd.h"
 #include "testing/TcpPeer.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
@@ -183,6 +187,39 @@ TEST_F(LobbyDlgRooms, TheServerSayingTheUserLeftClosesTheRoomInsideItsOwnMessage
     dlg.OnDestroy();
 }
 
+TEST_F(LobbyDlgRooms, TheRoomPagesTableViewShowsTheRoom) {
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    // The main window's own table field and room page this time.
+    dlg.SetRoomViews(RoomViews{&factory, nullptr, &panel, nullptr, &lobby});
+    ASSERT_NE(dlg.TableView(), nullptr);
+    dlg.ConnectGameSvr(kRoom);
+    const CRoomWnd2D* field = dlg.TableView()->Field();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return field->Field().TablesLoaded(); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return field->Field().TableCount() == 10 && field->Field().Tables()[0].seats[1].occupied;
+    }));
+    EXPECT_EQ(dlg.RoomWnd()->CurrentPage(), CRoomWnd::kTablePage);
+    const RoomTable& locked = field->Field().Tables()[1];
+    EXPECT_TRUE(locked.locked);
+    EXPECT_EQ(locked.stake, "100底");
+    EXPECT_EQ(locked.seats[0].nickname, "锁桌客");
+    EXPECT_EQ(field->Field().Tables()[0].seats[0].userId, (int64_t{1} << 32) | 90001);
+
+    // Sitting at table 4 shows the user there; standing up clears the seat again.
+    dlg.RequestChangeSeat(kRoom, 4, 2, false, false, "");
+    ASSERT_TRUE(PumpUntil([&] { return field->Field().Tables()[4].seats[2].occupied; }));
+    EXPECT_EQ(field->Field().Tables()[4].seats[2].userId, dlg.Self().UserId());
+    dlg.RequestChangeSeat(kRoom, -1, -1, false, false, "");
+    ASSERT_TRUE(PumpUntil([&] { return !field->Field().Tables()[4].seats[2].occupied; }));
+
+    // Leaving the room returns the page to the room list.
+    Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(kRoom), static_cast<LPARAM>(3));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.RoomWnd()->CurrentPage() == CRoomWnd::kRoomListPage; }));
+    dlg.OnDestroy();
+}
+
 TEST_F(LobbyDlgRooms, ARefusedSeatShowsItsReason) {
     RoomsLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(Start(dlg));
@@ -274,7 +311,7 @@ TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
     EXPECT_EQ(first->type, MSGGSCLIENTENTER);
     EXPECT_EQ(first->body, NetTest::Encode(WriteClientEnterReq, login));
 
-    // The user sits at table 3 seat 2 of a locked table: his own table and seat go along.
+    // The user sits at table 3 seat 2: his own table and seat go along.
     RoomPlayerInfo me{};
     me.areaId = 1;
     me.userNumber = kUser;
@@ -282,14 +319,12 @@ TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
     me.game.seatIndex = 2;
     me.game.value9 = 55;
     dlg.Rooms().SetRoomPlayer(55, dlg.Self().UserId(), me);
-    field.lockedTable = 3;
     SeatChangeInfo seat{};
     seat.roomId = 55;
     seat.areaId = 1;
     seat.userNumber = kUser;
     seat.fromTable = 3;
     seat.fromSeat = 2;
-    seat.flag1 = 1;
     seat.toTable = 6;
     seat.toSeat = 0;
     seat.flag2 = 1;
