@@ -1,23 +1,31 @@
 // The main window's rooms against the local platform: entering a room of its game server,
 // seating, chatting and leaving, with recording room windows.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
+#include "lobby/GameDlgView.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/RoomRecorders.h"
+#include "room/GameChatDlg.h"
+#include "room/GameDlg.h"
 #include "room/RoomField.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "skin/PlayerListWnd.h"
 #include "testing/TcpPeer.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
+#include "util/ResourceCache.h"
 
 namespace {
 
@@ -217,6 +225,62 @@ TEST_F(LobbyDlgRooms, TheRoomPagesTableViewShowsTheRoom) {
     // Leaving the room returns the page to the room list.
     Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(kRoom), static_cast<LPARAM>(3));
     ASSERT_TRUE(PumpUntil([&] { return dlg.RoomWnd()->CurrentPage() == CRoomWnd::kRoomListPage; }));
+    dlg.OnDestroy();
+}
+
+// The calls the test game module recorded, and forgets them.
+std::vector<std::string> TakeModuleCalls() {
+    using CallsFn = const std::vector<std::string>* (*)();
+    using ClearFn = void (*)();
+    void* module = GetGameModule("testgame");
+    if (module == nullptr) return {};
+    std::vector<std::string> calls = *reinterpret_cast<CallsFn>(dlsym(module, "TestGameCalls"))();
+    reinterpret_cast<ClearFn>(dlsym(module, "TestGameClearCalls"))();
+    return calls;
+}
+
+TEST_F(LobbyDlgRooms, TheRealGameWindowHostsTheModuleAtTheUsersTable) {
+    // The test game, as the build lays it out, installed in the program directory.
+    const std::filesystem::path built = std::string(std::getenv("LOBBY_BINARY_DIR")) + "/games";
+    ASSERT_TRUE(std::filesystem::exists(built / "testgame" / "testgame.so"));
+    std::error_code ec;
+    std::filesystem::copy(built, home.File("games"), std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    dlg.SetRoomViews(RoomViews{nullptr, &field, &panel, &pages, &lobby});
+    TakeModuleCalls();
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    IGameView* view = dlg.Rooms().GetGameDlg(kRoom);
+    ASSERT_NE(view, nullptr);
+    CGameDlg& game = static_cast<CGameDlgView*>(view)->Dlg();
+    ASSERT_NE(game.GameWnd(), nullptr);
+    EXPECT_EQ(game.Title(), "测试游戏 - 新手房");
+    EXPECT_FALSE(game.isVisible());
+
+    // The user joins the bots' table 0 at its free seat 2.
+    dlg.RequestChangeSeat(kRoom, 0, 2, false, false, "");
+    ASSERT_TRUE(PumpUntil([&] { return game.isVisible(); }));
+    const std::vector<std::string> calls = TakeModuleCalls();
+    const std::string prefix = std::to_string(kRoom) + " ";
+    auto at = [&](const std::string& call) {
+        const auto it = std::find(calls.begin(), calls.end(), prefix + call);
+        return it == calls.end() ? -1 : static_cast<int>(it - calls.begin());
+    };
+    EXPECT_GE(at("ResetTable"), 0);
+    EXPECT_GT(at("EnterTable 0 2 0"), at("ResetTable"));
+    EXPECT_GT(at("PlayerJoinGame 1:90001 0 0"), at("EnterTable 0 2 0"));
+    EXPECT_GE(at("PlayerJoinGame 1:90002 0 1"), 0);
+    EXPECT_GE(at("PlayerJoinGame 1:" + std::to_string(kUser) + " 0 2"), 0);
+    ASSERT_NE(game.ChatPane(), nullptr);
+    ASSERT_NE(game.ChatPane()->PlayerList(), nullptr);
+    EXPECT_EQ(game.ChatPane()->PlayerList()->Order().size(), 3u);
+
+    // Leaving destroys the window with its module window.
+    Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(kRoom), static_cast<LPARAM>(3));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Rooms().GetGameDlg(kRoom) == nullptr; }));
+    const std::vector<std::string> last = TakeModuleCalls();
+    EXPECT_NE(std::find(last.begin(), last.end(), "0 DestroyGameWnd"), last.end());
     dlg.OnDestroy();
 }
 
