@@ -147,6 +147,8 @@ class CLocalPlatform::Impl {
     void ChangeSeat(int conn, const DecodedBody& body);
     void SetReady(int conn, const DecodedBody& body);
     void LeaveRoom(int conn);
+    // A kick (2) from the table or an invitation (3) handed to its target (PlatformActs.cpp).
+    void PlayerAct(int conn, const DecodedBody& body);
     void EchoChat(int conn, const DecodedBody& body);
     void StartTableIfReady(RoomState& room, int table);
     void StandUp(RoomState& room, Occupant& who);

@@ -1,5 +1,5 @@
-// The local platform's sign-up server: sign-ups and withdrawals, and the match list that follows
-// them.
+// The local platform's sign-up server (sign-ups and withdrawals, and the match list that follows
+// them) and the game server's acts between two users.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -77,6 +77,63 @@ TEST_F(PlatformMatch, TheMatchListNamesTheMatchesTheUserSignedUpFor) {
     ReadIdList(s, *ids);
     ASSERT_EQ(ids->count, 1);
     EXPECT_EQ(ids->ids[0], 100007);
+}
+
+}  // namespace
+
+namespace {
+
+// Two users in room 1001: a kick from the kicker's table and an invitation reach their target.
+class PlatformActs : public peertest::PlatformFixture {
+  protected:
+    std::unique_ptr<CLobbySide> In(int user, const char* account, const char* digest) {
+        auto side = Enter(1001, user, digest, Token(account, digest));
+        EXPECT_TRUE(side->NextOf(MSGRESULT));
+        return side;
+    }
+    static void Sit(CLobbySide& side, int user, int table, int seat) {
+        SeatChangeInfo ask{};
+        ask.roomId = 1001;
+        ask.areaId = 1;
+        ask.userNumber = user;
+        ask.fromTable = ask.fromSeat = -1;
+        ask.toTable = table;
+        ask.toSeat = seat;
+        side.Send(MSGPLAYERCHANGESEAT, ask, WriteSeatChangeInfo);
+    }
+    static PlayerActInfo Act(int action, int user, int target) {
+        return PlayerActInfo{1001, action, 1, user, 1, target, 0};
+    }
+};
+
+TEST_F(PlatformActs, KickAndInvitationReachTheirTarget) {
+    auto tester = In(10001, "tester", peertest::kTesterDigest);
+    auto other = In(10002, "player2", peertest::kPlayer2Digest);
+    // The invitation names the inviter's table.
+    Sit(*tester, 10001, 3, 0);
+    tester->Send(MSGPLAYERACT, Act(3, 10001, 10002), WritePlayerActInfo);
+    auto frame = other->NextOf(MSGPLAYERACT);
+    ASSERT_TRUE(frame);
+    auto act = ReadBody(*frame, ReadPlayerActInfo);
+    ASSERT_TRUE(act);
+    EXPECT_EQ(*act, (PlayerActInfo{1001, 3, 1, 10001, 0, 0, 3}));
+    // A kick works only at the kicker's table, and stands the target up.
+    Sit(*other, 10002, 3, 1);
+    tester->Send(MSGPLAYERACT, Act(2, 10001, 10002), WritePlayerActInfo);
+    frame = other->NextOf(MSGPLAYERACT);
+    ASSERT_TRUE(frame);
+    act = ReadBody(*frame, ReadPlayerActInfo);
+    ASSERT_TRUE(act);
+    EXPECT_EQ(*act, (PlayerActInfo{1001, 2, 1, 10001, 0, 0, 0}));
+    // Standing up: the target's seat change to -1 goes to both.
+    bool seen = false;
+    for (int i = 0; i < 8 && !seen; ++i) {
+        const auto change = other->NextOf(MSGPLAYERCHANGESEAT);
+        ASSERT_TRUE(change);
+        const auto info = ReadBody(*change, ReadSeatChangeInfo);
+        seen = info && info->userNumber == 10002 && info->toTable == -1;
+    }
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace
