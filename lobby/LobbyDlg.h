@@ -273,8 +273,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // ---- rooms, tables and seats (LobbyDlgRooms.cpp; the rules are CRoomState's) ----
     CRoomState& Rooms();
     const CRoomState& Rooms() const;
-    // The room's windows the room state reaches; a null game-window factory, room page or
-    // lobby panel puts the main window's own back (CGameDlg, CRoomWnd, its panels).
+    // The room's windows the room state reaches; a null game-window factory, table field, room
+    // page or lobby panel puts the main window's own back (CGameDlg, the table view's field,
+    // CRoomWnd, its panels).
     void SetRoomViews(const RoomViews& views);
     // What the game windows ask of the main window.
     IGameDlgOwner& GameDlgOwner();
@@ -291,10 +292,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnRoomInfo();
     // The game servers' answers to 13010, 13080, 13110 and 13130; false for other requests.
     bool OnRoomResult(int roomId, const ResultInfo& result);
-    // The requests of rooms on the room's game client; nothing without it.
+    // The requests of rooms on the room's game client; nothing without it. (RequestChangeSeat
+    // is the table view's, LobbyDlgTables.cpp.)
     void RequestLoginGS(int roomId);
-    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
-                           const std::string& password);
     void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
     void RequestGameReady(int roomId);
     // Signs up for (true) or withdraws from a match; the stored flag follows a request sent.
