@@ -9,12 +9,15 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/RegisterDlg.h"
+#include "account/SwitchDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
+#include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/Font.h"
@@ -144,6 +147,15 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             return OnMsg(wParam, lParam);
         case WM_LOBBY_LINKSTATE:
             return OnLinkState(wParam, lParam);
+        case WM_LOBBY_LOGIN:
+            return OnLoginCmd(wParam, lParam);
+        case WM_LOBBY_MSGBOXRESULT:
+            // The skin chooser's download question; the other codes come with their concerns.
+            if (lParam != 0 && reinterpret_cast<const MsgboxContext*>(lParam)->code == 19) {
+                OnSkinDownloadAnswer(static_cast<int>(wParam),
+                                     reinterpret_cast<const MsgboxContext*>(lParam)->extra);
+            }
+            return 0;
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {
                 m_net->OnConnectDone(*reinterpret_cast<const ConnectResult*>(lParam));

@@ -307,6 +307,21 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     int LoginFailures() const { return m_authFailures; }
     void OnAuthLoginUnreachable() override;
 
+    // ---- the login window's commands, the sign-up window, the skin chooser
+    //      (LobbyDlgSignUp.cpp) ----
+    // WM_LOBBY_LOGIN: 1001 quit, 1002 log in (lParam a LoginCmdInfo*), 1004 the sign-up window
+    // centred over the login window. 0.
+    LRESULT OnLoginCmd(WPARAM command, LPARAM lParam);
+    // The server took the sign-up: the sign-up window resets and hides, the login window takes
+    // the account (when the windows exist).
+    void OnRegisterDone();
+    // The answer to the skin chooser's download question (message box code 19): OK asks for the
+    // package, any other answer marks the skin in use again.
+    void OnSkinDownloadAnswer(int button, const std::string& name);
+    // Null before their creators.
+    CRegisterDlg* RegisterDlg() const { return m_registerDlg.get(); }
+    CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -391,6 +406,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
+    void CreateRegisterDlg();  // LobbyDlgSignUp.cpp
+    void CreateSwitchDlg();    // LobbyDlgSignUp.cpp
     void CreateBankWnd();
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)
@@ -469,7 +486,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // null until their concern builds them --
     CUpdateDlg* m_updateDlg = nullptr;
     std::unique_ptr<CLoginDlg> m_loginDlg;  // a child, freed by OnDestroy with the caches
-    CRegisterDlg* m_registerDlg = nullptr;
+    std::unique_ptr<CRegisterDlg> m_registerDlg;  // a child, freed by OnDestroy with the caches
     CPsdDlg* m_psdDlg = nullptr;
     CInputDlg* m_inputDlg = nullptr;  // the chat line
     CMenuDlg* m_menuDlg = nullptr;
@@ -480,7 +497,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSpeakerDlg* m_speakerDlg = nullptr;
     CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
     CShopDlg* m_shopDlg = nullptr;
-    CSwitchDlg* m_switchDlg = nullptr;
+    std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
     CBigWheelDlg* m_bigWheelDlg = nullptr;
     CDisplayed* m_noticeBar = nullptr;

@@ -2,6 +2,8 @@
 // Every creator builds its window once from its folder of the current skin.
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/RegisterDlg.h"
+#include "account/SwitchDlg.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "skin/Msgbox.h"
@@ -30,13 +32,13 @@ void CLobbyDlg::CreateSubWindows() {
     // Rows 4 and 5 (tool buttons, web panels) come with their concerns, in this place.
     CreateUpdateDlg();  // 6
     CreateLoginDlg();   // 7
-    // Row 8 (the sign-up window) likewise.
+    CreateRegisterDlg();  // 8
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
     // Rows 11 to 18 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
     // bag) likewise.
     InitShopList();  // 19
-    // Row 20 (skin chooser) likewise.
+    CreateSwitchDlg();  // 20
     InitTaskList();  // 21
     // Rows 22 to 24 (wheel, notice line, player data page) likewise.
     CreateRoomWnd();  // 25
@@ -80,6 +82,8 @@ void CLobbyDlg::CreateMsgboxes() { m_msgboxPool->AddBox(m_skinFolder + "msgbox\\
 void CLobbyDlg::DestroySubWindows() {
     // Each window clears its global pointer as it goes.
     m_loginDlg.reset();
+    m_registerDlg.reset();
+    m_switchDlg.reset();
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
     m_textTipDlg.reset();
