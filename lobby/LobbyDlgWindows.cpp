@@ -4,6 +4,7 @@
 #include "account/LoginDlg.h"
 #include "account/RegisterDlg.h"
 #include "account/SwitchDlg.h"
+#include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "skin/Msgbox.h"
@@ -40,11 +41,14 @@ void CLobbyDlg::CreateSubWindows() {
     InitShopList();  // 19
     CreateSwitchDlg();  // 20
     InitTaskList();  // 21
-    // Rows 22 to 24 (wheel, notice line, player data page) likewise.
-    CreateRoomWnd();  // 25
+    // Rows 22 and 23 (wheel, notice line) likewise.
+    CreatePlayerDataWnd();  // 24
+    CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
     CreateBankWnd();  // 27
-    // Rows 28 to 30 (settings, recharge and mail pages) likewise.
+    CreateSetWnd();   // 28
+    // Row 29 (recharge page) likewise.
+    CreateMailWnd();  // 30
 }
 
 void CLobbyDlg::CreateWaitDlg() {
@@ -86,6 +90,10 @@ void CLobbyDlg::DestroySubWindows() {
     m_switchDlg.reset();
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
+    SetCentrePage(kMailPage, nullptr);
+    SetCentrePage(kPlayerDataPage, nullptr);
+    delete m_playerDataWnd;
+    m_playerDataWnd = nullptr;
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();

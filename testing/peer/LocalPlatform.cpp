@@ -280,7 +280,8 @@ std::string CLocalPlatform::Impl::Verdict(Server server, int conn, const Decoded
         case Secret::kHidden:
             return "hidden";
         case Secret::kLoginDigest:
-            ok = account && field.text == account->digest;
+            // The login password as it is now, which a change may have replaced.
+            ok = account && field.text == ProfileOf(*account).digest;
             break;
         case Secret::kSafeDigest:
             // The bank's password as it is now, which a change may have replaced.
@@ -381,6 +382,7 @@ void CLocalPlatform::Impl::AnswerLobby(int conn, const DecodedBody& body) {
         SendPlayerData(conn, Current(*account), static_cast<int>(body.Int("mask")));
         return;
     }
+    if (AnswerProfile(conn, body)) return;
     AnswerBank(conn, body);
 }
 

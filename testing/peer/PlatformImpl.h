@@ -115,6 +115,21 @@ class CLocalPlatform::Impl {
     int ModifySafePassword(const Account& account, const DecodedBody& body);
     void SendValues(int conn, const Account& account);
 
+    // The lobby server's profiles (PlatformProfile.cpp): the login digest, head, gender and
+    // nickname of every account, changed by login-password (30, kind 0) and profile (11020)
+    // changes. AnswerProfile is false for other messages.
+    struct Profile {
+        std::string digest;
+        std::string nickname;
+        char gender = '1';
+        int head = 0;
+    };
+    Profile& ProfileOf(const Account& account);
+    void ApplyProfile(Account& account);
+    bool AnswerProfile(int conn, const DecodedBody& body);
+    int ChangeLoginPassword(int conn, const Account& account, const DecodedBody& body);
+    int ModifyInfo(int conn, const Account& account, const DecodedBody& body);
+
     // Game server.
     void AnswerGame(int conn, const DecodedBody& body);
     void EnterRoom(int conn, const DecodedBody& body);
@@ -143,6 +158,7 @@ class CLocalPlatform::Impl {
     std::map<int, RoomState> m_rooms;     // room id -> state
     std::map<int, Wallet> m_wallets;      // user number -> bank
     std::deque<Account> m_registered;     // signed up here; a deque keeps the pointers valid
+    std::map<int, Profile> m_profiles;    // user number -> profile
     std::mt19937 m_random;
     std::atomic<int> m_httpRequests{0};  // counted on the host's thread
 
