@@ -39,6 +39,7 @@ void Type(QWidget* widget, const QString& text) {
 class LobbySignUp : public AccountTest::AccountHome {
   protected:
     void SetUp() override {
+        g_skinNames.clear();  // the list of every chooser made in this process so far
         ASSERT_TRUE(home.CopyDefaultSkin());
         FreeHeadImages();
         ASSERT_TRUE(platform.Start());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QtTest/QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,6 +42,7 @@ class PackageRecorder : public QWidget, public Platform::IMsgReceiver {
 class SwitchDlgTest : public AccountTest::AccountHome {
   protected:
     void SetUp() override {
+        g_skinNames.clear();  // the list of every chooser made in this process so far
         lobby = std::make_unique<CLobbyDlg>();
         lobby->SetMsgBoxTarget(&boxes);
         g_lobbyDlg.store(lobby.get());
@@ -167,6 +169,10 @@ TEST_F(SwitchDlgTest, HoverMarksTheLastItemUnderTheMouseAndTheTopBandDrags) {
     EXPECT_EQ(image.pixelColor(75, 220), FrameColour(3, 0));
     SkinTest::Move(&dlg, {75, 130});
     EXPECT_EQ(Grab().pixelColor(75, 130), FrameColour(1, 1));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::keyClick(&dlg, key);
+        EXPECT_TRUE(dlg.isVisible()) << key;  // Enter and Esc do nothing
+    }
     const struct {
         QPoint at;
         int drags;
