@@ -18,6 +18,7 @@
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
 #include "skin/Msgbox.h"
+#include "room/PsdDlg.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/Font.h"
@@ -155,6 +156,9 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
                 OnSkinDownloadAnswer(static_cast<int>(wParam),
                                      reinterpret_cast<const MsgboxContext*>(lParam)->extra);
             }
+            return 0;
+        case WM_LOBBY_SEATPSD:
+            if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
             return 0;
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {

@@ -36,8 +36,8 @@ void CLobbyDlg::CreateSubWindows() {
     CreateRegisterDlg();  // 8
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
-    // Rows 11 to 18 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
-    // bag) likewise.
+    CreatePsdDlg();      // 11
+    // Rows 12 to 18 (chat line, menu, faces, allowance, recharge, speaker, gift bag) likewise.
     InitShopList();  // 19
     CreateSwitchDlg();  // 20
     InitTaskList();  // 21

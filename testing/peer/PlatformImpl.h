@@ -110,10 +110,13 @@ class CLocalPlatform::Impl {
     // The account as its data go out now: its gold and its safe-password flag from the wallet.
     Account Current(const Account& account);
     void AnswerBank(int conn, const DecodedBody& body);
-    int BankInOut(int conn, const Account& account, const DecodedBody& body);
+    // A take-out in a room: the same bank, answered on the room's game connection.
+    void AnswerRoomBank(int conn, const DecodedBody& body);
+    int BankInOut(int conn, const Account& account, const DecodedBody& body,
+                  Server server = Server::kLobby);
     int BankTransfer(int conn, const Account& account, const DecodedBody& body);
     int ModifySafePassword(const Account& account, const DecodedBody& body);
-    void SendValues(int conn, const Account& account);
+    void SendValues(int conn, const Account& account, Server server = Server::kLobby);
 
     // The lobby server's profiles (PlatformProfile.cpp): the login digest, head, gender and
     // nickname of every account, changed by login-password (30, kind 0) and profile (11020)
@@ -157,8 +160,8 @@ class CLocalPlatform::Impl {
     std::map<int, std::string> m_tokens;  // user number -> session token
     std::map<int, RoomState> m_rooms;     // room id -> state
     std::map<int, Wallet> m_wallets;      // user number -> bank
-    std::deque<Account> m_registered;     // signed up here; a deque keeps the pointers valid
     std::map<int, Profile> m_profiles;    // user number -> profile
+    std::deque<Account> m_registered;     // signed up here; a deque keeps the pointers valid
     std::mt19937 m_random;
     std::atomic<int> m_httpRequests{0};  // counted on the host's thread
 
