@@ -94,6 +94,10 @@ TEST_F(LobbySignUp, CreatesBothWindowsHiddenFromTheSkinAndMarksTheSkinInUse) {
     ASSERT_EQ(chooser->Items().size(), 1u);
     EXPECT_EQ(chooser->CurrentIndex(), 0);
     EXPECT_NE(chooser->Items()[0].thumbnail, nullptr);
+    // They hold cached fonts: OnDestroy frees them before the caches.
+    lobby.OnDestroy();
+    EXPECT_EQ(lobby.RegisterDlg(), nullptr);
+    EXPECT_EQ(lobby.SwitchDlg(), nullptr);
 }
 
 TEST_F(LobbySignUp, ANewUserSignsUpFromTheLoginWindowAndLogsInWithThatAccount) {
