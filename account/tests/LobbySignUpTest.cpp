@@ -4,10 +4,12 @@
 // chooser's download question.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "account/LoginDlg.h"
 #include "account/RegisterDlg.h"
@@ -18,6 +20,7 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "skin/Msgbox.h"
+#include "skin/tests/SkinFiles.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/peer/ConfigFiles.h"
 #include "testing/peer/LocalPlatform.h"
@@ -34,6 +37,19 @@ void Type(QWidget* widget, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// Saves a picture in the build folder's "screenshots" for review and gives its count of
+// distinct colours (a window drawn from the skin has many, an empty frame one or two).
+size_t SaveShot(const QImage& image, const char* name) {
+    const QString dir = QString::fromStdString(SkinTest::BinaryDir()) + "screenshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(image.save(dir + "/" + name + ".png", "PNG"));
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) seen.insert(image.pixel(x, y));
+    }
+    return seen.size();
 }
 
 class LobbySignUp : public AccountTest::AccountHome {
@@ -166,6 +182,17 @@ TEST_F(LobbySignUp, TheDownloadAnswerAsksForThePackageOrMarksTheSkinInUseAgain) 
     Answer(CMsgbox::kOk, 19, "blue");
     ASSERT_EQ(lobby.Count(WM_LOBBY_UPDATEPACKAGE), 1);
     EXPECT_EQ(lobby.messages.back().text, "blue");
+}
+
+TEST_F(LobbySignUp, PicturesOfTheSignUpWindowAndTheSkinChooserInTheDefaultSkin) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CRegisterDlg* reg = lobby.RegisterDlg();
+    lobby.LoginDlg()->OnBtnClick(CLoginDlg::kRegisterBtn);
+    Type(reg->AccountEdit(), "newbie1");
+    Type(reg->NicknameEdit(), QString::fromUtf8("新玩家"));
+    EXPECT_GT(SaveShot(reg->grab().toImage(), "register"), 16u);
+    lobby.SwitchDlg()->show();
+    EXPECT_GT(SaveShot(lobby.SwitchDlg()->grab().toImage(), "switch"), 16u);
 }
 
 }  // namespace
