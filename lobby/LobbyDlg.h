@@ -405,6 +405,20 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     int OnlineTotal() const { return m_onlineTotal; }
     // The main window's buttons (lock 1003, unlock 1004, refresh 1018 ...); null before its skin.
     IBtnGroup* ButtonGroup() const { return m_btnGroup.get(); }
+    // ---- the login window's commands, the sign-up window, the skin chooser
+    //      (LobbyDlgSignUp.cpp) ----
+    // WM_LOBBY_LOGIN: 1001 quit, 1002 log in (lParam a LoginCmdInfo*), 1004 the sign-up window
+    // centred over the login window. 0.
+    LRESULT OnLoginCmd(WPARAM command, LPARAM lParam);
+    // The server took the sign-up: the sign-up window resets and hides, the login window takes
+    // the account (when the windows exist).
+    void OnRegisterDone();
+    // The answer to the skin chooser's download question (message box code 19): OK asks for the
+    // package, any other answer marks the skin in use again.
+    void OnSkinDownloadAnswer(int button, const std::string& name);
+    // Null before their creators.
+    CRegisterDlg* RegisterDlg() const { return m_registerDlg.get(); }
+    CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
@@ -529,6 +543,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
+    void CreateRegisterDlg();  // LobbyDlgSignUp.cpp
+    void CreateSwitchDlg();    // LobbyDlgSignUp.cpp
     void CreatePsdDlg();   // LobbyDlgTables.cpp
     void ReloadPsdSkin(const std::string& skinFolder);
     void CreateBankWnd();
@@ -618,7 +634,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // null until their concern builds them --
     CUpdateDlg* m_updateDlg = nullptr;
     std::unique_ptr<CLoginDlg> m_loginDlg;  // a child, freed by OnDestroy with the caches
-    CRegisterDlg* m_registerDlg = nullptr;
+    std::unique_ptr<CRegisterDlg> m_registerDlg;  // a child, freed by OnDestroy with the caches
     CPsdDlg* m_psdDlg = nullptr;
     CInputDlg* m_inputDlg = nullptr;  // the chat line
     CMenuDlg* m_menuDlg = nullptr;
@@ -629,7 +645,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSpeakerDlg* m_speakerDlg = nullptr;
     CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
     CShopDlg* m_shopDlg = nullptr;
-    CSwitchDlg* m_switchDlg = nullptr;
+    std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
     CBigWheelDlg* m_bigWheelDlg = nullptr;
     CDisplayed* m_noticeBar = nullptr;
