@@ -197,7 +197,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void LoadUserSet();
     // The settings (LobbyDlgSettings.cpp). ApplyRoomSet: the table preferences from the settings
     // windows, sent to every game server when they changed. BroadcastUserSet: the settings
-    // file again into the settings page and every open game window's settings dialog.
+    // file again into the settings page, the room settings dialog and every open game
+    // window's settings dialog.
     void ApplyRoomSet();
     void BroadcastUserSet();
     // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
@@ -553,7 +554,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateSetWnd();  // LobbyDlgSettings.cpp
     // The table preferences as the settings windows give them now.
     RoomSetInfo CollectRoomSet() const;
-    // LoadUserSet's part for the loaded settings page: sound, music, volume, watch flag.
+    // LoadUserSet's part for the settings windows: the room settings dialog loaded; the
+    // settings page loaded, with sound, music, volume and the watch flag taken from it.
     void TakeLoadedUserSet();
     void SetGameBankGold(int gold);
     void CreatePlayerDataWnd();  // LobbyDlgPlayerData.cpp
