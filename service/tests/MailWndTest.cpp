@@ -386,6 +386,11 @@ TEST_F(MailWndTest, TheBodyLoadsNothingItNames) {
     }
     EXPECT_FALSE(mail->BodyView()->toPlainText().contains("x"));
 
+    // A body file that is gone shows an empty page.
+    std::filesystem::remove(StoreFile("1.html"));
+    mail->BodyView()->Refresh();
+    EXPECT_TRUE(mail->BodyView()->toPlainText().isEmpty());
+
     const struct {
         const char* url;
         bool opens;
