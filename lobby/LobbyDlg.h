@@ -16,6 +16,7 @@
 //   LobbyDlgRoom.cpp      the room page's creator, what the page asks of this window and the
 //                         game classes it shows
 //   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
+//   LobbyDlgShop.cpp      the buttons of the shop and the bag
 // Concerns still to come add their own file and member group: requests and their results, user
 // messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
@@ -340,6 +341,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
+    // The shop and the bag, from their creators to OnDestroy; null otherwise.
+    CShopDlg* ShopDlg() const { return m_shopDlg; }
+    CBagDlg* BagDlg() const { return m_bagDlg; }
 
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
@@ -392,6 +396,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
     void CreateBankWnd();
+    // Lobby buttons 1013 and 1016: the shop and the bag, centred on this window.
+    void ShowShopDlg();
+    void ShowBagDlg();
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)
     void InitUpdateProxy();

@@ -11,6 +11,8 @@
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
 #include "room/RoomWnd.h"
+#include "service/BagDlg.h"
+#include "service/ShopDlg.h"
 #include "skin/WaitDlg.h"
 #include "update/UpdateDlg.h"
 #include "util/Font.h"
@@ -155,6 +157,8 @@ void CLobbyDlg::ApplySkin() {
     // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
     //    others with their concerns).
     if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
+    if (m_bagDlg != nullptr) m_bagDlg->ReloadSkin(folder + "bag\\");
+    if (m_shopDlg != nullptr) m_shopDlg->ReloadSkin(folder + "shop\\");
     if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
     // 7. The text tip's colours.
     ApplyTextTipSkin();

@@ -4,6 +4,8 @@
 #include "account/LoginDlg.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
+#include "service/BagDlg.h"
+#include "service/ShopDlg.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
@@ -80,6 +82,11 @@ void CLobbyDlg::CreateMsgboxes() { m_msgboxPool->AddBox(m_skinFolder + "msgbox\\
 void CLobbyDlg::DestroySubWindows() {
     // Each window clears its global pointer as it goes.
     m_loginDlg.reset();
+    // The shop and the bag draw from the caches that OnDestroy frees next.
+    delete m_shopDlg;
+    m_shopDlg = nullptr;
+    delete m_bagDlg;
+    m_bagDlg = nullptr;
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
     m_textTipDlg.reset();
