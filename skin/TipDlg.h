@@ -50,6 +50,8 @@ class CTipDlg : public CSkinWindow<QDialog> {
     // The number of the item under the pointer; -1 when none.
     int HoverItem() const { return m_hoverItem; }
     bool IsHideTimerRunning() const { return m_hideTimer.isActive(); }
+    // Hides the tip after ms unless the pointer comes back onto it first.
+    void StartHideTimer(int ms) { m_hideTimer.start(ms); }
 
     // A tip has no skin folder: its user sets colours and fonts.
     void BuildControls(const std::string& /*folder*/) override {}

@@ -1,0 +1,25 @@
+// The player card of the hover tips (table view, game window, room side panel): the player's
+// head picture and nine texts of his record, placed as the tips show them. Each window keeps its
+// own tip and hide delay. User-interface thread only (the head comes from the picture cache).
+#pragma once
+
+#include <vector>
+
+#include "lobby/protocol/GameBodies.h"
+#include "skin/TipItem.h"
+
+class QFont;
+
+struct PlayerCard {
+    std::vector<TipImageItem> images;  // the head, when its picture loads
+    std::vector<TipTextItem> texts;
+    // The largest right and bottom of the items, plus 10 each.
+    int Width() const;
+    int Height() const;
+    bool IsEmpty() const { return images.empty() && texts.empty(); }
+};
+
+// wins * 100 / (wins + losses + draws); 100 when no game was played.
+int WinRate(int wins, int losses, int draws);
+
+PlayerCard BuildPlayerCard(const RoomPlayerInfo& player, const QFont* font, COLORREF colour);
