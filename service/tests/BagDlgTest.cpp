@@ -6,6 +6,7 @@
 #include <QImage>
 #include <string>
 
+#include "lobby/tests/LogCapture.h"
 #include "platform/WindowMessage.h"
 #include "service/BagDlg.h"
 #include "service/ShopDlg.h"
@@ -118,6 +119,17 @@ TEST_F(BagDlgTest, CountsShowForTypesZeroAndTwoOnly) {
             EXPECT_GT(Dark(image, band), 0);
         }
     }
+}
+
+TEST_F(BagDlgTest, AnItemWithoutAPictureLogsAtEveryPaint) {
+    LobbyTest::LogCapture log(home.Path());
+    bag->SetProp(77, 2);  // no prop/77.png
+    const QImage first = bag->grab().toImage();
+    bag->grab();
+    EXPECT_GE(log.Count("CBagDlg::OnPaint image = NULL, id = 77, num = 2"), 2);
+    // Its count is drawn all the same (type 0 without a record).
+    const Rect& c = CellRect(0);
+    EXPECT_GT(Dark(first, Rect{c.right - 40, c.bottom - 8, c.right, c.bottom}), 0);
 }
 
 TEST_F(BagDlgTest, ItemsBeyondTheLastCellKeepTheirCounts) {
