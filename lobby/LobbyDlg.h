@@ -79,12 +79,15 @@ class CRegisterDlg;
 class CRoomRightWnd;
 class CRoomWnd;
 class CSetWnd;
+class CTableWnd;
+struct SeatRequest;
 class CShopDlg;
 class CSpeakerDlg;
 class CSwitchDlg;
 class CTaskDlg;
 class CUpdateDlg;
 class HtmlViewNoScroll;
+class IMailBox;
 namespace Refreshkit {
 class IRefreshkitProxy;
 }
@@ -189,6 +192,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnCountdownTimer();
     // The per-user settings file of the logged-in account: created with its defaults.
     void LoadUserSet();
+    // The settings (LobbyDlgSettings.cpp). ApplyRoomSet: the table preferences from the settings
+    // windows, sent to every game server when they changed. BroadcastUserSet: the settings
+    // file again into the settings page and every open game window's settings dialog.
+    void ApplyRoomSet();
+    void BroadcastUserSet();
+    // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
+    bool IsBubbleOn() const;
+    CSetWnd* SetWnd() const { return m_setWnd; }
+    const RoomSetInfo& RoomSet() const { return m_roomSet; }
     bool FilterWords(std::string& text);
     // The chat line's edit field, which takes the focus when the player types while the line
     // is shown; set by the chat line's creator.
@@ -308,6 +320,35 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     int LoginFailures() const { return m_authFailures; }
     void OnAuthLoginUnreachable() override;
 
+    // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
+    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
+    // own record (-1 when not seated), the lock of the own table from the table field. Table
+    // -1 and seat -1 stand up.
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
+                           const std::string& password);
+    // MSGGSQUICKJOIN on the room's game client; nothing without one.
+    void RequestQuickJoin(int roomId);
+    // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
+    void OnSeatPsd(const SeatRequest& request);
+    // The prompt given the pending seat and shown; hidden. Nothing without the prompt.
+    void ShowSeatPassword(int roomId, int table, int seat, bool watch);
+    void HideSeatPassword();
+    CPsdDlg* PsdDlg() const { return m_psdDlg; }
+    // The room page's table view; null without it.
+    CTableWnd* TableView() const;
+    // A room's stored player for the table view; nullopt when not stored. Set by the rooms'
+    // store.
+    using RoomPlayerSource =
+        std::function<std::optional<RoomPlayerInfo>(int roomId, int64_t userId)>;
+    void SetRoomPlayerSource(RoomPlayerSource source) { m_roomPlayers = std::move(source); }
+    // The leave question of a room's game window (may be empty); nullopt without a game window.
+    // Set by the game windows' store.
+    using LeaveTextSource = std::function<std::optional<std::string>(int roomId)>;
+    void SetLeaveTextSource(LeaveTextSource source) { m_leaveTexts = std::move(source); }
+    // The stored record, or the default one (ids 0, table and seat -1).
+    RoomPlayerInfo TableViewPlayer(int roomId, int64_t userId) const;
+    std::optional<std::string> LeaveConfirmText(int roomId) const;
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -344,6 +385,21 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The shop and the bag, from their creators to OnDestroy; null otherwise.
     CShopDlg* ShopDlg() const { return m_shopDlg; }
     CBagDlg* BagDlg() const { return m_bagDlg; }
+    // ---- the mail page (LobbyDlgMail.cpp) ----
+    // What the received mails and the claim answers go to; null before the page's creator.
+    IMailBox* MailBox() const;
+    CMailWnd* MailWnd() const { return m_mailWnd; }
+    // The mail button's badge: the unread count.
+    void SetMailBadge(int unread);
+    // The player data page, from its creator to OnDestroy; null otherwise.
+    CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd; }
+    // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
+    // the six setters of a base record of the player (account, nickname, user number, member
+    // badge, head modulo 4, gender), the three of his values, and the shown nickname, head and
+    // gender back to the stored record after a refused change. Nothing without the page.
+    void ShowPlayerDataBase(const PlayerBaseInfo& base);
+    void ShowPlayerDataValues(const PlayerValueInfo& values);
+    void RevertPlayerDataEdits();
 
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
@@ -395,10 +451,21 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
+    void CreatePsdDlg();   // LobbyDlgTables.cpp
+    void ReloadPsdSkin(const std::string& skinFolder);
     void CreateBankWnd();
     // Lobby buttons 1013 and 1016: the shop and the bag, centred on this window.
     void ShowShopDlg();
     void ShowBagDlg();
+    void CreateMailWnd();  // LobbyDlgMail.cpp
+    void ReloadMailSkin(const std::string& skinRoot);
+    void CreateSetWnd();  // LobbyDlgSettings.cpp
+    // The table preferences as the settings windows give them now.
+    RoomSetInfo CollectRoomSet() const;
+    // LoadUserSet's part for the loaded settings page: sound, music, volume, watch flag.
+    void TakeLoadedUserSet();
+    void SetGameBankGold(int gold);
+    void CreatePlayerDataWnd();  // LobbyDlgPlayerData.cpp
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)
     void InitUpdateProxy();
@@ -498,6 +565,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CRoomRightWnd* m_roomRightWnd = nullptr;
     std::unique_ptr<CBankWnd> m_bankWnd;  // a child, freed by OnDestroy with the caches
     CSetWnd* m_setWnd = nullptr;
+    RoomSetInfo m_roomSet{};  // the table preferences last stored (and sent)
     CMailWnd* m_mailWnd = nullptr;
     CRechargeWnd* m_rechargeWnd = nullptr;
     std::array<QWidget*, kCentrePageCount> m_centrePages{};
@@ -525,6 +593,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::optional<std::string> m_macText;  // read once
     BagCountSource m_bagCounts;
     RoomSelfSource m_roomSelf;
+    // -- the table view (LobbyDlgTables.cpp) --
+    RoomPlayerSource m_roomPlayers;
+    LeaveTextSource m_leaveTexts;
     std::string m_newLoginDigest;  // of the last login-password change asked for
 };
 

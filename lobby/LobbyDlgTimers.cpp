@@ -1,5 +1,7 @@
 // The main window's timers: what each id does when it fires, and the member count-down.
 #include "account/LoginDlg.h"
+#include "account/PlayerBaseDataWnd.h"
+#include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/VipCountdown.h"
 
@@ -40,6 +42,7 @@ void CLobbyDlg::OnCountdownTimer() {
     m_vipExpired = countdown.expired;
     // A long membership is reached in steps: each firing arms the next.
     if (!countdown.expired) m_timers.SetTimer(IDT_LOBBY_COUNTDOWN, countdown.delayMs);
-    // The player-data and room pages take the new state with their windows.
+    // The room page takes the new state with its window.
+    if (m_playerDataWnd != nullptr) m_playerDataWnd->BaseDataWnd()->UpdateVipInfo();
     update(m_vipRect.ToQRect());
 }

@@ -2,6 +2,7 @@
 // Every creator builds its window once from its folder of the current skin.
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "service/BagDlg.h"
@@ -35,16 +36,19 @@ void CLobbyDlg::CreateSubWindows() {
     // Row 8 (the sign-up window) likewise.
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
-    // Rows 11 to 18 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
-    // bag) likewise.
+    CreatePsdDlg();      // 11
+    // Rows 12 to 18 (chat line, menu, faces, allowance, recharge, speaker, gift bag) likewise.
     InitShopList();  // 19
     // Row 20 (skin chooser) likewise.
     InitTaskList();  // 21
-    // Rows 22 to 24 (wheel, notice line, player data page) likewise.
-    CreateRoomWnd();  // 25
+    // Rows 22 and 23 (wheel, notice line) likewise.
+    CreatePlayerDataWnd();  // 24
+    CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
     CreateBankWnd();  // 27
-    // Rows 28 to 30 (settings, recharge and mail pages) likewise.
+    CreateSetWnd();   // 28
+    // Row 29 (recharge page) likewise.
+    CreateMailWnd();  // 30
 }
 
 void CLobbyDlg::CreateWaitDlg() {
@@ -89,6 +93,10 @@ void CLobbyDlg::DestroySubWindows() {
     m_bagDlg = nullptr;
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
+    SetCentrePage(kMailPage, nullptr);
+    SetCentrePage(kPlayerDataPage, nullptr);
+    delete m_playerDataWnd;
+    m_playerDataWnd = nullptr;
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();

@@ -113,7 +113,8 @@ std::string ConfigIni(const World& w, const Endpoints& e) {
          "clientcnt=" + std::to_string(c.clientCnt), "connectcnt=" + std::to_string(c.connectCnt),
          "areaid=" + std::to_string(w.areaId), "chatspace=" + std::to_string(c.chatSpace),
          "refreshspace=" + std::to_string(c.refreshSpace), "[main]", "windowtext=" + c.windowText,
-         "[bank]", "findbankpsdlink=" + e.baseUrl + "findbankpsd.html"});
+         "[bank]", "findbankpsdlink=" + e.baseUrl + "findbankpsd.html", "[playerdata]",
+         "usersafe=" + e.baseUrl + "usersafe.html"});
 }
 
 std::string SvrIni(const Endpoints& e) {
