@@ -16,6 +16,7 @@
 //   LobbyDlgRoom.cpp      the room page's creator, what the page asks of this window and the
 //                         game classes it shows
 //   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
+//   LobbyDlgShop.cpp      the buttons of the shop and the bag
 // Concerns still to come add their own file and member group: requests and their results, user
 // messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
@@ -422,6 +423,11 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
+    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
+    // own record (-1 when not seated), the lock of the own table from the table field. Table
+    // -1 and seat -1 stand up.
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
+                           const std::string& password);
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
@@ -478,6 +484,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
+    // The shop and the bag, from their creators to OnDestroy; null otherwise.
+    CShopDlg* ShopDlg() const { return m_shopDlg; }
+    CBagDlg* BagDlg() const { return m_bagDlg; }
     // ---- the mail page (LobbyDlgMail.cpp) ----
     // What the received mails and the claim answers go to; null before the page's creator.
     IMailBox* MailBox() const;
@@ -549,6 +558,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreatePsdDlg();   // LobbyDlgTables.cpp
     void ReloadPsdSkin(const std::string& skinFolder);
     void CreateBankWnd();
+    // Lobby buttons 1013 and 1016: the shop and the bag, centred on this window.
+    void ShowShopDlg();
+    void ShowBagDlg();
     void CreateMailWnd();  // LobbyDlgMail.cpp
     void ReloadMailSkin(const std::string& skinRoot);
     void CreateSetWnd();  // LobbyDlgSettings.cpp
