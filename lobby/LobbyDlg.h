@@ -39,6 +39,8 @@
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/NetMsgHandler.h"
 #include "lobby/NetOwner.h"
+#include "lobby/PlayerRecords.h"
+#include "lobby/PlayerWindows.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
@@ -307,6 +309,36 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     int LoginFailures() const { return m_authFailures; }
     void OnAuthLoginUnreachable() override;
 
+    // ---- login road, player data and request results (LobbyDlgLogin.cpp,
+    //      LobbyDlgPlayer.cpp, LobbyDlgResults.cpp) ----
+    void OnMSGAUTHLOGINRE(const AuthLoginResult& result) override;
+    void OnMSGREQNETTYPE() override;
+    void OnMSGSYSSYNC(int32_t serverTime) override;
+    void OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& base) override;
+    void OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& values) override;
+    void OnMSGPLAYERITEMINFO(const PlayerItemList& list) override;
+    void OnMSGPLAYERMAILINFO(const PlayerMailList& list) override;
+    void OnMSGPLAYERTASKINFO(const PlayerTaskList& list) override;
+    void OnMSGONLINE(const OnlineInfo& online) override;
+    void OnMSGONLINETIME(int32_t seconds) override;
+    void OnMSGBANKTRANSFERCFG(const BankTransferCfg& cfg) override;
+    void OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) override;
+    void OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) override;
+    void OnMSGRESULT(const ResultInfo& result, int roomId) override;
+    // The windows of the player's items, mails, tasks and rewards; null puts the silent default
+    // back. Not owned.
+    void SetPlayerWindows(IPlayerWindows* windows);
+    // The answers of the game servers' requests (13010, 13080, 13110, 13130), handled with the
+    // rooms.
+    using RoomResultHandler = std::function<void(int roomId, const ResultInfo& result)>;
+    void SetRoomResultHandler(RoomResultHandler handler) { m_roomResults = std::move(handler); }
+    const CPlayerRecords& Records() const { return m_records; }
+    const AllowanceCfg& Allowance() const { return m_allowance; }
+    // The online count the lobby server last told.
+    int OnlineTotal() const { return m_onlineTotal; }
+    // The main window's buttons (lock 1003, unlock 1004, refresh 1018 ...); null before its skin.
+    IBtnGroup* ButtonGroup() const { return m_btnGroup.get(); }
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -529,6 +561,22 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     BagCountSource m_bagCounts;
     RoomSelfSource m_roomSelf;
     std::string m_newLoginDigest;  // of the last login-password change asked for
+
+    // -- login road, player data, request results --
+    void OnLobbyLoginResult(const ResultInfo& result);
+    void OnSignUpLoginResult(const ResultInfo& result);
+    // A refused login: the quit question from the third failure on, else the text as a notice.
+    void TellLoginFailure(const std::string& text, int noticeFace);
+    void UpdateLevel();
+    IPlayerWindows& PlayerWindows() { return m_playerWindows ? *m_playerWindows : m_noWindows; }
+    IPlayerWindows m_noWindows;
+    IPlayerWindows* m_playerWindows = nullptr;
+    RoomResultHandler m_roomResults;
+    CPlayerRecords m_records;
+    AllowanceCfg m_allowance{};
+    int m_onlineTotal = 0;
+    std::string m_registerAccount;    // of the last sign-up asked for
+    bool m_securityReminded = false;  // the security reminder, once a run
 };
 
 // The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.

@@ -21,6 +21,7 @@ class CRoomStore {
     // Replaces a stored record; false (nothing stored, an error line) for an unknown key.
     bool UpdateRoomInfo(int32_t key, const RoomInfo& room);
     RoomInfo GetRoomInfo(int32_t key) const;
+    bool HasRoom(int32_t key) const { return m_rooms.count(key) != 0; }
 
     // Stores a class under its id (replacing an earlier one of that id) with the keys of its
     // rooms in file order (replacing an earlier list).
