@@ -72,6 +72,7 @@ void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& 
     update();
     // 8.-10. The room settings dialog takes the record with the rooms.
     PlayerWindows().ShowSelfBase(m_self);
+    ShowPlayerDataBase(m_self.base);
     // 11.
     LoadUserSet();
 }
@@ -85,6 +86,7 @@ void CLobbyDlg::OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& va
     SetIngotText(values.value2);
     SetBankGoldText(values.value4);
     PlayerWindows().ShowSelfValues(values);
+    ShowPlayerDataValues(values);
     SetBankValues(values);
 }
 

@@ -69,6 +69,7 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
                 m_self.base.nickname = r.text.Str();
             } else {
                 PlayerWindows().RevertProfileEdits();
+                RevertPlayerDataEdits();
             }
             break;
         case 11030:
