@@ -86,6 +86,7 @@ class CSwitchDlg;
 class CTaskDlg;
 class CUpdateDlg;
 class HtmlViewNoScroll;
+class IMailBox;
 namespace Refreshkit {
 class IRefreshkitProxy;
 }
@@ -190,6 +191,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnCountdownTimer();
     // The per-user settings file of the logged-in account: created with its defaults.
     void LoadUserSet();
+    // The settings (LobbyDlgSettings.cpp). ApplyRoomSet: the table preferences from the settings
+    // windows, sent to every game server when they changed. BroadcastUserSet: the settings
+    // file again into the settings page and every open game window's settings dialog.
+    void ApplyRoomSet();
+    void BroadcastUserSet();
+    // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
+    bool IsBubbleOn() const;
+    CSetWnd* SetWnd() const { return m_setWnd; }
+    const RoomSetInfo& RoomSet() const { return m_roomSet; }
     bool FilterWords(std::string& text);
     // The chat line's edit field, which takes the focus when the player types while the line
     // is shown; set by the chat line's creator.
@@ -372,6 +382,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
+    // ---- the mail page (LobbyDlgMail.cpp) ----
+    // What the received mails and the claim answers go to; null before the page's creator.
+    IMailBox* MailBox() const;
+    CMailWnd* MailWnd() const { return m_mailWnd; }
+    // The mail button's badge: the unread count.
+    void SetMailBadge(int unread);
     // The player data page, from its creator to OnDestroy; null otherwise.
     CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd; }
     // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
@@ -433,6 +449,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
     void CreateBankWnd();
+    void CreateMailWnd();  // LobbyDlgMail.cpp
+    void ReloadMailSkin(const std::string& skinRoot);
+    void CreateSetWnd();  // LobbyDlgSettings.cpp
+    // The table preferences as the settings windows give them now.
+    RoomSetInfo CollectRoomSet() const;
+    // LoadUserSet's part for the loaded settings page: sound, music, volume, watch flag.
+    void TakeLoadedUserSet();
+    void SetGameBankGold(int gold);
     void CreatePlayerDataWnd();  // LobbyDlgPlayerData.cpp
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)
@@ -533,6 +557,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CRoomRightWnd* m_roomRightWnd = nullptr;
     std::unique_ptr<CBankWnd> m_bankWnd;  // a child, freed by OnDestroy with the caches
     CSetWnd* m_setWnd = nullptr;
+    RoomSetInfo m_roomSet{};  // the table preferences last stored (and sent)
     CMailWnd* m_mailWnd = nullptr;
     CRechargeWnd* m_rechargeWnd = nullptr;
     std::array<QWidget*, kCentrePageCount> m_centrePages{};

@@ -7,6 +7,7 @@
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/MailBox.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/NetMsgDispatcher.h"
 #include "skin/PopupOwner.h"
@@ -66,6 +67,7 @@ void CLobbyDlg::ConnectSignUpSvr() {
     setGeometry(0, 0, size.width(), size.height());
     CenterWindow(this, nullptr);
     if (m_loginDlg) m_loginDlg->hide();
+    if (MailBox() != nullptr) MailBox()->LoadMailStore(m_self.account);
     FillGameClassPage();
     if (m_net) m_net->ConnectSignUpSvr(GetExeDir() + "svr.ini");
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA, 120000);

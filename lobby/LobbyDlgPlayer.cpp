@@ -6,6 +6,7 @@
 
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/MailBox.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWndEx.h"
 #include "skin/WaitDlg.h"
@@ -71,8 +72,7 @@ void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& 
     m_headImage = GetHeadImage(((base.headIndex % 4) + 4) % 4);
     update();
     // 8.-10. The room settings dialog takes the record with the rooms.
-    PlayerWindows().ShowSelfBase(m_self);
-    ShowPlayerDataBase(m_self.base);
+    ShowPlayerDataBase(base);
     // 11.
     LoadUserSet();
 }
@@ -85,7 +85,6 @@ void CLobbyDlg::OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& va
     CheckGoldLimit(values.value3);
     SetIngotText(values.value2);
     SetBankGoldText(values.value4);
-    PlayerWindows().ShowSelfValues(values);
     ShowPlayerDataValues(values);
     SetBankValues(values);
 }
@@ -107,17 +106,10 @@ void CLobbyDlg::OnMSGPLAYERITEMINFO(const PlayerItemList& list) {
 }
 
 void CLobbyDlg::OnMSGPLAYERMAILINFO(const PlayerMailList& list) {
+    IMailBox* box = MailBox();
+    if (box == nullptr) return;
     const int count = std::min<int>(list.count, PlayerMailList::kMaxMails);
-    IPlayerWindows& windows = PlayerWindows();
-    for (int i = 0; i < count; ++i) {
-        const PlayerMailEntry& entry = list.mails[i];
-        const MailInfo mail = MakeMailInfo(entry);
-        m_records.AddMail(mail);
-        windows.AddMail(mail);
-        windows.WriteMailBody(mail.id, entry.content.Str());
-        windows.WriteMailHeader(mail);
-        windows.SaveMailIndex();
-    }
+    for (int i = 0; i < count; ++i) StoreReceivedMail(*box, list.mails[i]);
 }
 
 void CLobbyDlg::OnMSGPLAYERTASKINFO(const PlayerTaskList& list) {

@@ -3,6 +3,7 @@
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/MailBox.h"
 #include "lobby/ResultTexts.h"
 
 namespace {
@@ -53,10 +54,7 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             }
             break;
         case 26:
-            if (ok) {
-                m_records.ClearAttachments(r.value1);
-                PlayerWindows().ClearAttachments(r.value1);
-            }
+            if (ok && MailBox() != nullptr) MailBox()->ClearAttachments(r.value1);
             break;
         case 10020:
             if (ok) PlayerWindows().RegisterDone(m_registerAccount);
@@ -68,7 +66,6 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
                 m_self.base.gender = static_cast<uint8_t>(r.value2 & 0xFF);
                 m_self.base.nickname = r.text.Str();
             } else {
-                PlayerWindows().RevertProfileEdits();
                 RevertPlayerDataEdits();
             }
             break;

@@ -39,10 +39,8 @@ void CLobbyDlg::CreateRoomWnd() {
             return UserSetPath(GetExeDir(), m_lobby->m_self.account);
         }
         bool IsVipActive() override { return m_lobby->m_vipLevel != 0 && !m_lobby->m_vipExpired; }
-        // Sending the preferences and spreading them to the other settings windows come with
-        // the request functions and those windows.
-        void ApplyRoomSet() override {}
-        void BroadcastUserSet() override {}
+        void ApplyRoomSet() override { m_lobby->ApplyRoomSet(); }
+        void BroadcastUserSet() override { m_lobby->BroadcastUserSet(); }
 
       private:
         CLobbyDlg* m_lobby;

@@ -4,6 +4,7 @@
 #include "account/LoginDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/MailBox.h"
 #include "lobby/MainTexts.h"
 #include "lobby/UserSet.h"
 #include "util/Path.h"
@@ -24,6 +25,9 @@ void CLobbyDlg::ShowPage(QWidget* page) {
     }
     if (page != nullptr && page == m_centrePages[kBankPage] && !m_hasSafePassword) {
         ShowMsgBox(15, 0, 1, "请先设置安全密码");
+    }
+    if (page != nullptr && page == m_centrePages[kMailPage] && MailBox() != nullptr) {
+        MailBox()->ShowMailBox();
     }
 }
 
@@ -54,8 +58,9 @@ void CLobbyDlg::LoadUserSet() {
     const UserSetFile file = PrepareUserSet(GetExeDir(), m_self.account);
     if (file.path.empty()) return;
     if (file.firstUse) m_userSetFirstUse = true;
-    // 3., 4. The settings page, the sound switches and the room settings read it with their
-    //    windows.
+    // 3.
+    TakeLoadedUserSet();
+    // 4. The room settings read it with their window.
     // 5.
     const bool remember = m_loginDlg && m_loginDlg->CheckGroup() &&
                           m_loginDlg->CheckGroup()->IsChecked(CLoginDlg::kRememberCheck);
@@ -70,6 +75,7 @@ void CLobbyDlg::SetSafePasswordFlag(bool hasSafePassword) {
 }
 
 void CLobbyDlg::SetBankValues(const PlayerValueInfo& values) {
+    SetGameBankGold(values.value4);
     if (!m_bankWnd) return;
     // Each of the two may be near the int32 limit; their sum is taken in 64 bits.
     m_bankWnd->SetTotalGold(static_cast<int64_t>(values.value3) + values.value4);

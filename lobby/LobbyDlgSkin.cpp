@@ -6,6 +6,7 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/SetWnd.h"
 #include "account/PlayerDataWnd.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
@@ -165,12 +166,15 @@ void CLobbyDlg::ApplySkin() {
     // 9. The table password, chat line, menu and faces, with their concerns.
     // 10. Allowance, card recharge, speaker, gift bag and mail with their concerns; the bank.
     if (m_bankWnd) m_bankWnd->ReloadSkin(folder + "bank\\");
+    ReloadMailSkin(folder);
     // 11. The notice line, with its concern.
     // 12. The room page, then the class pictures (also while no page shows them), then the
     //     class page laid out again with them.
     if (m_roomWnd != nullptr) m_roomWnd->ReloadSkin(folder + "room\\");
     m_roomStore.ReloadClassPictures(folder);
     FillGameClassPage();
+    // 13. The settings page; the other pages with their concerns.
+    if (m_setWnd != nullptr) m_setWnd->ReloadSkin(folder + "set\\");
     // 13. The player data page; the other pages with their concerns.
     if (m_playerDataWnd != nullptr) m_playerDataWnd->ReloadSkin(folder + "playerdata\\");
     // 14.

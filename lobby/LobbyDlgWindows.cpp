@@ -44,7 +44,9 @@ void CLobbyDlg::CreateSubWindows() {
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
     CreateBankWnd();  // 27
-    // Rows 28 to 30 (settings, recharge and mail pages) likewise.
+    CreateSetWnd();   // 28
+    // Row 29 (recharge page) likewise.
+    CreateMailWnd();  // 30
 }
 
 void CLobbyDlg::CreateWaitDlg() {
@@ -84,6 +86,7 @@ void CLobbyDlg::DestroySubWindows() {
     m_loginDlg.reset();
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
+    SetCentrePage(kMailPage, nullptr);
     SetCentrePage(kPlayerDataPage, nullptr);
     delete m_playerDataWnd;
     m_playerDataWnd = nullptr;

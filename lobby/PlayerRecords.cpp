@@ -1,19 +1,6 @@
 #include "lobby/PlayerRecords.h"
 
-#include <algorithm>
-#include <charconv>
-
-#include "util/StringUtil.h"
-
 namespace {
-
-// A decimal field as a whole; 0 when it is not one.
-int32_t Number(const std::string& field) {
-    int32_t value = 0;
-    const char* end = field.data() + field.size();
-    const auto [ptr, ec] = std::from_chars(field.data(), end, value);
-    return ec == std::errc() && ptr == end ? value : 0;
-}
 
 int32_t TaskProgressValue(const TaskEntry& t) {
     if (t.mask & (0x01 | 0x02)) return 0;
@@ -35,26 +22,6 @@ int32_t TaskProgressValue(const TaskEntry& t) {
 }
 
 }  // namespace
-
-MailInfo MakeMailInfo(const PlayerMailEntry& entry) {
-    MailInfo mail;
-    mail.id = entry.mailId;
-    mail.title = entry.title.Str();
-    mail.value3 = entry.value3;
-    mail.value4 = entry.value4;
-    mail.sender = entry.sender.Str();
-    mail.time = entry.value6;
-    mail.read = entry.value5;
-    std::vector<std::string> pieces;
-    const int count = SplitString(entry.attachment.Str(), ',', pieces);
-    mail.attachmentCount = std::min(count, 3);
-    std::vector<std::string> fields;
-    for (int i = 0; i < mail.attachmentCount; ++i) {
-        if (SplitString(pieces[static_cast<size_t>(i)], ':', fields) != 3) continue;
-        mail.attachments[static_cast<size_t>(i)] = {Number(fields[1]), Number(fields[2])};
-    }
-    return mail;
-}
 
 TaskProgress MakeTaskProgress(const TaskEntry& entry, int64_t nowMs) {
     TaskProgress task;
@@ -80,24 +47,4 @@ int32_t CPlayerRecords::ItemCount(int32_t itemId) const {
 std::string CPlayerRecords::ItemExpiry(int32_t itemId) const {
     const auto it = m_expiry.find(itemId);
     return it == m_expiry.end() ? std::string() : it->second;
-}
-
-void CPlayerRecords::AddMail(const MailInfo& mail) {
-    const auto same = std::find_if(m_mails.begin(), m_mails.end(),
-                                   [&](const MailInfo& m) { return m.id == mail.id; });
-    if (same != m_mails.end()) {
-        *same = mail;
-    } else {
-        m_mails.push_back(mail);
-    }
-    std::stable_sort(m_mails.begin(), m_mails.end(),
-                     [](const MailInfo& a, const MailInfo& b) { return a.id > b.id; });
-}
-
-void CPlayerRecords::ClearAttachments(int32_t mailId) {
-    for (MailInfo& mail : m_mails) {
-        if (mail.id != mailId) continue;
-        mail.attachmentCount = 0;
-        mail.attachments = {};
-    }
 }

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "account/BankDlg.h"
+#include "account/SetDlg.h"
 #include "base/LogThread.h"
 #include "room/BtnDlg.h"
 #include "room/BubbleDlg.h"
@@ -213,6 +215,12 @@ void CGameDlg::BuildControls(const std::string& skinDir, int roomId) {
                                 IniReadColor("cartoonlistdlg", "oncolor", ini),
                                 IniReadColor("cartoonlistdlg", "textcolor", ini),
                                 GetFont(IniReadString("cartoonlistdlg", "textfont", ini)));
+
+    // Both hidden, over this window and freed with it.
+    m_bankDlg = new CBankDlg(this);
+    m_bankDlg->BuildControls(skinDir, roomId);
+    m_settingsDlg = new CSetDlg(this);
+    m_settingsDlg->BuildControls(skinDir);
 }
 
 void CGameDlg::LoadGame(RoomInfo room) {

@@ -23,6 +23,7 @@
 #include "skin/TipItem.h"
 #include "util/Rect.h"
 
+class CBankDlg;
 class CBtnDlg;
 class CBubbleDlg;
 class CCartoonListDlg;
@@ -31,6 +32,7 @@ class CGameChatDlg;
 class CInputDlg;
 class CMenuDlg;
 class CScreenShot;
+class CSetDlg;
 class CTipDlg;
 class IGameDlgOwner;
 
@@ -138,6 +140,8 @@ class CGameDlg : public CSkinWindow<QDialog>,
     CTipDlg* Tip() const { return m_tip.get(); }
     CMenuDlg* PlayerMenu() const { return m_playerMenu.get(); }
     CCartoonListDlg* PropsList() const { return m_propsList.get(); }
+    CSetDlg* SettingsDlg() const { return m_settingsDlg; }
+    CBankDlg* BankDlg() const { return m_bankDlg; }
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
     int LastHoverButton() const { return m_lastHoverButton; }
     // The text tip of a title button; "" for other ids.
@@ -192,8 +196,8 @@ class CGameDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CTipDlg> m_tip;
     std::unique_ptr<CMenuDlg> m_playerMenu;
     std::unique_ptr<CCartoonListDlg> m_propsList;
-    QWidget* m_settingsDlg = nullptr;  // the game settings and bank dialogs, once they exist
-    QWidget* m_bankDlg = nullptr;
+    CSetDlg* m_settingsDlg = nullptr;  // children of the window
+    CBankDlg* m_bankDlg = nullptr;
     std::map<int, std::unique_ptr<CBubbleDlg>> m_bubbles;
     std::map<int, QPoint> m_bubbleAnchors;
     int m_lastHoverButton = 0;

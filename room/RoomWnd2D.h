@@ -93,6 +93,8 @@ class CRoomWnd2D : public QWidget, public Platform::IMsgReceiver {
 
     // What timer 1001 does: the next animation frame outside mode 2.
     void OnTimer();
+    // The mouse rested kHoverMs at the last move's point (the hover timer calls it).
+    void OnMouseHover();
     QTimer& Timer() { return m_timer; }
     QTimer& HoverTimer() { return m_hoverTimer; }
     int AnimationFrame() const { return m_frame; }
@@ -121,7 +123,6 @@ class CRoomWnd2D : public QWidget, public Platform::IMsgReceiver {
     void RenderAll();
     void RenderTable(QPainter& painter, const RoomTable& table);
     void RenderShowFrame(QPainter& painter);
-    void OnMouseHover();
     void SetCurrentCursor(const QCursor& cursor);
     void SendTip(int kind, const RoomSeat* seat);
 

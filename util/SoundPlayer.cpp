@@ -239,6 +239,17 @@ void CSoundPlayer::EnableMusic(bool on) {
     m_impl->Play(group, m_random.Choose(static_cast<int>(m_impl->groups[group].size())));
 }
 
+void CSoundPlayer::SetVolume(int percent) {
+    m_volume = std::clamp(percent, 0, 100);
+    const int mixer = m_volume * MIX_MAX_VOLUME / 100;
+    Mix_Volume(-1, mixer);
+    if (m_ownsMusic) Mix_VolumeMusic(mixer);
+}
+
+int CSoundPlayer::MixerMusicVolume() { return Mix_VolumeMusic(-1); }
+
+int CSoundPlayer::MixerEffectsVolume() { return Mix_Volume(-1, -1); }
+
 std::string CSoundPlayer::CurrentTrack() const {
     Base::CAutoLock lock(m_impl->soundLock);
     if (m_impl->currentSerial == 0) return std::string();
@@ -284,3 +295,4 @@ void PlayMusicGroup(int groupId, const std::vector<std::string>& files) {
 void StopMusicGroup(int groupId) { Utility::CSoundPlayer::Global().StopMusicGroup(groupId); }
 void EnableMusic(bool on) { Utility::CSoundPlayer::Global().EnableMusic(on); }
 void EnableSoundEffects(bool on) { Utility::CSoundPlayer::Global().SetEffectsOn(on); }
+void SetSoundVolume(int percent) { Utility::CSoundPlayer::Global().SetVolume(percent); }

@@ -42,6 +42,13 @@ class CSoundPlayer {
     void SetEffectsOn(bool on) { m_effectsOn = on; }
     bool EffectsOn() const { return m_effectsOn; }
     bool MusicOn() const { return m_musicOn; }
+    // The volume of every stream, music and effects, in percent (clamped to 0..100); the
+    // music's only when this player owns it.
+    void SetVolume(int percent);
+    int Volume() const { return m_volume; }
+    // The mixer's own volumes (0..MIX_MAX_VOLUME) as they stand now.
+    static int MixerMusicVolume();
+    static int MixerEffectsVolume();
     // Whether this player owns the process's music (see above).
     bool OwnsMusic() const { return m_ownsMusic; }
 
@@ -63,6 +70,7 @@ class CSoundPlayer {
     CRandom& m_random;
     bool m_effectsOn = false;
     bool m_musicOn = false;
+    int m_volume = 100;
     bool m_ownsMusic = false;
     int m_started = 0;
 };
@@ -75,3 +83,4 @@ void PlayMusicGroup(int groupId, const std::vector<std::string>& files);
 void StopMusicGroup(int groupId);
 void EnableMusic(bool on);
 void EnableSoundEffects(bool on);
+void SetSoundVolume(int percent);

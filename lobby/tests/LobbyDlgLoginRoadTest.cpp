@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <filesystem>
 
 #include "account/AccountStore.h"
 #include "account/LoginDlg.h"
@@ -10,8 +11,11 @@
 #include "lobby/Pool.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/ToolButtonDlg.h"
+#include "service/MailStore.h"
+#include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
@@ -27,16 +31,27 @@ using namespace std::chrono_literals;
 constexpr char kDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";  // tester's
 constexpr char kWrongDigest[] = "00000000000000000000000000000000";
 
+// The windows of the player's data: what reached them.
+class WindowsSeen : public IPlayerWindows {
+  public:
+    void SetProp(int item, int count) override {
+        calls.push_back("prop " + std::to_string(item) + " " + std::to_string(count));
+    }
+    std::vector<std::string> calls;
+};
+
 class LoginRoad : public LobbyTest::LobbyDlgTest {
   protected:
     void SetUp() override {
         LobbyDlgTest::SetUp();
         ASSERT_TRUE(platform.Start());
         ASSERT_TRUE(platform.WriteHome(home.Path()));
+        std::filesystem::create_directories(home.File("mail"));  // the program's folder
         home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.AddToolButtons(home.File("resource/common/btn_cls.png"));
         dlg.SetMsgBoxTarget(&boxes);
+        dlg.SetPlayerWindows(&windows);
         ASSERT_TRUE(PumpUntil([&] { return Registry().GetAuthClient() != nullptr; }));
     }
     void TearDown() override {
@@ -55,8 +70,9 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
     }
     bool OnMainScreen() {
         return dlg.Self().value.value3 == 52000 && dlg.TransferCfg().value[0] == 10000 &&
-               dlg.Allowance().value1 == 2000 && !dlg.Records().Mails().empty() &&
-               dlg.OnlineTotal() == 128 && theWaitDlg != nullptr && !theWaitDlg->isVisible();
+               dlg.Allowance().value1 == 2000 && dlg.MailWnd() != nullptr &&
+               !dlg.MailWnd()->Store().Mails().empty() && dlg.OnlineTotal() == 128 &&
+               theWaitDlg != nullptr && !theWaitDlg->isVisible();
     }
     size_t Received(const char* server, int id) {
         size_t n = 0;
@@ -73,6 +89,7 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
     Peer::CLocalPlatform platform;
     LobbyTest::ToolButtonDlg dlg;
     MsgBoxRecorder boxes;
+    WindowsSeen windows;
 };
 
 TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
@@ -124,9 +141,14 @@ TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
     EXPECT_EQ(dlg.Records().ItemCount(21), 2);
     EXPECT_EQ(dlg.Records().ItemCount(22), 5);
     EXPECT_FALSE(dlg.Records().ItemExpiry(22).empty());
-    ASSERT_EQ(dlg.Records().Mails().size(), 1u);
-    EXPECT_EQ(dlg.Records().Mails()[0].attachments[0], (MailInfo::Attachment{22, 3}));
     ASSERT_EQ(dlg.Records().Tasks().count(301), 1u);
+    // The windows are told: the bag's seam, the mail page with the account's store.
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"prop 21 2", "prop 22 5", "prop 200 1"}));
+    ASSERT_NE(dlg.MailWnd(), nullptr);
+    const CMailStore& mails = dlg.MailWnd()->Store();
+    ASSERT_EQ(mails.Mails().size(), 1u);
+    EXPECT_EQ(mails.Mails()[0].header.items[0], (MailItem{22, 3}));
+    EXPECT_TRUE(std::filesystem::exists(home.File("mail/tester/501.html")));
     EXPECT_EQ(dlg.Records().Tasks().at(301).status, 1);
     // Drawn: the nickname's and the gold's places no longer look as before the login.
     const QImage after = dlg.grab().toImage();
@@ -157,6 +179,28 @@ TEST_F(LoginRoad, AChangedLoginPasswordKeepsTheDigestTheLobbySentNotTheAnswersTe
     store.Load();
     EXPECT_EQ(store.Slot(0).account, "tester");
     EXPECT_EQ(store.Slot(0).passwordDigest, kNew);
+}
+
+TEST_F(LoginRoad, NoDigestReachesTheLog) {
+    LobbyTest::LogCapture log(home.Path());
+    dlg.RequestAuthLogin("tester", kWrongDigest);
+    ASSERT_NE(WaitBox(1), nullptr);
+    dlg.RequestAuthLogin("tester", kDigest);
+    ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
+    constexpr char kNew[] = "22222222222222222222222222222222";
+    dlg.RequestModifyPassword(0, kDigest, kNew);
+    dlg.RequestBankInOut(1, 100, "55E965CDE7A21F347ABE8622CCB2C115");
+    ASSERT_TRUE(PumpUntil([&] { return boxes.boxes.size() >= 2; }));
+    const std::vector<std::string> lines = log.Texts();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(log.Count("登录成功 username = tester, uid = 10001"), 1);
+    EXPECT_EQ(log.Count("您输入的密码有误，请重新输入 reason = 100007"), 1);
+    for (const std::string& line : lines) {
+        for (const char* secret :
+             {kDigest, kWrongDigest, kNew, "55E965CDE7A21F347ABE8622CCB2C115", "123456"}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(LoginRoad, AuthenticationFailuresShareOneCountAndTheThirdAsksToQuit) {

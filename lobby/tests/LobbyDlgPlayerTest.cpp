@@ -6,6 +6,8 @@
 
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ToolButtonDlg.h"
+#include "service/MailStore.h"
+#include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
 
 namespace {
@@ -24,16 +26,6 @@ class WindowsRecorder : public IPlayerWindows {
     void SetPropExpiry(int item, const std::string& text) override {
         calls.push_back("expiry " + std::to_string(item) + " " + text);
     }
-    void AddMail(const MailInfo& mail) override {
-        Add("mail", mail.id, mail.attachmentCount);
-        mails.push_back(mail);
-    }
-    void WriteMailBody(int id, const std::string& body) override {
-        calls.push_back("body " + std::to_string(id) + " " + body);
-    }
-    void WriteMailHeader(const MailInfo& mail) override { Add("header", mail.id, 0); }
-    void SaveMailIndex() override { calls.push_back("index"); }
-    void ClearAttachments(int id) override { Add("clear", id, 0); }
     std::optional<TaskInfo> GetTaskInfo(int id) override {
         TaskInfo info;
         info.id = id;
@@ -45,16 +37,11 @@ class WindowsRecorder : public IPlayerWindows {
                         std::to_string(t.minutesLeft));
     }
     void RebuildTaskList() override { calls.push_back("rebuild"); }
-    void RevertProfileEdits() override { calls.push_back("revert"); }
     void ClearRechargeEdits() override { calls.push_back("recharge"); }
     void StartSpin(int prize) override { Add("spin", prize, 0); }
     void ShowGiftBag(int left, int top) override { Add("giftbag", left, top); }
-    void ShowSelfBase(const SelfPlayerInfo& self) override {
-        calls.push_back("base " + self.base.nickname.Str());
-    }
 
     std::vector<std::string> calls;
-    std::vector<MailInfo> mails;
 
   private:
     void Add(const char* what, int a, int b) {
@@ -131,7 +118,6 @@ TEST_F(LobbyDlgPlayer, TheOwnBaseRecordIsStoredShownAndSetsTheMachineButtons) {
     EXPECT_TRUE(dlg.HasSafePassword());
     EXPECT_FALSE(Buttons().IsButtonVisible(1003));
     EXPECT_TRUE(Buttons().IsButtonVisible(1004));
-    EXPECT_EQ(windows.calls, std::vector<std::string>{"base 牌友"});
     EXPECT_TRUE(std::filesystem::exists(home.File("UserSet/tester.ini")));
 
     dlg.OnMSGPLAYERBASEINFO(self, Base(0x601));
@@ -229,26 +215,35 @@ TEST_F(LobbyDlgPlayer, ItemsWithACountAreKeptAndExpiryTextsWritten) {
     EXPECT_TRUE(windows.calls.empty());
 }
 
-TEST_F(LobbyDlgPlayer, MailsAreFiledWithTheirAttachmentsInTheMailPagesOrder) {
+TEST_F(LobbyDlgPlayer, MailsAreFiledOnTheMailPageAndTheirAttachmentsClearedWhenGranted) {
+    ASSERT_NE(dlg.MailWnd(), nullptr);
+    std::filesystem::create_directories(home.File("mail"));  // the program's folder
+    dlg.MailBox()->LoadMailStore("tester");
     PlayerMailList list{};
     list.count = 1;
     list.mails[0].mailId = 501;
+    list.mails[0].title = "欢迎";
     list.mails[0].content = "正文";
     list.mails[0].attachment = "1:200:3,a:b:c:d";
     dlg.OnMSGPLAYERMAILINFO(list);
-    EXPECT_EQ(windows.calls,
-              (std::vector<std::string>{"mail 501 2", "body 501 正文", "header 501 0", "index"}));
-    ASSERT_EQ(windows.mails.size(), 1u);
-    EXPECT_EQ(windows.mails[0].attachments[0], (MailInfo::Attachment{200, 3}));
-    EXPECT_EQ(windows.mails[0].attachments[1], MailInfo::Attachment{});
-    ASSERT_EQ(dlg.Records().Mails().size(), 1u);
+    const CMailStore& store = dlg.MailWnd()->Store();
+    ASSERT_EQ(store.Mails().size(), 1u);
+    const MailInfo& mail = store.Mails()[0].header;
+    EXPECT_EQ(mail.title, "欢迎");
+    EXPECT_EQ(mail.itemCount, 2);
+    EXPECT_EQ(mail.items[0], (MailItem{200, 3}));
+    EXPECT_TRUE(std::filesystem::exists(store.BodyPath(501)));
+    EXPECT_TRUE(std::filesystem::exists(store.HeaderPath(501)));
 
-    // Its attachments granted: cleared in the store and on the page.
-    windows.calls.clear();
     dlg.OnMSGRESULT(Result(26, 0, 501), 0);
-    EXPECT_EQ(windows.calls, std::vector<std::string>{"clear 501 0"});
-    EXPECT_EQ(dlg.Records().Mails()[0].attachmentCount, 0);
+    EXPECT_EQ(store.Mails()[0].header.itemCount, 0);
     EXPECT_EQ(Texts(), std::vector<std::string>{"领取附件成功，请在背包中查收"});
+    // A refusal leaves the attachments.
+    list.mails[0].mailId = 502;
+    dlg.OnMSGPLAYERMAILINFO(list);
+    dlg.OnMSGRESULT(Result(26, 100071, 502), 0);
+    ASSERT_EQ(store.Find(502), 0) << "newest first";
+    EXPECT_EQ(store.Mails()[0].header.itemCount, 2);
 }
 
 TEST_F(LobbyDlgPlayer, TasksGoToTheTaskWindowWithTheirStatusAndTimeLeft) {
@@ -329,7 +324,7 @@ TEST_F(LobbyDlgPlayer, ResultsTakeTheirActionsAndShowTheirBoxes) {
          0},
         {"card refused", Result(11120, 100001), {}, "充值失败，请重新输入卡密", 1},
         {"wheel", Result(11130, 0, 4), {"spin 4 0"}, nullptr, 0},
-        {"profile refused", Result(11020, 110013), {"revert"}, "修改失败，昵称长度不合法", 1},
+        {"profile refused", Result(11020, 110013), {}, "修改失败，昵称长度不合法", 1},
         {"task reward",
          Result(120, 0, 301, 3),
          {},

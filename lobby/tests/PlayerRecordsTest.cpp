@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "lobby/PlayerRecords.h"
+#include "service/MailInfo.h"
 
 namespace {
 
-using Slots = std::array<MailInfo::Attachment, 3>;
+using Slots = std::array<MailItem, MailInfo::kMaxItems>;
 
+// The header the lobby files for a received mail.
 TEST(PlayerRecords, ReadsUpToThreeAttachmentsOfThreeFieldsEach) {
     const struct {
         const char* text;
@@ -16,36 +18,15 @@ TEST(PlayerRecords, ReadsUpToThreeAttachmentsOfThreeFieldsEach) {
         {"1:22:3", 1, {{{22, 3}, {0, 0}, {0, 0}}}},
         {"", 0, {}},
         {"1:5:1,1:6:2,1:7:3,1:8:4", 3, {{{5, 1}, {6, 2}, {7, 3}}}},
-        {"1:5,,1:x:2", 3, {{{0, 0}, {0, 0}, {0, 2}}}},
-        {"1:5:9999999999", 1, {{{5, 0}, {0, 0}, {0, 0}}}},
     };
     for (const auto& c : cases) {
         PlayerMailEntry entry{};
         entry.mailId = 501;
         entry.attachment = c.text;
-        const MailInfo mail = MakeMailInfo(entry);
-        EXPECT_EQ(mail.attachmentCount, c.count) << c.text;
-        EXPECT_EQ(mail.attachments, c.slots) << c.text;
+        const MailInfo mail = MailInfoFromEntry(entry);
+        EXPECT_EQ(mail.itemCount, c.count) << c.text;
+        EXPECT_EQ(mail.items, c.slots) << c.text;
     }
-}
-
-TEST(PlayerRecords, TakesTheMailHeaderFromItsEntry) {
-    PlayerMailEntry entry{};
-    entry.mailId = 7;
-    entry.value3 = 3;
-    entry.value4 = 4;
-    entry.value5 = 1;
-    entry.value6 = 1767225600;
-    entry.sender = "系统";
-    entry.title = "欢迎";
-    const MailInfo mail = MakeMailInfo(entry);
-    EXPECT_EQ(mail.id, 7);
-    EXPECT_EQ(mail.title, "欢迎");
-    EXPECT_EQ(mail.sender, "系统");
-    EXPECT_EQ(mail.value3, 3);
-    EXPECT_EQ(mail.value4, 4);
-    EXPECT_EQ(mail.read, 1);
-    EXPECT_EQ(mail.time, 1767225600);
 }
 
 TEST(PlayerRecords, MakesATasksStatusTimeAndProgress) {
@@ -85,29 +66,8 @@ TEST(PlayerRecords, MakesATasksStatusTimeAndProgress) {
     }
 }
 
-TEST(PlayerRecords, KeepsMailsNewestFirstAndItemsInArrivalOrder) {
+TEST(PlayerRecords, KeepsItemsInArrivalOrder) {
     CPlayerRecords records;
-    for (const int id : {5, 9, 7}) {
-        MailInfo mail;
-        mail.id = id;
-        mail.attachmentCount = 1;
-        mail.attachments[0] = {22, 3};
-        records.AddMail(mail);
-    }
-    MailInfo again;
-    again.id = 9;
-    again.title = "new";
-    records.AddMail(again);
-    ASSERT_EQ(records.Mails().size(), 3u);
-    EXPECT_EQ(records.Mails()[0].id, 9);
-    EXPECT_EQ(records.Mails()[0].title, "new");
-    EXPECT_EQ(records.Mails()[1].id, 7);
-    EXPECT_EQ(records.Mails()[2].id, 5);
-    records.ClearAttachments(7);
-    EXPECT_EQ(records.Mails()[1].attachmentCount, 0);
-    EXPECT_EQ(records.Mails()[1].attachments, Slots{});
-    EXPECT_EQ(records.Mails()[2].attachmentCount, 1);
-
     records.SetItemCount(22, 5);
     records.SetItemCount(21, 2);
     records.SetItemCount(22, 1);

@@ -10,7 +10,8 @@
 // ImageEntry.h lists an entry's keys; a file ending in ".ani" becomes an animated cursor,
 // AniCursorFile.h); --debug-names writes each frame's name and size on it.
 // Each folder's config.ini, and the further INI files its "files" give by name
-// ({"pun.ini": {section: {key: value}}}), are written in GBK; the folder "." is the root itself. A
+// ({"pun.ini": {section: {key: value}}}), are written in GBK; the folder "." is the root itself.
+// A folder's "texts" are further files given whole ({"0.html": "text"}), written in GBK. A
 // manifest's "atlases" are the updater's image atlases (tools/skingen/Atlases.h).
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,25 @@ struct Folder {
     QJsonObject config;  // section -> {key: value}
     // Further INI files of the folder by file name, in the same form ("files" in a manifest).
     std::map<QString, QJsonObject> files;
+    // Text files of the folder by file name, each given whole ("texts").
+    std::map<QString, std::pair<QString, QString>> texts;  // lower-case name -> (name, text)
 };
+
+bool SingleFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && name != "." &&
+           name != "..";
+}
+
+bool WriteText(const QDir& folder, const QString& name, const QString& text) {
+    QFile out(folder.filePath(name));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return Fail("cannot write " + out.fileName());
+    }
+    const std::string gbk = Utf8ToAnsi(text.toStdString());
+    return out.write(gbk.data(), static_cast<qint64>(gbk.size())) ==
+               static_cast<qint64>(gbk.size()) ||
+           Fail("cannot write " + out.fileName());
+}
 
 bool MergeConfig(QJsonObject& target, const QJsonObject& config, const QString& where) {
     for (auto section = config.begin(); section != config.end(); ++section) {
@@ -141,6 +160,17 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
                 return false;
             }
         }
+        const QJsonObject texts = entry["texts"].toObject();
+        for (auto text = texts.begin(); text != texts.end(); ++text) {
+            const QString name = text.key();
+            if (!SingleFileName(name) || !text.value().isString()) {
+                return Fail(manifestPath + ": bad text file " + name);
+            }
+            auto [at, added] = folder.texts.try_emplace(name.toLower(), name, text->toString());
+            if (!added && at->second.second != text->toString()) {
+                return Fail(manifestPath + ": " + name + " is given two texts");
+            }
+        }
     }
     return SkinGen::ReadAtlases(manifest["atlases"].toArray(), root, manifestPath, atlases);
 }
@@ -175,6 +205,9 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
         }
         for (const auto& [name, config] : entry.files) {
             if (!WriteConfig(folder, name, config)) return false;
+        }
+        for (const auto& [lower, text] : entry.texts) {
+            if (!WriteText(folder, text.first, text.second)) return false;
         }
     }
     return SkinGen::WriteAtlases(atlases, programDir);

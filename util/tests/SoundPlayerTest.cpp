@@ -228,3 +228,30 @@ TEST_F(SoundPlayerTest, LaterGroupTakesTheMusicAndGivesItBack) {
 }
 
 }  // namespace
+
+TEST(SoundPlayerVolume, PercentMapsOntoTheMixerScaleClampedAndMusicOnlyForItsOwner) {
+    ASSERT_EQ(SoundTest::OpenMixer(), "");
+    {
+        Utility::CRandom random(3);
+        Utility::CSoundPlayer owner(random);
+        ASSERT_TRUE(owner.OwnsMusic());
+        const struct {
+            int percent, stored, mixer;
+        } cases[] = {{0, 0, 0}, {20, 20, 25}, {50, 50, 64}, {100, 100, 128}, {-5, 0, 0},
+                     {250, 100, 128}};
+        for (const auto& c : cases) {
+            owner.SetVolume(c.percent);
+            EXPECT_EQ(owner.Volume(), c.stored) << c.percent;
+            EXPECT_EQ(Utility::CSoundPlayer::MixerMusicVolume(), c.mixer) << c.percent;
+            EXPECT_EQ(Utility::CSoundPlayer::MixerEffectsVolume(), c.mixer) << c.percent;
+        }
+        owner.SetVolume(40);
+        Utility::CSoundPlayer other(random);
+        other.SetVolume(80);
+        // The effects follow any player; the music stays its owner's.
+        EXPECT_EQ(Utility::CSoundPlayer::MixerEffectsVolume(), 102);
+        EXPECT_EQ(Utility::CSoundPlayer::MixerMusicVolume(), 51);
+        owner.SetVolume(100);
+    }
+    SoundTest::CloseMixer();
+}

@@ -1,0 +1,193 @@
+// What the settings and game-dialog tests share: the main window started offscreen in a program
+// directory of its own with a recording message box and a logged-in account, game windows of
+// the test game module built as the main window builds them, and readers of the settings file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "account/SetWnd.h"
+#include "lobby/LobbyNet.h"
+#include "lobby/Pool.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/NetSupport.h"
+#include "room/GameDlg.h"
+#include "room/GameDlgOwner.h"
+#include "skin/tests/WidgetInput.h"
+#include "testing/TcpPeer.h"
+#include "util/SkinIni.h"
+
+namespace SettingsTest {
+
+inline std::string BinaryDir() { return qEnvironmentVariable("LOBBY_BINARY_DIR").toStdString(); }
+// The generated skin folder of the test game.
+inline std::string TestGameSkin() { return BinaryDir() + "/games/testgame/dlg/"; }
+
+// The main window's side of a game window, taken from the main window itself.
+class LobbyGameOwner : public IGameDlgOwner {
+  public:
+    explicit LobbyGameOwner(CLobbyDlg& lobby) : m_lobby(lobby) {}
+    QWidget* MainWindow() const override { return &m_lobby; }
+    int64_t UserId() const override { return m_lobby.Self().UserId(); }
+    std::string LobbySkinFolder() const override { return m_lobby.SkinFolder(); }
+    std::string ScreenshotFolder() const override { return {}; }
+    RoomInfo GetRoomInfo(int roomId) const override { return m_lobby.GetRoomInfo(roomId); }
+    RoomPlayerInfo GetRoomPlayer(int, int64_t) const override { return RoomPlayerInfo{}; }
+    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param) override {
+        m_lobby.ShowMsgBox(code, face, buttons, text, param);
+    }
+    void RequestChangeSeat(int, int, int, bool, const std::string&) override {}
+    void RequestPlayerState(int, int) override {}
+    void RequestGameMsg(int, int, const void*) override {}
+    void SendGameReady(int) override {}
+    Utility::CSoundPlayer* SoundPlayer() const override { return m_lobby.SoundPlayer(); }
+
+  private:
+    CLobbyDlg& m_lobby;
+};
+
+class SettingsFixture : public LobbyTest::LobbyDlgTest {
+  protected:
+    static constexpr char kAccount[] = "tester";
+
+    void SetUp() override {
+        LobbyTest::LobbyDlgTest::SetUp();
+        BeforeInit();
+        dlg.SetMsgBoxTarget(&boxes);
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.Self().account = kAccount;
+        page = dlg.SetWnd();
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override {
+        games.clear();
+        LobbyTest::LobbyDlgTest::TearDown();
+    }
+    // What a test writes before the main window starts (its configuration).
+    virtual void BeforeInit() {}
+
+    std::string UserFile() const { return home.File("UserSet/tester.ini"); }
+    std::string Stored(const std::string& key) const {
+        return IniReadString("set", key, UserFile());
+    }
+    // A room of the test game in the main window's store, and its game window built and loaded
+    // as the main window does it (hidden).
+    CGameDlg* OpenGame(int roomId) {
+        const std::string module = home.File("games/testgame/testgame.so");
+        std::filesystem::create_directories(home.File("games/testgame"));
+        std::filesystem::copy_file(TESTGAME_PATH, module,
+                                   std::filesystem::copy_options::overwrite_existing);
+        RoomInfo room = dlg.GetRoomInfo(roomId);
+        room.roomid = roomId;
+        room.roomtype = 2;
+        room.gamekey = "testgame";
+        room.roomname = "房间" + std::to_string(roomId);
+        if (!dlg.UpdateRoomInfo(roomId, room)) dlg.AddRoomInfo(roomId, room);
+        games.push_back(std::make_unique<CGameDlg>(owner));
+        CGameDlg* game = games.back().get();
+        game->BuildControls(TestGameSkin(), roomId);
+        game->LoadGame(dlg.GetRoomInfo(roomId));
+        return game;
+    }
+    static QSize ImageSize(const std::string& file) {
+        return QImage(QString::fromStdString(TestGameSkin() + file)).size();
+    }
+    // A press and release in the middle of a button or a check.
+    static void ClickAt(QWidget* wnd, QPoint at) {
+        SkinTest::Move(wnd, at);
+        SkinTest::Press(wnd, at);
+        SkinTest::Release(wnd, at);
+    }
+    static void ClickButton(QWidget* wnd, IBtnGroup* buttons, int id) {
+        ClickAt(wnd, buttons->GetButtonRect(id).ToQRect().center());
+    }
+    static void ClickCheck(QWidget* wnd, ICheckGroup* checks, int id) {
+        ClickAt(wnd, checks->GetItemRect(id).ToQRect().center());
+    }
+
+    LobbyTest::TestLobbyDlg dlg;
+    LobbyTest::MsgBoxRecorder boxes;
+    CSetWnd* page = nullptr;
+    LobbyGameOwner owner{dlg};
+    std::vector<std::unique_ptr<CGameDlg>> games;
+};
+
+// The same with the player logged in and his lobby link and two game rooms' links up, each to
+// a peer on loopback.
+class LinkedSettingsFixture : public SettingsFixture {
+  protected:
+    static constexpr int kAreaId = 3;
+    static constexpr int kUser = 1001;
+    static constexpr int kRooms[2] = {7, 8};
+
+    void BeforeInit() override {
+        for (Testing::CTcpPeer* peer : {&auth, &lobby, &rooms[0], &rooms[1]}) {
+            ASSERT_TRUE(peer->Listen());
+        }
+        home.Write("config.ini",
+                   "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n");
+        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
+                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
+                                  std::to_string(lobby.Port()) + "\r\n");
+    }
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        SelfPlayerInfo& self = dlg.Self();
+        self.areaId = kAreaId;
+        self.userNumber = kUser;
+        CPool& registry = *dlg.Net()->Registry();
+        dlg.ConnectLobbySvr();
+        for (size_t i = 0; i < 2; ++i) {
+            RoomInfo room;
+            room.roomid = kRooms[i];
+            room.roomtype = 2;
+            room.gamekey = "testgame";
+            room.roomsvrip = "127.0.0.1";
+            room.roomsvrport = rooms[i].Port();
+            ASSERT_TRUE(dlg.AddRoomInfo(kRooms[i], room));
+            dlg.ConnectGameSvr(kRooms[i]);
+        }
+        ASSERT_TRUE(NetTest::PumpUntil([&] {
+            auto l = registry.GetLobbyClient();
+            std::vector<std::shared_ptr<CGameClient>> g;
+            registry.GetGameClients(g);
+            size_t up = 0;
+            for (auto& c : g) up += c->IsConnected() ? 1 : 0;
+            return l && l->IsConnected() && up == 2;
+        }));
+        ASSERT_TRUE(lobby.WaitForConnections(1));
+        for (Testing::CTcpPeer& room : rooms) ASSERT_TRUE(room.WaitForConnections(1));
+    }
+    void TearDown() override {
+        games.clear();
+        dlg.OnDestroy();
+        SettingsFixture::TearDown();
+    }
+    // The messages of one id a peer's first connection received, after a short wait.
+    static std::vector<NetTest::ReceivedFrame> Received(const Testing::CTcpPeer& peer, int id) {
+        NetTest::PumpFor(std::chrono::milliseconds(100));
+        std::vector<NetTest::ReceivedFrame> out;
+        for (NetTest::ReceivedFrame& frame : NetTest::MessagesOf(peer, 0)) {
+            if (frame.type == id) out.push_back(std::move(frame));
+        }
+        return out;
+    }
+    // Waits until the peer has received a message of the id.
+    static bool WaitFor(const Testing::CTcpPeer& peer, int id, size_t count = 1) {
+        return NetTest::PumpUntil([&] {
+            size_t n = 0;
+            for (const auto& frame : NetTest::MessagesOf(peer, 0)) n += frame.type == id ? 1 : 0;
+            return n >= count;
+        });
+    }
+
+    Testing::CTcpPeer auth, lobby;
+    Testing::CTcpPeer rooms[2];
+};
+
+}  // namespace SettingsTest

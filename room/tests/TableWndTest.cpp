@@ -1,0 +1,237 @@
+// The table view over a real field: what each seat click asks of the main window, the back and
+// quick-join buttons, the buttons of rooms without tables, and the player tip.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <memory>
+
+#include "room/PlayerCard.h"
+#include "room/RoomSetDlg.h"
+#include "room/RoomWnd2D.h"
+#include "room/TableWnd.h"
+#include "room/tests/TableOwnerRecorder.h"
+#include "room/tests/TableSkin.h"
+#include "skin/TipDlg.h"
+#include "skin/tests/Pixels.h"
+
+namespace {
+
+using namespace RoomTest;
+
+constexpr int kRoom = 77;
+constexpr int64_t kMe = (int64_t{3} << 32) | 501;
+constexpr int64_t kBob = (int64_t{3} << 32) | 502;
+
+class TableWndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        owner.self = kMe;
+        view = std::make_unique<CTableWnd>(&owner);
+        view->BuildControls(skin.RoomFolder());
+        Enter(2);
+    }
+    void TearDown() override { SkinTest::SaveIfFailed(view.get()); }
+    void Enter(int mode) {
+        view->hide();
+        view->Field()->Init(12, mode, kRoom, 4);
+        view->Field()->LoadTableSkin("testgame");
+        view->Field()->SetSelfId(kMe);
+        view->Field()->SetTablesLoaded(true);
+        view->show();
+    }
+    void Click(int action, int table, int seat) {
+        SeatHit hit{table, seat};
+        view->OnMessage(WM_ROOMSEATCLICK, static_cast<WPARAM>(action),
+                        reinterpret_cast<LPARAM>(&hit));
+    }
+
+    TableSkin skin;
+    TableOwnerRecorder owner;
+    std::unique_ptr<CTableWnd> view;
+};
+
+TEST_F(TableWndTest, BuildsAroundTheField) {
+    EXPECT_EQ(view->size(), QSize(571, 520));
+    EXPECT_EQ(view->Field()->geometry(), QRect(15, 38, 541, 477));
+    EXPECT_EQ(view->TitleColour(), RGB(255, 255, 0));
+    EXPECT_EQ(view->Buttons()->GetButtonRect(CTableWnd::kBackButton), (Rect{470, 10, 540, 34}));
+    EXPECT_EQ(view->Field()->HeadCount(), 4);
+    EXPECT_NE(view->SetDlg(), nullptr);
+}
+
+TEST_F(TableWndTest, SeatClicks) {
+    enum Outcome { kNothing, kNotice, kSit, kWatch, kPromptSit, kPromptWatch };
+    const struct {
+        const char* name;
+        int tableStatus, myStatus, action;
+        Outcome outcome;
+        const char* notice;
+    } cases[] = {
+        {"taken chair, table with players", 1, 0, kSeatWatch, kNotice,
+         "该座位已有人，请选择其他座位"},
+        {"taken chair, playing table", 2, 0, kSeatWatch, kWatch, ""},
+        {"taken chair while playing", 2, 4, kSeatWatch, kNotice, "您已在游戏中，请稍后再试"},
+        {"taken chair under trusteeship", 2, 11, kSeatWatch, kNotice, "您已托管，请稍后再试"},
+        {"free chair", 0, 0, kSeatSit, kSit, ""},
+        {"free chair while ready", 1, 3, kSeatSit, kSit, ""},
+        {"free chair while playing", 0, 6, kSeatSit, kNotice, "您已在游戏中，请稍后再试"},
+        {"free chair under trusteeship", 0, 11, kSeatSit, kNotice, "您已托管，请稍后再试"},
+        {"locked, playing table", 2, 0, kSeatWatchLocked, kPromptWatch, ""},
+        {"locked, not playing", 1, 0, kSeatWatchLocked, kNotice, "该座位已有人，请选择其他座位！"},
+        {"locked, under trusteeship", 2, 11, kSeatWatchLocked, kNotice, "您已托管，请稍后再试"},
+        {"free chair at a locked table", 0, 0, kSeatSitLocked, kPromptSit, ""},
+        {"locked free chair, trusteeship", 0, 11, kSeatSitLocked, kNotice, "您已托管，请稍后再试"},
+        {"own chair", 2, 0, kSeatOwn, kNothing, ""},
+    };
+    for (const auto& c : cases) {
+        owner.rooms.boxes.clear();
+        owner.seats.clear();
+        owner.prompts.clear();
+        view->Field()->SetTableStatus(3, c.tableStatus, false);
+        owner.Player(kRoom, kMe).game.status = c.myStatus;
+        Click(c.action, 3, 1);
+        const bool watch = c.outcome == kWatch || c.outcome == kPromptWatch;
+        const SeatAsked asked{kRoom, 3, 1, watch, false, ""};
+        ASSERT_EQ(owner.Boxes().size(), c.outcome == kNotice ? 1u : 0u) << c.name;
+        if (c.outcome == kNotice) {
+            EXPECT_EQ(owner.Boxes()[0].text, c.notice) << c.name;
+            EXPECT_EQ(owner.Boxes()[0].code, 3);
+            EXPECT_EQ(owner.Boxes()[0].face, 1);
+        }
+        const bool request = c.outcome == kSit || c.outcome == kWatch;
+        ASSERT_EQ(owner.seats.size(), request ? 1u : 0u) << c.name;
+        if (request) {
+            EXPECT_EQ(owner.seats[0], asked) << c.name;
+        }
+        const bool prompt = c.outcome == kPromptSit || c.outcome == kPromptWatch;
+        ASSERT_EQ(owner.prompts.size(), prompt ? 1u : 0u) << c.name;
+        if (prompt) {
+            EXPECT_EQ(owner.prompts[0], asked) << c.name;
+        }
+    }
+}
+
+TEST_F(TableWndTest, AClickOnTheFieldReachesTheView) {
+    view->Field()->SeatPlayer(kBob, "bob", 0, false, 4, false, 0, 1);
+    view->Field()->SetTableStatus(0, 2, false);
+    view->Field()->grab();
+    // Table 0's chair 1 is at (140, 51) in the field.
+    QTest::mouseClick(view->Field(), Qt::LeftButton, {}, QPoint(150, 60));
+    ASSERT_EQ(owner.seats.size(), 1u);
+    EXPECT_EQ(owner.seats[0], (SeatAsked{kRoom, 0, 1, true, false, ""}));
+}
+
+TEST_F(TableWndTest, BackButton) {
+    const struct {
+        const char* name;
+        std::optional<std::string> leaveText;
+        int myStatus;
+        bool leaves;
+        const char* question;  // or null
+    } cases[] = {
+        {"no game window", std::nullopt, 0, false, nullptr},
+        {"outside a game", "", 0, true, nullptr},
+        {"ready is not busy", "", 3, true, nullptr},
+        {"during a game", "", 6, false, "您正在游戏，确定离开？\n离开游戏可能承担较多损失"},
+        {"under trusteeship", "", 11, false, "您正在游戏，确定离开？\n离开游戏可能承担较多损失"},
+        {"the module asks", "还有一局，真的要走？", 0, false, "还有一局，真的要走？"},
+    };
+    for (const auto& c : cases) {
+        owner.leaves.clear();
+        owner.questions.clear();
+        owner.leaveText = c.leaveText;
+        owner.Player(kRoom, kMe).game.status = c.myStatus;
+        view->OnBtnClick(CTableWnd::kBackButton);
+        EXPECT_EQ(owner.leaves.size(), c.leaves ? 1u : 0u) << c.name;
+        if (c.leaves && !owner.leaves.empty()) {
+            EXPECT_EQ(owner.leaves[0], (std::pair<int, int>{kRoom, 3}));
+        }
+        EXPECT_EQ(owner.questions.size(), c.question != nullptr ? 1u : 0u) << c.name;
+        if (c.question != nullptr && !owner.questions.empty()) {
+            const Question& q = owner.questions[0];
+            EXPECT_EQ(q.text, c.question);
+            EXPECT_EQ(q.code, 11);
+            EXPECT_EQ(q.param, kRoom);
+            EXPECT_EQ(q.face, 0);
+            EXPECT_EQ(q.buttons, 0x81);
+        }
+    }
+}
+
+TEST_F(TableWndTest, RoomsWithoutTablesHideSettingsAndQuickJoin) {
+    for (int mode : {1, 2, 0}) {
+        Enter(mode);
+        EXPECT_EQ(view->Buttons()->IsButtonVisible(CTableWnd::kSetButton), mode == 2) << mode;
+        EXPECT_EQ(view->Buttons()->IsButtonVisible(CTableWnd::kJoinButton), mode == 2) << mode;
+        EXPECT_TRUE(view->Buttons()->IsButtonVisible(CTableWnd::kBackButton));
+    }
+    // Hiding the view hides the password prompt with it.
+    const int before = owner.passwordHides;
+    view->hide();
+    EXPECT_EQ(owner.passwordHides, before + 1);
+}
+
+TEST_F(TableWndTest, QuickJoinAndSettings) {
+    view->OnBtnClick(CTableWnd::kJoinButton);
+    EXPECT_EQ(owner.quickJoins, std::vector<int>{kRoom});
+    view->OnBtnClick(CTableWnd::kSetButton);
+    ASSERT_TRUE(view->SetDlg()->isVisible());
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    EXPECT_LE((view->SetDlg()->geometry().center() - centre).manhattanLength(), 2);
+}
+
+TEST_F(TableWndTest, PlayerTip) {
+    RoomPlayerInfo& bob = owner.Player(kRoom, kBob);
+    bob.nickname.Set("bob");
+    bob.flag = '0';
+    bob.value1 = 9;  // no such head picture: the card has no image
+    bob.value3 = 2;
+    bob.value4 = 1500;
+    bob.game.score = 40;
+    bob.game.wins = 3;
+    bob.game.results2 = 1;
+    bob.game.results3 = 0;
+    view->Field()->SeatPlayer(kBob, "bob", 0, false, 0, false, 0, 1);
+    RoomSeat seat = *view->Field()->Field().Seat(0, 1);
+    view->OnMessage(WM_ROOMPLAYERTIP, 1, reinterpret_cast<LPARAM>(&seat));
+    CTipDlg* tip = view->Tip();
+    ASSERT_TRUE(tip->isVisible());
+    std::vector<std::string> texts;
+    for (const auto& [n, item] : tip->TextItems()) texts.push_back(item.text);
+    const std::vector<std::string> expected = {"昵称: bob",   "会员: VIP2", "性别: 女",
+                                               "积分: 40",    texts[4],     "金币: 1500",
+                                               "胜: 3 (75%)", "负: 1",      "平: 0"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(texts[4].rfind("级别: ", 0), 0u);
+    EXPECT_EQ(tip->TextItems().begin()->second.colour, RGB(36, 44, 56));
+    EXPECT_EQ(tip->size(), QSize(225, 138));
+
+    // Moving off the player hides the tip after 50 ms.
+    view->OnMessage(WM_ROOMPLAYERTIP, 2, 0);
+    EXPECT_TRUE(tip->IsHideTimerRunning());
+
+    // Near the view's right and bottom edges the tip opens to the left and above the cursor.
+    const QPoint corner = view->mapToGlobal(QPoint(560, 510));
+    view->ShowPlayerTip(bob, corner);
+    EXPECT_EQ(tip->pos(), corner - QPoint(10 + 225, 10 + 138));
+    const QPoint inside = view->mapToGlobal(QPoint(20, 20));
+    view->ShowPlayerTip(bob, inside);
+    EXPECT_EQ(tip->pos(), inside);
+}
+
+TEST(PlayerCard, WinRateAndDefaults) {
+    const struct {
+        int wins, losses, draws, rate;
+    } cases[] = {{0, 0, 0, 100}, {3, 1, 0, 75}, {1, 1, 1, 33}, {0, 5, 0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(WinRate(c.wins, c.losses, c.draws), c.rate);
+    // A player who is not stored shows the default record's values.
+    RoomPlayerInfo none{};
+    const PlayerCard card = BuildPlayerCard(none, nullptr, 0);
+    ASSERT_EQ(card.texts.size(), 9u);
+    EXPECT_EQ(card.texts[0].text, "昵称: ");
+    EXPECT_EQ(card.texts[1].text, "会员: 普通");
+    EXPECT_EQ(card.texts[2].text, "性别: 男");
+    EXPECT_EQ(card.texts[6].text, "胜: 0 (100%)");
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "service/MailStore.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "base/LogThread.h"
+#include "lobby/IniWriter.h"
+#include "lobby/SafeFileName.h"
+#include "util/CodePage.h"
+#include "util/Path.h"
+#include "util/ReplacingFile.h"
+#include "util/SkinIni.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+constexpr char kSection[] = "mail";
+constexpr char kKey[] = "mails";
+
+// A whole decimal id ("-3" included); nothing for any other piece.
+std::optional<int> ParseId(const std::string& piece) {
+    int id = 0;
+    const char* end = piece.data() + piece.size();
+    const auto [at, error] = std::from_chars(piece.data(), end, id);
+    if (piece.empty() || error != std::errc() || at != end) return std::nullopt;
+    return id;
+}
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+void RemoveIfThere(const std::string& path) {
+    if (!path.empty()) std::remove(path.c_str());
+}
+
+}  // namespace
+
+std::string CMailStore::IndexPath() const {
+    return m_folder.empty() ? std::string() : m_folder + "mail.ini";
+}
+
+std::string CMailStore::HeaderPath(int id) const {
+    return m_folder.empty() ? std::string() : m_folder + std::to_string(id) + ".mail";
+}
+
+std::string CMailStore::BodyPath(int id) const {
+    return m_folder.empty() ? std::string() : m_folder + std::to_string(id) + ".html";
+}
+
+void CMailStore::LoadMailStore(const std::string& programDir, const std::string& account) {
+    // A second login starts from an empty list: the last account's mails are not this one's.
+    m_mails.clear();
+    m_folder.clear();
+    const std::string name = SafeFileName(account);
+    if (name.empty()) return;
+    // 1., 2. One level: mail/ comes with the program.
+    m_folder = programDir + "mail/" + name + "/";
+    ::mkdir(m_folder.c_str(), 0755);
+    // 3.
+    const std::string index = IndexPath();
+    if (!FileExists(index)) SaveMailIndex();
+    // 4. The whole value, however many ids it holds.
+    std::string ids;
+    ReadProfileString(kSection, kKey, index, static_cast<size_t>(-1), ids);
+    std::vector<std::string> pieces;
+    SplitString(ids, ',', pieces);
+    for (const std::string& piece : pieces) {
+        const std::optional<int> id = ParseId(piece);
+        if (!id) continue;
+        std::string bytes;
+        if (!ReadFile(HeaderPath(*id), bytes)) continue;
+        MailInfo header;
+        if (!DecodeMailInfo(bytes, header)) {
+            LogFormat(LOG_WARN, "CMailWnd::LoadMailStore %d.mail is %zu bytes: skipped", *id,
+                      bytes.size());
+            continue;
+        }
+        AddMail(std::move(header));
+    }
+}
+
+size_t CMailStore::AddMail(MailInfo header) {
+    header.param1 = 0;
+    header.param2 = 0;
+    header.title = TruncateGbk(header.title, static_cast<int>(MailInfo::kTitleWidth - 1));
+    header.sender = TruncateGbk(header.sender, static_cast<int>(MailInfo::kSenderWidth - 1));
+    ClampItems(header);
+    const int id = header.id;
+    const int at = Find(id);
+    MailEntry entry;
+    entry.header = std::move(header);
+    if (at >= 0) {
+        m_mails[static_cast<size_t>(at)] = std::move(entry);
+    } else {
+        m_mails.push_back(std::move(entry));
+    }
+    std::stable_sort(m_mails.begin(), m_mails.end(), [](const MailEntry& a, const MailEntry& b) {
+        return a.header.id > b.header.id;
+    });
+    return static_cast<size_t>(Find(id));
+}
+
+bool CMailStore::WriteMailHeader(const MailInfo& header) const {
+    if (m_folder.empty()) return false;
+    const MailBytes bytes = EncodeMailInfo(header);
+    return ReplaceFileContents(
+        HeaderPath(header.id),
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool CMailStore::WriteMailBody(int id, const std::string& body) const {
+    if (m_folder.empty()) return false;
+    return ReplaceFileContents(BodyPath(id), CutGbkBytes(Utf8ToAnsi(body), kMaxBodyBytes));
+}
+
+bool CMailStore::SaveMailIndex() const {
+    if (m_folder.empty()) return false;
+    std::string ids;
+    for (const MailEntry& entry : m_mails) {
+        if (!ids.empty()) ids += ',';
+        ids += std::to_string(entry.header.id);
+    }
+    return WriteIniEntries(IndexPath(), {{kSection, kKey, ids}});
+}
+
+bool CMailStore::RemoveMail(int id) {
+    const int at = Find(id);
+    if (at < 0) return false;
+    DeleteBodyFile(id);
+    DeleteHeaderFile(id);
+    m_mails.erase(m_mails.begin() + at);
+    return true;
+}
+
+void CMailStore::DeleteBodyFile(int id) const { RemoveIfThere(BodyPath(id)); }
+
+void CMailStore::DeleteHeaderFile(int id) const { RemoveIfThere(HeaderPath(id)); }
+
+bool CMailStore::MarkRead(int id) {
+    const int at = Find(id);
+    if (at < 0) return false;
+    MailInfo& header = m_mails[static_cast<size_t>(at)].header;
+    if (header.read != 0) return false;
+    header.read = 1;
+    WriteMailHeader(header);
+    return true;
+}
+
+bool CMailStore::ClearAttachments(int id) {
+    const int at = Find(id);
+    if (at < 0) return false;
+    MailInfo& header = m_mails[static_cast<size_t>(at)].header;
+    header.items = {};
+    header.itemCount = 0;
+    WriteMailHeader(header);
+    return true;
+}
+
+int CMailStore::Find(int id) const {
+    for (size_t i = 0; i < m_mails.size(); ++i) {
+        if (m_mails[i].header.id == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CMailStore::UnreadCount() const {
+    return static_cast<int>(std::count_if(m_mails.begin(), m_mails.end(),
+                                          [](const MailEntry& e) { return e.header.read == 0; }));
+}

@@ -1,0 +1,463 @@
+// The mail page in the main window, built from the default skin, offscreen, with the lobby
+// server's stand-in on loopback: paging, opening and marking, stepping, claiming, deleting, the
+// body view that loads nothing, the attachment tip, and the store that follows the login.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTextBrowser>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lobby/MailBox.h"
+#include "lobby/protocol/MsgIds.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/NetSupport.h"
+#include "service/MailBodyView.h"
+#include "service/MailWnd.h"
+#include "skin/IBtnGroup.h"
+#include "skin/ICheckGroup.h"
+#include "skin/TipDlg.h"
+#include "skin/tests/WidgetInput.h"
+#include "testing/HttpHost.h"
+#include "testing/TcpPeer.h"
+#include "util/CodePage.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+using LobbyTest::MsgBoxRecorder;
+using LobbyTest::TestLobbyDlg;
+using NetTest::MessagesOf;
+using NetTest::PumpUntil;
+
+constexpr int kAreaId = 3;
+constexpr int kUser = 1001;
+
+MailInfo Mail(int id, int read = 0, int itemCount = 0) {
+    MailInfo mail;
+    mail.id = id;
+    mail.title = "邮件" + std::to_string(id);
+    mail.sender = "系统";
+    mail.time = 1700000000;
+    mail.read = read;
+    mail.itemCount = itemCount;
+    for (int i = 0; i < itemCount; ++i) mail.items[static_cast<size_t>(i)] = {200 + i, 3};
+    return mail;
+}
+
+class MailWndTest : public LobbyTest::LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyTest::LobbyDlgTest::SetUp();
+        const std::string built = std::string(std::getenv("LOBBY_BINARY_DIR")) + "/mail/0.html";
+        std::filesystem::create_directories(home.File("mail"));
+        std::filesystem::copy_file(built, home.File("mail/0.html"));
+        ASSERT_TRUE(lobby.Listen());
+        home.Write("config.ini", "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=" +
+                                     std::to_string(kAreaId) + "\r\n");
+        home.Write("svr.ini",
+                   "[authsvr]\r\nadress=127.0.0.1:1\r\n[lobbysvr]\r\nlobbynum=1\r\n"
+                   "adress0=127.0.0.1:" +
+                       std::to_string(lobby.Port()) + "\r\n");
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.SetMsgBoxTarget(&boxes);
+        mail = dlg.MailWnd();
+        ASSERT_NE(mail, nullptr);
+        mail->SetBadgeSink([this](int unread) { badges.push_back(unread); });
+        SelfPlayerInfo& self = dlg.Self();
+        self.areaId = kAreaId;
+        self.userNumber = kUser;
+        self.account = "tester";
+        dlg.show();
+    }
+    // The lobby server's link up, as after the lobby login.
+    void ConnectLobby() {
+        dlg.ConnectLobbySvr();
+        ASSERT_TRUE(PumpUntil([&] {
+            auto client = dlg.Net()->Registry()->GetLobbyClient();
+            return client && client->IsConnected();
+        }));
+    }
+    // The store of the account with mails ids (newest first after sorting), each header and body
+    // on disk as an arrival leaves them.
+    void Load(const std::vector<MailInfo>& mails) {
+        mail->LoadMailStore("tester");
+        for (const MailInfo& m : mails) {
+            mail->AddMail(m);
+            mail->WriteMailBody(m.id, "<p>正文" + std::to_string(m.id) + "</p>");
+            mail->WriteMailHeader(m);
+        }
+        mail->SaveMailIndex();
+    }
+    std::vector<MailInfo> Mails(int count, int read = 0) {
+        std::vector<MailInfo> mails;
+        for (int id = 1; id <= count; ++id) mails.push_back(Mail(id, read));
+        return mails;
+    }
+    void Click(QPoint at) {
+        SkinTest::Move(mail, at);
+        SkinTest::Press(mail, at);
+        SkinTest::Release(mail, at);
+    }
+    void ClickButton(int id) { Click(mail->Buttons()->GetButtonRect(id).ToQRect().center()); }
+    // The middle of row k's title, away from its check box.
+    QPoint Row(int k) const {
+        const QSize row = mail->RowSize();
+        return QPoint(18 + row.width() - 20, 84 + k * row.height() + row.height() / 2);
+    }
+    QPoint CheckBox(int k) const {
+        for (const MailEntry& e : mail->Store().Mails()) {
+            if (static_cast<int>(&e - mail->Store().Mails().data()) % 9 == k) {
+                return e.checkRect.ToQRect().center();
+            }
+        }
+        return {};
+    }
+    // The mark-mail requests the lobby server received: (action, mail id).
+    std::vector<std::pair<int, int>> Marks() const {
+        std::vector<std::pair<int, int>> marks;
+        for (const NetTest::ReceivedFrame& f : MessagesOf(lobby, 0)) {
+            if (f.type != MSGMARKMAIL) continue;
+            MarkMailReq req{};
+            NetTest::Bytes body = f.body;
+            MsgStream s = MsgStream::ForReading(body.data(), body.size());
+            ReadMarkMailReq(s, req);
+            EXPECT_EQ(req.areaId, kAreaId);
+            EXPECT_EQ(req.userNumber, kUser);
+            marks.emplace_back(req.action, req.mailId);
+        }
+        return marks;
+    }
+    std::string StoreFile(const std::string& name) const {
+        return home.File("mail/tester/" + name);
+    }
+
+    Testing::CTcpPeer lobby;
+    TestLobbyDlg dlg;
+    MsgBoxRecorder boxes;
+    CMailWnd* mail = nullptr;
+    std::vector<int> badges;
+};
+
+TEST_F(MailWndTest, BuildsFromTheDefaultSkinAsAHiddenCentrePage) {
+    const std::string folder = home.File("resource/mail/");
+    EXPECT_EQ(mail->parentWidget(), &dlg);
+    EXPECT_FALSE(mail->isVisible());
+    EXPECT_EQ(mail->pos(), QPoint(226, 187));
+    EXPECT_EQ(mail->size(), QImage(QString::fromStdString(folder + "bkg.png")).size());
+    EXPECT_EQ(dlg.CentrePage(CLobbyDlg::kMailPage), mail);
+    EXPECT_EQ(mail->Skin().unreadName,
+              IniReadColor("config", "unreadnamecolor", folder + "config.ini"));
+    EXPECT_EQ(mail->Skin().tipDescription, IniReadColor("tip", "dspcolor", folder + "config.ini"));
+    EXPECT_EQ(mail->RowSize(), QSize(190, 44));
+    const struct {
+        int id;
+        QPoint at;
+        bool visible;
+    } buttons[] = {{1001, {487, 13}, true},  {1006, {68, 492}, true},  {1002, {98, 492}, true},
+                   {1003, {168, 492}, true}, {1004, {223, 492}, true}, {1005, {273, 492}, true},
+                   {1007, {323, 492}, true}, {1008, {456, 413}, false}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.id);
+        const Rect r = mail->Buttons()->GetButtonRect(b.id);
+        EXPECT_EQ(QPoint(r.left, r.top), b.at);
+        EXPECT_FALSE(r.IsEmpty());
+        EXPECT_EQ(mail->Buttons()->IsButtonVisible(b.id), b.visible);
+        // Every control lies inside the page.
+        EXPECT_TRUE(QRect(QPoint(), mail->size()).contains(r.ToQRect()));
+    }
+    EXPECT_EQ(mail->BodyView()->geometry(), QRect(220, 90, 325, 290));
+    EXPECT_EQ(mail->BodyView()->ShownFile(), home.File("mail/0.html"));
+    EXPECT_TRUE(mail->BodyView()->toPlainText().contains("没有打开的邮件"));
+    // Nine rows fit above the buttons, three slots beside each other.
+    EXPECT_LE(84 + 9 * mail->RowSize().height(), 492);
+    EXPECT_LE(mail->SlotRect(0).right, mail->SlotRect(1).left);
+}
+
+TEST_F(MailWndTest, PagesTurnWithinTheList) {
+    Load(Mails(10));
+    const struct {
+        int button;
+        const char* text;
+        int page;
+    } steps[] = {{1002, "1/2", 0}, {1003, "2/2", 1}, {1003, "2/2", 1}, {1002, "1/2", 0}};
+    EXPECT_EQ(mail->Text(CMailWnd::kPageText).text, "1/2");
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.button);
+        ClickButton(s.button);
+        EXPECT_EQ(mail->Text(CMailWnd::kPageText).text, s.text);
+        EXPECT_EQ(mail->PageIndex(), s.page);
+    }
+}
+
+TEST_F(MailWndTest, OpeningAnUnreadMailMarksItOnceAndLowersTheCounts) {
+    ASSERT_NO_FATAL_FAILURE(ConnectLobby());
+    Load({Mail(5, 1), Mail(4), Mail(3)});
+    dlg.ShowPage(mail);
+    // The first mail, read already, opens with the page and sends nothing.
+    ASSERT_EQ(mail->OpenMailId(), 5);
+    EXPECT_EQ(mail->Text(CMailWnd::kCounterText).text, "邮件: 3 封 （2 封 未读）");
+    ASSERT_FALSE(badges.empty());
+    EXPECT_EQ(badges.back(), 2);
+
+    Click(Row(1));
+    ASSERT_EQ(mail->OpenMailId(), 4);
+    EXPECT_EQ(mail->Text(CMailWnd::kCounterText).text, "邮件: 3 封 （1 封 未读）");
+    EXPECT_EQ(badges.back(), 1);
+    EXPECT_EQ(mail->Text(CMailWnd::kTitleText).text, "邮件4");
+    EXPECT_EQ(mail->Text(CMailWnd::kSenderText).text, "发件人: 系统");
+    EXPECT_TRUE(mail->BodyView()->toPlainText().contains("正文4"));
+    MailInfo onDisk;
+    ASSERT_TRUE(DecodeMailInfo(home.Read("mail/tester/4.mail"), onDisk));
+    EXPECT_EQ(onDisk.read, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Marks().size() == 1; }));
+    EXPECT_EQ(Marks()[0], std::make_pair(2, 4));
+
+    // Again, and back and forth: nothing more for mail 4.
+    Click(Row(0));
+    Click(Row(1));
+    Click(Row(2));
+    ASSERT_TRUE(PumpUntil([&] { return Marks().size() == 2; }));
+    NetTest::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(Marks(), (std::vector<std::pair<int, int>>{{2, 4}, {2, 3}}));
+    EXPECT_EQ(badges.back(), 0);
+}
+
+TEST_F(MailWndTest, NextMailStepsOverThePageEnd) {
+    Load(Mails(12, 1));
+    dlg.ShowPage(mail);
+    ASSERT_EQ(mail->OpenMailId(), 12);
+    Click(Row(8));  // the last row of page 1: mail 4
+    ASSERT_EQ(mail->OpenMailId(), 4);
+    ClickButton(CMailWnd::kNextMailBtn);
+    EXPECT_EQ(mail->OpenMailId(), 3);
+    EXPECT_EQ(mail->PageIndex(), 0);
+    EXPECT_EQ(mail->Detail()->id, 3);
+    EXPECT_TRUE(mail->BodyView()->toPlainText().contains("正文3"));
+    ClickButton(CMailWnd::kNextMailBtn);
+    ClickButton(CMailWnd::kNextMailBtn);
+    ClickButton(CMailWnd::kNextMailBtn);  // past the end: stays
+    EXPECT_EQ(mail->OpenMailId(), 1);
+    ClickButton(CMailWnd::kLastMailBtn);
+    EXPECT_EQ(mail->OpenMailId(), 2);
+}
+
+TEST_F(MailWndTest, AClaimIsSentAndTheConfirmationEmptiesTheSlots) {
+    ASSERT_NO_FATAL_FAILURE(ConnectLobby());
+    Load({Mail(9, 1, 2), Mail(8, 1)});
+    dlg.ShowPage(mail);
+    ASSERT_EQ(mail->OpenMailId(), 9);
+    EXPECT_TRUE(mail->Buttons()->IsButtonVisible(CMailWnd::kClaimBtn));
+    ClickButton(CMailWnd::kClaimBtn);
+    ASSERT_TRUE(PumpUntil([&] { return Marks().size() == 1; }));
+    EXPECT_EQ(Marks()[0], std::make_pair(3, 9));
+    EXPECT_EQ(mail->Detail()->itemCount, 2) << "cleared before the server confirmed";
+
+    // The server's answer to request 26 with result 0.
+    dlg.MailBox()->ClearAttachments(9);
+    EXPECT_FALSE(mail->Buttons()->IsButtonVisible(CMailWnd::kClaimBtn));
+    EXPECT_EQ(mail->Detail()->itemCount, 0);
+    MailInfo onDisk;
+    ASSERT_TRUE(DecodeMailInfo(home.Read("mail/tester/9.mail"), onDisk));
+    EXPECT_EQ(onDisk.itemCount, 0);
+    EXPECT_EQ(onDisk.items, (std::array<MailItem, 3>{}));
+    // Nothing more to claim: the button is gone and a mail without items shows none.
+    Click(Row(1));
+    EXPECT_FALSE(mail->Buttons()->IsButtonVisible(CMailWnd::kClaimBtn));
+}
+
+TEST_F(MailWndTest, DeleteTakesTheShownPagesChecksOnly) {
+    Load(Mails(12, 1));
+    dlg.ShowPage(mail);
+    Click(CheckBox(0));
+    Click(CheckBox(1));
+    ASSERT_TRUE(mail->Store().Mails()[0].IsChecked());
+    ClickButton(CMailWnd::kNextPageBtn);
+    ClickButton(CMailWnd::kDeleteCheckedBtn);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "请您先选择邮件");
+    EXPECT_EQ(boxes.boxes[0].face, 1);
+    EXPECT_EQ(mail->Store().Mails().size(), 12u);
+    for (int id = 1; id <= 12; ++id)
+        EXPECT_TRUE(home.Exists("mail/tester/" + std::to_string(id) + ".mail"));
+
+    // Checked on the page shown: those go, files and index entries too.
+    Click(CheckBox(0));  // mail 3
+    ClickButton(CMailWnd::kDeleteCheckedBtn);
+    EXPECT_EQ(mail->Store().Mails().size(), 11u);
+    EXPECT_FALSE(home.Exists("mail/tester/3.mail"));
+    EXPECT_FALSE(home.Exists("mail/tester/3.html"));
+    EXPECT_EQ(IniReadString("mail", "mails", StoreFile("mail.ini")), "12,11,10,9,8,7,6,5,4,2,1");
+}
+
+TEST_F(MailWndTest, DeletingTheOpenMailOpensTheNextThenTheFirst) {
+    Load(Mails(3, 1));
+    dlg.ShowPage(mail);
+    ASSERT_EQ(mail->OpenMailId(), 3);
+    ClickButton(CMailWnd::kDeleteOpenBtn);
+    EXPECT_EQ(mail->OpenMailId(), 2);
+    Click(Row(1));  // mail 1, the last
+    ClickButton(CMailWnd::kDeleteOpenBtn);
+    EXPECT_EQ(mail->OpenMailId(), 2);
+    ClickButton(CMailWnd::kDeleteOpenBtn);
+    EXPECT_FALSE(mail->Detail().has_value());
+    EXPECT_EQ(mail->Text(CMailWnd::kPageText).text, "1/1");
+    EXPECT_EQ(mail->BodyView()->ShownFile(), home.File("mail/0.html"));
+    EXPECT_EQ(IniReadString("mail", "mails", StoreFile("mail.ini")), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.File("mail/tester")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(MailWndTest, DeletingEveryCheckedMailLeavesAnEmptyPage) {
+    Load(Mails(10, 1));
+    dlg.ShowPage(mail);
+    ClickButton(CMailWnd::kNextPageBtn);
+    Click(mail->Checks()->GetItemRect(CMailWnd::kSelectAllCheck).ToQRect().center());
+    ClickButton(CMailWnd::kDeleteCheckedBtn);
+    // The last page's one mail gone: back to the new last page, the open mail 10 kept.
+    EXPECT_EQ(mail->Text(CMailWnd::kPageText).text, "1/1");
+    EXPECT_EQ(mail->PageIndex(), 0);
+    EXPECT_EQ(mail->OpenMailId(), 10);
+
+    Click(mail->Checks()->GetItemRect(CMailWnd::kSelectAllCheck).ToQRect().center());
+    for (const MailEntry& e : mail->Store().Mails()) EXPECT_TRUE(e.IsChecked());
+    ClickButton(CMailWnd::kDeleteCheckedBtn);
+    EXPECT_TRUE(mail->Store().Mails().empty());
+    EXPECT_EQ(mail->Text(CMailWnd::kPageText).text, "1/1");
+    EXPECT_FALSE(mail->Detail().has_value());
+    EXPECT_FALSE(mail->Buttons()->IsButtonVisible(CMailWnd::kClaimBtn));
+    EXPECT_EQ(mail->BodyView()->ShownFile(), home.File("mail/0.html"));
+}
+
+TEST_F(MailWndTest, CheckingEveryRowChecksSelectAll) {
+    Load(Mails(3, 1));
+    dlg.ShowPage(mail);
+    for (int k = 0; k < 3; ++k) Click(CheckBox(k));
+    EXPECT_TRUE(mail->Checks()->IsChecked(CMailWnd::kSelectAllCheck));
+    Click(CheckBox(1));
+    EXPECT_FALSE(mail->Checks()->IsChecked(CMailWnd::kSelectAllCheck));
+    EXPECT_FALSE(mail->Store().Mails()[1].IsChecked());
+    EXPECT_TRUE(mail->Store().Mails()[0].IsChecked());
+}
+
+TEST_F(MailWndTest, TheBodyLoadsNothingItNames) {
+    const std::string root = home.File("www");
+    Testing::CHttpHost host(root);
+    ASSERT_TRUE(host.Start());
+    host.PutFile("/a.png", "png");
+    // A picture of the program's own files, by a relative name and by a file address.
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    std::filesystem::create_directories(home.File("mail/tester"));
+    red.save(QString::fromStdString(StoreFile("local.png")), "PNG");
+    MailInfo m = Mail(1, 1);
+    mail->LoadMailStore("tester");
+    mail->AddMail(m);
+    mail->WriteMailHeader(m);
+    mail->WriteMailBody(1, "<p>看<img src=\"" + host.Url("/a.png") +
+                               "\"><img src=\"local.png\"><img src=\"file://" +
+                               StoreFile("local.png") +
+                               "\"><script>document.write('x')</script>"
+                               "<a href=\"http://example.test/a\">a</a></p>");
+    std::vector<std::string> opened;
+    dlg.SetUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    dlg.ShowPage(mail);
+    ASSERT_EQ(mail->OpenMailId(), 1);
+    mail->BodyView()->grab();
+    EXPECT_EQ(mail->BodyView()->RefusedResources(),
+              (std::set<std::string>{host.Url("/a.png"), "local.png",
+                                     "file://" + StoreFile("local.png")}));
+    EXPECT_FALSE(host.WaitForRequests(1, std::chrono::milliseconds(100)));
+    EXPECT_EQ(host.RequestCount(), 0u);
+    // No picture reached the document; the script is text at most, never run.
+    for (const std::string& name : {std::string("local.png"), "file://" + StoreFile("local.png")}) {
+        EXPECT_FALSE(
+            mail->BodyView()
+                ->document()
+                ->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(name)))
+                .isValid())
+            << name;
+    }
+    EXPECT_FALSE(mail->BodyView()->toPlainText().contains("x"));
+
+    const struct {
+        const char* url;
+        bool opens;
+    } links[] = {{"http://example.test/a", true},
+                 {"https://example.test/b", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"local.html", false}};
+    for (const auto& l : links) {
+        opened.clear();
+        emit mail->BodyView()->anchorClicked(QUrl(QString::fromUtf8(l.url)));
+        EXPECT_EQ(opened.size(), l.opens ? 1u : 0u) << l.url;
+    }
+}
+
+TEST_F(MailWndTest, TheTipShowsOverAnAttachmentAndGoesWithThePointer) {
+    Load({Mail(2, 1, 1)});
+    mail->SetHoverInterval(0);
+    dlg.ShowPage(mail);
+    ASSERT_EQ(mail->Detail()->itemCount, 1);
+    const QPoint slot0 = mail->SlotRect(0).ToQRect().center();
+    const QPoint slot1 = mail->SlotRect(1).ToQRect().center();
+    // The second slot holds nothing: no tip.
+    SkinTest::Move(mail, slot1);
+    NetTest::PumpFor(std::chrono::milliseconds(20));
+    EXPECT_FALSE(mail->TipWnd()->isVisible());
+    SkinTest::Move(mail, slot0);
+    ASSERT_TRUE(PumpUntil([&] { return mail->TipWnd()->isVisible(); }));
+    EXPECT_EQ(mail->HoverSlot(), 0);
+    EXPECT_EQ(mail->TipWnd()->TextItems().size(), 5u);
+    EXPECT_EQ(mail->TipWnd()->TextItems().at(1).text, "使用： ");
+    const Rect slot = mail->SlotRect(0);
+    EXPECT_EQ(mail->TipWnd()->pos(), mail->mapToGlobal(QPoint(slot.right + 15, slot.top - 2)));
+    SkinTest::Move(mail, QPoint(100, 20));
+    EXPECT_FALSE(mail->TipWnd()->isVisible());
+    EXPECT_EQ(mail->HoverSlot(), -1);
+}
+
+TEST_F(MailWndTest, TheLobbyLoginLoadsTheAccountsStoreAfresh) {
+    // Account A's mails, then B logs in: B's page holds B's alone.
+    Load({Mail(1), Mail(2)});
+    dlg.ShowPage(mail);
+    ASSERT_TRUE(mail->OpenMailId().has_value());
+    std::filesystem::create_directories(home.File("mail/other"));
+    dlg.Self().account = "other";
+    dlg.ConnectSignUpSvr();
+    EXPECT_EQ(mail->Store().Folder(), home.File("mail/other/"));
+    EXPECT_TRUE(mail->Store().Mails().empty());
+    EXPECT_FALSE(mail->OpenMailId().has_value());
+    EXPECT_FALSE(mail->Detail().has_value());
+    PlayerMailEntry entry{};
+    entry.mailId = 3;
+    entry.title = "欢迎";
+    entry.sender = "系统";
+    entry.content = "<p>你好</p>";
+    entry.attachment = "x:200:3";
+    StoreReceivedMail(*dlg.MailBox(), entry);
+    ASSERT_EQ(mail->Store().Mails().size(), 1u);
+    EXPECT_EQ(IniReadString("mail", "mails", home.File("mail/other/mail.ini")), "3");
+    EXPECT_EQ(home.Read("mail/other/3.html"), Utf8ToAnsi("<p>你好</p>"));
+    EXPECT_EQ(IniReadString("mail", "mails", StoreFile("mail.ini")), "2,1");
+    // Mail 0 is a mail like any other.
+    entry.mailId = 0;
+    StoreReceivedMail(*dlg.MailBox(), entry);
+    dlg.ShowPage(mail);
+    EXPECT_EQ(mail->OpenMailId(), 3);
+    Click(Row(1));
+    EXPECT_EQ(mail->OpenMailId(), 0);
+    EXPECT_EQ(mail->Detail()->id, 0);
+    ClickButton(CMailWnd::kDeleteOpenBtn);
+    EXPECT_EQ(mail->OpenMailId(), 3);
+    EXPECT_FALSE(home.Exists("mail/other/0.mail"));
+}
+
+}  // namespace

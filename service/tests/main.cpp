@@ -1,0 +1,15 @@
+// The account windows' tests drive real windows offscreen inside an application object; the
+// login window holds a web view.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "lobby/tests/WebEngineEnv.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    LobbyTest::PrepareWebEngine();
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
