@@ -15,6 +15,7 @@
 #include "lobby/MsgboxPool.h"
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
+#include "room/PsdDlg.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/Font.h"
@@ -144,6 +145,9 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             return OnMsg(wParam, lParam);
         case WM_LOBBY_LINKSTATE:
             return OnLinkState(wParam, lParam);
+        case WM_LOBBY_SEATPSD:
+            if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
+            return 0;
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {
                 m_net->OnConnectDone(*reinterpret_cast<const ConnectResult*>(lParam));

@@ -80,6 +80,8 @@ class CRegisterDlg;
 class CRoomRightWnd;
 class CRoomWnd;
 class CSetWnd;
+class CTableWnd;
+struct SeatRequest;
 class CShopDlg;
 class CSpeakerDlg;
 class CSwitchDlg;
@@ -349,6 +351,35 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The main window's buttons (lock 1003, unlock 1004, refresh 1018 ...); null before its skin.
     IBtnGroup* ButtonGroup() const { return m_btnGroup.get(); }
 
+    // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
+    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
+    // own record (-1 when not seated), the lock of the own table from the table field. Table
+    // -1 and seat -1 stand up.
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
+                           const std::string& password);
+    // MSGGSQUICKJOIN on the room's game client; nothing without one.
+    void RequestQuickJoin(int roomId);
+    // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
+    void OnSeatPsd(const SeatRequest& request);
+    // The prompt given the pending seat and shown; hidden. Nothing without the prompt.
+    void ShowSeatPassword(int roomId, int table, int seat, bool watch);
+    void HideSeatPassword();
+    CPsdDlg* PsdDlg() const { return m_psdDlg; }
+    // The room page's table view; null without it.
+    CTableWnd* TableView() const;
+    // A room's stored player for the table view; nullopt when not stored. Set by the rooms'
+    // store.
+    using RoomPlayerSource =
+        std::function<std::optional<RoomPlayerInfo>(int roomId, int64_t userId)>;
+    void SetRoomPlayerSource(RoomPlayerSource source) { m_roomPlayers = std::move(source); }
+    // The leave question of a room's game window (may be empty); nullopt without a game window.
+    // Set by the game windows' store.
+    using LeaveTextSource = std::function<std::optional<std::string>(int roomId)>;
+    void SetLeaveTextSource(LeaveTextSource source) { m_leaveTexts = std::move(source); }
+    // The stored record, or the default one (ids 0, table and seat -1).
+    RoomPlayerInfo TableViewPlayer(int roomId, int64_t userId) const;
+    std::optional<std::string> LeaveConfirmText(int roomId) const;
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -448,6 +479,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
+    void CreatePsdDlg();   // LobbyDlgTables.cpp
+    void ReloadPsdSkin(const std::string& skinFolder);
     void CreateBankWnd();
     void CreateMailWnd();  // LobbyDlgMail.cpp
     void ReloadMailSkin(const std::string& skinRoot);
@@ -585,6 +618,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::optional<std::string> m_macText;  // read once
     BagCountSource m_bagCounts;
     RoomSelfSource m_roomSelf;
+    // -- the table view (LobbyDlgTables.cpp) --
+    RoomPlayerSource m_roomPlayers;
+    LeaveTextSource m_leaveTexts;
     std::string m_newLoginDigest;  // of the last login-password change asked for
 
     // -- login road, player data, request results --

@@ -1,21 +1,25 @@
 // The main window's room page: its creator, what the page asks of this window, and the game
 // classes it is given.
 #include <QObject>
+#include <QPointer>
 
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/UserSet.h"
 #include "room/ClassShowWnd.h"
+#include "room/PsdDlg.h"
 #include "room/RoomOwner.h"
 #include "room/RoomWnd.h"
+#include "room/TableOwner.h"
 #include "util/Path.h"
 
 void CLobbyDlg::CreateRoomWnd() {
     // The page's way back into this window. It is a child of the page, so that it outlives
     // everything the page does while it goes.
-    class RoomOwner : public QObject, public IRoomOwner {
+    class RoomOwner : public QObject, public ITableOwner {
       public:
-        RoomOwner(CLobbyDlg* lobby, QObject* parent) : QObject(parent), m_lobby(lobby) {}
+        RoomOwner(CLobbyDlg* lobby, QObject* parent)
+            : QObject(parent), m_lobby(lobby), m_prompt(lobby->m_psdDlg) {}
         RoomInfo GetRoomInfo(int key) override { return m_lobby->GetRoomInfo(key); }
         GameClassInfo GetGameClassInfo(int classId) override {
             return m_lobby->GetGameClassInfo(classId);
@@ -33,8 +37,12 @@ void CLobbyDlg::CreateRoomWnd() {
             LogFormat(LOG_WARN, "CLobbyDlg::RequestMatchPlayerData %d: no network", key);
         }
         bool OpenWebLink(const std::string& url) override { return m_lobby->OpenLink(url); }
-        // The table password prompt is hidden here once it exists.
-        void HideSeatPassword() override {}
+        // Also while the main window goes and its pages are hidden on their way out: the
+        // prompt is reached without the window then.
+        void HideSeatPassword() override {
+            if (m_prompt) m_prompt->hide();
+        }
+        ITableOwner* TableOwner() override { return this; }
         std::string UserSetFile() override {
             return UserSetPath(GetExeDir(), m_lobby->m_self.account);
         }
@@ -42,8 +50,34 @@ void CLobbyDlg::CreateRoomWnd() {
         void ApplyRoomSet() override { m_lobby->ApplyRoomSet(); }
         void BroadcastUserSet() override { m_lobby->BroadcastUserSet(); }
 
+        // The table view's requests (LobbyDlgTables.cpp).
+        RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) override {
+            return m_lobby->TableViewPlayer(roomId, userId);
+        }
+        int64_t SelfId() override { return m_lobby->m_self.UserId(); }
+        void ShowQuestion(int code, int face, int buttons, const std::string& text,
+                          int param) override {
+            m_lobby->ShowMsgBox(code, face, buttons, text, param);
+        }
+        void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
+                               const std::string& password) override {
+            m_lobby->RequestChangeSeat(roomId, table, seat, watch, psdFlag, password);
+        }
+        void ShowSeatPassword(int roomId, int table, int seat, bool watch) override {
+            m_lobby->ShowSeatPassword(roomId, table, seat, watch);
+        }
+        void RequestQuickJoin(int roomId) override { m_lobby->RequestQuickJoin(roomId); }
+        std::optional<std::string> LeaveConfirmText(int roomId) override {
+            return m_lobby->LeaveConfirmText(roomId);
+        }
+        void PostLeaveRoom(int roomId, int flags) override {
+            Platform::PostMsg(m_lobby, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(roomId),
+                              static_cast<LPARAM>(flags));
+        }
+
       private:
         CLobbyDlg* m_lobby;
+        QPointer<CPsdDlg> m_prompt;
     };
 
     m_roomWnd = new CRoomWnd(nullptr, this);

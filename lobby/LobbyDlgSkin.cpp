@@ -163,7 +163,8 @@ void CLobbyDlg::ApplySkin() {
     // 8.
     if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
     m_msgboxPool->SetSkin(folder + "msgbox\\");
-    // 9. The table password, chat line, menu and faces, with their concerns.
+    // 9. The table password; chat line, menu and faces with their concerns.
+    ReloadPsdSkin(folder);
     // 10. Allowance, card recharge, speaker, gift bag and mail with their concerns; the bank.
     if (m_bankWnd) m_bankWnd->ReloadSkin(folder + "bank\\");
     ReloadMailSkin(folder);

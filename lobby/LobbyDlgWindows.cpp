@@ -34,8 +34,8 @@ void CLobbyDlg::CreateSubWindows() {
     // Row 8 (the sign-up window) likewise.
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
-    // Rows 11 to 18 (table password, chat line, menu, faces, allowance, recharge, speaker, gift
-    // bag) likewise.
+    CreatePsdDlg();      // 11
+    // Rows 12 to 18 (chat line, menu, faces, allowance, recharge, speaker, gift bag) likewise.
     InitShopList();  // 19
     // Row 20 (skin chooser) likewise.
     InitTaskList();  // 21

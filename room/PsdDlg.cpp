@@ -6,7 +6,6 @@
 #include "account/TextChecks.h"
 #include "platform/WindowMessage.h"
 #include "room/PageDrawing.h"
-#include "room/RoomOwner.h"
 #include "skin/SkinAssets.h"
 #include "util/CodePage.h"
 #include "util/Font.h"
@@ -37,8 +36,8 @@ constexpr char kTooLong[] = "密码超过%d个字符，请重新输入！";
 
 }  // namespace
 
-CPsdDlg::CPsdDlg(IRoomOwner* owner, QWidget* parent)
-    : CSkinWindow<QDialog>(PsdVariant(), parent), m_owner(owner) {}
+CPsdDlg::CPsdDlg(MsgBoxSink msgBox, QWidget* parent)
+    : CSkinWindow<QDialog>(PsdVariant(), parent), m_msgBox(std::move(msgBox)) {}
 
 CPsdDlg::~CPsdDlg() = default;
 
@@ -87,7 +86,7 @@ void CPsdDlg::SetPendingSeat(int room, int table, int seat, bool watch) {
 }
 
 void CPsdDlg::Notice(const std::string& text) {
-    if (m_owner != nullptr) m_owner->ShowMsgBox(3, 0, 1, text);
+    if (m_msgBox) m_msgBox(3, 0, 1, text);
 }
 
 void CPsdDlg::OnBtnClick(int id) {

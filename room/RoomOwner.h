@@ -13,6 +13,7 @@
 namespace Refreshkit {
 class IRefreshkitProxy;
 }
+class ITableOwner;
 
 class IRoomOwner {
   public:
@@ -36,6 +37,8 @@ class IRoomOwner {
     virtual bool OpenWebLink(const std::string& url) = 0;
     // The table password prompt goes with the room page when the page is hidden.
     virtual void HideSeatPassword() = 0;
+    // What the table view asks of the main window; null: the view sends nothing.
+    virtual ITableOwner* TableOwner() { return nullptr; }
 
     // ---- the room settings ----
     // The per-user settings file of the logged-in account; "" when no one is logged in.

@@ -5,7 +5,10 @@
 #include "room/ClassShowWnd.h"
 #include "room/PageDrawing.h"
 #include "room/RoomOwner.h"
+#include "room/RoomWnd2D.h"
 #include "room/RoomWndEx.h"
+#include "room/TableOwner.h"
+#include "room/TableWnd.h"
 #include "update/IRefreshkitProxy.h"
 
 namespace {
@@ -39,7 +42,10 @@ void CRoomWnd::CreatePages() {
     m_roomListPage = new CRoomWndEx(m_owner, this, this);
     m_roomListPage->BuildControls(m_skinFolder);
     m_roomListPage->hide();
-    // The table view and the match list are built here, hidden, in that order.
+    m_tablePage = new CTableWnd(m_owner != nullptr ? m_owner->TableOwner() : nullptr, this);
+    m_tablePage->hide();
+    m_tablePage->BuildControls(m_skinFolder);
+    // The match list is built here, hidden.
 }
 
 void CRoomWnd::ReloadSkin(const std::string& skinDir) {
@@ -47,10 +53,11 @@ void CRoomWnd::ReloadSkin(const std::string& skinDir) {
     ReloadIfLoaded(m_background, skinDir + "bkg.png");
     if (m_classPage != nullptr) m_classPage->ReloadSkin(skinDir);
     if (m_roomListPage != nullptr) m_roomListPage->ReloadSkin(skinDir);
+    if (m_tablePage != nullptr) m_tablePage->ReloadSkin(skinDir);
     update();
 }
 
-void CRoomWnd::ShowPage(int page, GameClassInfo cls, RoomInfo /*room*/) {
+void CRoomWnd::ShowPage(int page, GameClassInfo cls, RoomInfo room) {
     m_page = page;
     if (m_classPage != nullptr) m_classPage->setVisible(page == kClassPage);
     if (m_roomListPage != nullptr) {
@@ -66,10 +73,26 @@ void CRoomWnd::ShowPage(int page, GameClassInfo cls, RoomInfo /*room*/) {
             m_roomListPage->hide();
         }
     }
-    // Page 3: the table view's title "%s > %s" (game name, room name), its field reset for the
-    // room and the game's table pictures, then the view shown; any other page hides it and sets
-    // the field's room id to 0. Page 2: the match list shown with its rows rebuilt from the
-    // match records; any other page hides it. Both with their windows.
+    if (m_tablePage != nullptr) {
+        CRoomWnd2D* field = m_tablePage->Field();
+        if (page == kTablePage) {
+            if (field != nullptr) {
+                m_tablePage->SetTitle(room.gamename + " > " + room.roomname);
+                if (m_owner != nullptr && m_owner->TableOwner() != nullptr) {
+                    field->SetSelfId(m_owner->TableOwner()->SelfId());
+                }
+                field->Init(room.tablenum, room.roomtype, room.roomid, room.playernum);
+                field->LoadTableSkin(room.gamekey);
+                field->show();
+            }
+            m_tablePage->show();
+        } else {
+            m_tablePage->hide();
+            if (field != nullptr) field->SetRoomId(0);
+        }
+    }
+    // Page 2: the match list shown with its rows rebuilt from the match records; any other page
+    // hides it. With its window.
 }
 
 void CRoomWnd::OnEnterRoom(int key) {

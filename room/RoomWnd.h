@@ -19,6 +19,7 @@
 
 class CClassShowWnd;
 class CRoomWndEx;
+class CTableWnd;
 class IRoomOwner;
 
 class CRoomWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver {
@@ -52,15 +53,17 @@ class CRoomWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver {
     int CurrentPage() const { return m_page; }
     CClassShowWnd* ClassPage() const { return m_classPage; }
     CRoomWndEx* RoomListPage() const { return m_roomListPage; }
+    CTableWnd* TablePage() const { return m_tablePage; }
 
   protected:
     void hideEvent(QHideEvent* event) override;
 
   private:
     IRoomOwner* m_owner;
-    // Children, deleted with the page. The table view (child 1084) and the match list (1086)
-    // join them when they exist; until then their steps do nothing.
+    // Children, deleted with the page. The match list (1086) joins them when it exists; until
+    // then its steps do nothing.
     CClassShowWnd* m_classPage = nullptr;
     CRoomWndEx* m_roomListPage = nullptr;
+    CTableWnd* m_tablePage = nullptr;
     int m_page = kClassPage;
 };

@@ -30,7 +30,7 @@
 struct SkinVariant {
     enum class Press {
         DragWindow,  // a press that hits no button drags the window
-        TitleBand,   // ... only within the top kTitleBand pixels
+        TitleBand,   // ... only within the top band (titleBand)
         Page,        // child pages: to the button group only
     };
     enum class Shape { RoundCorners, Plain };
@@ -45,6 +45,7 @@ struct SkinVariant {
     };
 
     Press press = Press::DragWindow;
+    int titleBand = 35;  // TitleBand: a press with y at most this drags
     bool trackLeave = true;  // false for child pages
     Shape shape = Shape::RoundCorners;
     OkKey ok = OkKey::Ignore;
@@ -211,7 +212,7 @@ void CSkinWindow<Base>::OnLButtonDown(int x, int y) {
     const bool onButton = m_btnGroup && m_btnGroup->OnLButtonDown(x, y);
     using P = SkinVariant::Press;
     if (onButton || m_variant.press == P::Page) return;
-    if (m_variant.press == P::TitleBand && y > kTitleBand) return;
+    if (m_variant.press == P::TitleBand && y > m_variant.titleBand) return;
     StartDrag();
 }
 

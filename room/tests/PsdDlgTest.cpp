@@ -35,7 +35,11 @@ class PsdDlgTest : public ::testing::Test {
         skin.Strip("btn_ok.png", 70, 26, 4, RoomTest::StateColours(220));
         skin.Strip("btn_cancel.png", 70, 26, 4, RoomTest::StateColours(120));
         skin.Ini("[config]\r\nedittextcolor=1,2,3\r\neditbkgcolor=250,251,252\r\n");
-        dlg = std::make_unique<CPsdDlg>(&owner, &main);
+        dlg = std::make_unique<CPsdDlg>(
+            [this](int code, int face, int buttons, const std::string& text) {
+                owner.ShowMsgBox(code, face, buttons, text);
+            },
+            &main);
         dlg->BuildControls(skin.Path());
     }
     void TearDown() override { SkinTest::SaveIfFailed(dlg.get()); }

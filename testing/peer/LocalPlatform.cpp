@@ -262,10 +262,10 @@ void CLocalPlatform::Impl::JournalBody(Server server, int conn, const Frame& fra
 }
 
 const Account* CLocalPlatform::Impl::AccountOf(Server server, int conn, const DecodedBody& body) {
-    if (body.Find("account")) return m_world.FindAccount(body.Text("account"));
-    if (body.Find("user")) return m_world.FindUser(static_cast<int>(body.Int("user")));
+    if (body.Find("account")) return FindAccount(body.Text("account"));
+    if (body.Find("user")) return FindUser(static_cast<int>(body.Int("user")));
     const auto found = Conns(server).find(conn);
-    return found != Conns(server).end() ? m_world.FindUser(found->second.user) : nullptr;
+    return found != Conns(server).end() ? FindUser(found->second.user) : nullptr;
 }
 
 std::string CLocalPlatform::Impl::Verdict(Server server, int conn, const DecodedBody& body,
@@ -339,8 +339,9 @@ void CLocalPlatform::Impl::OnConnClosed(Server server, int conn) {
 // ---- authentication, lobby and sign-up servers
 
 void CLocalPlatform::Impl::AnswerAuth(int conn, const DecodedBody& body) {
+    if (body.id == 10020) return Register(conn, body);
     if (body.id != 10001) return;
-    const Account* account = m_world.FindAccount(body.Text("account"));
+    const Account* account = FindAccount(body.Text("account"));
     const std::string zero(16, '\0');
     if (!account) {
         return Send(Server::kAuth, conn, 10002, AuthLoginResultBody(100006, 0, zero, ""));
@@ -357,7 +358,7 @@ void CLocalPlatform::Impl::AnswerAuth(int conn, const DecodedBody& body) {
 
 void CLocalPlatform::Impl::AnswerLobby(int conn, const DecodedBody& body) {
     if (body.id == 11001) {
-        const Account* account = m_world.FindAccount(body.Text("account"));
+        const Account* account = FindAccount(body.Text("account"));
         int result = 0;
         if (!account) {
             result = 100006;
@@ -372,7 +373,7 @@ void CLocalPlatform::Impl::AnswerLobby(int conn, const DecodedBody& body) {
     }
     if (body.id == 20) {
         const int user = Conns(Server::kLobby)[conn].user;
-        const Account* account = m_world.FindUser(user);
+        const Account* account = FindUser(user);
         // Player data goes only to the logged-in user who asks for his own.
         if (!account || body.Int("user") != user ||
             !SecretOk(Server::kLobby, conn, body, "digest")) {

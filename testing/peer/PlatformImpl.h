@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <atomic>
@@ -92,6 +93,12 @@ class CLocalPlatform::Impl {
     void AnswerSignUp(int conn, const DecodedBody& body);
     void SendPlayerData(int conn, const Account& account, int mask);
 
+    // Sign-ups (PlatformRegister.cpp): accounts made by MSGAUTHREGISTER live beside the world's,
+    // and the logins look in both.
+    const Account* FindAccount(std::string_view account) const;
+    const Account* FindUser(int userNumber) const;
+    void Register(int conn, const DecodedBody& body);
+
     // The lobby server's bank (PlatformBank.cpp): carried and bank gold and the safe password of
     // every account, changed by deposits, take-outs, transfers and safe-password changes.
     struct Wallet {
@@ -103,10 +110,13 @@ class CLocalPlatform::Impl {
     // The account as its data go out now: its gold and its safe-password flag from the wallet.
     Account Current(const Account& account);
     void AnswerBank(int conn, const DecodedBody& body);
-    int BankInOut(int conn, const Account& account, const DecodedBody& body);
+    // A take-out in a room: the same bank, answered on the room's game connection.
+    void AnswerRoomBank(int conn, const DecodedBody& body);
+    int BankInOut(int conn, const Account& account, const DecodedBody& body,
+                  Server server = Server::kLobby);
     int BankTransfer(int conn, const Account& account, const DecodedBody& body);
     int ModifySafePassword(const Account& account, const DecodedBody& body);
-    void SendValues(int conn, const Account& account);
+    void SendValues(int conn, const Account& account, Server server = Server::kLobby);
 
     // The lobby server's profiles (PlatformProfile.cpp): the login digest, head, gender and
     // nickname of every account, changed by login-password (30, kind 0) and profile (11020)
@@ -151,6 +161,7 @@ class CLocalPlatform::Impl {
     std::map<int, RoomState> m_rooms;     // room id -> state
     std::map<int, Wallet> m_wallets;      // user number -> bank
     std::map<int, Profile> m_profiles;    // user number -> profile
+    std::deque<Account> m_registered;     // signed up here; a deque keeps the pointers valid
     std::mt19937 m_random;
     std::atomic<int> m_httpRequests{0};  // counted on the host's thread
 

@@ -1,0 +1,192 @@
+// The table view inside the main window, with a game server on loopback: the seat clicks and
+// the password prompt end as seat-change requests at the server, quick join as its request.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <filesystem>
+
+#include "lobby/LobbyNet.h"
+#include "lobby/Pool.h"
+#include "lobby/protocol/MsgIds.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/NetSupport.h"
+#include "room/PsdDlg.h"
+#include "room/RoomWnd.h"
+#include "room/RoomWnd2D.h"
+#include "room/TableWnd.h"
+#include "testing/TcpPeer.h"
+
+namespace {
+
+using LobbyTest::MsgBoxRecorder;
+using LobbyTest::TestLobbyDlg;
+using NetTest::Encode;
+using NetTest::MessagesOf;
+using NetTest::PumpUntil;
+using NetTest::ReceivedFrame;
+
+constexpr int kAreaId = 3;
+constexpr int kUser = 1001;
+constexpr int kRoom = 7;
+constexpr int64_t kBob = (int64_t{kAreaId} << 32) | 1002;
+
+class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        for (Testing::CTcpPeer* peer : {&auth, &lobby, &game}) ASSERT_TRUE(peer->Listen());
+        // The test game's table pictures and the heads, beside the default skin.
+        const std::string build = std::getenv("LOBBY_BINARY_DIR");
+        for (const char* folder : {"games/testgame/room", "head"}) {
+            std::error_code ec;
+            std::filesystem::create_directories(home.File(folder), ec);
+            std::filesystem::copy(build + "/" + folder, home.File(folder),
+                                  std::filesystem::copy_options::recursive, ec);
+            ASSERT_FALSE(ec) << folder;
+        }
+        home.Write("config.ini", "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=" +
+                                     std::to_string(kAreaId) + "\r\n");
+        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
+                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
+                                  std::to_string(lobby.Port()) + "\r\n");
+    }
+    // Started, logged in, in a table room of 10 tables whose game link is up, its table view
+    // shown with Bob at table 2 seat 1 and the table list arrived.
+    void Enter(TestLobbyDlg& dlg) {
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.SetMsgBoxTarget(&boxes);
+        dlg.Self().areaId = kAreaId;
+        dlg.Self().userNumber = kUser;
+        RoomInfo room;
+        room.roomid = kRoom;
+        room.roomtype = 2;
+        room.tablenum = 10;
+        room.playernum = 4;
+        room.gamekey = "testgame";
+        room.gamename = "测试游戏";
+        room.roomname = "新手房";
+        room.roomsvrip = "127.0.0.1";
+        room.roomsvrport = game.Port();
+        ASSERT_TRUE(dlg.AddRoomInfo(kRoom, room));
+        dlg.ConnectGameSvr(kRoom);
+        ASSERT_TRUE(PumpUntil([&] {
+            auto client = dlg.Net()->Registry()->GetGameClient(kRoom);
+            return client && client->IsConnected();
+        }));
+        // The window shows itself once the lobby login succeeded.
+        dlg.resize(1024, 738);
+        dlg.show();
+        dlg.RoomWnd()->ShowPage(CRoomWnd::kTablePage, GameClassInfo{}, room);
+        view = dlg.TableView();
+        ASSERT_NE(view, nullptr);
+        field = view->Field();
+        field->SeatPlayer(kBob, "bob", 1, false, 4, false, 2, 1);
+        field->SetTablesLoaded(true);
+        field->Rebuild();
+        field->grab();
+    }
+    // Table 2's cell starts at (360, 0); its chairs lie around (450, 65).
+    static QPoint Chair(int seat) {
+        const QPoint offsets[4] = {{-14, -50}, {50, -14}, {-14, 24}, {-78, -14}};
+        return QPoint(450, 65) + offsets[seat] + QPoint(14, 14);
+    }
+    std::optional<ReceivedFrame> Next(size_t before) {
+        if (!PumpUntil([&] { return MessagesOf(game, 0).size() > before; })) return std::nullopt;
+        return MessagesOf(game, 0)[before];
+    }
+    static SeatChangeInfo Seat(int table, int seat, bool watch, bool psd, const char* password) {
+        SeatChangeInfo info{};
+        info.roomId = kRoom;
+        info.areaId = kAreaId;
+        info.userNumber = kUser;
+        info.fromTable = -1;
+        info.fromSeat = -1;
+        info.toTable = table;
+        info.toSeat = seat;
+        info.flag2 = psd ? 1 : 0;
+        info.password.Set(password);
+        info.flag3 = watch ? 1 : 0;
+        return info;
+    }
+
+    Testing::CTcpPeer auth, lobby, game;
+    MsgBoxRecorder boxes;
+    CTableWnd* view = nullptr;
+    CRoomWnd2D* field = nullptr;
+};
+
+TEST_F(LobbyDlgTables, ClickingAPlayersChairAtAPlayingTableWatches) {
+    TestLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    EXPECT_EQ(view->Title(), "测试游戏 > 新手房");
+    field->SetTableStatus(2, 2, true);
+    const size_t before = MessagesOf(game, 0).size();
+    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(1));
+    const std::optional<ReceivedFrame> got = Next(before);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->type, MSGPLAYERCHANGESEAT);
+    EXPECT_EQ(got->body, Encode(WriteSeatChangeInfo, Seat(2, 1, true, false, "")));
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // At a table that is not playing the chair is only refused.
+    field->SetTableStatus(2, 1, true);
+    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(1));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "该座位已有人，请选择其他座位");
+    // The next message on the link is the quick join that follows: no seat change between.
+    view->OnBtnClick(CTableWnd::kJoinButton);
+    const std::optional<ReceivedFrame> after = Next(before + 1);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->type, MSGGSQUICKJOIN);
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
+    TestLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    field->SetTableLocked(2, true, true);
+    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));
+    CPsdDlg* prompt = dlg.PsdDlg();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(prompt->isVisible());
+    EXPECT_EQ(prompt->Pending().table, 2);
+    EXPECT_EQ(prompt->Pending().seat, 3);
+    EXPECT_FALSE(prompt->Pending().watch);
+
+    // A short password is refused with the main window's notice, and nothing is sent.
+    const size_t before = MessagesOf(game, 0).size();
+    QTest::keyClicks(prompt->Edit(), "abc");
+    prompt->OnBtnClick(1002);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "密码少于6个字符，请重新输入！");
+    QTest::keyClicks(prompt->Edit(), "defg");
+    QTest::keyClick(prompt->Edit(), Qt::Key_Return);
+    const std::optional<ReceivedFrame> got = Next(before);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->type, MSGPLAYERCHANGESEAT);
+    EXPECT_EQ(got->body, Encode(WriteSeatChangeInfo, Seat(2, 3, false, true, "abcdefg")));
+    EXPECT_FALSE(prompt->isVisible());
+
+    // Leaving the room page hides an open prompt.
+    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));
+    ASSERT_TRUE(prompt->isVisible());
+    dlg.RoomWnd()->ShowPage(CRoomWnd::kRoomListPage, GameClassInfo{}, RoomInfo{});
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_EQ(field->RoomId(), 0);
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgTables, QuickJoinAsksTheRoomsServer) {
+    TestLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    const size_t before = MessagesOf(game, 0).size();
+    view->OnBtnClick(CTableWnd::kJoinButton);
+    const std::optional<ReceivedFrame> got = Next(before);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->type, MSGGSQUICKJOIN);
+    EXPECT_EQ(got->body, Encode(WriteRoomIdReq, RoomIdReq{kRoom}));
+    dlg.OnDestroy();
+}
+
+}  // namespace
