@@ -355,6 +355,17 @@ TEST_F(PlayerDataWndTest, TheBaseDataPageShowsTheRecordAndTheBadgeCell) {
     for (const auto& t : texts) EXPECT_EQ(base->ItemText(t.item).text, t.text) << t.text;
     EXPECT_EQ(base->HeadIndex(), 2);
     EXPECT_EQ(base->Chooser()->HeadWnd()->SelectedIndex(), 2);
+    // The picture of the head shown (stored 6: head 2), stretched into the head's place.
+    for (int i = 0; i < 4; ++i) {
+        LobbyTest::WriteFlat(home.File("head/" + std::to_string(i) + ".png"), 20, 20,
+                             QColor(250, 40 * i, 10));
+    }
+    FreeHeadImages();
+    dlg.ShowPage(wnd);
+    const QImage shown = Grab(base, "playerdata-head");
+    for (const QPoint at : {QPoint(41, 56), QPoint(84, 99), QPoint(128, 143)}) {
+        EXPECT_EQ(shown.pixel(at), QColor(250, 80, 10).rgb()) << at.x();
+    }
 
     // The member badge: the main window's count-down gives the page level and flag.
     const std::string common = home.File("resource/common/");
