@@ -56,7 +56,6 @@ class PlayerDataRoad : public LobbyTest::LobbyDlgTest {
         login->AccountEdit()->setText("tester");
         login->PasswordEdit()->setText(QString::fromStdString(password));
         login->OnBtnClick(CLoginDlg::kLoginBtn);
-        dlg->RequestAuthLogin("tester", digest);
         // The main screen: the page shows the base record and the values.
         EXPECT_TRUE(PumpUntil([&] {
             CPlayerBaseDataWnd* base = dlg->PlayerDataWnd()->BaseDataWnd();
@@ -64,6 +63,7 @@ class PlayerDataRoad : public LobbyTest::LobbyDlgTest {
                    base->ItemText(CPlayerBaseDataWnd::kGoldItem).text == "52000" &&
                    base->ItemText(CPlayerBaseDataWnd::kAccountItem).text == "tester";
         })) << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
+        EXPECT_EQ(dlg->Self().digest, digest) << "the click logs in with the typed password";
         return dlg;
     }
     static void Click(QWidget* wnd, IBtnGroup* buttons, int id) {

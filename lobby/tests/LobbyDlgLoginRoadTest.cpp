@@ -95,7 +95,6 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
 TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
     const QImage before = dlg.grab().toImage();
     ClickLogin();
-    dlg.RequestAuthLogin("tester", kDigest);
     ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
 
     // The session.
@@ -279,7 +278,6 @@ TEST_F(LoginRoad, ARefusedLobbyLoginGivesTheButtonBackAndARetryLogsIn) {
         return Peer::Reply{{Peer::Result(MSGLSLOGIN, 100006)}};
     });
     ClickLogin();
-    dlg.RequestAuthLogin("tester", kDigest);
     const LobbyTest::RecordedBox* box = WaitBox(1);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->code, 3);
@@ -294,7 +292,6 @@ TEST_F(LoginRoad, ARefusedLobbyLoginGivesTheButtonBackAndARetryLogsIn) {
     // The authentication link was given up for the lobby login: the retry opens it again.
     platform.ClearOverrides();
     ClickLogin();
-    dlg.RequestAuthLogin("tester", kDigest);
     ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
     EXPECT_EQ(Received("auth", MSGAUTHLOGIN), 2u);
     EXPECT_EQ(boxes.boxes.size(), 1u);
