@@ -37,6 +37,10 @@ std::unique_ptr<CRoomWnd2D> MakeField() {
 // One player walks between the free chairs of tables 0 and 1.
 void BM_SeatChangeRedrawsTwoTables(benchmark::State& state) {
     auto field = MakeField();
+    if (field->Field().UnitWidth() == 0 || field->HeadCount() == 0) {
+        state.SkipWithError("no default skin: run from the build folder or set LOBBY_HOME");
+        return;
+    }
     QImage target(field->size(), QImage::Format_ARGB32_Premultiplied);
     field->render(&target);  // the first paint renders the whole field
     bool second = false;
@@ -51,6 +55,10 @@ BENCHMARK(BM_SeatChangeRedrawsTwoTables)->Name("tablefield_seat_change_two_table
 
 void BM_SeatChangeRendersTheWholeField(benchmark::State& state) {
     auto field = MakeField();
+    if (field->Field().UnitWidth() == 0 || field->HeadCount() == 0) {
+        state.SkipWithError("no default skin: run from the build folder or set LOBBY_HOME");
+        return;
+    }
     QImage target(field->size(), QImage::Format_ARGB32_Premultiplied);
     bool second = false;
     for (auto _ : state) {
