@@ -75,6 +75,11 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
             auto client = dlg.Net()->Registry()->GetGameClient(kRoom);
             return client && client->IsConnected();
         }));
+        // The room login the connect sends comes first on the link.
+        ASSERT_TRUE(PumpUntil([&] {
+            const auto frames = MessagesOf(game, 0);
+            return !frames.empty() && frames[0].type == MSGGSCLIENTENTER;
+        }));
         // The window shows itself once the lobby login succeeded.
         dlg.resize(1024, 738);
         dlg.show();
