@@ -86,7 +86,11 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             if (ok) PlayerWindows().ClearRechargeEdits();
             break;
         case 11130:
-            if (ok) PlayerWindows().StartSpin(r.value1);
+            if (ok) {
+                PlayerWindows().StartSpin(r.value1);
+            } else {
+                PlayerWindows().OnSpinRefused();
+            }
             break;
         default:
             break;

@@ -41,9 +41,10 @@ void CLobbyDlg::CreateSubWindows() {
     CreatePsdDlg();      // 11
     // Rows 12 to 18 (chat line, menu, faces, allowance, recharge, speaker, gift bag) likewise.
     InitShopList();  // 19
-    CreateSwitchDlg();  // 20
-    InitTaskList();  // 21
-    // Rows 22 and 23 (wheel, notice line) likewise.
+    CreateSwitchDlg();    // 20
+    InitTaskList();       // 21
+    CreateBigWheelDlg();  // 22
+    // Row 23 (notice line) likewise.
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
