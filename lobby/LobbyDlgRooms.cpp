@@ -229,23 +229,11 @@ CRoomState& CLobbyDlg::Rooms() {
         m_roomState = std::make_unique<CRoomState>(m_roomStore, *m_roomHost);
         m_roomState->SetViews(RoomViews{&m_roomHost->gameDlgs, &m_roomHost->field, nullptr,
                                         &m_roomHost->pages, &m_roomHost->panels});
-        // The own game part and the stored players of a room, and a game window's leave
-        // question, for the requests and the table view.
+        // The own game part of a room, for the requests.
         SetRoomSelfSource([this](int roomId) -> std::optional<PlayerGameInfo> {
             const RoomPlayerInfo own = m_roomState->GetRoomPlayer(roomId, m_self.UserId());
             if (own.areaId == 0 && own.userNumber == 0) return std::nullopt;
             return own.game;
-        });
-        SetRoomPlayerSource([this](int roomId, int64_t userId) -> std::optional<RoomPlayerInfo> {
-            const RoomPlayerInfo player = m_roomState->GetRoomPlayer(roomId, userId);
-            if (player.areaId == 0 && player.userNumber == 0) return std::nullopt;
-            return player;
-        });
-        SetLeaveTextSource([this](int roomId) -> std::optional<std::string> {
-            IGameView* dlg = m_roomState->GetGameDlg(roomId);
-            if (dlg == nullptr) return std::nullopt;
-            return dlg->GameWnd() != nullptr ? dlg->GameWnd()->GetLeaveConfirmText()
-                                             : std::string();
         });
     }
     return *m_roomState;
