@@ -157,6 +157,11 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
                 OnSkinDownloadAnswer(static_cast<int>(wParam),
                                      reinterpret_cast<const MsgboxContext*>(lParam)->extra);
             }
+            // The table view's leave question (LobbyDlgTables.cpp).
+            if (lParam != 0 && reinterpret_cast<const MsgboxContext*>(lParam)->code == 11) {
+                OnLeaveTableAnswer(static_cast<int>(wParam),
+                                   reinterpret_cast<const MsgboxContext*>(lParam)->param);
+            }
             return 0;
         case WM_LOBBY_SEATPSD:
             if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
