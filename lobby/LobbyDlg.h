@@ -277,9 +277,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetRoomViews(const RoomViews& views);
     // What the game windows ask of the main window.
     IGameDlgOwner& GameDlgOwner();
+    // The room players and game windows (CRoomState's, by the same names).
     RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const;
+    std::vector<int64_t> GetTablePlayers(int roomId, int table) const;
     void SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game);
+    void SetPlayerMatchPart(int64_t userId, const IntSix& alt);
     void SetPlayerGold(int64_t userId, int gold, int value5);
+    void ResetRoomSeats(int roomId);
+    // The side panel's row of the player.
+    void UpdatePlayerRow(int roomId, const RoomPlayerInfo& player);
+    IGameView* GetGameDlg(int roomId) const;
+    std::vector<IGameView*> GetGameDlgs() const;
+    void DestroyGameDlgs();
     void EnterRoom(int roomId);
     void OpenGameDlg(int roomId);
     void CloseRoomWnd(int roomId);

@@ -271,9 +271,22 @@ IGameDlgOwner& CLobbyDlg::GameDlgOwner() {
 RoomPlayerInfo CLobbyDlg::GetRoomPlayer(int roomId, int64_t userId) const {
     return Rooms().GetRoomPlayer(roomId, userId);
 }
+std::vector<int64_t> CLobbyDlg::GetTablePlayers(int roomId, int table) const {
+    return Rooms().GetTablePlayers(roomId, table);
+}
 void CLobbyDlg::SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game) {
     Rooms().SetPlayerGameInfo(userId, game);
 }
+void CLobbyDlg::SetPlayerMatchPart(int64_t userId, const IntSix& alt) {
+    Rooms().SetPlayerMatchPart(userId, alt);
+}
+void CLobbyDlg::ResetRoomSeats(int roomId) { Rooms().ResetRoomSeats(roomId); }
+void CLobbyDlg::UpdatePlayerRow(int roomId, const RoomPlayerInfo& player) {
+    Rooms().UpdatePlayerRow(roomId, player);
+}
+IGameView* CLobbyDlg::GetGameDlg(int roomId) const { return Rooms().GetGameDlg(roomId); }
+std::vector<IGameView*> CLobbyDlg::GetGameDlgs() const { return Rooms().GetGameDlgs(); }
+void CLobbyDlg::DestroyGameDlgs() { Rooms().DestroyGameDlgs(); }
 void CLobbyDlg::SetPlayerGold(int64_t userId, int gold, int value5) {
     Rooms().SetPlayerGold(userId, gold, value5);
 }

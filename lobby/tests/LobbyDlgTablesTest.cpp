@@ -74,6 +74,9 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
             auto client = dlg.Net()->Registry()->GetGameClient(kRoom);
             return client && client->IsConnected();
         }));
+        // The link's first message is the room's login.
+        ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(game, 0).empty(); }));
+        ASSERT_EQ(MessagesOf(game, 0)[0].type, MSGGSCLIENTENTER);
         // The window shows itself once the lobby login succeeded.
         dlg.resize(1024, 738);
         dlg.show();
