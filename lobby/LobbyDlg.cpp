@@ -146,14 +146,14 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             return OnMsg(wParam, lParam);
         case WM_LOBBY_LINKSTATE:
             return OnLinkState(wParam, lParam);
+        case WM_LOBBY_SEATPSD:
+            if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
+            return 0;
         case WM_LOBBY_LEAVEROOM:
             OnLeaveRoom(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
         case WM_LOBBY_ROOMINFO:
             OnRoomInfo();
-            return 0;
-        case WM_LOBBY_SEATPSD:
-            if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
             return 0;
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {

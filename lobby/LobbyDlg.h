@@ -299,9 +299,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnRoomInfo();
     // The game servers' answers to 13010, 13080, 13110 and 13130; false for other requests.
     bool OnRoomResult(int roomId, const ResultInfo& result);
-    // The requests of rooms on the room's game client; nothing without it. (RequestChangeSeat
-    // is the table view's, LobbyDlgTables.cpp.)
+    // The requests of rooms on the room's game client; nothing without it.
     void RequestLoginGS(int roomId);
+    // MSGPLAYERCHANGESEAT: the own table and seat from the room's own record (-1 when not
+    // seated), the lock of the own table from the table field. Table -1 and seat -1 stand up.
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
+                           const std::string& password);
     void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
     void RequestGameReady(int roomId);
     // Signs up for (true) or withdraws from a match; the stored flag follows a request sent.
@@ -384,11 +387,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnAuthLoginUnreachable() override;
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
-    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
-    // own record (-1 when not seated), the lock of the own table from the table field. Table
-    // -1 and seat -1 stand up.
-    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
-                           const std::string& password);
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
