@@ -281,9 +281,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetRoomViews(const RoomViews& views);
     // What the game windows ask of the main window.
     IGameDlgOwner& GameDlgOwner();
+    // The room players and game windows (CRoomState's, by the same names).
     RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const;
+    std::vector<int64_t> GetTablePlayers(int roomId, int table) const;
     void SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game);
+    void SetPlayerMatchPart(int64_t userId, const IntSix& alt);
     void SetPlayerGold(int64_t userId, int gold, int value5);
+    void ResetRoomSeats(int roomId);
+    // The side panel's row of the player.
+    void UpdatePlayerRow(int roomId, const RoomPlayerInfo& player);
+    IGameView* GetGameDlg(int roomId) const;
+    std::vector<IGameView*> GetGameDlgs() const;
+    void DestroyGameDlgs();
     void EnterRoom(int roomId);
     void OpenGameDlg(int roomId);
     void CloseRoomWnd(int roomId);
@@ -294,9 +303,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnRoomInfo();
     // The game servers' answers to 13010, 13080, 13110 and 13130; false for other requests.
     bool OnRoomResult(int roomId, const ResultInfo& result);
-    // The requests of rooms on the room's game client; nothing without it. (RequestChangeSeat
-    // is the table view's, LobbyDlgTables.cpp.)
+    // The requests of rooms on the room's game client; nothing without it.
     void RequestLoginGS(int roomId);
+    // MSGPLAYERCHANGESEAT: the own table and seat from the room's own record (-1 when not
+    // seated), the lock of the own table from the table field. Table -1 and seat -1 stand up.
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
+                           const std::string& password);
     void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
     void RequestGameReady(int roomId);
     // Signs up for (true) or withdraws from a match; the stored flag follows a request sent.
