@@ -450,9 +450,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CPsdDlg* PsdDlg() const { return m_psdDlg; }
     // The room page's table view; null without it.
     CTableWnd* TableView() const;
-    // The leave question of the room's game window (CGameDlg::GetLeaveConfirmText; may be
-    // empty); nullopt when the room has no game window.
-    std::optional<std::string> LeaveConfirmText(int roomId);
+    // A room's stored player for the table view; nullopt when not stored. Set by the rooms'
+    // store.
+    using RoomPlayerSource =
+        std::function<std::optional<RoomPlayerInfo>(int roomId, int64_t userId)>;
+    void SetRoomPlayerSource(RoomPlayerSource source) { m_roomPlayers = std::move(source); }
+    // The leave question of a room's game window (may be empty); nullopt without a game window.
+    // Set by the game windows' store.
+    using LeaveTextSource = std::function<std::optional<std::string>(int roomId)>;
+    void SetLeaveTextSource(LeaveTextSource source) { m_leaveTexts = std::move(source); }
+    // The stored record, or the default one (ids 0, table and seat -1).
+    RoomPlayerInfo TableViewPlayer(int roomId, int64_t userId) const;
+    std::optional<std::string> LeaveConfirmText(int roomId) const;
 
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
@@ -709,6 +718,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::optional<std::string> m_macText;  // read once
     BagCountSource m_bagCounts;
     RoomSelfSource m_roomSelf;
+    // -- the table view (LobbyDlgTables.cpp) --
+    RoomPlayerSource m_roomPlayers;
+    LeaveTextSource m_leaveTexts;
     std::string m_newLoginDigest;  // of the last login-password change asked for
 
     // -- login road, player data, request results --
