@@ -337,13 +337,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) override;
     void OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) override;
     void OnMSGRESULT(const ResultInfo& result, int roomId) override;
-    // The windows of the player's items, mails, tasks and rewards; null puts the silent default
-    // back. Not owned.
+    // The windows of the player's items, tasks and rewards; null puts the silent default back.
+    // Not owned.
     void SetPlayerWindows(IPlayerWindows* windows);
     // The answers of the game servers' requests (13010, 13080, 13110, 13130), handled with the
     // rooms.
     using RoomResultHandler = std::function<void(int roomId, const ResultInfo& result)>;
     void SetRoomResultHandler(RoomResultHandler handler) { m_roomResults = std::move(handler); }
+    // The player's items and tasks as the lobby server last told them.
     const CPlayerRecords& Records() const { return m_records; }
     const AllowanceCfg& Allowance() const { return m_allowance; }
     // The online count the lobby server last told.

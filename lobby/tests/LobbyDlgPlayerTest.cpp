@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <filesystem>
 
+#include "account/PlayerBaseDataWnd.h"
+#include "account/PlayerDataWnd.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ToolButtonDlg.h"
 #include "room/RoomSetDlg.h"
@@ -89,6 +91,12 @@ class LobbyDlgPlayer : public LobbyTest::LobbyDlgTest {
         return r;
     }
     IBtnGroup& Buttons() { return *dlg.ButtonGroup(); }
+    // A text of the player data page's base-data page.
+    std::string DataPageText(CPlayerBaseDataWnd::Item item) const {
+        const CPlayerDataWnd* page = dlg.PlayerDataWnd();
+        if (page == nullptr || page->BaseDataWnd() == nullptr) return "(no page)";
+        return page->BaseDataWnd()->ItemText(item).text;
+    }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
         for (const RecordedBox& box : boxes.boxes) texts.push_back(box.text);
@@ -110,7 +118,7 @@ TEST_F(LobbyDlgPlayer, ABaseRecordOfAnotherPlayerChangesNothing) {
     EXPECT_EQ(dlg.Text(CLobbyDlg::kNicknameText).text, nickname);
     EXPECT_FALSE(dlg.HasSafePassword());
     EXPECT_TRUE(Buttons().IsButtonVisible(1003));
-    EXPECT_TRUE(windows.calls.empty());
+    EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kNicknameItem), "");
     EXPECT_FALSE(std::filesystem::exists(home.File("UserSet/tester.ini")));
 }
 
@@ -121,6 +129,7 @@ TEST_F(LobbyDlgPlayer, TheOwnBaseRecordIsStoredShownAndSetsTheMachineButtons) {
     EXPECT_TRUE(dlg.HasSafePassword());
     EXPECT_FALSE(Buttons().IsButtonVisible(1003));
     EXPECT_TRUE(Buttons().IsButtonVisible(1004));
+    EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kNicknameItem), "牌友");
     EXPECT_TRUE(std::filesystem::exists(home.File("UserSet/tester.ini")));
 
     dlg.OnMSGPLAYERBASEINFO(self, Base(0x601));
@@ -216,6 +225,7 @@ TEST_F(LobbyDlgPlayer, ValuesAreShownAndCarriedGoldAboveHalfABillionWarns) {
         EXPECT_EQ(dlg.Text(CLobbyDlg::kGoldText).text, std::to_string(gold));
         EXPECT_EQ(dlg.Text(CLobbyDlg::kIngotText).text, "20");
         EXPECT_EQ(dlg.Text(CLobbyDlg::kBankText).text, "100000");
+        EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kGoldItem), std::to_string(gold));
         ASSERT_EQ(boxes.boxes.size(), warns ? 1u : 0u) << gold;
         if (warns) {
             EXPECT_EQ(boxes.boxes[0].code, 16);
