@@ -119,10 +119,10 @@ void CLobbyDlg::ResetLoginButton() {
     if (m_loginDlg) m_loginDlg->ResetLoginButton();
 }
 
-void CLobbyDlg::OnServerLinkUp(int kind, int /*roomId*/) {
-    // The game servers' login (RequestLoginGS) comes with the rooms.
+void CLobbyDlg::OnServerLinkUp(int kind, int roomId) {
     if (kind == kLobbyClient) RequestLobbyLogin();
     if (kind == kSignUpClient) RequestSignUpLogin();
+    if (kind == kGameClient) RequestLoginGS(roomId);
 }
 
 bool CLobbyDlg::IsMatchRoom(int roomId) { return GetRoomInfo(roomId).roomtype == 0; }

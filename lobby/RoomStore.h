@@ -37,6 +37,11 @@ class CRoomStore {
     void RemoveMatchId(int32_t itemId, int32_t matchId);
     // The item's match ids in ascending order; empty for an unknown item.
     std::vector<int32_t> GetMatchList(int32_t itemId) const;
+    // Empties an item's list.
+    void ClearMatchList(int32_t itemId) { m_matchLists.erase(itemId); }
+    // Removes a room or match record (the match handlers drop matches); false when the key is
+    // not stored.
+    bool RemoveRoomInfo(int32_t key) { return m_rooms.erase(key) != 0; }
 
     // Loads every class picture again from <skinFolder>gamepics\<pic> (a skin switch); a picture
     // that cannot be loaded leaves the class without one.

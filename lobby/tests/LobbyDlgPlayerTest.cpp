@@ -429,14 +429,44 @@ TEST_F(LobbyDlgPlayer, AnAnswerToNoPasswordChangeKeepsTheDigest) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"修改登陆密码成功！"});
 }
 
-TEST_F(LobbyDlgPlayer, TheGameServersAnswersGoToTheRoomsHandler) {
-    std::vector<std::pair<int, int>> seen;
-    dlg.SetRoomResultHandler(
-        [&](int roomId, const ResultInfo& r) { seen.emplace_back(roomId, r.requestId); });
-    for (const int request : {13010, 13080, 13110, 13130}) dlg.OnMSGRESULT(Result(request, 1), 7);
-    EXPECT_EQ(seen,
-              (std::vector<std::pair<int, int>>{{7, 13010}, {7, 13080}, {7, 13110}, {7, 13130}}));
-    EXPECT_TRUE(boxes.boxes.empty());
+TEST_F(LobbyDlgPlayer, TheGameServersAnswersAreTheRooms) {
+    RoomInfo room;
+    room.roomid = 7;
+    room.roomtype = 2;
+    ASSERT_TRUE(dlg.AddRoomInfo(7, room));
+    dlg.OnMSGRESULT(Result(13010, 113000), 7);
+    dlg.OnMSGRESULT(Result(13110, 113040), 7);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"账号验证失败", "玩家设置拒绝任何人邀请"}));
+}
+
+TEST_F(LobbyDlgPlayer, GameRecordsAndGoldReachThePlayersOfTheRooms) {
+    RoomInfo room;
+    room.roomid = 7;
+    room.roomtype = 2;
+    ASSERT_TRUE(dlg.AddRoomInfo(7, room));
+    const UserIdInfo other{kArea, 2002};
+    const int64_t otherId = (int64_t{kArea} << 32) | 2002;
+    RoomPlayerInfo player{};
+    player.areaId = kArea;
+    player.userNumber = 2002;
+    player.game.value9 = 7;
+    player.game.tableIndex = 0;
+    player.game.seatIndex = 1;
+    player.game.status = 1;
+    dlg.Rooms().SetRoomPlayer(7, otherId, player);
+
+    PlayerGameInfo game = player.game;
+    game.status = 3;
+    game.score = 40;
+    dlg.OnMSGPLAYERGAMEINFO(other, game, 7);
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.status, 3);
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.score, 40);
+
+    // Anyone's values carry his gold into the rooms; only the own change the own values.
+    dlg.OnMSGPLAYERVALUE(other, PlayerValueInfo{0, 0, 777, 0, 0, 9, 0});
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).value4, 777);
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).value5, 9);
+    EXPECT_EQ(dlg.Self().value, PlayerValueInfo{});
 }
 
 }  // namespace
