@@ -40,9 +40,9 @@
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/NetMsgHandler.h"
 #include "lobby/NetOwner.h"
-#include "lobby/RoomState.h"
 #include "lobby/PlayerRecords.h"
 #include "lobby/PlayerWindows.h"
+#include "lobby/RoomState.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
@@ -397,6 +397,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGSYSSYNC(int32_t serverTime) override;
     void OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& base) override;
     void OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& values) override;
+    void OnMSGPLAYERGAMEINFO(const UserIdInfo& id, const PlayerGameInfo& game,
+                             int roomId) override;
     void OnMSGPLAYERITEMINFO(const PlayerItemList& list) override;
     void OnMSGPLAYERMAILINFO(const PlayerMailList& list) override;
     void OnMSGPLAYERTASKINFO(const PlayerTaskList& list) override;
@@ -406,13 +408,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) override;
     void OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) override;
     void OnMSGRESULT(const ResultInfo& result, int roomId) override;
-    // The windows of the player's items, mails, tasks and rewards; null puts the silent default
-    // back. Not owned.
+    // The windows of the player's items, tasks and rewards; null puts the silent default back.
+    // Not owned.
     void SetPlayerWindows(IPlayerWindows* windows);
-    // The answers of the game servers' requests (13010, 13080, 13110, 13130) go to OnRoomResult;
-    // a test may take them instead.
-    using RoomResultHandler = std::function<void(int roomId, const ResultInfo& result)>;
-    void SetRoomResultHandler(RoomResultHandler handler) { m_roomResults = std::move(handler); }
+    // The player's items and tasks as the lobby server last told them.
     const CPlayerRecords& Records() const { return m_records; }
     const AllowanceCfg& Allowance() const { return m_allowance; }
     // The online count the lobby server last told.
@@ -732,7 +731,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     IPlayerWindows& PlayerWindows() { return m_playerWindows ? *m_playerWindows : m_noWindows; }
     IPlayerWindows m_noWindows;
     IPlayerWindows* m_playerWindows = nullptr;
-    RoomResultHandler m_roomResults;
     CPlayerRecords m_records;
     AllowanceCfg m_allowance{};
     int m_onlineTotal = 0;
