@@ -434,11 +434,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
-    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
-    // own record (-1 when not seated), the lock of the own table from the table field. Table
-    // -1 and seat -1 stand up.
-    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
-                           const std::string& password);
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
@@ -449,18 +444,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CPsdDlg* PsdDlg() const { return m_psdDlg; }
     // The room page's table view; null without it.
     CTableWnd* TableView() const;
-    // A room's stored player for the table view; nullopt when not stored. Set by the rooms'
-    // store.
-    using RoomPlayerSource =
-        std::function<std::optional<RoomPlayerInfo>(int roomId, int64_t userId)>;
-    void SetRoomPlayerSource(RoomPlayerSource source) { m_roomPlayers = std::move(source); }
-    // The leave question of a room's game window (may be empty); nullopt without a game window.
-    // Set by the game windows' store.
-    using LeaveTextSource = std::function<std::optional<std::string>(int roomId)>;
-    void SetLeaveTextSource(LeaveTextSource source) { m_leaveTexts = std::move(source); }
-    // The stored record, or the default one (ids 0, table and seat -1).
-    RoomPlayerInfo TableViewPlayer(int roomId, int64_t userId) const;
-    std::optional<std::string> LeaveConfirmText(int roomId) const;
+    // The leave question of the room's game window (CGameDlg::GetLeaveConfirmText; may be
+    // empty); nullopt when the room has no game window.
+    std::optional<std::string> LeaveConfirmText(int roomId);
 
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
@@ -718,8 +704,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     BagCountSource m_bagCounts;
     RoomSelfSource m_roomSelf;
     // -- the table view (LobbyDlgTables.cpp) --
-    RoomPlayerSource m_roomPlayers;
-    LeaveTextSource m_leaveTexts;
     std::string m_newLoginDigest;  // of the last login-password change asked for
 
     // -- login road, player data, request results --
