@@ -391,6 +391,7 @@ void CLocalPlatform::Impl::AnswerLobby(int conn, const DecodedBody& body) {
         return;
     }
     if (AnswerProfile(conn, body)) return;
+    if (AnswerMachine(conn, body)) return;
     AnswerBank(conn, body);
 }
 

@@ -135,6 +135,11 @@ class CLocalPlatform::Impl {
     int ChangeLoginPassword(int conn, const Account& account, const DecodedBody& body);
     int ModifyInfo(int conn, const Account& account, const DecodedBody& body);
 
+    // The lobby server's machine binding (PlatformMachine.cpp): 11030 binds an account to the
+    // sender's MAC text or releases it; the base record then carries flag 0x100. AnswerMachine
+    // is false for other messages.
+    bool AnswerMachine(int conn, const DecodedBody& body);
+    std::map<int, std::string> m_boundMacs;  // user number -> MAC text
     // The sign-up server's matches (PlatformMatch.cpp): the match lists, with the matches each
     // user signed up for, and sign-ups and withdrawals.
     void SendMatchList(int conn, int itemId);
