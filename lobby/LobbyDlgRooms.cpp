@@ -303,6 +303,29 @@ void CLobbyDlg::RequestLoginGS(int roomId) {
     SendGsClientEnter(game.get(), req);
 }
 
+void CLobbyDlg::RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
+                                  const std::string& password) {
+    std::shared_ptr<CGameClient> game = GameOf(m_net.get(), roomId);
+    if (!game) return;
+    const int roomtype = GetRoomInfo(roomId).roomtype;
+    const RoomPlayerInfo own = Rooms().GetRoomPlayer(roomId, m_self.UserId());
+    const int ownTable = CRoomState::TableOf(own, roomtype);
+    ITableField* field = m_roomState->Views().tableField;
+    SeatChangeInfo req{};
+    req.roomId = roomId;
+    req.areaId = m_self.areaId;
+    req.userNumber = m_self.userNumber;
+    req.fromTable = ownTable;
+    req.fromSeat = CRoomState::SeatOf(own, roomtype);
+    req.flag1 = field != nullptr && field->IsTableLocked(ownTable) ? 1 : 0;
+    req.toTable = table;
+    req.toSeat = seat;
+    req.flag2 = withPassword ? 1 : 0;
+    req.password = password;
+    req.flag3 = watch ? 1 : 0;
+    SendPlayerChangeSeat(game.get(), req);
+}
+
 void CLobbyDlg::RequestPlayerAct(int roomId, int action, int64_t targetUserId) {
     std::shared_ptr<CGameClient> game = GameOf(m_net.get(), roomId);
     if (!game) return;
