@@ -42,7 +42,7 @@ constexpr int kUser = 10001;
 constexpr const char kDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";
 constexpr auto kWait = std::chrono::seconds(5);
 
-// The session as the authentication answer leaves it; the room answers go to the rooms.
+// The session as the authentication answer leaves it, without the lobby login behind it.
 class RoomsLobbyDlg : public LobbyTest::TestLobbyDlg {
   public:
     void OnMSGAUTHLOGINRE(const AuthLoginResult& r) override {
@@ -50,7 +50,6 @@ class RoomsLobbyDlg : public LobbyTest::TestLobbyDlg {
         std::memcpy(Self().token.data(), r.token, 16);
         loggedIn = r.result == 0;
     }
-    void OnMSGRESULT(const ResultInfo& r, int roomId) override { OnRoomResult(roomId, r); }
     bool loggedIn = false;
 };
 
