@@ -17,6 +17,7 @@
 #include "lobby/tests/RoomRecorders.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
+#include "room/GameDlgOwner.h"
 #include "room/RoomField.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
@@ -405,6 +406,21 @@ TEST_F(LobbyDlgRooms, AStartedMatchIsJoinedAndLeft) {
     EXPECT_EQ(Count(j, "game 100007 destroyed"), 1);
     ASSERT_TRUE(PumpUntil([&] { return !dlg.GetRoomInfo(100007).bsignup; }));
     dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgRooms, GameWindowsSaveScreenshotsInTheUsersFolder) {
+    RoomsLobbyDlg dlg;
+    dlg.Self().account = "tester";
+    const std::string shots = home.File("shots");
+    std::filesystem::create_directories(shots);
+    struct Case {
+        std::string stored, folder;
+    };
+    const Case cases[] = {{shots, shots}, {home.File("none"), ""}, {"shots", ""}, {"", ""}};
+    for (const Case& c : cases) {
+        home.Write("UserSet/tester.ini", "[set]\r\ncutpath=" + c.stored + "\r\n");
+        EXPECT_EQ(dlg.GameDlgOwner().ScreenshotFolder(), c.folder) << c.stored;
+    }
 }
 
 // The room requests' bodies, byte for byte, at a game server of a table room.
