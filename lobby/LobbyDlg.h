@@ -17,8 +17,10 @@
 //                         game classes it shows
 //   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
 //   LobbyDlgShop.cpp      the buttons of the shop and the bag
+//   LobbyDlgRooms.cpp     the rooms: the room state (CRoomState) and what it asks of this
+//                         window, the room messages' handlers, the rooms' requests
 // Concerns still to come add their own file and member group: requests and their results, user
-// messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
+// messages and message-box answers, tool buttons. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
 // does not exist yet is a null pointer, and every step that would use it skips it.
 //

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <cstring>
 
+#include "account/UserSettings.h"
 #include "base/LogThread.h"
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
@@ -11,6 +12,7 @@
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
 #include "lobby/TableFieldView.h"
+#include "lobby/UserSet.h"
 #include "room/GameDlgOwner.h"
 #include "room/GameModule.h"
 #include "room/InputDlg.h"
@@ -88,7 +90,11 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
     // IGameDlgOwner
     QWidget* MainWindow() const override { return &m_lobby; }
     std::string LobbySkinFolder() const override { return m_lobby.m_skinFolder; }
-    std::string ScreenshotFolder() const override { return {}; }
+    std::string ScreenshotFolder() const override {
+        const std::string folder =
+            ReadUserSetValues(UserSetPath(GetExeDir(), m_lobby.m_self.account)).cutpath;
+        return IsUsableFolder(folder) ? folder : std::string();
+    }
     RoomInfo GetRoomInfo(int roomId) const override { return m_lobby.GetRoomInfo(roomId); }
     RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const override {
         return m_lobby.GetRoomPlayer(roomId, userId);
