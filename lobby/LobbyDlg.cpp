@@ -9,6 +9,8 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/RegisterDlg.h"
+#include "account/SwitchDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyNet.h"
@@ -16,6 +18,7 @@
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
 #include "room/PsdDlg.h"
+#include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/Font.h"
@@ -47,6 +50,7 @@ CLobbyDlg::CLobbyDlg(QWidget* parent)
       m_msgboxPool(std::make_unique<CMsgboxPool>(this)) {
     m_msgBoxTarget = m_msgboxPool.get();
     SetHoverInterval(kTipHoverMs);
+    Rooms();
 }
 
 CLobbyDlg::~CLobbyDlg() {
@@ -145,8 +149,23 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             return OnMsg(wParam, lParam);
         case WM_LOBBY_LINKSTATE:
             return OnLinkState(wParam, lParam);
+        case WM_LOBBY_LOGIN:
+            return OnLoginCmd(wParam, lParam);
+        case WM_LOBBY_MSGBOXRESULT:
+            // The skin chooser's download question; the other codes come with their concerns.
+            if (lParam != 0 && reinterpret_cast<const MsgboxContext*>(lParam)->code == 19) {
+                OnSkinDownloadAnswer(static_cast<int>(wParam),
+                                     reinterpret_cast<const MsgboxContext*>(lParam)->extra);
+            }
+            return 0;
         case WM_LOBBY_SEATPSD:
             if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
+            return 0;
+        case WM_LOBBY_LEAVEROOM:
+            OnLeaveRoom(static_cast<int>(wParam), static_cast<int>(lParam));
+            return 0;
+        case WM_LOBBY_ROOMINFO:
+            OnRoomInfo();
             return 0;
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {
@@ -159,7 +178,11 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void CLobbyDlg::OnBtnClick(int /*id*/) {}
+void CLobbyDlg::OnBtnClick(int id) {
+    // The shop and the bag (LobbyDlgShop.cpp); the other buttons come with their concerns.
+    if (id == 1013) ShowShopDlg();
+    if (id == 1016) ShowBagDlg();
+}
 
 bool CLobbyDlg::PreTranslateMessage(QKeyEvent* event) {
     const int key = event->key();
@@ -193,7 +216,8 @@ void CLobbyDlg::OnDestroy() {
     Platform::CloseSendGate();
     if (m_net) m_net->Stop();
     StopLog();
-    // 4.
+    // 4. The game windows first: they still reach into this window.
+    if (m_roomState) m_roomState->DestroyGameDlgs();
     m_roomStore.ClearGameClasses();
     // 5. The images and what draws them, the sub-windows, the tip, the wait window, the boxes.
     m_background.reset();

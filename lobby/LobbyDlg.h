@@ -16,6 +16,7 @@
 //   LobbyDlgRoom.cpp      the room page's creator, what the page asks of this window and the
 //                         game classes it shows
 //   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
+//   LobbyDlgShop.cpp      the buttons of the shop and the bag
 // Concerns still to come add their own file and member group: requests and their results, user
 // messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
@@ -39,6 +40,9 @@
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/NetMsgHandler.h"
 #include "lobby/NetOwner.h"
+#include "lobby/RoomState.h"
+#include "lobby/PlayerRecords.h"
+#include "lobby/PlayerWindows.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
@@ -55,6 +59,7 @@ class CNetMsgDispatcher;
 struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
+class IGameDlgOwner;
 namespace Utility {
 class CSoundPlayer;
 }
@@ -193,7 +198,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void LoadUserSet();
     // The settings (LobbyDlgSettings.cpp). ApplyRoomSet: the table preferences from the settings
     // windows, sent to every game server when they changed. BroadcastUserSet: the settings
-    // file again into the settings page and every open game window's settings dialog.
+    // file again into the settings page, the room settings dialog and every open game
+    // window's settings dialog.
     void ApplyRoomSet();
     void BroadcastUserSet();
     // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
@@ -266,6 +272,59 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Null before InitNet.
     CLobbyNet* Net() const { return m_net.get(); }
 
+    // ---- rooms, tables and seats (LobbyDlgRooms.cpp; the rules are CRoomState's) ----
+    CRoomState& Rooms();
+    const CRoomState& Rooms() const;
+    // The room's windows the room state reaches; a null game-window factory, table field, room
+    // page or lobby panel puts the main window's own back (CGameDlg, the table view's field,
+    // CRoomWnd, its panels).
+    void SetRoomViews(const RoomViews& views);
+    // What the game windows ask of the main window.
+    IGameDlgOwner& GameDlgOwner();
+    RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const;
+    void SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game);
+    void SetPlayerGold(int64_t userId, int gold, int value5);
+    void EnterRoom(int roomId);
+    void OpenGameDlg(int roomId);
+    void CloseRoomWnd(int roomId);
+    void CloseGameRoom(int roomId);
+    void ReconnectGameSvr(int roomId);
+    // WM_LOBBY_LEAVEROOM (flags 4, 2, 1) and WM_LOBBY_ROOMINFO.
+    void OnLeaveRoom(int roomId, int flags);
+    void OnRoomInfo();
+    // The game servers' answers to 13010, 13080, 13110 and 13130; false for other requests.
+    bool OnRoomResult(int roomId, const ResultInfo& result);
+    // The requests of rooms on the room's game client; nothing without it. (RequestChangeSeat
+    // is the table view's, LobbyDlgTables.cpp.)
+    void RequestLoginGS(int roomId);
+    void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
+    void RequestGameReady(int roomId);
+    // Signs up for (true) or withdraws from a match; the stored flag follows a request sent.
+    void RequestMatchIO(int roomId, bool signUp);
+    void OnMSGSYSLOOTITEM(const LootItemInfo& notice) override;
+    void OnMSGCHAT(const ChatInfo& line, int roomId) override;
+    void OnMSGREFRESHPLAYERITEM(const PropActInfo& act, int roomId) override;
+    void OnMSGSSMATCHSTATUS(const MatchList& list) override;
+    void OnMSGSSMATCHLIST(int32_t itemId, const MatchList& list, const MatchIdList& ids) override;
+    void OnMSGSSSIGNUPNUMBER(const SignUpNumberList& list) override;
+    void OnMSGSSRESMATCHIO(const MatchIOResult& result) override;
+    void OnMSGSSJOINMS(int32_t matchId) override;
+    void OnMSGSSAWARD(int32_t roomId, const MatchAwardInfo& award) override;
+    void OnMSGGAMEMSG(const GameMsgInfo& msg, int roomId) override;
+    void OnMSGTABLELIST(const TableList& list) override;
+    void OnMSGPLAYERLIST(const RoomPlayerList& list, int roomId) override;
+    void OnMSGPLAYERINFOROOM(int32_t value, const RoomPlayerInfo& player, int roomId) override;
+    void OnMSGPLAYERCHANGESEAT(const SeatChangeInfo& change, int roomId) override;
+    void OnMSGPLAYERACT(const PlayerActInfo& act, int roomId) override;
+    void OnMSGWATCHERLEAVE(const WatcherLeaveInfo& info, int roomId) override;
+    void OnMSGGSMATCHSTART(const MatchStartInfo& info, int roomId) override;
+    void OnMSGMATCHSTEP(const MatchStepInfo& step, int roomId) override;
+    void OnMSGMATCHDATA(int32_t value, const MatchDataInfo& data, int roomId) override;
+    void OnMSGTABLESTATUS(const TableStatusInfo& status, int roomId) override;
+    void OnMSGTABLEMULTIPLE(const TableMultipleInfo& info, int roomId) override;
+    void OnMSGGAMERESULT(const GameResultInfo& result, int roomId) override;
+    void OnMSGGSNOTIFYCLIENT(const NotifyClientInfo& notice, int roomId) override;
+
     // ---- requests to the servers (LobbyDlgRequests.cpp) ----
     // Each fills its body from the session and its arguments and hands it to the sender on the
     // client of its server; without that client nothing is sent. None waits for an answer.
@@ -318,6 +377,50 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The login failures counted since the last successful authentication login.
     int LoginFailures() const { return m_authFailures; }
     void OnAuthLoginUnreachable() override;
+
+    // ---- login road, player data and request results (LobbyDlgLogin.cpp,
+    //      LobbyDlgPlayer.cpp, LobbyDlgResults.cpp) ----
+    void OnMSGAUTHLOGINRE(const AuthLoginResult& result) override;
+    void OnMSGREQNETTYPE() override;
+    void OnMSGSYSSYNC(int32_t serverTime) override;
+    void OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& base) override;
+    void OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& values) override;
+    void OnMSGPLAYERITEMINFO(const PlayerItemList& list) override;
+    void OnMSGPLAYERMAILINFO(const PlayerMailList& list) override;
+    void OnMSGPLAYERTASKINFO(const PlayerTaskList& list) override;
+    void OnMSGONLINE(const OnlineInfo& online) override;
+    void OnMSGONLINETIME(int32_t seconds) override;
+    void OnMSGBANKTRANSFERCFG(const BankTransferCfg& cfg) override;
+    void OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) override;
+    void OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) override;
+    void OnMSGRESULT(const ResultInfo& result, int roomId) override;
+    // The windows of the player's items, mails, tasks and rewards; null puts the silent default
+    // back. Not owned.
+    void SetPlayerWindows(IPlayerWindows* windows);
+    // The answers of the game servers' requests (13010, 13080, 13110, 13130) go to OnRoomResult;
+    // a test may take them instead.
+    using RoomResultHandler = std::function<void(int roomId, const ResultInfo& result)>;
+    void SetRoomResultHandler(RoomResultHandler handler) { m_roomResults = std::move(handler); }
+    const CPlayerRecords& Records() const { return m_records; }
+    const AllowanceCfg& Allowance() const { return m_allowance; }
+    // The online count the lobby server last told.
+    int OnlineTotal() const { return m_onlineTotal; }
+    // The main window's buttons (lock 1003, unlock 1004, refresh 1018 ...); null before its skin.
+    IBtnGroup* ButtonGroup() const { return m_btnGroup.get(); }
+    // ---- the login window's commands, the sign-up window, the skin chooser
+    //      (LobbyDlgSignUp.cpp) ----
+    // WM_LOBBY_LOGIN: 1001 quit, 1002 log in (lParam a LoginCmdInfo*), 1004 the sign-up window
+    // centred over the login window. 0.
+    LRESULT OnLoginCmd(WPARAM command, LPARAM lParam);
+    // The server took the sign-up: the sign-up window resets and hides, the login window takes
+    // the account (when the windows exist).
+    void OnRegisterDone();
+    // The answer to the skin chooser's download question (message box code 19): OK asks for the
+    // package, any other answer marks the skin in use again.
+    void OnSkinDownloadAnswer(int button, const std::string& name);
+    // Null before their creators.
+    CRegisterDlg* RegisterDlg() const { return m_registerDlg.get(); }
+    CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
     // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
@@ -381,6 +484,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
+    // The shop and the bag, from their creators to OnDestroy; null otherwise.
+    CShopDlg* ShopDlg() const { return m_shopDlg; }
+    CBagDlg* BagDlg() const { return m_bagDlg; }
     // ---- the mail page (LobbyDlgMail.cpp) ----
     // What the received mails and the claim answers go to; null before the page's creator.
     IMailBox* MailBox() const;
@@ -447,15 +553,21 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
+    void CreateRegisterDlg();  // LobbyDlgSignUp.cpp
+    void CreateSwitchDlg();    // LobbyDlgSignUp.cpp
     void CreatePsdDlg();   // LobbyDlgTables.cpp
     void ReloadPsdSkin(const std::string& skinFolder);
     void CreateBankWnd();
+    // Lobby buttons 1013 and 1016: the shop and the bag, centred on this window.
+    void ShowShopDlg();
+    void ShowBagDlg();
     void CreateMailWnd();  // LobbyDlgMail.cpp
     void ReloadMailSkin(const std::string& skinRoot);
     void CreateSetWnd();  // LobbyDlgSettings.cpp
     // The table preferences as the settings windows give them now.
     RoomSetInfo CollectRoomSet() const;
-    // LoadUserSet's part for the loaded settings page: sound, music, volume, watch flag.
+    // LoadUserSet's part for the settings windows: the room settings dialog loaded; the
+    // settings page loaded, with sound, music, volume and the watch flag taken from it.
     void TakeLoadedUserSet();
     void SetGameBankGold(int gold);
     void CreatePlayerDataWnd();  // LobbyDlgPlayerData.cpp
@@ -536,7 +648,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // null until their concern builds them --
     CUpdateDlg* m_updateDlg = nullptr;
     std::unique_ptr<CLoginDlg> m_loginDlg;  // a child, freed by OnDestroy with the caches
-    CRegisterDlg* m_registerDlg = nullptr;
+    std::unique_ptr<CRegisterDlg> m_registerDlg;  // a child, freed by OnDestroy with the caches
     CPsdDlg* m_psdDlg = nullptr;
     CInputDlg* m_inputDlg = nullptr;  // the chat line
     CMenuDlg* m_menuDlg = nullptr;
@@ -547,7 +659,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSpeakerDlg* m_speakerDlg = nullptr;
     CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
     CShopDlg* m_shopDlg = nullptr;
-    CSwitchDlg* m_switchDlg = nullptr;
+    std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
     CBigWheelDlg* m_bigWheelDlg = nullptr;
     CDisplayed* m_noticeBar = nullptr;
@@ -577,6 +689,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
     ProgramStarter m_programStarter;
 
+    // -- rooms (LobbyDlgRooms.cpp): the host before the state, which uses it --
+    class RoomHost;
+    struct RoomHostDeleter {
+        void operator()(RoomHost* host) const;
+    };
+    std::unique_ptr<RoomHost, RoomHostDeleter> m_roomHost;
+    std::unique_ptr<CRoomState> m_roomState;
+
     // -- requests (LobbyDlgRequests.cpp) --
     const std::string& MacText();
     std::optional<int> BagCount(int itemId) const;
@@ -590,6 +710,22 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     RoomPlayerSource m_roomPlayers;
     LeaveTextSource m_leaveTexts;
     std::string m_newLoginDigest;  // of the last login-password change asked for
+
+    // -- login road, player data, request results --
+    void OnLobbyLoginResult(const ResultInfo& result);
+    void OnSignUpLoginResult(const ResultInfo& result);
+    // A refused login: the quit question from the third failure on, else the text as a notice.
+    void TellLoginFailure(const std::string& text, int noticeFace);
+    void UpdateLevel();
+    IPlayerWindows& PlayerWindows() { return m_playerWindows ? *m_playerWindows : m_noWindows; }
+    IPlayerWindows m_noWindows;
+    IPlayerWindows* m_playerWindows = nullptr;
+    RoomResultHandler m_roomResults;
+    CPlayerRecords m_records;
+    AllowanceCfg m_allowance{};
+    int m_onlineTotal = 0;
+    std::string m_registerAccount;    // of the last sign-up asked for
+    bool m_securityReminded = false;  // the security reminder, once a run
 };
 
 // The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.

@@ -10,6 +10,7 @@
 #include "lobby/Pool.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
 #include "room/PsdDlg.h"
 #include "room/RoomWnd.h"
@@ -74,6 +75,11 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
             auto client = dlg.Net()->Registry()->GetGameClient(kRoom);
             return client && client->IsConnected();
         }));
+        // The room login the connect sends comes first on the link.
+        ASSERT_TRUE(PumpUntil([&] {
+            const auto frames = MessagesOf(game, 0);
+            return !frames.empty() && frames[0].type == MSGGSCLIENTENTER;
+        }));
         // The window shows itself once the lobby login succeeded.
         dlg.resize(1024, 738);
         dlg.show();
@@ -88,7 +94,7 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
     }
     // Table 2's cell starts at (360, 0); its chairs lie around (450, 65).
     static QPoint Chair(int seat) {
-        const QPoint offsets[4] = {{-14, -50}, {50, -14}, {-14, 24}, {-78, -14}};
+        const QPoint offsets[4] = {{-44, -50}, {16, -50}, {52, -14}, {-80, -14}};
         return QPoint(450, 65) + offsets[seat] + QPoint(14, 14);
     }
     std::optional<ReceivedFrame> Next(size_t before) {
@@ -145,6 +151,7 @@ TEST_F(LobbyDlgTables, ClickingAPlayersChairAtAPlayingTableWatches) {
 TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     TestLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    LobbyTest::LogCapture log(home.Path());  // everything, debug lines included
     field->SetTableLocked(2, true, true);
     QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));
     CPsdDlg* prompt = dlg.PsdDlg();
@@ -167,6 +174,7 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     EXPECT_EQ(got->type, MSGPLAYERCHANGESEAT);
     EXPECT_EQ(got->body, Encode(WriteSeatChangeInfo, Seat(2, 3, false, true, "abcdefg")));
     EXPECT_FALSE(prompt->isVisible());
+    EXPECT_EQ(log.Count("abcdefg"), 0);  // the password is never logged
 
     // Leaving the room page hides an open prompt.
     QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));
