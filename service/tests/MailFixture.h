@@ -75,6 +75,12 @@ class MailPageTest : public LobbyTest::LobbyDlgTest {
         self.account = "tester";
         dlg.show();
     }
+    void TearDown() override {
+        // Closes the gate of cross-thread sends before the network stops: a client may be
+        // blocked in a send to this thread.
+        dlg.OnDestroy();
+        LobbyTest::LobbyDlgTest::TearDown();
+    }
     // The lobby server's link up, as after the lobby login.
     void ConnectLobby() {
         dlg.ConnectLobbySvr();
