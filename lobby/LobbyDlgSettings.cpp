@@ -8,6 +8,7 @@
 #include "account/SetWnd.h"
 #include "account/UserSettings.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/RoomState.h"
 #include "lobby/UserSet.h"
 #include "room/GameDlg.h"
 #include "room/RoomSetDlg.h"
@@ -48,8 +49,10 @@ void CLobbyDlg::CreateSetWnd() {
     SetCentrePage(kSetPage, m_setWnd);
 }
 
+const RoomSetInfo& CLobbyDlg::RoomSet() const { return Rooms().RoomPreferences(); }
+
 RoomSetInfo CLobbyDlg::CollectRoomSet() const {
-    RoomSetInfo preferences = m_roomSet;
+    RoomSetInfo preferences = RoomSet();
     const bool watch = m_setWnd != nullptr && m_setWnd->IsChecked(CSetWnd::kWatchCheck);
     preferences.value1 = (preferences.value1 & ~kWatchBit) | (watch ? kWatchBit : 0);
     return preferences;
@@ -57,9 +60,9 @@ RoomSetInfo CLobbyDlg::CollectRoomSet() const {
 
 void CLobbyDlg::ApplyRoomSet() {
     const RoomSetInfo preferences = CollectRoomSet();
-    if (preferences == m_roomSet) return;
-    m_roomSet = preferences;
-    RequestRoomSet(0, m_roomSet);
+    if (preferences == RoomSet()) return;
+    Rooms().SetRoomPreferences(preferences);
+    RequestRoomSet(0, preferences);
 }
 
 void CLobbyDlg::TakeLoadedUserSet() {
@@ -80,7 +83,7 @@ void CLobbyDlg::TakeLoadedUserSet() {
         }
     }
     // The watch flag, kept without sending.
-    m_roomSet = CollectRoomSet();
+    Rooms().SetRoomPreferences(CollectRoomSet());
 }
 
 void CLobbyDlg::BroadcastUserSet() {
