@@ -207,7 +207,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
     bool IsBubbleOn() const;
     CSetWnd* SetWnd() const { return m_setWnd; }
-    const RoomSetInfo& RoomSet() const { return m_roomSet; }
+    // The table preferences last stored, the room state's (sent on entering a room).
+    const RoomSetInfo& RoomSet() const;
     bool FilterWords(std::string& text);
     // The chat line's edit field, which takes the focus when the player types while the line
     // is shown; set by the chat line's creator.
@@ -672,7 +673,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CRoomRightWnd* m_roomRightWnd = nullptr;
     std::unique_ptr<CBankWnd> m_bankWnd;  // a child, freed by OnDestroy with the caches
     CSetWnd* m_setWnd = nullptr;
-    RoomSetInfo m_roomSet{};  // the table preferences last stored (and sent)
     CMailWnd* m_mailWnd = nullptr;
     CRechargeWnd* m_rechargeWnd = nullptr;
     std::array<QWidget*, kCentrePageCount> m_centrePages{};
