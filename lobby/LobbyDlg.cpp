@@ -47,6 +47,7 @@ CLobbyDlg::CLobbyDlg(QWidget* parent)
       m_msgboxPool(std::make_unique<CMsgboxPool>(this)) {
     m_msgBoxTarget = m_msgboxPool.get();
     SetHoverInterval(kTipHoverMs);
+    Rooms();
 }
 
 CLobbyDlg::~CLobbyDlg() {
@@ -148,6 +149,12 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
         case WM_LOBBY_SEATPSD:
             if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
             return 0;
+        case WM_LOBBY_LEAVEROOM:
+            OnLeaveRoom(static_cast<int>(wParam), static_cast<int>(lParam));
+            return 0;
+        case WM_LOBBY_ROOMINFO:
+            OnRoomInfo();
+            return 0;
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {
                 m_net->OnConnectDone(*reinterpret_cast<const ConnectResult*>(lParam));
@@ -197,7 +204,8 @@ void CLobbyDlg::OnDestroy() {
     Platform::CloseSendGate();
     if (m_net) m_net->Stop();
     StopLog();
-    // 4.
+    // 4. The game windows first: they still reach into this window.
+    if (m_roomState) m_roomState->DestroyGameDlgs();
     m_roomStore.ClearGameClasses();
     // 5. The images and what draws them, the sub-windows, the tip, the wait window, the boxes.
     m_background.reset();

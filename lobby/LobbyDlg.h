@@ -40,6 +40,7 @@
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/NetMsgHandler.h"
 #include "lobby/NetOwner.h"
+#include "lobby/RoomState.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
@@ -56,6 +57,7 @@ class CNetMsgDispatcher;
 struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
+class IGameDlgOwner;
 namespace Utility {
 class CSoundPlayer;
 }
@@ -267,6 +269,59 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Null before InitNet.
     CLobbyNet* Net() const { return m_net.get(); }
 
+    // ---- rooms, tables and seats (LobbyDlgRooms.cpp; the rules are CRoomState's) ----
+    CRoomState& Rooms();
+    const CRoomState& Rooms() const;
+    // The room's windows the room state reaches; a null game-window factory, room page or
+    // lobby panel puts the main window's own back (CGameDlg, CRoomWnd, its panels).
+    void SetRoomViews(const RoomViews& views);
+    // What the game windows ask of the main window.
+    IGameDlgOwner& GameDlgOwner();
+    RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const;
+    void SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game);
+    void SetPlayerGold(int64_t userId, int gold, int value5);
+    void EnterRoom(int roomId);
+    void OpenGameDlg(int roomId);
+    void CloseRoomWnd(int roomId);
+    void CloseGameRoom(int roomId);
+    void ReconnectGameSvr(int roomId);
+    // WM_LOBBY_LEAVEROOM (flags 4, 2, 1) and WM_LOBBY_ROOMINFO.
+    void OnLeaveRoom(int roomId, int flags);
+    void OnRoomInfo();
+    // The game servers' answers to 13010, 13080, 13110 and 13130; false for other requests.
+    bool OnRoomResult(int roomId, const ResultInfo& result);
+    // The requests of rooms on the room's game client; nothing without it.
+    void RequestLoginGS(int roomId);
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
+                           const std::string& password);
+    void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
+    void RequestGameReady(int roomId);
+    // Signs up for (true) or withdraws from a match; the stored flag follows a request sent.
+    void RequestMatchIO(int roomId, bool signUp);
+    void OnMSGSYSLOOTITEM(const LootItemInfo& notice) override;
+    void OnMSGCHAT(const ChatInfo& line, int roomId) override;
+    void OnMSGREFRESHPLAYERITEM(const PropActInfo& act, int roomId) override;
+    void OnMSGSSMATCHSTATUS(const MatchList& list) override;
+    void OnMSGSSMATCHLIST(int32_t itemId, const MatchList& list, const MatchIdList& ids) override;
+    void OnMSGSSSIGNUPNUMBER(const SignUpNumberList& list) override;
+    void OnMSGSSRESMATCHIO(const MatchIOResult& result) override;
+    void OnMSGSSJOINMS(int32_t matchId) override;
+    void OnMSGSSAWARD(int32_t roomId, const MatchAwardInfo& award) override;
+    void OnMSGGAMEMSG(const GameMsgInfo& msg, int roomId) override;
+    void OnMSGTABLELIST(const TableList& list) override;
+    void OnMSGPLAYERLIST(const RoomPlayerList& list, int roomId) override;
+    void OnMSGPLAYERINFOROOM(int32_t value, const RoomPlayerInfo& player, int roomId) override;
+    void OnMSGPLAYERCHANGESEAT(const SeatChangeInfo& change, int roomId) override;
+    void OnMSGPLAYERACT(const PlayerActInfo& act, int roomId) override;
+    void OnMSGWATCHERLEAVE(const WatcherLeaveInfo& info, int roomId) override;
+    void OnMSGGSMATCHSTART(const MatchStartInfo& info, int roomId) override;
+    void OnMSGMATCHSTEP(const MatchStepInfo& step, int roomId) override;
+    void OnMSGMATCHDATA(int32_t value, const MatchDataInfo& data, int roomId) override;
+    void OnMSGTABLESTATUS(const TableStatusInfo& status, int roomId) override;
+    void OnMSGTABLEMULTIPLE(const TableMultipleInfo& info, int roomId) override;
+    void OnMSGGAMERESULT(const GameResultInfo& result, int roomId) override;
+    void OnMSGGSNOTIFYCLIENT(const NotifyClientInfo& notice, int roomId) override;
+
     // ---- requests to the servers (LobbyDlgRequests.cpp) ----
     // Each fills its body from the session and its arguments and hands it to the sender on the
     // client of its server; without that client nothing is sent. None waits for an answer.
@@ -321,11 +376,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnAuthLoginUnreachable() override;
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
-    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
-    // own record (-1 when not seated), the lock of the own table from the table field. Table
-    // -1 and seat -1 stand up.
-    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
-                           const std::string& password);
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
@@ -583,6 +633,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CLobbyNet> m_net;
     std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
     ProgramStarter m_programStarter;
+
+    // -- rooms (LobbyDlgRooms.cpp): the host before the state, which uses it --
+    class RoomHost;
+    struct RoomHostDeleter {
+        void operator()(RoomHost* host) const;
+    };
+    std::unique_ptr<RoomHost, RoomHostDeleter> m_roomHost;
+    std::unique_ptr<CRoomState> m_roomState;
 
     // -- requests (LobbyDlgRequests.cpp) --
     const std::string& MacText();

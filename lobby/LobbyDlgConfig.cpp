@@ -104,8 +104,8 @@ bool CLobbyDlg::AddRoomInfo(int roomId, const RoomInfo& room) {
 }
 
 bool CLobbyDlg::UpdateRoomInfo(int roomId, const RoomInfo& room) {
-    // The room's game window hands the new record to its module, with the game windows.
-    return m_roomStore.UpdateRoomInfo(roomId, room);
+    // The room's game window hands the new record to its module.
+    return Rooms().UpdateRoomInfo(roomId, room);
 }
 
 RoomInfo CLobbyDlg::GetRoomInfo(int roomId) const { return m_roomStore.GetRoomInfo(roomId); }

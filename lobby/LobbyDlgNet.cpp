@@ -118,9 +118,10 @@ void CLobbyDlg::ResetLoginButton() {
     if (m_loginDlg) m_loginDlg->ResetLoginButton();
 }
 
-void CLobbyDlg::OnServerLinkUp(int /*kind*/, int /*roomId*/) {
-    // The logins of the lobby (RequestLobbyLogin), sign-up (RequestSignUpLogin) and game
-    // (RequestLoginGS) servers, once the request functions exist.
+void CLobbyDlg::OnServerLinkUp(int kind, int roomId) {
+    // The logins of the lobby (RequestLobbyLogin) and sign-up (RequestSignUpLogin) servers come
+    // with the login road.
+    if (kind == kGameClient) RequestLoginGS(roomId);
 }
 
 bool CLobbyDlg::IsMatchRoom(int roomId) { return GetRoomInfo(roomId).roomtype == 0; }

@@ -33,6 +33,11 @@ void CProtocolClient::Close() {
     if (link != nullptr) link->Close();
 }
 
+void CProtocolClient::SetRetries(int retries) {
+    std::lock_guard lock(m_lock);
+    if (m_link != nullptr) m_link->SetRetries(retries);
+}
+
 void CProtocolClient::Attach(ILink* link) {
     {
         std::lock_guard lock(m_lock);

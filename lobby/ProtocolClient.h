@@ -47,6 +47,9 @@ class CProtocolClient : public ILinkCallback {
     bool Send(int type, const void* body, int len);
     // Closes the link (its OnClose follows, maybe inside this call). User-interface thread.
     void Close();
+    // The link's reconnection attempts from now on (0: a lost link stays lost). Nothing
+    // without a link. User-interface thread.
+    void SetRetries(int retries);
 
     // The registry's part: takes the link and attaches itself as its callback. Once.
     void Attach(ILink* link);

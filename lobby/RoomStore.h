@@ -21,6 +21,7 @@ class CRoomStore {
     // Replaces a stored record; false (nothing stored, an error line) for an unknown key.
     bool UpdateRoomInfo(int32_t key, const RoomInfo& room);
     RoomInfo GetRoomInfo(int32_t key) const;
+    bool HasRoom(int32_t key) const { return m_rooms.count(key) != 0; }
 
     // Stores a class under its id (replacing an earlier one of that id) with the keys of its
     // rooms in file order (replacing an earlier list).
@@ -36,6 +37,11 @@ class CRoomStore {
     void RemoveMatchId(int32_t itemId, int32_t matchId);
     // The item's match ids in ascending order; empty for an unknown item.
     std::vector<int32_t> GetMatchList(int32_t itemId) const;
+    // Empties an item's list.
+    void ClearMatchList(int32_t itemId) { m_matchLists.erase(itemId); }
+    // Removes a room or match record (the match handlers drop matches); false when the key is
+    // not stored.
+    bool RemoveRoomInfo(int32_t key) { return m_rooms.erase(key) != 0; }
 
     // Loads every class picture again from <skinFolder>gamepics\<pic> (a skin switch); a picture
     // that cannot be loaded leaves the class without one.

@@ -23,10 +23,13 @@ std::vector<QPoint> ParseOffsetList(const std::string& text) {
     std::vector<std::string> pairs;
     SplitString(text, '\'', pairs);
     std::vector<QPoint> points;
+    const auto offset = [](const std::string& field) {
+        return std::clamp(AtoiText(field), -CRoomField::kMaxOffset, CRoomField::kMaxOffset);
+    };
     for (const std::string& pair : pairs) {
         std::vector<std::string> xy;
         if (SplitString(pair, ',', xy) != 2) continue;
-        points.emplace_back(AtoiText(xy[0]), AtoiText(xy[1]));
+        points.emplace_back(offset(xy[0]), offset(xy[1]));
     }
     return points;
 }
@@ -76,6 +79,11 @@ void CRoomField::LoadTableConfig(const std::string& configFile) {
 }
 
 void CRoomField::SetUnitSize(int width, int height) {
+    if (width > kMaxUnit || height > kMaxUnit) {
+        LogFormat(LOG_ERROR, "CRoomWnd2D::LoadTableSkin unitsize %d,%d refused", width, height);
+        width = 0;
+        height = 0;
+    }
     m_unitWidth = std::max(width, 0);
     m_unitHeight = std::max(height, 0);
 }

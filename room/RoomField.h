@@ -64,12 +64,17 @@ class CRoomField {
     static constexpr int kMaxTables = 100;
     static constexpr int kRoomTypeTable = 2;  // the only mode that draws tables
     static constexpr int kNicknameBytes = 23;
+    // The game's room folder comes from outside: a unit larger than this gives a field of
+    // size 0, and offsets are kept within +-kMaxOffset, so that no size overflows.
+    static constexpr int kMaxUnit = 512;
+    static constexpr int kMaxOffset = 1024;
 
     // A new room: tables clamped to 100, seats to 10 (logged); offsets emptied; not loaded.
     void Init(int tableCount, int mode, int roomId, int seatsPerTable);
 
     // The game's room config.ini [config]: "unitsize", "chair", "status", "nicknamepose".
     void LoadTableConfig(const std::string& configFile);
+    // A size beyond kMaxUnit is refused (logged): no table is drawn.
     void SetUnitSize(int width, int height);
     void SetOffsets(std::vector<QPoint> chairs, std::vector<QPoint> marks,
                     std::vector<int> namePositions);

@@ -184,11 +184,13 @@ void CRoomWnd2D::RebuildBuffer() {
 
 void CRoomWnd2D::RenderAll() {
     QPainter painter(m_buffer.get());
+    // The cells of a last row that is not full, and the pixels right of the last column, belong
+    // to no table: they show the background too.
+    painter.fillRect(m_buffer->rect(), ToQColor(m_colours.background));
     if (m_field.Mode() == CRoomField::kRoomTypeTable) {
         for (const RoomTable& table : m_field.Tables()) RenderTable(painter, table);
         return;
     }
-    painter.fillRect(m_buffer->rect(), ToQColor(m_colours.background));
     m_frame = 0;
     RenderShowFrame(painter);
 }

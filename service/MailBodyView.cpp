@@ -45,6 +45,4 @@ void CMailBodyView::ShowFile(const std::string& path) {
     setHtml(QString::fromStdString(AnsiToUtf8(bytes)));
 }
 
-const std::set<std::string>& CMailBodyView::RefusedResources() const {
-    return m_document->refused;
-}
+const std::set<std::string>& CMailBodyView::RefusedResources() const { return m_document->refused; }

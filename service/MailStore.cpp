@@ -39,6 +39,9 @@ bool ReadFile(const std::string& path, std::string& bytes) {
     return !in.bad();
 }
 
+// The list's order: greatest id first.
+bool GreaterId(const MailEntry& entry, int id) { return entry.header.id > id; }
+
 void RemoveIfThere(const std::string& path) {
     if (!path.empty()) std::remove(path.c_str());
 }
@@ -95,19 +98,17 @@ size_t CMailStore::AddMail(MailInfo header) {
     header.title = TruncateGbk(header.title, static_cast<int>(MailInfo::kTitleWidth - 1));
     header.sender = TruncateGbk(header.sender, static_cast<int>(MailInfo::kSenderWidth - 1));
     ClampItems(header);
+    // The list stays sorted, so the entry's place is found, not the whole list sorted again.
     const int id = header.id;
-    const int at = Find(id);
     MailEntry entry;
     entry.header = std::move(header);
-    if (at >= 0) {
-        m_mails[static_cast<size_t>(at)] = std::move(entry);
+    auto at = std::lower_bound(m_mails.begin(), m_mails.end(), id, GreaterId);
+    if (at != m_mails.end() && at->header.id == id) {
+        *at = std::move(entry);
     } else {
-        m_mails.push_back(std::move(entry));
+        at = m_mails.insert(at, std::move(entry));
     }
-    std::stable_sort(m_mails.begin(), m_mails.end(), [](const MailEntry& a, const MailEntry& b) {
-        return a.header.id > b.header.id;
-    });
-    return static_cast<size_t>(Find(id));
+    return static_cast<size_t>(at - m_mails.begin());
 }
 
 bool CMailStore::WriteMailHeader(const MailInfo& header) const {
@@ -167,10 +168,9 @@ bool CMailStore::ClearAttachments(int id) {
 }
 
 int CMailStore::Find(int id) const {
-    for (size_t i = 0; i < m_mails.size(); ++i) {
-        if (m_mails[i].header.id == id) return static_cast<int>(i);
-    }
-    return -1;
+    const auto at = std::lower_bound(m_mails.begin(), m_mails.end(), id, GreaterId);
+    if (at == m_mails.end() || at->header.id != id) return -1;
+    return static_cast<int>(at - m_mails.begin());
 }
 
 int CMailStore::UnreadCount() const {

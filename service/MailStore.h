@@ -32,7 +32,7 @@ class CMailStore {
     void LoadMailStore(const std::string& programDir, const std::string& account);
 
     // The header into the list: an entry of the same id is replaced (its display state
-    // cleared), otherwise one is added; the list is sorted again. Writes nothing. Returns the
+    // cleared), otherwise one is added in its place. Writes nothing. Returns the
     // entry's index.
     size_t AddMail(MailInfo header);
     // <id>.mail with the header as given; <id>.html with the body's GBK form, at most 512 bytes.

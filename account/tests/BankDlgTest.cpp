@@ -6,12 +6,15 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "account/BankDlg.h"
 #include "account/tests/SettingsFixture.h"
 #include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/MsgIds.h"
+#include "lobby/tests/LogCapture.h"
 
 namespace {
 
@@ -49,6 +52,21 @@ class BankDlgTest : public LinkedSettingsFixture {
         edit->clear();
         QTest::keyClicks(edit, QString::fromStdString(text));
     }
+    // The pixels of the area within 40 of the colour in each channel.
+    static int PixelsNear(const QImage& image, const QRect& area, const QColor& colour) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += std::abs(c.red() - colour.red()) < 40 &&
+                             std::abs(c.green() - colour.green()) < 40 &&
+                             std::abs(c.blue() - colour.blue()) < 40
+                         ? 1
+                         : 0;
+            }
+        }
+        return n;
+    }
     static NetTest::Bytes TakeOutBody(int amount) {
         BankInOutReq req{};
         req.areaId = kAreaId;
@@ -69,6 +87,12 @@ TEST_F(BankDlgTest, TheModuleShowsItCentredOnePixelLargerThanItsPicture) {
     EXPECT_EQ(bank->size(), ImageSize("bankdlg.png") + QSize(1, 1));
     EXPECT_NEAR(bank->windowOpacity(), 225.0 / 255.0, 0.005);
     EXPECT_EQ(bank->BankGoldText().text, "5000");
+    // The bank gold is drawn in its colour inside its rectangle.
+    const QImage picture = bank->grab().toImage();
+    EXPECT_EQ(bank->BankGoldText().colour, RGB(200, 60, 30));
+    EXPECT_GT(PixelsNear(picture, bank->BankGoldText().rect.ToQRect(), QColor(200, 60, 30)), 0);
+    EXPECT_EQ(PixelsNear(picture, QRect(20, 140, 60, 16), QColor(200, 60, 30)), 0);
+    SkinTest::KeepGrabOnFailure(picture, "bankdlg");
     game->show();
     Command(game, "bank 1");
     EXPECT_TRUE(bank->isVisible());
@@ -157,6 +181,8 @@ TEST_F(BankDlgTest, RefusalsHideItKeepTheTextsAndSendNothing) {
 }
 
 TEST_F(BankDlgTest, ATakeOutGoesOnTheRoomsOwnGameLinkOnly) {
+    LobbyTest::LogCapture log(home.Path());
+    Log("the game bank's take-out starts", LOG_INFO);
     CBankDlg* bank = OpenBank(kRooms[1]);
     Type(bank->AmountEdit(), "700");
     Type(bank->PasswordEdit(), "888888");
@@ -171,6 +197,14 @@ TEST_F(BankDlgTest, ATakeOutGoesOnTheRoomsOwnGameLinkOnly) {
     EXPECT_EQ(sent[0].body, TakeOutBody(700));
     EXPECT_TRUE(Received(rooms[0], MSGBANKINOUT).empty());
     EXPECT_TRUE(Received(lobby, MSGBANKINOUT).empty());
+    // Neither the password nor its digest reached the log.
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "the game bank's take-out starts"),
+              texts.end());
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.find("888888"), std::string::npos) << text;
+        EXPECT_EQ(text.find(kDigest888888), std::string::npos) << text;
+    }
 }
 
 TEST_F(BankDlgTest, PlayerValuesReachTheBankDialogOfEveryGameWindow) {

@@ -103,8 +103,12 @@ TEST_F(SetDlgTest, MusicOffInOneGameWindowPausesItAndUnticksItEverywhere) {
     CSetDlg* first = OpenSettings(OpenGame(kRoom));
     CSetDlg* second = OpenGame(kRoom + 1)->SettingsDlg();
     ASSERT_TRUE(Ticked(second, CSetDlg::kMusicCheck));
+    const QRect box = first->CheckGroup()->GetItemRect(CSetDlg::kMusicCheck).ToQRect();
+    const QImage ticked = first->grab(box).toImage();
     ClickCheck(first, first->CheckGroup(), CSetDlg::kMusicCheck);
     ASSERT_FALSE(Ticked(first, CSetDlg::kMusicCheck));
+    // The box is drawn in its new state.
+    EXPECT_NE(first->grab(box).toImage(), ticked);
     // Nothing happens before OK.
     EXPECT_FALSE(player->IsMusicPaused());
     ClickButton(first, first->Buttons(), CSetDlg::kOkBtn);

@@ -67,6 +67,12 @@ TEST_F(SetWndTest, ANewAccountGetsTheDefaultsAndItsFoldersMade) {
     EXPECT_EQ(Stored("savepath"), Exe("save"));
     EXPECT_EQ(Stored("cutpath"), Exe("cut"));
     // Loading sets no change flag: OK now writes nothing.
+    // The page draws its background, with the slider's channel over it.
+    const QImage picture = page->grab().toImage();
+    EXPECT_EQ(picture.size(),
+              QImage(QString::fromStdString(home.File("resource/set/bkg.png"))).size());
+    EXPECT_EQ(page->Slider()->geometry(), QRect(248, 118, 200, 20));
+    SkinTest::KeepGrabOnFailure(picture, "setwnd");
     for (int s = 0; s < CSetWnd::kSettingCount; ++s) {
         EXPECT_FALSE(page->IsChanged(static_cast<CSetWnd::Setting>(s))) << s;
     }
@@ -111,6 +117,17 @@ TEST_F(SetWndTest, TheSliderSetsTheVolumeAtOnceAndCancelPutsTheStoredOneBack) {
     ClickButton(page, page->Buttons(), CSetWnd::kOkBtn);
     EXPECT_EQ(Stored("volume"), "100");
     EXPECT_EQ(dlg.SoundPlayer()->Volume(), 100);
+
+    // A stored volume outside 0..100 is not applied at the login's load.
+    for (const char* stored : {"150", "-20"}) {
+        dlg.SoundPlayer()->SetVolume(37);
+        ASSERT_TRUE(WriteIniEntries(UserFile(), {{"set", "volume", stored}}));
+        dlg.LoadUserSet();
+        EXPECT_EQ(dlg.SoundPlayer()->Volume(), 37) << stored;
+    }
+    ASSERT_TRUE(WriteIniEntries(UserFile(), {{"set", "volume", "64"}}));
+    dlg.LoadUserSet();
+    EXPECT_EQ(dlg.SoundPlayer()->Volume(), 64);
 }
 
 TEST_F(SetWndTest, OkWithoutChangesWritesNothingButStillBroadcasts) {
@@ -202,6 +219,26 @@ TEST_F(SetWndTest, ABrowsedFolderCountsAsAChangeAndLoadingDoesNot) {
     ClickButton(page, page->Buttons(), CSetWnd::kOkBtn);
     EXPECT_EQ(Stored("cutpath"), Exe("picked"));
     EXPECT_EQ(Stored("savepath"), Exe("save"));
+}
+
+TEST_F(SetWndTest, ASkinSwitchReloadsTheColoursAndPictures) {
+    fs::copy(home.File("resource"), home.File("skin2"), fs::copy_options::recursive);
+    home.Write("skin2/set/config.ini", "[config]\r\neditbkgcolor=1,2,3\r\nedittextcolor=4,5,6\r\n");
+    QImage red(30, 20, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(home.File("skin2/set/channel.png"))));
+    const QSize size = page->size();
+    page->ReloadSkin(home.File("skin2/set/"));
+    EXPECT_EQ(page->size(), size);  // no resize
+    EXPECT_EQ(page->EditBackgroundColour(), RGB(1, 2, 3));
+    EXPECT_EQ(page->EditTextColour(), RGB(4, 5, 6));
+    EXPECT_EQ(page->SavePathBox()->palette().color(QPalette::Base), QColor(1, 2, 3));
+    EXPECT_EQ(page->CutPathBox()->palette().color(QPalette::Text), QColor(4, 5, 6));
+    // The slider draws the new channel stretched over itself.
+    const QImage slider = page->Slider()->grab().toImage();
+    EXPECT_EQ(slider.pixelColor(2, 2), QColor(255, 0, 0));
+    SkinTest::KeepGrabOnFailure(slider, "setwnd-slider");
+    EXPECT_FALSE(page->Buttons()->GetButtonRect(CSetWnd::kOkBtn).ToQRect().isEmpty());
 }
 
 }  // namespace

@@ -87,6 +87,12 @@ class LobbyDlgRequests : public LobbyTest::LobbyDlgTest {
             for (auto& c : g) up += c->IsConnected() ? 1 : 0;
             return l && l->IsConnected() && (!withSignUp || (s && s->IsConnected())) && up == 3;
         }));
+        // A game link that comes up logs in to its server first.
+        for (Testing::CTcpPeer& game : games) {
+            const std::optional<ReceivedFrame> login = Next(game, 0);
+            ASSERT_TRUE(login);
+            EXPECT_EQ(login->type, MSGGSCLIENTENTER);
+        }
     }
     // The next message the peer's first connection receives after `before` of them.
     static std::optional<ReceivedFrame> Next(Testing::CTcpPeer& peer, size_t before) {
@@ -301,7 +307,7 @@ TEST_F(LobbyDlgRequests, RoomSetForRoomZeroGoesToEveryGameServerAndRequestsWitho
     prefs.value2 = 9;
     dlg.RequestRoomSet(0, prefs);
     for (Testing::CTcpPeer& game : games) {
-        const auto got = Next(game, 0);
+        const auto got = Next(game, 1);  // behind the login
         ASSERT_TRUE(got);
         EXPECT_EQ(got->type, MSGGSROOMSET);
         EXPECT_EQ(got->body, Encode(WriteRoomSetReq, RoomSetReq{kAreaId, kUser, prefs}));
@@ -316,7 +322,7 @@ TEST_F(LobbyDlgRequests, RoomSetForRoomZeroGoesToEveryGameServerAndRequestsWitho
     std::vector<uint8_t> big(GameMsgInfo::kMaxData + 1, 7);
     dlg.RequestGameMsg(9, static_cast<int>(big.size()), big.data());
     PumpFor(std::chrono::milliseconds(100));
-    for (Testing::CTcpPeer& game : games) EXPECT_EQ(MessagesOf(game, 0).size(), 1u);
+    for (Testing::CTcpPeer& game : games) EXPECT_EQ(MessagesOf(game, 0).size(), 2u);
     EXPECT_TRUE(boxes.boxes.empty());
     dlg.OnDestroy();
 }

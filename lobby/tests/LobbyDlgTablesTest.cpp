@@ -74,6 +74,11 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
             auto client = dlg.Net()->Registry()->GetGameClient(kRoom);
             return client && client->IsConnected();
         }));
+        // The room login the connect sends comes first on the link.
+        ASSERT_TRUE(PumpUntil([&] {
+            const auto frames = MessagesOf(game, 0);
+            return !frames.empty() && frames[0].type == MSGGSCLIENTENTER;
+        }));
         // The window shows itself once the lobby login succeeded.
         dlg.resize(1024, 738);
         dlg.show();
@@ -88,7 +93,7 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
     }
     // Table 2's cell starts at (360, 0); its chairs lie around (450, 65).
     static QPoint Chair(int seat) {
-        const QPoint offsets[4] = {{-14, -50}, {50, -14}, {-14, 24}, {-78, -14}};
+        const QPoint offsets[4] = {{-44, -50}, {16, -50}, {52, -14}, {-80, -14}};
         return QPoint(450, 65) + offsets[seat] + QPoint(14, 14);
     }
     std::optional<ReceivedFrame> Next(size_t before) {

@@ -41,10 +41,12 @@ TEST(RoomField, FieldSizeAndGrid) {
         {"two columns stretch the cells", 5, 3, 2, 250, 5, 3, 270, 541, 477, 541},
         {"unit size 0", 10, 3, 2, 0, 10, 3, 0, 0, 0, 541},
         {"a unit wider than the window", 10, 3, 2, 600, 10, 3, 0, 0, 0, 541},
+        {"a unit beyond any table's size", 10, 3, 2, -5, 10, 3, 0, 0, 0, 541},
     };
     for (const auto& c : cases) {
         CRoomField field = MakeField(c.tables, c.seats, c.mode);
-        field.SetUnitSize(c.unitWidth, 150);
+        // -5 stands for a height no table has: 180 wide, a million high.
+        field.SetUnitSize(c.unitWidth < 0 ? 180 : c.unitWidth, c.unitWidth < 0 ? 1000000 : 150);
         field.Layout(541, 477);
         EXPECT_EQ(field.TableCount(), c.builtTables) << c.name;
         EXPECT_EQ(field.SeatsPerTable(), c.builtSeats) << c.name;
@@ -173,6 +175,8 @@ TEST(RoomField, OffsetLists) {
     EXPECT_EQ(ParseOffsetList("10,20'-5,3'7'1,2,3'4,5"),
               (std::vector<QPoint>{{10, 20}, {-5, 3}, {4, 5}}));
     EXPECT_TRUE(ParseOffsetList("").empty());
+    // Offsets from outside stay within a range that no layout overflows.
+    EXPECT_EQ(ParseOffsetList("99999999999,-99999999999"), (std::vector<QPoint>{{1024, -1024}}));
     EXPECT_EQ(ParseNumberList("0'1''2"), (std::vector<int>{0, 1, 0, 2}));
 }
 

@@ -69,6 +69,9 @@ class RoomWnd2DTest : public ::testing::Test {
 };
 
 TEST_F(RoomWnd2DTest, DrawsTablesChairsHeadsMarksAndLocks) {
+    // The empty cells of the last row and the column right of the grid show the background.
+    EXPECT_EQ(At(QPoint(270, 520)), kFieldBackground);
+    EXPECT_EQ(At(QPoint(540, 10)), kFieldBackground);
     const QPoint table = Centre(4) + QPoint(-40, -15);  // inside the table picture
     EXPECT_EQ(At(table), kTableFrames[0]);
     field->SetTableStatus(4, 2, true);

@@ -219,8 +219,8 @@ TEST_F(MailWndTest, OpeningAnUnreadMailMarksItOnceAndLowersTheCounts) {
     Click(Row(0));
     Click(Row(1));
     Click(Row(2));
+    // One link keeps the order: a second mark of mail 4 would come before that of mail 3.
     ASSERT_TRUE(PumpUntil([&] { return Marks().size() == 2; }));
-    NetTest::PumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(Marks(), (std::vector<std::pair<int, int>>{{2, 4}, {2, 3}}));
     EXPECT_EQ(badges.back(), 0);
 }
@@ -410,7 +410,7 @@ TEST_F(MailWndTest, TheTipShowsOverAnAttachmentAndGoesWithThePointer) {
     const QPoint slot1 = mail->SlotRect(1).ToQRect().center();
     // The second slot holds nothing: no tip.
     SkinTest::Move(mail, slot1);
-    NetTest::PumpFor(std::chrono::milliseconds(20));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();  // the rest timer of 0 ms
     EXPECT_FALSE(mail->TipWnd()->isVisible());
     SkinTest::Move(mail, slot0);
     ASSERT_TRUE(PumpUntil([&] { return mail->TipWnd()->isVisible(); }));
@@ -458,6 +458,82 @@ TEST_F(MailWndTest, TheLobbyLoginLoadsTheAccountsStoreAfresh) {
     ClickButton(CMailWnd::kDeleteOpenBtn);
     EXPECT_EQ(mail->OpenMailId(), 3);
     EXPECT_FALSE(home.Exists("mail/other/0.mail"));
+}
+
+}  // namespace
+
+namespace {
+
+QColor Pixel(const QImage& image, QPoint at) { return image.pixelColor(at); }
+
+// The colour of one frame of a strip at a point of the frame.
+QColor FramePixel(const std::string& file, int frames, int frame, QPoint at) {
+    const QImage strip(QString::fromStdString(file));
+    return strip.pixelColor(frame * strip.width() / frames + at.x(), at.y());
+}
+
+TEST_F(MailWndTest, RowsShowTheOpenTheHoveredAndTheReadState) {
+    Load({Mail(3, 1), Mail(2), Mail(1)});
+    dlg.ShowPage(mail);
+    ASSERT_EQ(mail->OpenMailId(), 3);
+    SkinTest::Move(mail, Row(1));
+    const QImage page = mail->grab().toImage();
+    const std::string folder = home.File("resource/mail/");
+    const QSize row = mail->RowSize();
+    const QPoint inFrame(row.width() - 3, 3);  // a corner of the row that nothing covers
+    // The three frames differ there, so a wrong frame shows.
+    const std::string strip = folder + "mailbkg.png";
+    ASSERT_NE(FramePixel(strip, 3, 0, inFrame), FramePixel(strip, 3, 1, inFrame));
+    ASSERT_NE(FramePixel(strip, 3, 1, inFrame), FramePixel(strip, 3, 2, inFrame));
+    ASSERT_NE(FramePixel(strip, 3, 0, inFrame), FramePixel(strip, 3, 2, inFrame));
+    const struct {
+        int k;
+        int frame;  // 2 open, 1 under the mouse, 0 other
+    } rows[] = {{0, 2}, {1, 1}, {2, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.k);
+        EXPECT_EQ(Pixel(page, QPoint(18, 84 + r.k * row.height()) + inFrame),
+                  FramePixel(folder + "mailbkg.png", 3, r.frame, inFrame));
+    }
+    // The read mark's frame: the open mail is read (mail 3, and mail 2 is unread).
+    const QImage mark(QString::fromStdString(folder + "mail.png"));
+    const QPoint markCentre(mark.width() / 4, mark.height() / 2);
+    const auto markAt = [&](int k) {
+        const Rect& check = mail->Store().Mails()[static_cast<size_t>(k)].checkRect;
+        const QImage icon(QString::fromStdString(folder + "icon.png"));
+        const int left = check.right + 4 + icon.width() / 2 + 5;
+        return QPoint(left, 84 + (k + 1) * row.height() - 20) + markCentre;
+    };
+    EXPECT_EQ(Pixel(page, markAt(0)), FramePixel(folder + "mail.png", 2, 1, markCentre));
+    EXPECT_EQ(Pixel(page, markAt(1)), FramePixel(folder + "mail.png", 2, 0, markCentre));
+    EXPECT_NE(FramePixel(folder + "mail.png", 2, 0, markCentre),
+              FramePixel(folder + "mail.png", 2, 1, markCentre));
+}
+
+TEST_F(MailWndTest, ASkinSwitchKeepsTheBuiltSizes) {
+    const QSize built = mail->size();
+    const QSize rowBuilt = mail->RowSize();
+    std::filesystem::create_directories(home.File("other"));
+    std::filesystem::copy(home.File("resource/mail"), home.File("other/mail"),
+                          std::filesystem::copy_options::recursive);
+    LobbyTest::WriteFlat(home.File("other/mail/bkg.png"), 300, 300, QColor(1, 120, 3));
+    LobbyTest::WriteFlat(home.File("other/mail/mailbkg.png"), 90, 20, QColor(9, 9, 200));
+    home.Write(
+        "other/mail/config.ini",
+        "[config]\r\nunreadnamecolor=1,2,3\r\ntextcolor=4,5,6\r\n[tip]\r\nbkgcolor=7,8,9\r\n");
+    home.Write("set.lock", "[lobby]\r\nrespath=other\\\r\n");
+    dlg.ApplySkin();
+    EXPECT_EQ(mail->Skin().unreadName, RGB(1, 2, 3));
+    EXPECT_EQ(mail->Skin().tipBackground, RGB(7, 8, 9));
+    EXPECT_EQ(mail->Text(CMailWnd::kCounterText).colour, RGB(4, 5, 6));
+    EXPECT_EQ(mail->size(), built);
+    EXPECT_EQ(mail->RowSize(), rowBuilt);
+    Load({Mail(1, 1)});
+    dlg.ShowPage(mail);
+    const QImage page = mail->grab().toImage();
+    EXPECT_EQ(Pixel(page, QPoint(5, 290)), QColor(1, 120, 3));
+    // The new, smaller row strip is stretched into the row as built.
+    EXPECT_EQ(Pixel(page, QPoint(18 + rowBuilt.width() - 3, 87)), QColor(9, 9, 200));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The lobby server's bank: deposits and take-outs (31), transfers (11053) and safe-password
-// changes (30, kind 1), each answered with MSGRESULT and then the player's fresh values (22).
+// changes (30, kind 1), each answered with MSGRESULT and then the player's fresh values (22);
+// and take-outs in a room (31 on a game connection), answered there the same way.
 #include <climits>
 
 #include "testing/peer/PlatformImpl.h"
@@ -64,11 +65,10 @@ Account CLocalPlatform::Impl::Current(const Account& account) {
     return now;
 }
 
-void CLocalPlatform::Impl::SendValues(int conn, const Account& account) {
+void CLocalPlatform::Impl::SendValues(int conn, const Account& account, Server server) {
     const Account now = Current(account);
     const int values[7] = {0, now.ingot, now.gold, now.bank, 0, 0, 0};
-    Send(Server::kLobby, conn, MSGPLAYERVALUE_ID,
-         PlayerValueBody(m_world.areaId, now.userNumber, values));
+    Send(server, conn, MSGPLAYERVALUE_ID, PlayerValueBody(m_world.areaId, now.userNumber, values));
 }
 
 void CLocalPlatform::Impl::AnswerBank(int conn, const DecodedBody& body) {
@@ -98,7 +98,22 @@ void CLocalPlatform::Impl::AnswerBank(int conn, const DecodedBody& body) {
     SendValues(conn, *account);
 }
 
-int CLocalPlatform::Impl::BankInOut(int conn, const Account& account, const DecodedBody& body) {
+void CLocalPlatform::Impl::AnswerRoomBank(int conn, const DecodedBody& body) {
+    // Only a take-out by the user who entered the room on this connection.
+    const int user = Conns(Server::kGame)[conn].user;
+    const Account* account = m_world.FindUser(user);
+    if (!account || body.Int("user") != user || body.Int("areaid") != m_world.areaId ||
+        body.Int("direction") != 1) {
+        return;
+    }
+    Send(Server::kGame, conn, MSGRESULT_ID,
+         ResultBody(MSGBANKINOUT_ID, BankInOut(conn, *account, body, Server::kGame), 1,
+                    static_cast<int>(body.Int("amount"))));
+    SendValues(conn, *account, Server::kGame);
+}
+
+int CLocalPlatform::Impl::BankInOut(int conn, const Account& account, const DecodedBody& body,
+                                    Server server) {
     Wallet& wallet = WalletOf(account);
     const long long amount = body.Int("amount");
     const long long direction = body.Int("direction");
@@ -112,7 +127,7 @@ int CLocalPlatform::Impl::BankInOut(int conn, const Account& account, const Deco
     }
     if (direction != 1) return kDataFailed;
     if (wallet.safeDigest.empty()) return kNoSafePassword;
-    if (!SecretOk(Server::kLobby, conn, body, "digest")) return kBadDigest;
+    if (!SecretOk(server, conn, body, "digest")) return kBadDigest;
     if (amount > wallet.bank) return kTooLittle;
     if (wallet.gold + amount > INT_MAX) return kAboveLimit;
     wallet.bank -= amount;

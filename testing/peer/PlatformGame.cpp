@@ -55,6 +55,8 @@ void CLocalPlatform::Impl::AnswerGame(int conn, const DecodedBody& body) {
             return;
         case 60:
             return EchoChat(conn, body);
+        case 31:
+            return AnswerRoomBank(conn, body);
         default:
             return;
     }

@@ -110,10 +110,13 @@ class CLocalPlatform::Impl {
     // The account as its data go out now: its gold and its safe-password flag from the wallet.
     Account Current(const Account& account);
     void AnswerBank(int conn, const DecodedBody& body);
-    int BankInOut(int conn, const Account& account, const DecodedBody& body);
+    // A take-out in a room: the same bank, answered on the room's game connection.
+    void AnswerRoomBank(int conn, const DecodedBody& body);
+    int BankInOut(int conn, const Account& account, const DecodedBody& body,
+                  Server server = Server::kLobby);
     int BankTransfer(int conn, const Account& account, const DecodedBody& body);
     int ModifySafePassword(const Account& account, const DecodedBody& body);
-    void SendValues(int conn, const Account& account);
+    void SendValues(int conn, const Account& account, Server server = Server::kLobby);
 
     // The lobby server's profiles (PlatformProfile.cpp): the login digest, head, gender and
     // nickname of every account, changed by login-password (30, kind 0) and profile (11020)

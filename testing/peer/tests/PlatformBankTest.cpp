@@ -224,4 +224,44 @@ TEST_F(PlatformBank, RequestsForAnotherPlayerAreNotAnswered) {
     EXPECT_EQ(InOut(*lobby, 10001, 0, 0, "").carried, 52000);
 }
 
+// A take-out in a room goes to the game server, which answers on that connection, and only
+// for the user who entered the room there.
+TEST_F(PlatformBank, TakeOutInARoomIsAnsweredOnItsGameConnection) {
+    auto lobby = LogIn("tester", 10001, kTesterDigest);  // 52000 carried, 100000 in the bank
+    auto game = Enter(1001, 10001, kTesterDigest, Token());
+    game->Drain(300ms);
+    const struct {
+        const char* what;
+        int user, direction, amount;
+        const char* digest;
+        int result, carried, inBank;  // result -1: no answer
+    } cases[] = {
+        {"another user", 10002, 1, 100, kTesterSafe, -1, -1, -1},
+        {"a deposit", 10001, 0, 100, "", -1, -1, -1},
+        {"wrong safe password", 10001, 1, 100, kOtherSafe, 100007, 52000, 100000},
+        {"above the bank", 10001, 1, 100001, kTesterSafe, 100042, 52000, 100000},
+        {"take-out", 10001, 1, 700, kTesterSafe, 0, 52700, 99300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.result < 0) {
+            BankInOutReq req{.areaId = 1,
+                             .userNumber = c.user,
+                             .digest = c.digest,
+                             .direction = c.direction,
+                             .amount = c.amount};
+            game->Send(MSGBANKINOUT, req, WriteBankInOutReq);
+            EXPECT_TRUE(game->Drain(300ms).empty());
+            continue;
+        }
+        const Answer a = InOut(*game, c.user, c.direction, c.amount, c.digest);
+        EXPECT_EQ(a.result, c.result);
+        EXPECT_EQ(a.carried, c.carried);
+        EXPECT_EQ(a.inBank, c.inBank);
+    }
+    // The lobby link heard nothing; its bank is the same one.
+    EXPECT_TRUE(lobby->Drain(300ms).empty());
+    EXPECT_EQ(InOut(*lobby, 10001, 0, 0, "").inBank, 99300);
+}
+
 }  // namespace
