@@ -220,4 +220,29 @@ TEST_F(BagDlgTest, ASkinSwitchReloadsTheBagAndTheShop) {
     EXPECT_EQ(dlg.ShopDlg()->PageText().colour, RGB(1, 2, 3));
 }
 
+TEST_F(BagDlgTest, ItemChangesFromTheServersReachTheBag) {
+    dlg.Self().areaId = 3;
+    dlg.Self().userNumber = 1001;
+    bag->SetProp(5, 10);
+    // acting user, item, kind, count, target user
+    const struct {
+        const char* name;
+        int acting, kind, count, target, after;
+    } cases[] = {
+        {"bought (0)", 1001, 0, 2, 0, 12},
+        {"used by the player (1)", 1001, 1, 3, 0, 9},
+        {"used by another (1)", 1002, 1, 3, 0, 9},
+        {"given by the player (2)", 1001, 2, 4, 1002, 5},
+        {"given to the player (2)", 1002, 2, 1, 1001, 6},
+        {"granted (3)", 1001, 3, 4, 0, 10},
+        {"granted to another (3)", 1002, 3, 4, 0, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PropActInfo act{{3, c.acting, 5, c.kind, c.count, 3, c.target}};
+        dlg.OnMSGREFRESHPLAYERITEM(act, 0);
+        EXPECT_EQ(bag->GetPropCount(5), c.after);
+    }
+}
+
 }  // namespace

@@ -72,6 +72,12 @@ class MailWndTest : public LobbyTest::LobbyDlgTest {
         self.account = "tester";
         dlg.show();
     }
+    // The window's own shutdown first: it closes the send gate that a network thread may be
+    // waiting at, which the base's tear-down opens again for the next test.
+    void TearDown() override {
+        if (mail != nullptr) dlg.OnDestroy();
+        LobbyTest::LobbyDlgTest::TearDown();
+    }
     // The lobby server's link up, as after the lobby login.
     void ConnectLobby() {
         dlg.ConnectLobbySvr();
