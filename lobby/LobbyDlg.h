@@ -40,6 +40,8 @@
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/NetMsgHandler.h"
 #include "lobby/NetOwner.h"
+#include "lobby/PlayerRecords.h"
+#include "lobby/PlayerWindows.h"
 #include "lobby/RoomState.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
@@ -196,7 +198,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void LoadUserSet();
     // The settings (LobbyDlgSettings.cpp). ApplyRoomSet: the table preferences from the settings
     // windows, sent to every game server when they changed. BroadcastUserSet: the settings
-    // file again into the settings page and every open game window's settings dialog.
+    // file again into the settings page, the room settings dialog and every open game
+    // window's settings dialog.
     void ApplyRoomSet();
     void BroadcastUserSet();
     // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
@@ -272,14 +275,24 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // ---- rooms, tables and seats (LobbyDlgRooms.cpp; the rules are CRoomState's) ----
     CRoomState& Rooms();
     const CRoomState& Rooms() const;
-    // The room's windows the room state reaches; a null game-window factory, room page or
-    // lobby panel puts the main window's own back (CGameDlg, CRoomWnd, its panels).
+    // The room's windows the room state reaches; a null game-window factory, table field, room
+    // page or lobby panel puts the main window's own back (CGameDlg, the table view's field,
+    // CRoomWnd, its panels).
     void SetRoomViews(const RoomViews& views);
     // What the game windows ask of the main window.
     IGameDlgOwner& GameDlgOwner();
+    // The room players and game windows (CRoomState's, by the same names).
     RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const;
+    std::vector<int64_t> GetTablePlayers(int roomId, int table) const;
     void SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game);
+    void SetPlayerMatchPart(int64_t userId, const IntSix& alt);
     void SetPlayerGold(int64_t userId, int gold, int value5);
+    void ResetRoomSeats(int roomId);
+    // The side panel's row of the player.
+    void UpdatePlayerRow(int roomId, const RoomPlayerInfo& player);
+    IGameView* GetGameDlg(int roomId) const;
+    std::vector<IGameView*> GetGameDlgs() const;
+    void DestroyGameDlgs();
     void EnterRoom(int roomId);
     void OpenGameDlg(int roomId);
     void CloseRoomWnd(int roomId);
@@ -292,6 +305,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool OnRoomResult(int roomId, const ResultInfo& result);
     // The requests of rooms on the room's game client; nothing without it.
     void RequestLoginGS(int roomId);
+    // MSGPLAYERCHANGESEAT: the own table and seat from the room's own record (-1 when not
+    // seated), the lock of the own table from the table field. Table -1 and seat -1 stand up.
     void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
                            const std::string& password);
     void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
@@ -375,6 +390,49 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     int LoginFailures() const { return m_authFailures; }
     void OnAuthLoginUnreachable() override;
 
+    // ---- login road, player data and request results (LobbyDlgLogin.cpp,
+    //      LobbyDlgPlayer.cpp, LobbyDlgResults.cpp) ----
+    void OnMSGAUTHLOGINRE(const AuthLoginResult& result) override;
+    void OnMSGREQNETTYPE() override;
+    void OnMSGSYSSYNC(int32_t serverTime) override;
+    void OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& base) override;
+    void OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& values) override;
+    void OnMSGPLAYERGAMEINFO(const UserIdInfo& id, const PlayerGameInfo& game,
+                             int roomId) override;
+    void OnMSGPLAYERITEMINFO(const PlayerItemList& list) override;
+    void OnMSGPLAYERMAILINFO(const PlayerMailList& list) override;
+    void OnMSGPLAYERTASKINFO(const PlayerTaskList& list) override;
+    void OnMSGONLINE(const OnlineInfo& online) override;
+    void OnMSGONLINETIME(int32_t seconds) override;
+    void OnMSGBANKTRANSFERCFG(const BankTransferCfg& cfg) override;
+    void OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) override;
+    void OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) override;
+    void OnMSGRESULT(const ResultInfo& result, int roomId) override;
+    // The windows of the player's items, tasks and rewards; null puts the silent default back.
+    // Not owned.
+    void SetPlayerWindows(IPlayerWindows* windows);
+    // The player's items and tasks as the lobby server last told them.
+    const CPlayerRecords& Records() const { return m_records; }
+    const AllowanceCfg& Allowance() const { return m_allowance; }
+    // The online count the lobby server last told.
+    int OnlineTotal() const { return m_onlineTotal; }
+    // The main window's buttons (lock 1003, unlock 1004, refresh 1018 ...); null before its skin.
+    IBtnGroup* ButtonGroup() const { return m_btnGroup.get(); }
+    // ---- the login window's commands, the sign-up window, the skin chooser
+    //      (LobbyDlgSignUp.cpp) ----
+    // WM_LOBBY_LOGIN: 1001 quit, 1002 log in (lParam a LoginCmdInfo*), 1004 the sign-up window
+    // centred over the login window. 0.
+    LRESULT OnLoginCmd(WPARAM command, LPARAM lParam);
+    // The server took the sign-up: the sign-up window resets and hides, the login window takes
+    // the account (when the windows exist).
+    void OnRegisterDone();
+    // The answer to the skin chooser's download question (message box code 19): OK asks for the
+    // package, any other answer marks the skin in use again.
+    void OnSkinDownloadAnswer(int button, const std::string& name);
+    // Null before their creators.
+    CRegisterDlg* RegisterDlg() const { return m_registerDlg.get(); }
+    CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
+
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
@@ -386,18 +444,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CPsdDlg* PsdDlg() const { return m_psdDlg; }
     // The room page's table view; null without it.
     CTableWnd* TableView() const;
-    // A room's stored player for the table view; nullopt when not stored. Set by the rooms'
-    // store.
-    using RoomPlayerSource =
-        std::function<std::optional<RoomPlayerInfo>(int roomId, int64_t userId)>;
-    void SetRoomPlayerSource(RoomPlayerSource source) { m_roomPlayers = std::move(source); }
-    // The leave question of a room's game window (may be empty); nullopt without a game window.
-    // Set by the game windows' store.
-    using LeaveTextSource = std::function<std::optional<std::string>(int roomId)>;
-    void SetLeaveTextSource(LeaveTextSource source) { m_leaveTexts = std::move(source); }
-    // The stored record, or the default one (ids 0, table and seat -1).
-    RoomPlayerInfo TableViewPlayer(int roomId, int64_t userId) const;
-    std::optional<std::string> LeaveConfirmText(int roomId) const;
+    // The leave question of the room's game window (CGameDlg::GetLeaveConfirmText; may be
+    // empty); nullopt when the room has no game window.
+    std::optional<std::string> LeaveConfirmText(int roomId);
 
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
@@ -501,6 +550,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
+    void CreateRegisterDlg();  // LobbyDlgSignUp.cpp
+    void CreateSwitchDlg();    // LobbyDlgSignUp.cpp
     void CreatePsdDlg();   // LobbyDlgTables.cpp
     void ReloadPsdSkin(const std::string& skinFolder);
     void CreateBankWnd();
@@ -512,7 +563,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateSetWnd();  // LobbyDlgSettings.cpp
     // The table preferences as the settings windows give them now.
     RoomSetInfo CollectRoomSet() const;
-    // LoadUserSet's part for the loaded settings page: sound, music, volume, watch flag.
+    // LoadUserSet's part for the settings windows: the room settings dialog loaded; the
+    // settings page loaded, with sound, music, volume and the watch flag taken from it.
     void TakeLoadedUserSet();
     void SetGameBankGold(int gold);
     void CreatePlayerDataWnd();  // LobbyDlgPlayerData.cpp
@@ -593,7 +645,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // null until their concern builds them --
     CUpdateDlg* m_updateDlg = nullptr;
     std::unique_ptr<CLoginDlg> m_loginDlg;  // a child, freed by OnDestroy with the caches
-    CRegisterDlg* m_registerDlg = nullptr;
+    std::unique_ptr<CRegisterDlg> m_registerDlg;  // a child, freed by OnDestroy with the caches
     CPsdDlg* m_psdDlg = nullptr;
     CInputDlg* m_inputDlg = nullptr;  // the chat line
     CMenuDlg* m_menuDlg = nullptr;
@@ -604,7 +656,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSpeakerDlg* m_speakerDlg = nullptr;
     CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
     CShopDlg* m_shopDlg = nullptr;
-    CSwitchDlg* m_switchDlg = nullptr;
+    std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
     CBigWheelDlg* m_bigWheelDlg = nullptr;
     CDisplayed* m_noticeBar = nullptr;
@@ -652,9 +704,22 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     BagCountSource m_bagCounts;
     RoomSelfSource m_roomSelf;
     // -- the table view (LobbyDlgTables.cpp) --
-    RoomPlayerSource m_roomPlayers;
-    LeaveTextSource m_leaveTexts;
     std::string m_newLoginDigest;  // of the last login-password change asked for
+
+    // -- login road, player data, request results --
+    void OnLobbyLoginResult(const ResultInfo& result);
+    void OnSignUpLoginResult(const ResultInfo& result);
+    // A refused login: the quit question from the third failure on, else the text as a notice.
+    void TellLoginFailure(const std::string& text, int noticeFace);
+    void UpdateLevel();
+    IPlayerWindows& PlayerWindows() { return m_playerWindows ? *m_playerWindows : m_noWindows; }
+    IPlayerWindows m_noWindows;
+    IPlayerWindows* m_playerWindows = nullptr;
+    CPlayerRecords m_records;
+    AllowanceCfg m_allowance{};
+    int m_onlineTotal = 0;
+    std::string m_registerAccount;    // of the last sign-up asked for
+    bool m_securityReminded = false;  // the security reminder, once a run
 };
 
 // The main window, from the start of its OnInitDialog to its OnDestroy; read by other threads.

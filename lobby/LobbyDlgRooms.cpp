@@ -10,9 +10,13 @@
 #include "lobby/LobbyNet.h"
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
+#include "lobby/TableFieldView.h"
 #include "room/GameDlgOwner.h"
+#include "room/GameModule.h"
 #include "room/InputDlg.h"
 #include "room/RoomWnd.h"
+#include "room/RoomWnd2D.h"
+#include "room/TableWnd.h"
 #include "service/BagDlg.h"
 #include "skin/Displayed.h"
 #include "skin/HtmlView.h"
@@ -34,7 +38,7 @@ std::shared_ptr<CGameClient> GameOf(CLobbyNet* net, int roomId) {
 class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
   public:
     explicit RoomHost(CLobbyDlg& lobby)
-        : pages(lobby), panels(lobby), gameDlgs(*this), m_lobby(lobby) {}
+        : field(lobby), pages(lobby), panels(lobby), gameDlgs(*this), m_lobby(lobby) {}
 
     // IRoomHost
     int64_t UserId() const override { return m_lobby.m_self.UserId(); }
@@ -155,6 +159,64 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
         CLobbyDlg& m_lobby;
     };
 
+    // The table view's field, whenever the room page has one; without it every call does
+    // nothing (no table is in range).
+    class Field : public ITableField {
+      public:
+        explicit Field(CLobbyDlg& lobby) : m_lobby(lobby) {}
+        int TableCount() const override { return Call(&CTableFieldView::TableCount, 0); }
+        int SeatCount(int table) const override {
+            return Call(&CTableFieldView::SeatCount, 0, table);
+        }
+        void SeatPlayer(int64_t userId, const std::string& nickname, int head, bool vip, int status,
+                        bool redraw, int table, int seat) override {
+            if (CRoomWnd2D* field = Widget()) {
+                CTableFieldView(*field).SeatPlayer(userId, nickname, head, vip, status, redraw,
+                                                   table, seat);
+            }
+        }
+        void RemovePlayer(int64_t userId) override {
+            if (CRoomWnd2D* field = Widget()) field->RemovePlayer(userId);
+        }
+        void SetTableLocked(int table, bool locked, bool redraw) override {
+            if (CRoomWnd2D* field = Widget()) field->SetTableLocked(table, locked, redraw);
+        }
+        bool IsTableLocked(int table) const override {
+            return Call(&CTableFieldView::IsTableLocked, false, table);
+        }
+        void SetTableName(int table, const std::string& name, bool redraw) override {
+            if (CRoomWnd2D* field = Widget()) field->SetTableName(table, name, redraw);
+        }
+        void SetTableStake(int table, const std::string& label, bool redraw) override {
+            if (CRoomWnd2D* field = Widget()) field->SetTableStake(table, label, redraw);
+        }
+        void SetTableStatus(int table, int status) override {
+            if (CRoomWnd2D* field = Widget()) CTableFieldView(*field).SetTableStatus(table, status);
+        }
+        void DrawTable(int table) override {
+            if (CRoomWnd2D* field = Widget()) field->DrawTable(table);
+        }
+        void RebuildField() override {
+            if (CRoomWnd2D* field = Widget()) field->Rebuild();
+        }
+        void SetTablesLoaded() override {
+            if (CRoomWnd2D* field = Widget()) field->SetTablesLoaded(true);
+        }
+
+      private:
+        CRoomWnd2D* Widget() const {
+            CTableWnd* view = m_lobby.TableView();
+            return view != nullptr ? view->Field() : nullptr;
+        }
+        template <class R, class... A>
+        R Call(R (CTableFieldView::*op)(A...) const, R none, A... args) const {
+            CRoomWnd2D* field = Widget();
+            return field != nullptr ? (CTableFieldView(*field).*op)(args...) : none;
+        }
+        CLobbyDlg& m_lobby;
+    };
+
+    Field field;
     Pages pages;
     Panels panels;
     CGameDlgFactory gameDlgs;
@@ -169,9 +231,9 @@ CRoomState& CLobbyDlg::Rooms() {
     if (!m_roomState) {
         m_roomHost.reset(new RoomHost(*this));
         m_roomState = std::make_unique<CRoomState>(m_roomStore, *m_roomHost);
-        m_roomState->SetViews(RoomViews{&m_roomHost->gameDlgs, nullptr, nullptr, &m_roomHost->pages,
-                                        &m_roomHost->panels});
-        // The own game part in a room, for the requests that need it.
+        m_roomState->SetViews(RoomViews{&m_roomHost->gameDlgs, &m_roomHost->field, nullptr,
+                                        &m_roomHost->pages, &m_roomHost->panels});
+        // The own game part of a room, for the requests.
         SetRoomSelfSource([this](int roomId) -> std::optional<PlayerGameInfo> {
             const RoomPlayerInfo own = m_roomState->GetRoomPlayer(roomId, m_self.UserId());
             if (own.areaId == 0 && own.userNumber == 0) return std::nullopt;
@@ -187,6 +249,7 @@ void CLobbyDlg::SetRoomViews(const RoomViews& views) {
     RoomViews all = views;
     Rooms();
     if (all.gameViews == nullptr) all.gameViews = &m_roomHost->gameDlgs;
+    if (all.tableField == nullptr) all.tableField = &m_roomHost->field;
     if (all.roomPages == nullptr) all.roomPages = &m_roomHost->pages;
     if (all.lobby == nullptr) all.lobby = &m_roomHost->panels;
     m_roomState->SetViews(all);
@@ -200,9 +263,22 @@ IGameDlgOwner& CLobbyDlg::GameDlgOwner() {
 RoomPlayerInfo CLobbyDlg::GetRoomPlayer(int roomId, int64_t userId) const {
     return Rooms().GetRoomPlayer(roomId, userId);
 }
+std::vector<int64_t> CLobbyDlg::GetTablePlayers(int roomId, int table) const {
+    return Rooms().GetTablePlayers(roomId, table);
+}
 void CLobbyDlg::SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game) {
     Rooms().SetPlayerGameInfo(userId, game);
 }
+void CLobbyDlg::SetPlayerMatchPart(int64_t userId, const IntSix& alt) {
+    Rooms().SetPlayerMatchPart(userId, alt);
+}
+void CLobbyDlg::ResetRoomSeats(int roomId) { Rooms().ResetRoomSeats(roomId); }
+void CLobbyDlg::UpdatePlayerRow(int roomId, const RoomPlayerInfo& player) {
+    Rooms().UpdatePlayerRow(roomId, player);
+}
+IGameView* CLobbyDlg::GetGameDlg(int roomId) const { return Rooms().GetGameDlg(roomId); }
+std::vector<IGameView*> CLobbyDlg::GetGameDlgs() const { return Rooms().GetGameDlgs(); }
+void CLobbyDlg::DestroyGameDlgs() { Rooms().DestroyGameDlgs(); }
 void CLobbyDlg::SetPlayerGold(int64_t userId, int gold, int value5) {
     Rooms().SetPlayerGold(userId, gold, value5);
 }

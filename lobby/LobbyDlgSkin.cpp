@@ -6,6 +6,8 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/RegisterDlg.h"
+#include "account/SwitchDlg.h"
 #include "account/SetWnd.h"
 #include "account/PlayerDataWnd.h"
 #include "lobby/IniWriter.h"
@@ -153,6 +155,7 @@ void CLobbyDlg::ApplySkin() {
     const std::string folder =
         SkinFolderOf(exeDir, IniReadString("lobby", "respath", exeDir + "set.lock"));
     m_skinName = SkinNameOf(folder, m_skinName);
+    if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
     // 2., 3.
     ReloadSkin(folder);
     // 4., 5. Tool buttons and web panels, with their concerns.
@@ -161,7 +164,13 @@ void CLobbyDlg::ApplySkin() {
     if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
     if (m_bagDlg != nullptr) m_bagDlg->ReloadSkin(folder + "bag\\");
     if (m_shopDlg != nullptr) m_shopDlg->ReloadSkin(folder + "shop\\");
+    if (m_switchDlg) {
+        // Its new list marks the skin it marked; the skin in use may be listed only there.
+        m_switchDlg->ReloadSkin(folder + "switch\\");
+        m_switchDlg->SelectSkinByName(m_skinName);
+    }
     if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
+    if (m_registerDlg) m_registerDlg->ReloadSkin(folder + "register\\");
     // 7. The text tip's colours.
     ApplyTextTipSkin();
     // 8.

@@ -1,9 +1,12 @@
-// The main window's side of the table view: the table password prompt, the seat and quick-join
-// requests, and the players and leave questions the view asks for.
+// The main window's side of the table view: the table password prompt, the quick-join request,
+// and the leave question of a room's game window.
+#include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
+#include "lobby/RoomState.h"
+#include "room/GameDlg.h"
 #include "room/PsdDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
@@ -58,16 +61,12 @@ void CLobbyDlg::HideSeatPassword() {
     if (m_psdDlg != nullptr) m_psdDlg->hide();
 }
 
-RoomPlayerInfo CLobbyDlg::TableViewPlayer(int roomId, int64_t userId) const {
-    if (m_roomPlayers) {
-        if (std::optional<RoomPlayerInfo> player = m_roomPlayers(roomId, userId)) return *player;
+std::optional<std::string> CLobbyDlg::LeaveConfirmText(int roomId) {
+    IGameView* view = Rooms().GetGameDlg(roomId);
+    if (view == nullptr) return std::nullopt;
+    // The main window's own game windows ask their module; another view has no question.
+    if (const auto* dlg = dynamic_cast<const CGameDlgView*>(view)) {
+        return dlg->Dlg().GetLeaveConfirmText();
     }
-    RoomPlayerInfo none{};
-    none.game.tableIndex = -1;
-    none.game.seatIndex = -1;
-    return none;
-}
-
-std::optional<std::string> CLobbyDlg::LeaveConfirmText(int roomId) const {
-    return m_leaveTexts ? m_leaveTexts(roomId) : std::nullopt;
+    return std::string();
 }

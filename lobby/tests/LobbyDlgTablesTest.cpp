@@ -8,8 +8,10 @@
 
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
+#include "lobby/RoomState.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
 #include "room/PsdDlg.h"
 #include "room/RoomWnd.h"
@@ -150,6 +152,7 @@ TEST_F(LobbyDlgTables, ClickingAPlayersChairAtAPlayingTableWatches) {
 TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     TestLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    LobbyTest::LogCapture log(home.Path());  // everything, debug lines included
     field->SetTableLocked(2, true, true);
     QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));
     CPsdDlg* prompt = dlg.PsdDlg();
@@ -172,6 +175,7 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     EXPECT_EQ(got->type, MSGPLAYERCHANGESEAT);
     EXPECT_EQ(got->body, Encode(WriteSeatChangeInfo, Seat(2, 3, false, true, "abcdefg")));
     EXPECT_FALSE(prompt->isVisible());
+    EXPECT_EQ(log.Count("abcdefg"), 0);  // the password is never logged
 
     // Leaving the room page hides an open prompt.
     QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));
@@ -179,6 +183,29 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     dlg.RoomWnd()->ShowPage(CRoomWnd::kRoomListPage, GameClassInfo{}, RoomInfo{});
     EXPECT_FALSE(prompt->isVisible());
     EXPECT_EQ(field->RoomId(), 0);
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgTables, TheUsersStoredStatusRefusesASeatChange) {
+    TestLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    RoomPlayerInfo me{};
+    me.areaId = kAreaId;
+    me.userNumber = kUser;
+    me.game.status = 11;
+    me.game.tableIndex = -1;
+    me.game.seatIndex = -1;
+    me.game.value9 = kRoom;
+    dlg.Rooms().SetRoomPlayer(kRoom, dlg.Self().UserId(), me);
+    const size_t before = MessagesOf(game, 0).size();
+    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(0));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "您已托管，请稍后再试");
+    // Nothing went to the server: the next message is the quick join that follows.
+    view->OnBtnClick(CTableWnd::kJoinButton);
+    const std::optional<ReceivedFrame> after = Next(before);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->type, MSGGSQUICKJOIN);
     dlg.OnDestroy();
 }
 

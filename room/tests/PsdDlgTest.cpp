@@ -74,6 +74,16 @@ TEST_F(PsdDlgTest, BuildsToItsPicture) {
     EXPECT_EQ(dlg->Buttons()->GetButtonRect(1002), (Rect{70, 135, 140, 161}));
 }
 
+TEST_F(PsdDlgTest, ASkinSwitchKeepsTheSizeAndTakesTheNewColours) {
+    RoomTest::SkinFolder other{"psd"};
+    other.Strip("bkg.png", 200, 100, 1, {QColor(0, 0, 0)});
+    other.Ini("[config]\r\nedittextcolor=7,8,9\r\neditbkgcolor=10,11,12\r\n");
+    dlg->ReloadSkin(other.Path());
+    EXPECT_EQ(dlg->size(), QSize(361, 181));
+    EXPECT_EQ(dlg->Edit()->palette().color(QPalette::Text), QColor(7, 8, 9));
+    EXPECT_EQ(dlg->Edit()->palette().color(QPalette::Base), QColor(10, 11, 12));
+}
+
 TEST_F(PsdDlgTest, PasswordForms) {
     const struct {
         const char* typed;
@@ -150,6 +160,14 @@ TEST_F(PsdDlgTest, CancelSendsNothingAndTheNextOpeningIsEmpty) {
         EXPECT_TRUE(dlg->Edit()->text().isEmpty()) << button;
         dlg->hide();
     }
+    // Hidden from outside (the room page left), the prompt forgets the text and the request.
+    Open(5, 1, 1, true);
+    Type("typed123");
+    dlg->hide();
+    EXPECT_EQ(dlg->Pending().room, 0);
+    Open(6, 2, 2, false);
+    EXPECT_TRUE(dlg->Edit()->text().isEmpty());
+    EXPECT_EQ(dlg->Pending().room, 6);
 }
 
 }  // namespace
