@@ -172,6 +172,23 @@ TEST_F(BagDlgTest, HoveredCellAtAlpha150SelectedCellOpaque) {
     EXPECT_EQ(Rim(bag->grab().toImage(), 1), plain);
 }
 
+TEST_F(BagDlgTest, TheSelectionIsASlotNumber) {
+    bag->SetProp(5, 1);
+    bag->SetProp(9, 1);
+    bag->SetProp(7, 1);
+    const QColor plain = Rim(bag->grab().toImage(), 2);
+    Click(bag, CellCentre(1));
+    SkinTest::Move(bag, QPoint(5, 390));  // no hover
+    bag->SubProp(9, 1);                   // 7 moves up into the selected slot
+    EXPECT_EQ(bag->SelectedSlot(), 1);
+    QImage image = bag->grab().toImage();
+    EXPECT_EQ(At(image, 1), ItemColour(7));
+    EXPECT_EQ(Rim(image, 1), kHighlight);
+    bag->SubProp(7, 1);  // the selected slot now lies past the last item: not drawn
+    image = bag->grab().toImage();
+    EXPECT_EQ(Rim(image, 1), plain);
+}
+
 TEST_F(BagDlgTest, TipOfATimedItemShowsItsValidity) {
     bag->SetProp(7, 1);
     bag->SetValidity(7, "2026-12-31 23:59:59");
