@@ -15,6 +15,7 @@
 #include "room/RoomWnd2D.h"
 #include "room/RoomWndEx.h"
 #include "room/TableWnd.h"
+#include "service/BagDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/PlayerTitle.h"
 #include "util/ResourceCache.h"
@@ -145,10 +146,12 @@ void CLobbyDlg::OnMSGPLAYERITEMINFO(const PlayerItemList& list) {
             const std::string expiry = FormatDateTime(item.value5);
             m_records.SetItemExpiry(item.itemId, expiry);
             PlayerWindows().SetPropExpiry(item.itemId, expiry);
+            if (m_bagDlg != nullptr) m_bagDlg->SetValidity(item.itemId, expiry);
         }
         if (item.value3 > 0) {
             m_records.SetItemCount(item.itemId, item.value3);
             PlayerWindows().SetProp(item.itemId, item.value3);
+            if (m_bagDlg != nullptr) m_bagDlg->SetProp(item.itemId, item.value3);
         }
     }
 }

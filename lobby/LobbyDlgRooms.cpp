@@ -19,6 +19,7 @@
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "service/BagDlg.h"
 #include "skin/Displayed.h"
 #include "skin/HtmlView.h"
 #include "skin/WaitDlg.h"
@@ -152,10 +153,13 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
         void SetNoticeOnce(const std::string& text) override {
             if (m_lobby.m_noticeBar != nullptr) m_lobby.m_noticeBar->SetText(text, 1, false);
         }
-        // The bag window does not exist yet.
-        bool HasBag() const override { return false; }
-        void AddProp(int, int) override {}
-        void SubProp(int, int) override {}
+        bool HasBag() const override { return m_lobby.m_bagDlg != nullptr; }
+        void AddProp(int itemId, int count) override {
+            if (m_lobby.m_bagDlg != nullptr) m_lobby.m_bagDlg->AddProp(itemId, count);
+        }
+        void SubProp(int itemId, int count) override {
+            if (m_lobby.m_bagDlg != nullptr) m_lobby.m_bagDlg->SubProp(itemId, count);
+        }
 
       private:
         CLobbyDlg& m_lobby;
