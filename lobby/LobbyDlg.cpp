@@ -54,6 +54,9 @@ CLobbyDlg::CLobbyDlg(QWidget* parent)
 }
 
 CLobbyDlg::~CLobbyDlg() {
+    // A window dropped without its OnDestroy must still close the send gate before its network
+    // threads are joined: one of them may be blocked in a send to this window.
+    if (!m_destroyed && QCoreApplication::instance() != nullptr) OnDestroy();
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeEventFilter(this);
     }
