@@ -178,7 +178,11 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void CLobbyDlg::OnBtnClick(int /*id*/) {}
+void CLobbyDlg::OnBtnClick(int id) {
+    // The shop and the bag (LobbyDlgShop.cpp); the other buttons come with their concerns.
+    if (id == 1013) ShowShopDlg();
+    if (id == 1016) ShowBagDlg();
+}
 
 bool CLobbyDlg::PreTranslateMessage(QKeyEvent* event) {
     const int key = event->key();

@@ -66,6 +66,7 @@ void CLobbyDlg::ConnectSignUpSvr() {
     const QSize size = m_background ? m_background->size() + QSize(1, 1) : QSize(1024, 738);
     setGeometry(0, 0, size.width(), size.height());
     CenterWindow(this, nullptr);
+    if (m_loginDlg) m_loginDlg->hide();
     if (MailBox() != nullptr) MailBox()->LoadMailStore(m_self.account);
     FillGameClassPage();
     if (m_net) m_net->ConnectSignUpSvr(GetExeDir() + "svr.ini");
@@ -119,8 +120,8 @@ void CLobbyDlg::ResetLoginButton() {
 }
 
 void CLobbyDlg::OnServerLinkUp(int kind, int roomId) {
-    // The logins of the lobby (RequestLobbyLogin) and sign-up (RequestSignUpLogin) servers come
-    // with the login road.
+    if (kind == kLobbyClient) RequestLobbyLogin();
+    if (kind == kSignUpClient) RequestSignUpLogin();
     if (kind == kGameClient) RequestLoginGS(roomId);
 }
 

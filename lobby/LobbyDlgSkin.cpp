@@ -15,6 +15,8 @@
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
 #include "room/RoomWnd.h"
+#include "service/BagDlg.h"
+#include "service/ShopDlg.h"
 #include "skin/WaitDlg.h"
 #include "update/UpdateDlg.h"
 #include "util/Font.h"
@@ -160,6 +162,8 @@ void CLobbyDlg::ApplySkin() {
     // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
     //    others with their concerns).
     if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
+    if (m_bagDlg != nullptr) m_bagDlg->ReloadSkin(folder + "bag\\");
+    if (m_shopDlg != nullptr) m_shopDlg->ReloadSkin(folder + "shop\\");
     if (m_switchDlg) {
         // Its new list marks the skin it marked; the skin in use may be listed only there.
         m_switchDlg->ReloadSkin(folder + "switch\\");

@@ -8,8 +8,10 @@
 void CLobbyDlg::OnTimer(int id) {
     switch (id) {
         case IDT_LOBBY_PLAYERDATA:
+            RequestPlayerData(0x400, 0);
+            break;
         case IDT_LOBBY_PLAYERDATA2:
-            // The player-data requests (masks 1024 and 2048) come with the requests' concern.
+            RequestPlayerData(0x800, 0);
             break;
         case IDT_LOBBY_ONLINETIME:
             ++m_onlineMinutes;
@@ -24,8 +26,8 @@ void CLobbyDlg::OnTimer(int id) {
             if (m_btnGroup) m_btnGroup->SetButtonState(1018, BTN_NORMAL);
             break;
         case IDT_LOBBY_DAILYWND:
-            // The gift bag shows with its window.
             m_timers.KillTimer(IDT_LOBBY_DAILYWND);
+            PlayerWindows().ShowGiftBag(x() + 340, y() + 330);
             break;
         case IDT_LOBBY_COUNTDOWN:
             OnCountdownTimer();

@@ -7,6 +7,8 @@
 #include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
+#include "service/BagDlg.h"
+#include "service/ShopDlg.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
@@ -88,6 +90,11 @@ void CLobbyDlg::DestroySubWindows() {
     m_loginDlg.reset();
     m_registerDlg.reset();
     m_switchDlg.reset();
+    // The shop and the bag draw from the caches that OnDestroy frees next.
+    delete m_shopDlg;
+    m_shopDlg = nullptr;
+    delete m_bagDlg;
+    m_bagDlg = nullptr;
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
     SetCentrePage(kMailPage, nullptr);

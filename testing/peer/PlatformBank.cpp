@@ -62,6 +62,7 @@ Account CLocalPlatform::Impl::Current(const Account& account) {
     now.safeDigest = wallet.safeDigest;
     now.flags = wallet.safeDigest.empty() ? account.flags & ~kHasSafePasswordFlag
                                           : account.flags | kHasSafePasswordFlag;
+    if (m_boundMacs.count(account.userNumber) != 0) now.flags |= 0x100;
     return now;
 }
 

@@ -1,0 +1,88 @@
+// The receiving half of a login: the authentication answer and the session it opens, the lobby
+// and sign-up login results, and the failure count they share with the logins that could not be
+// sent.
+#include <cstring>
+
+#include "account/LoginDlg.h"
+#include "base/LogThread.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/LobbyNet.h"
+#include "lobby/MsgSenders.h"
+#include "lobby/Pool.h"
+#include "lobby/ResultTexts.h"
+#include "skin/BtnGoup.h"
+
+namespace {
+
+constexpr int kButtonOk = 1;
+constexpr int kRefreshButton = 1018;
+constexpr int kFullDataMask = 0x1043B;
+
+}  // namespace
+
+void CLobbyDlg::TellLoginFailure(const std::string& text, int noticeFace) {
+    if (m_authFailures >= 3) {
+        ShowMsgBox(1, 1, kButtonOk, "登录失败，请稍后再试");
+    } else {
+        ShowMsgBox(3, noticeFace, kButtonOk, text);
+    }
+}
+
+void CLobbyDlg::OnMSGAUTHLOGINRE(const AuthLoginResult& r) {
+    if (r.result == 0) {
+        CPool* registry = m_net ? m_net->Registry() : nullptr;
+        if (registry != nullptr) m_self.areaId = registry->AreaId();
+        m_self.userNumber = r.userNumber;
+        std::memcpy(m_self.token.data(), r.token, m_self.token.size());
+        // The room side panel's player list and the table field take the own id with the rooms.
+        ConnectLobbySvr();
+        if (m_loginDlg) m_loginDlg->SaveAccounts(m_self.account, m_self.digest);
+        LogFormat(LOG_INFO, "登录成功 username = %s, uid = %d", m_self.account.c_str(),
+                  m_self.userNumber);
+        return;
+    }
+    ResetLoginButton();
+    ++m_authFailures;
+    const std::string text = CResultTexts::AuthFailureText(r.result, r.text.Str());
+    TellLoginFailure(text, 0);
+    LogFormat(LOG_DEBUG, "%s reason = %d", text.c_str(), r.result);
+}
+
+void CLobbyDlg::OnLobbyLoginResult(const ResultInfo& r) {
+    if (r.result == 0) {
+        ConnectSignUpSvr();
+        RequestPlayerData(kFullDataMask, 0);
+        if (m_btnGroup) m_btnGroup->SetButtonState(kRefreshButton, BTN_DISABLED);
+        m_timers.SetTimer(IDT_LOBBY_REFRESHCOOLDOWN, m_refreshCooldownMs);
+        return;
+    }
+    HideWait();
+    ResetLoginButton();
+    ++m_authFailures;
+    const std::string text = CResultTexts::LobbyFailureText(r.result, r.text.Str());
+    TellLoginFailure(text, 1);
+    LogFormat(LOG_DEBUG, "%s reason = %d", text.c_str(), r.result);
+}
+
+void CLobbyDlg::OnSignUpLoginResult(const ResultInfo& r) {
+    HideWait();
+    if (r.result == 0) {
+        Log("报名服务认证成功", LOG_INFO);
+        return;
+    }
+    Log("报名服务认证失败", LOG_INFO);
+    const std::string text = CResultTexts::LobbyFailureText(r.result, r.text.Str());
+    ShowMsgBox(3, 1, kButtonOk, text);
+    LogFormat(LOG_DEBUG, "%s reason = %d", text.c_str(), r.result);
+}
+
+void CLobbyDlg::OnMSGREQNETTYPE() {
+    CPool* registry = m_net ? m_net->Registry() : nullptr;
+    std::shared_ptr<CSignUpClient> signUp = registry ? registry->GetSignUpClient() : nullptr;
+    if (!signUp) return;
+    SendResNetType(signUp.get(), NetTypeInfo{});
+    // The sign-up server asks this before it takes the login; the login goes again.
+    RequestSignUpLogin();
+}
+
+void CLobbyDlg::OnMSGSYSSYNC(int32_t /*serverTime*/) {}

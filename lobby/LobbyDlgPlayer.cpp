@@ -1,0 +1,169 @@
+// What the lobby server tells of the own player after a login: the base record, values, items,
+// mails, tasks, online counts and time, the bank-transfer limits, the allowance settings and
+// the first login of the day. The state is kept here; the windows that show it are told when
+// they exist.
+#include <QLineEdit>
+#include <algorithm>
+
+#include "base/LogThread.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/MailBox.h"
+#include "room/RoomSetDlg.h"
+#include "room/RoomWnd.h"
+#include "room/RoomWndEx.h"
+#include "room/TableWnd.h"
+#include "skin/WaitDlg.h"
+#include "util/PlayerTitle.h"
+#include "util/ResourceCache.h"
+#include "util/StringUtil.h"
+#include "util/TimeUtil.h"
+
+namespace {
+
+constexpr int kReminderCode = 18;
+constexpr int kOkCancel = 0x81;
+constexpr int kLockButton = 1003;
+constexpr int kUnlockButton = 1004;
+constexpr int kDailyDelayMs = 500;
+
+bool IsSelf(const SelfPlayerInfo& self, const UserIdInfo& id) {
+    return id.areaId == self.areaId && id.userNumber == self.userNumber;
+}
+
+}  // namespace
+
+void CLobbyDlg::SetPlayerWindows(IPlayerWindows* windows) { m_playerWindows = windows; }
+
+void CLobbyDlg::UpdateLevel() {
+    int level = 0, percent = 0, upper = 0, toNext = 0;
+    std::string title;
+    LevelFromExp(level, m_self.base.onlineTime / 60, percent, title, upper, toNext);
+    m_levelInfo.level = level;
+    m_levelInfo.title = title;
+    m_levelInfo.minutesToNext = toNext;
+    m_texts[kLevelText].text = title;
+    RedrawText(kLevelText);
+}
+
+void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& base) {
+    if (!IsSelf(m_self, id)) return;
+    const int flags = base.flags;
+    // 1. Once a run, from the base record after the one that created the settings file.
+    if (m_userSetFirstUse && !m_securityReminded) {
+        const bool securityInfo = (flags & 0x200) && (flags & 0x400);
+        if (securityInfo && !(flags & 0x01)) {
+            ShowMsgBox(kReminderCode, 0, kOkCancel, "您还没有实名认证，赶快去认证吧");
+            m_securityReminded = true;
+        } else if (!securityInfo) {
+            ShowMsgBox(kReminderCode, 0, kOkCancel, "您的帐号安全信息不全,去完善吧");
+            m_securityReminded = true;
+        }
+    }
+    // 2.
+    if (m_btnGroup) {
+        const bool bound = (flags & 0x100) != 0;
+        m_btnGroup->ShowButton(kLockButton, !bound);
+        m_btnGroup->ShowButton(kUnlockButton, bound);
+    }
+    // 3.-5.
+    SetSafePasswordFlag((flags & 0x02) != 0);
+    m_self.base = base;
+    m_texts[kNicknameText].text = base.nickname.Str();
+    RedrawText(kNicknameText);
+    // 6., 7.
+    OnCountdownTimer();
+    m_headImage = GetHeadImage(((base.headIndex % 4) + 4) % 4);
+    update();
+    // 8.
+    CRoomSetDlg* roomSet = TableView() != nullptr ? TableView()->SetDlg() : nullptr;
+    if (roomSet != nullptr) m_roomSet.text = roomSet->GetPassword();
+    // 9.
+    ShowPlayerDataBase(base);
+    // 10. The table password and the VIP option are for members whose membership runs.
+    if (roomSet != nullptr && roomSet->CheckGroup() != nullptr) {
+        const bool member = m_vipLevel != 0 && !m_vipExpired;
+        roomSet->CheckGroup()->EnableItem(CRoomSetDlg::kWithVip, member);
+        roomSet->CheckGroup()->EnableItem(CRoomSetDlg::kPasswordOn, member);
+        if (roomSet->PasswordEdit() != nullptr) roomSet->PasswordEdit()->setEnabled(member);
+        roomSet->LoadSettings();
+    }
+    // 11.
+    LoadUserSet();
+}
+
+void CLobbyDlg::OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& values) {
+    // Other players' gold reaches the room stores with the rooms.
+    if (!IsSelf(m_self, id)) return;
+    m_self.value = values;
+    UpdateLevel();
+    CheckGoldLimit(values.value3);
+    SetIngotText(values.value2);
+    SetBankGoldText(values.value4);
+    ShowPlayerDataValues(values);
+    SetBankValues(values);
+}
+
+void CLobbyDlg::OnMSGPLAYERITEMINFO(const PlayerItemList& list) {
+    const int count = std::min<int>(list.count, PlayerItemList::kMaxItems);
+    for (int i = 0; i < count; ++i) {
+        const PlayerItemEntry& item = list.items[i];
+        if (item.value5 != 0) {
+            const std::string expiry = FormatDateTime(item.value5);
+            m_records.SetItemExpiry(item.itemId, expiry);
+            PlayerWindows().SetPropExpiry(item.itemId, expiry);
+        }
+        if (item.value3 > 0) {
+            m_records.SetItemCount(item.itemId, item.value3);
+            PlayerWindows().SetProp(item.itemId, item.value3);
+        }
+    }
+}
+
+void CLobbyDlg::OnMSGPLAYERMAILINFO(const PlayerMailList& list) {
+    IMailBox* box = MailBox();
+    if (box == nullptr) return;
+    const int count = std::min<int>(list.count, PlayerMailList::kMaxMails);
+    for (int i = 0; i < count; ++i) StoreReceivedMail(*box, list.mails[i]);
+}
+
+void CLobbyDlg::OnMSGPLAYERTASKINFO(const PlayerTaskList& list) {
+    const int count = std::clamp<int>(list.count, 0, PlayerTaskList::kMaxTasks);
+    IPlayerWindows& windows = PlayerWindows();
+    for (int i = 0; i < count; ++i) {
+        const TaskProgress task = MakeTaskProgress(list.tasks[i], m_nowMs());
+        m_records.SetTask(task);
+        windows.UpdateTaskState(task);
+    }
+    windows.RebuildTaskList();
+}
+
+void CLobbyDlg::OnMSGONLINE(const OnlineInfo& online) {
+    m_onlineTotal = online.total;
+    FormatString(m_texts[kOnlineCountText].text, "在线人数：%d", online.total);
+    RedrawText(kOnlineCountText);
+    const int count = std::clamp<int>(online.count, 0, OnlineInfo::kMaxEntries);
+    for (int i = 0; i < count; ++i) {
+        const OnlineEntry& entry = online.entries[i];
+        if (!m_roomStore.HasRoom(entry.id)) continue;
+        RoomInfo room = GetRoomInfo(entry.id);
+        room.online = entry.online;
+        UpdateRoomInfo(entry.id, room);
+    }
+    if (m_roomWnd && m_roomWnd->RoomListPage()) m_roomWnd->RoomListPage()->RefreshRooms();
+}
+
+void CLobbyDlg::OnMSGONLINETIME(int32_t seconds) {
+    m_self.base.onlineTime = seconds;
+    UpdateLevel();
+}
+
+void CLobbyDlg::OnMSGBANKTRANSFERCFG(const BankTransferCfg& cfg) {
+    if (theWaitDlg != nullptr) theWaitDlg->Hide();
+    m_bankTransferCfg = cfg;
+}
+
+void CLobbyDlg::OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) { m_allowance = cfg; }
+
+void CLobbyDlg::OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) {
+    if (info.flag != 0) m_timers.SetTimer(IDT_LOBBY_DAILYWND, kDailyDelayMs);
+}

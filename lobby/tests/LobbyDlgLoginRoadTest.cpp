@@ -1,0 +1,327 @@
+// The login road against the local platform: authentication, lobby and sign-up logins, the
+// player's data that follow, and the failures that share one count.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <filesystem>
+
+#include "account/AccountStore.h"
+#include "account/LoginDlg.h"
+#include "lobby/LobbyNet.h"
+#include "lobby/Pool.h"
+#include "lobby/protocol/MsgIds.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/LogCapture.h"
+#include "lobby/tests/NetSupport.h"
+#include "lobby/tests/ToolButtonDlg.h"
+#include "service/MailStore.h"
+#include "service/MailWnd.h"
+#include "skin/WaitDlg.h"
+#include "testing/peer/AnswerBodies.h"
+#include "testing/peer/LocalPlatform.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+using LobbyTest::MsgBoxRecorder;
+using LobbyTest::TestLobbyDlg;
+using NetTest::PumpUntil;
+using namespace std::chrono_literals;
+
+constexpr char kDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";  // tester's
+constexpr char kWrongDigest[] = "00000000000000000000000000000000";
+
+// The windows of the player's data: what reached them.
+class WindowsSeen : public IPlayerWindows {
+  public:
+    void SetProp(int item, int count) override {
+        calls.push_back("prop " + std::to_string(item) + " " + std::to_string(count));
+    }
+    std::vector<std::string> calls;
+};
+
+class LoginRoad : public LobbyTest::LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        ASSERT_TRUE(platform.Start());
+        ASSERT_TRUE(platform.WriteHome(home.Path()));
+        std::filesystem::create_directories(home.File("mail"));  // the program's folder
+        home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.AddToolButtons(home.File("resource/common/btn_cls.png"));
+        dlg.SetMsgBoxTarget(&boxes);
+        dlg.SetPlayerWindows(&windows);
+        ASSERT_TRUE(PumpUntil([&] { return Registry().GetAuthClient() != nullptr; }));
+    }
+    void TearDown() override {
+        dlg.OnDestroy();
+        LobbyDlgTest::TearDown();
+    }
+    CPool& Registry() { return *dlg.Net()->Registry(); }
+    // The login window's button, as a click of the player leaves it.
+    void ClickLogin() {
+        CLoginDlg* login = dlg.LoginDlg();
+        ASSERT_NE(login, nullptr);
+        login->AccountEdit()->setText("tester");
+        login->PasswordEdit()->setText("123456");
+        login->OnBtnClick(CLoginDlg::kLoginBtn);
+        ASSERT_EQ(login->State(), CLoginDlg::LoginState::LoggingIn);
+    }
+    bool OnMainScreen() {
+        return dlg.Self().value.value3 == 52000 && dlg.TransferCfg().value[0] == 10000 &&
+               dlg.Allowance().value1 == 2000 && dlg.MailWnd() != nullptr &&
+               !dlg.MailWnd()->Store().Mails().empty() && dlg.OnlineTotal() == 128 &&
+               theWaitDlg != nullptr && !theWaitDlg->isVisible();
+    }
+    size_t Received(const char* server, int id) {
+        size_t n = 0;
+        for (const Peer::JournalEntry& e : platform.Journal().Entries()) {
+            n += Peer::Received(server, id)(e) ? 1 : 0;
+        }
+        return n;
+    }
+    const LobbyTest::RecordedBox* WaitBox(size_t count) {
+        if (!PumpUntil([&] { return boxes.boxes.size() >= count; })) return nullptr;
+        return &boxes.boxes[count - 1];
+    }
+
+    Peer::CLocalPlatform platform;
+    LobbyTest::ToolButtonDlg dlg;
+    MsgBoxRecorder boxes;
+    WindowsSeen windows;
+};
+
+TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
+    const QImage before = dlg.grab().toImage();
+    ClickLogin();
+    ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
+
+    // The session.
+    EXPECT_EQ(dlg.Self().areaId, 1);
+    EXPECT_EQ(dlg.Self().userNumber, 10001);
+    EXPECT_NE(dlg.Self().token, (std::array<uint8_t, 16>{}));
+    // The lobby login asked for the whole record, once.
+    // (The journal is read while the lobby's events are pumped: its network hands them over
+    // synchronously.)
+    const auto ask = platform.Journal().WaitFor(Peer::Received("lobby", MSGREQPLAYERINFO), 0s);
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->Field("mask"), std::to_string(0x1043B));
+    EXPECT_EQ(ask->Field("param"), "0");
+    EXPECT_EQ(Received("lobby", MSGREQPLAYERINFO), 1u);
+    // The main screen: login window gone, timers, refresh cool-down, sign-up login.
+    EXPECT_FALSE(dlg.LoginDlg()->isVisible());
+    EXPECT_EQ(dlg.size(), QSize(1024, 738));
+    EXPECT_EQ(dlg.Timers().Interval(CLobbyDlg::IDT_LOBBY_PLAYERDATA), 120000);
+    EXPECT_EQ(dlg.Timers().Interval(CLobbyDlg::IDT_LOBBY_PLAYERDATA2), 1200000);
+    EXPECT_EQ(dlg.Timers().Interval(CLobbyDlg::IDT_LOBBY_ONLINETIME), 60000);
+    EXPECT_EQ(dlg.Timers().Interval(CLobbyDlg::IDT_LOBBY_REFRESHCOOLDOWN), 10000);
+    ASSERT_NE(dlg.ButtonGroup(), nullptr);
+    EXPECT_EQ(dlg.ButtonGroup()->GetButtonState(1018), BTN_DISABLED);
+    dlg.OnTimer(CLobbyDlg::IDT_LOBBY_REFRESHCOOLDOWN);
+    EXPECT_EQ(dlg.ButtonGroup()->GetButtonState(1018), BTN_NORMAL);
+    // Not bound to this machine: the lock button shows.
+    EXPECT_TRUE(dlg.ButtonGroup()->IsButtonVisible(1003));
+    EXPECT_FALSE(dlg.ButtonGroup()->IsButtonVisible(1004));
+    EXPECT_TRUE(PumpUntil([&] { return Received("signup", MSGSSLOGIN) == 1; }));
+
+    // The stored record and values, and the texts that show them.
+    EXPECT_EQ(dlg.Self().base.nickname.Str(), "测试玩家");
+    EXPECT_EQ(dlg.Self().value.value4, 100000);
+    EXPECT_TRUE(dlg.HasSafePassword());
+    EXPECT_EQ(dlg.Text(CLobbyDlg::kNicknameText).text, "测试玩家");
+    EXPECT_EQ(dlg.Text(CLobbyDlg::kGoldText).text, "52000");
+    EXPECT_EQ(dlg.Text(CLobbyDlg::kIngotText).text, "20");
+    EXPECT_EQ(dlg.Text(CLobbyDlg::kBankText).text, "100000");
+    EXPECT_EQ(dlg.Text(CLobbyDlg::kOnlineCountText).text, "在线人数：128");
+    EXPECT_FALSE(dlg.Text(CLobbyDlg::kLevelText).text.empty());
+    EXPECT_EQ(dlg.Level().title, dlg.Text(CLobbyDlg::kLevelText).text);
+    // Items, mails and tasks kept for their windows.
+    EXPECT_EQ(dlg.Records().ItemCount(21), 2);
+    EXPECT_EQ(dlg.Records().ItemCount(22), 5);
+    EXPECT_FALSE(dlg.Records().ItemExpiry(22).empty());
+    ASSERT_EQ(dlg.Records().Tasks().count(301), 1u);
+    // The windows are told: the bag's seam, the mail page with the account's store.
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"prop 21 2", "prop 22 5", "prop 200 1"}));
+    ASSERT_NE(dlg.MailWnd(), nullptr);
+    const CMailStore& mails = dlg.MailWnd()->Store();
+    ASSERT_EQ(mails.Mails().size(), 1u);
+    EXPECT_EQ(mails.Mails()[0].header.items[0], (MailItem{22, 3}));
+    EXPECT_TRUE(std::filesystem::exists(home.File("mail/tester/501.html")));
+    EXPECT_EQ(dlg.Records().Tasks().at(301).status, 1);
+    // Drawn: the nickname's and the gold's places no longer look as before the login.
+    const QImage after = dlg.grab().toImage();
+    for (const int item : {CLobbyDlg::kNicknameText, CLobbyDlg::kGoldText}) {
+        const QRect rect = dlg.Text(item).rect.ToQRect();
+        ASSERT_FALSE(rect.isEmpty()) << item;
+        EXPECT_NE(before.copy(rect), after.copy(rect)) << item;
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    EXPECT_EQ(dlg.LoginFailures(), 0);
+}
+
+TEST_F(LoginRoad, AChangedLoginPasswordKeepsTheDigestTheLobbySentNotTheAnswersText) {
+    dlg.LoginDlg()->CheckGroup()->SetCheck(CLoginDlg::kRememberCheck, true);
+    dlg.RequestAuthLogin("tester", kDigest);
+    ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
+    constexpr char kNew[] = "11111111111111111111111111111111";
+    platform.SetOverride(Peer::Server::kLobby, MSGMODIFYPASSWORD, [](const Peer::Incoming&) {
+        return Peer::Reply{
+            {Peer::Result(MSGMODIFYPASSWORD, 0, 0, 0, 0, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF")}};
+    });
+    dlg.RequestModifyPassword(0, kDigest, kNew);
+    const LobbyTest::RecordedBox* box = WaitBox(1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "修改登陆密码成功！");
+    EXPECT_EQ(dlg.Self().digest, kNew);
+    CAccountStore store(home.File("set.lock"));
+    store.Load();
+    EXPECT_EQ(store.Slot(0).account, "tester");
+    EXPECT_EQ(store.Slot(0).passwordDigest, kNew);
+}
+
+TEST_F(LoginRoad, BindingTheAccountToTheMachineSwapsTheLockButtons) {
+    dlg.RequestAuthLogin("tester", kDigest);
+    ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
+    const struct {
+        bool lock;
+        const char* text;
+        int face;
+        bool bound;
+    } steps[] = {
+        {true, "帐号锁定成功！", 0, true},
+        {false, "帐号解锁成功！", 0, false},
+        {false, "帐号解锁失败！", 1, false},  // nothing to release
+    };
+    for (const auto& step : steps) {
+        const size_t before = boxes.boxes.size();
+        dlg.RequestLockMachine(step.lock);
+        const LobbyTest::RecordedBox* box = WaitBox(before + 1);
+        ASSERT_NE(box, nullptr) << step.text;
+        EXPECT_EQ(box->text, step.text);
+        EXPECT_EQ(box->face, step.face);
+        // The base record that follows a change agrees with the answer.
+        EXPECT_TRUE(PumpUntil([&] { return ((dlg.Self().base.flags & 0x100) != 0) == step.bound; }))
+            << step.text;
+        EXPECT_EQ(dlg.ButtonGroup()->IsButtonVisible(1003), !step.bound) << step.text;
+        EXPECT_EQ(dlg.ButtonGroup()->IsButtonVisible(1004), step.bound) << step.text;
+    }
+}
+
+TEST_F(LoginRoad, NoDigestReachesTheLog) {
+    LobbyTest::LogCapture log(home.Path());
+    dlg.RequestAuthLogin("tester", kWrongDigest);
+    ASSERT_NE(WaitBox(1), nullptr);
+    dlg.RequestAuthLogin("tester", kDigest);
+    ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
+    constexpr char kNew[] = "22222222222222222222222222222222";
+    dlg.RequestModifyPassword(0, kDigest, kNew);
+    dlg.RequestBankInOut(1, 100, "55E965CDE7A21F347ABE8622CCB2C115");
+    ASSERT_TRUE(PumpUntil([&] { return boxes.boxes.size() >= 2; }));
+    const std::vector<std::string> lines = log.Texts();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(log.Count("登录成功 username = tester, uid = 10001"), 1);
+    EXPECT_EQ(log.Count("您输入的密码有误，请重新输入 reason = 100007"), 1);
+    for (const std::string& line : lines) {
+        for (const char* secret :
+             {kDigest, kWrongDigest, kNew, "55E965CDE7A21F347ABE8622CCB2C115", "123456"}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(LoginRoad, AuthenticationFailuresShareOneCountAndTheThirdAsksToQuit) {
+    dlg.RequestAuthLogin("tester", kWrongDigest);
+    const LobbyTest::RecordedBox* first = WaitBox(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->code, 3);
+    EXPECT_EQ(first->face, 0);
+    EXPECT_EQ(first->text, "您输入的密码有误，请重新输入");
+
+    // 110003 names its reason in its own text, or none.
+    std::string reason;
+    platform.SetOverride(Peer::Server::kAuth, MSGAUTHLOGIN, [&reason](const Peer::Incoming&) {
+        const std::string zero(16, '\0');
+        return Peer::Reply{
+            {Peer::MakeFrame(MSGAUTHLOGINRE, Peer::AuthLoginResultBody(110003, 0, zero, reason))}};
+    });
+    dlg.RequestAuthLogin("tester", kDigest);
+    const LobbyTest::RecordedBox* second = WaitBox(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->code, 3);
+    EXPECT_EQ(second->text, "验证失败");
+    // The third failure, whatever its code, asks to quit.
+    reason = "abc";
+    dlg.RequestAuthLogin("tester", kDigest);
+    const LobbyTest::RecordedBox* third = WaitBox(3);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->code, 1);
+    EXPECT_EQ(third->face, 1);
+    EXPECT_EQ(third->text, "登录失败，请稍后再试");
+    EXPECT_EQ(dlg.LoginFailures(), 3);
+    EXPECT_EQ(dlg.Self().userNumber, 0) << "a refused login leaves the session";
+}
+
+TEST_F(LoginRoad, AnAuthenticationAnswerOfItsOwnTextIsShownAsItIs) {
+    platform.SetOverride(Peer::Server::kAuth, MSGAUTHLOGIN, [](const Peer::Incoming&) {
+        return Peer::Reply{{Peer::MakeFrame(
+            MSGAUTHLOGINRE, Peer::AuthLoginResultBody(110003, 0, std::string(16, '\0'), "abc"))}};
+    });
+    dlg.RequestAuthLogin("tester", kDigest);
+    const LobbyTest::RecordedBox* box = WaitBox(1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "abc");
+}
+
+TEST_F(LoginRoad, ARefusedLobbyLoginGivesTheButtonBackAndARetryLogsIn) {
+    platform.SetOverride(Peer::Server::kLobby, MSGLSLOGIN, [](const Peer::Incoming&) {
+        return Peer::Reply{{Peer::Result(MSGLSLOGIN, 100006)}};
+    });
+    ClickLogin();
+    const LobbyTest::RecordedBox* box = WaitBox(1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->code, 3);
+    EXPECT_EQ(box->face, 1);
+    EXPECT_EQ(box->text, "认证失败，帐号错误");
+    ASSERT_NE(theWaitDlg, nullptr);
+    EXPECT_FALSE(theWaitDlg->isVisible());
+    EXPECT_EQ(dlg.LoginDlg()->State(), CLoginDlg::LoginState::Idle);
+    EXPECT_EQ(dlg.LoginFailures(), 1);
+    EXPECT_EQ(Received("lobby", MSGREQPLAYERINFO), 0u);
+
+    // The authentication link was given up for the lobby login: the retry opens it again.
+    platform.ClearOverrides();
+    ClickLogin();
+    ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
+    EXPECT_EQ(Received("auth", MSGAUTHLOGIN), 2u);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(LoginRoad, TheSignUpServersQuestionIsAnsweredAndTheLoginSentAgain) {
+    bool asked = false;
+    platform.SetOverride(Peer::Server::kSignUp, MSGSSLOGIN, [&asked](const Peer::Incoming&) {
+        if (asked) return std::optional<Peer::Reply>();
+        asked = true;
+        return std::optional<Peer::Reply>(Peer::Reply{{Peer::MakeFrame(MSGREQNETTYPE, "")}});
+    });
+    dlg.RequestAuthLogin("tester", kDigest);
+    ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Received("signup", MSGRESNETTYPE) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Received("signup", MSGSSLOGIN) == 2; }));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(LoginRoad, ARefusedSignUpLoginIsToldWithoutCounting) {
+    platform.SetOverride(Peer::Server::kSignUp, MSGSSLOGIN, [](const Peer::Incoming&) {
+        return Peer::Reply{{Peer::Result(MSGSSLOGIN, 100007)}};
+    });
+    dlg.RequestAuthLogin("tester", kDigest);
+    const LobbyTest::RecordedBox* box = WaitBox(1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->code, 3);
+    EXPECT_EQ(box->face, 1);
+    EXPECT_EQ(box->text, "认证失败，密码错误");
+    EXPECT_EQ(dlg.LoginFailures(), 0);
+}
+
+}  // namespace
