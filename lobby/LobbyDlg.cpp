@@ -54,6 +54,13 @@ CLobbyDlg::CLobbyDlg(QWidget* parent)
 }
 
 CLobbyDlg::~CLobbyDlg() {
+    // A window that never ran OnDestroy still has its network running, whose threads may be
+    // blocked in a send to this thread: the gate lets them go before they are stopped.
+    if (!m_destroyed && m_net) {
+        Platform::CloseSendGate();
+        m_net->Stop();
+        Platform::OpenSendGate();
+    }
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeEventFilter(this);
     }
