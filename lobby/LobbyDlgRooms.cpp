@@ -4,6 +4,7 @@
 #include <QObject>
 #include <cstring>
 
+#include "account/SetWnd.h"
 #include "base/LogThread.h"
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
@@ -105,6 +106,9 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
     }
     void SendGameReady(int roomId) override { m_lobby.RequestGameReady(roomId); }
     Utility::CSoundPlayer* SoundPlayer() const override { return m_lobby.m_soundPlayer; }
+    bool BubbleOption() const override {
+        return m_lobby.m_setWnd != nullptr && m_lobby.m_setWnd->IsChecked(CSetWnd::kBubbleCheck);
+    }
 
     // The room page, as the room state reaches it.
     class Pages : public IRoomPages {
