@@ -9,7 +9,9 @@
 #include "account/PlayerDataWnd.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ToolButtonDlg.h"
+#include "room/RoomField.h"
 #include "room/RoomSetDlg.h"
+#include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
@@ -454,6 +456,11 @@ TEST_F(LobbyDlgPlayer, GameRecordsAndGoldReachThePlayersOfTheRooms) {
     player.game.seatIndex = 1;
     player.game.status = 1;
     dlg.Rooms().SetRoomPlayer(7, otherId, player);
+    ASSERT_NE(dlg.TableView(), nullptr);
+    CRoomWnd2D* field = dlg.TableView()->Field();
+    ASSERT_NE(field, nullptr);
+    field->Init(2, 2, 7, 3);
+    field->SeatPlayer(otherId, "别人", 0, false, 1, false, 0, 1);
 
     PlayerGameInfo game = player.game;
     game.status = 3;
@@ -461,6 +468,12 @@ TEST_F(LobbyDlgPlayer, GameRecordsAndGoldReachThePlayersOfTheRooms) {
     dlg.OnMSGPLAYERGAMEINFO(other, game, 7);
     EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.status, 3);
     EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.score, 40);
+    EXPECT_EQ(field->Field().Tables()[0].seats[1].status, 3) << "the ready mark";
+    // The field of another room is not told.
+    field->Init(2, 2, 8, 3);
+    field->SeatPlayer(otherId, "别人", 0, false, 1, false, 0, 1);
+    dlg.OnMSGPLAYERGAMEINFO(other, game, 7);
+    EXPECT_EQ(field->Field().Tables()[0].seats[1].status, 1);
 
     // Anyone's values carry his gold into the rooms; only the own change the own values.
     dlg.OnMSGPLAYERVALUE(other, PlayerValueInfo{0, 0, 777, 0, 0, 9, 0});
