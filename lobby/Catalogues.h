@@ -32,7 +32,7 @@ struct GoodsInfo {
     int32_t price = 0;
     int32_t discount = 0;
     int32_t propid = 0;  // the item it gives
-    std::string cover;   // picture name
+    std::string cover;   // the goods' contents, pieces separated by commas
 };
 
 // One task definition.

@@ -9,6 +9,8 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/RegisterDlg.h"
+#include "account/SwitchDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyNet.h"
@@ -16,6 +18,7 @@
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
 #include "room/PsdDlg.h"
+#include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/Font.h"
@@ -146,6 +149,15 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             return OnMsg(wParam, lParam);
         case WM_LOBBY_LINKSTATE:
             return OnLinkState(wParam, lParam);
+        case WM_LOBBY_LOGIN:
+            return OnLoginCmd(wParam, lParam);
+        case WM_LOBBY_MSGBOXRESULT:
+            // The skin chooser's download question; the other codes come with their concerns.
+            if (lParam != 0 && reinterpret_cast<const MsgboxContext*>(lParam)->code == 19) {
+                OnSkinDownloadAnswer(static_cast<int>(wParam),
+                                     reinterpret_cast<const MsgboxContext*>(lParam)->extra);
+            }
+            return 0;
         case WM_LOBBY_SEATPSD:
             if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
             return 0;
@@ -166,7 +178,11 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void CLobbyDlg::OnBtnClick(int /*id*/) {}
+void CLobbyDlg::OnBtnClick(int id) {
+    // The shop and the bag (LobbyDlgShop.cpp); the other buttons come with their concerns.
+    if (id == 1013) ShowShopDlg();
+    if (id == 1016) ShowBagDlg();
+}
 
 bool CLobbyDlg::PreTranslateMessage(QKeyEvent* event) {
     const int key = event->key();

@@ -16,6 +16,7 @@
 //   LobbyDlgRoom.cpp      the room page's creator, what the page asks of this window and the
 //                         game classes it shows
 //   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
+//   LobbyDlgShop.cpp      the buttons of the shop and the bag
 // Concerns still to come add their own file and member group: requests and their results, user
 // messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
@@ -197,7 +198,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void LoadUserSet();
     // The settings (LobbyDlgSettings.cpp). ApplyRoomSet: the table preferences from the settings
     // windows, sent to every game server when they changed. BroadcastUserSet: the settings
-    // file again into the settings page and every open game window's settings dialog.
+    // file again into the settings page, the room settings dialog and every open game
+    // window's settings dialog.
     void ApplyRoomSet();
     void BroadcastUserSet();
     // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
@@ -273,8 +275,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // ---- rooms, tables and seats (LobbyDlgRooms.cpp; the rules are CRoomState's) ----
     CRoomState& Rooms();
     const CRoomState& Rooms() const;
-    // The room's windows the room state reaches; a null game-window factory, room page or
-    // lobby panel puts the main window's own back (CGameDlg, CRoomWnd, its panels).
+    // The room's windows the room state reaches; a null game-window factory, table field, room
+    // page or lobby panel puts the main window's own back (CGameDlg, the table view's field,
+    // CRoomWnd, its panels).
     void SetRoomViews(const RoomViews& views);
     // What the game windows ask of the main window.
     IGameDlgOwner& GameDlgOwner();
@@ -291,10 +294,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnRoomInfo();
     // The game servers' answers to 13010, 13080, 13110 and 13130; false for other requests.
     bool OnRoomResult(int roomId, const ResultInfo& result);
-    // The requests of rooms on the room's game client; nothing without it.
+    // The requests of rooms on the room's game client; nothing without it. (RequestChangeSeat
+    // is the table view's, LobbyDlgTables.cpp.)
     void RequestLoginGS(int roomId);
-    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
-                           const std::string& password);
     void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
     void RequestGameReady(int roomId);
     // Signs up for (true) or withdraws from a match; the stored flag follows a request sent.
@@ -394,18 +396,37 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) override;
     void OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) override;
     void OnMSGRESULT(const ResultInfo& result, int roomId) override;
-    // The windows of the player's items, tasks and rewards; null puts the silent default back.
+    // The windows of the player's tasks and rewards; null puts the silent default back.
     // Not owned.
     void SetPlayerWindows(IPlayerWindows* windows);
-    // The player's items and tasks as the lobby server last told them.
+    // The player's tasks as the lobby server last told them.
     const CPlayerRecords& Records() const { return m_records; }
     const AllowanceCfg& Allowance() const { return m_allowance; }
     // The online count the lobby server last told.
     int OnlineTotal() const { return m_onlineTotal; }
     // The main window's buttons (lock 1003, unlock 1004, refresh 1018 ...); null before its skin.
     IBtnGroup* ButtonGroup() const { return m_btnGroup.get(); }
+    // ---- the login window's commands, the sign-up window, the skin chooser
+    //      (LobbyDlgSignUp.cpp) ----
+    // WM_LOBBY_LOGIN: 1001 quit, 1002 log in (lParam a LoginCmdInfo*), 1004 the sign-up window
+    // centred over the login window. 0.
+    LRESULT OnLoginCmd(WPARAM command, LPARAM lParam);
+    // The server took the sign-up: the sign-up window resets and hides, the login window takes
+    // the account (when the windows exist).
+    void OnRegisterDone();
+    // The answer to the skin chooser's download question (message box code 19): OK asks for the
+    // package, any other answer marks the skin in use again.
+    void OnSkinDownloadAnswer(int button, const std::string& name);
+    // Null before their creators.
+    CRegisterDlg* RegisterDlg() const { return m_registerDlg.get(); }
+    CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
+    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
+    // own record (-1 when not seated), the lock of the own table from the table field. Table
+    // -1 and seat -1 stand up.
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
+                           const std::string& password);
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
@@ -462,6 +483,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CLoginDlg* LoginDlg() const { return m_loginDlg.get(); }
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
+    // The shop and the bag, from their creators to OnDestroy; null otherwise.
+    CShopDlg* ShopDlg() const { return m_shopDlg; }
+    CBagDlg* BagDlg() const { return m_bagDlg; }
     // ---- the mail page (LobbyDlgMail.cpp) ----
     // What the received mails and the claim answers go to; null before the page's creator.
     IMailBox* MailBox() const;
@@ -528,15 +552,21 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateTextTipDlg();
     void CreateMsgboxes();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
+    void CreateRegisterDlg();  // LobbyDlgSignUp.cpp
+    void CreateSwitchDlg();    // LobbyDlgSignUp.cpp
     void CreatePsdDlg();   // LobbyDlgTables.cpp
     void ReloadPsdSkin(const std::string& skinFolder);
     void CreateBankWnd();
+    // Lobby buttons 1013 and 1016: the shop and the bag, centred on this window.
+    void ShowShopDlg();
+    void ShowBagDlg();
     void CreateMailWnd();  // LobbyDlgMail.cpp
     void ReloadMailSkin(const std::string& skinRoot);
     void CreateSetWnd();  // LobbyDlgSettings.cpp
     // The table preferences as the settings windows give them now.
     RoomSetInfo CollectRoomSet() const;
-    // LoadUserSet's part for the loaded settings page: sound, music, volume, watch flag.
+    // LoadUserSet's part for the settings windows: the room settings dialog loaded; the
+    // settings page loaded, with sound, music, volume and the watch flag taken from it.
     void TakeLoadedUserSet();
     void SetGameBankGold(int gold);
     void CreatePlayerDataWnd();  // LobbyDlgPlayerData.cpp
@@ -617,7 +647,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // null until their concern builds them --
     CUpdateDlg* m_updateDlg = nullptr;
     std::unique_ptr<CLoginDlg> m_loginDlg;  // a child, freed by OnDestroy with the caches
-    CRegisterDlg* m_registerDlg = nullptr;
+    std::unique_ptr<CRegisterDlg> m_registerDlg;  // a child, freed by OnDestroy with the caches
     CPsdDlg* m_psdDlg = nullptr;
     CInputDlg* m_inputDlg = nullptr;  // the chat line
     CMenuDlg* m_menuDlg = nullptr;
@@ -628,7 +658,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSpeakerDlg* m_speakerDlg = nullptr;
     CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
     CShopDlg* m_shopDlg = nullptr;
-    CSwitchDlg* m_switchDlg = nullptr;
+    std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
     CBigWheelDlg* m_bigWheelDlg = nullptr;
     CDisplayed* m_noticeBar = nullptr;
@@ -692,7 +722,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CPlayerRecords m_records;
     AllowanceCfg m_allowance{};
     int m_onlineTotal = 0;
-    std::string m_registerAccount;    // of the last sign-up asked for
     bool m_securityReminded = false;  // the security reminder, once a run
 };
 

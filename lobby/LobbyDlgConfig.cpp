@@ -5,6 +5,8 @@
 #include "lobby/LobbyDlg.h"
 #include "lobby/SkinPath.h"
 #include "platform/HostName.h"
+#include "service/BagDlg.h"
+#include "service/ShopDlg.h"
 #include "update/IRefreshkitProxy.h"
 #include "util/MapFind.h"
 #include "util/Path.h"
@@ -69,12 +71,25 @@ void CLobbyDlg::InitGameList() {
 
 void CLobbyDlg::InitPropList() {
     ReadPropList(GetExeDir() + "prop/config.lua", m_props);
-    // The bag window is created here, with its concern.
+    // The bag, also without a catalogue; it keeps the counts the item checks read.
+    m_bagDlg = new CBagDlg(this);
+    m_bagDlg->SetOwner(this);
+    m_bagDlg->hide();
+    m_bagDlg->BuildControls(m_skinFolder + "bag\\");
+    SetBagCountSource([this](int itemId) -> std::optional<int> {
+        if (m_bagDlg == nullptr) return std::nullopt;
+        return m_bagDlg->GetPropCount(itemId);
+    });
 }
 
 void CLobbyDlg::InitShopList() {
-    // The shop window is created first, with its concern, and is given the goods list.
-    ReadShopList(GetExeDir() + "shop.lua", m_goodsList, m_goods);
+    m_shopDlg = new CShopDlg(this);
+    m_shopDlg->SetOwner(this);
+    m_shopDlg->hide();
+    m_shopDlg->BuildControls(m_skinFolder + "shop\\");
+    // A file that did not run leaves the list empty: every category shows "1/1".
+    if (!ReadShopList(GetExeDir() + "shop.lua", m_goodsList, m_goods)) m_goodsList.clear();
+    m_shopDlg->SetGoods(m_goodsList);
 }
 
 void CLobbyDlg::InitTaskList() {

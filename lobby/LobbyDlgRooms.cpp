@@ -10,9 +10,13 @@
 #include "lobby/LobbyNet.h"
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
+#include "lobby/TableFieldView.h"
 #include "room/GameDlgOwner.h"
+#include "room/GameModule.h"
 #include "room/InputDlg.h"
 #include "room/RoomWnd.h"
+#include "room/RoomWnd2D.h"
+#include "room/TableWnd.h"
 #include "skin/Displayed.h"
 #include "skin/HtmlView.h"
 #include "skin/WaitDlg.h"
@@ -33,7 +37,7 @@ std::shared_ptr<CGameClient> GameOf(CLobbyNet* net, int roomId) {
 class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
   public:
     explicit RoomHost(CLobbyDlg& lobby)
-        : pages(lobby), panels(lobby), gameDlgs(*this), m_lobby(lobby) {}
+        : field(lobby), pages(lobby), panels(lobby), gameDlgs(*this), m_lobby(lobby) {}
 
     // IRoomHost
     int64_t UserId() const override { return m_lobby.m_self.UserId(); }
@@ -151,6 +155,64 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
         CLobbyDlg& m_lobby;
     };
 
+    // The table view's field, whenever the room page has one; without it every call does
+    // nothing (no table is in range).
+    class Field : public ITableField {
+      public:
+        explicit Field(CLobbyDlg& lobby) : m_lobby(lobby) {}
+        int TableCount() const override { return Call(&CTableFieldView::TableCount, 0); }
+        int SeatCount(int table) const override {
+            return Call(&CTableFieldView::SeatCount, 0, table);
+        }
+        void SeatPlayer(int64_t userId, const std::string& nickname, int head, bool vip, int status,
+                        bool redraw, int table, int seat) override {
+            if (CRoomWnd2D* field = Widget()) {
+                CTableFieldView(*field).SeatPlayer(userId, nickname, head, vip, status, redraw,
+                                                   table, seat);
+            }
+        }
+        void RemovePlayer(int64_t userId) override {
+            if (CRoomWnd2D* field = Widget()) field->RemovePlayer(userId);
+        }
+        void SetTableLocked(int table, bool locked, bool redraw) override {
+            if (CRoomWnd2D* field = Widget()) field->SetTableLocked(table, locked, redraw);
+        }
+        bool IsTableLocked(int table) const override {
+            return Call(&CTableFieldView::IsTableLocked, false, table);
+        }
+        void SetTableName(int table, const std::string& name, bool redraw) override {
+            if (CRoomWnd2D* field = Widget()) field->SetTableName(table, name, redraw);
+        }
+        void SetTableStake(int table, const std::string& label, bool redraw) override {
+            if (CRoomWnd2D* field = Widget()) field->SetTableStake(table, label, redraw);
+        }
+        void SetTableStatus(int table, int status) override {
+            if (CRoomWnd2D* field = Widget()) CTableFieldView(*field).SetTableStatus(table, status);
+        }
+        void DrawTable(int table) override {
+            if (CRoomWnd2D* field = Widget()) field->DrawTable(table);
+        }
+        void RebuildField() override {
+            if (CRoomWnd2D* field = Widget()) field->Rebuild();
+        }
+        void SetTablesLoaded() override {
+            if (CRoomWnd2D* field = Widget()) field->SetTablesLoaded(true);
+        }
+
+      private:
+        CRoomWnd2D* Widget() const {
+            CTableWnd* view = m_lobby.TableView();
+            return view != nullptr ? view->Field() : nullptr;
+        }
+        template <class R, class... A>
+        R Call(R (CTableFieldView::*op)(A...) const, R none, A... args) const {
+            CRoomWnd2D* field = Widget();
+            return field != nullptr ? (CTableFieldView(*field).*op)(args...) : none;
+        }
+        CLobbyDlg& m_lobby;
+    };
+
+    Field field;
     Pages pages;
     Panels panels;
     CGameDlgFactory gameDlgs;
@@ -165,13 +227,25 @@ CRoomState& CLobbyDlg::Rooms() {
     if (!m_roomState) {
         m_roomHost.reset(new RoomHost(*this));
         m_roomState = std::make_unique<CRoomState>(m_roomStore, *m_roomHost);
-        m_roomState->SetViews(RoomViews{&m_roomHost->gameDlgs, nullptr, nullptr, &m_roomHost->pages,
-                                        &m_roomHost->panels});
-        // The own game part in a room, for the requests that need it.
+        m_roomState->SetViews(RoomViews{&m_roomHost->gameDlgs, &m_roomHost->field, nullptr,
+                                        &m_roomHost->pages, &m_roomHost->panels});
+        // The own game part and the stored players of a room, and a game window's leave
+        // question, for the requests and the table view.
         SetRoomSelfSource([this](int roomId) -> std::optional<PlayerGameInfo> {
             const RoomPlayerInfo own = m_roomState->GetRoomPlayer(roomId, m_self.UserId());
             if (own.areaId == 0 && own.userNumber == 0) return std::nullopt;
             return own.game;
+        });
+        SetRoomPlayerSource([this](int roomId, int64_t userId) -> std::optional<RoomPlayerInfo> {
+            const RoomPlayerInfo player = m_roomState->GetRoomPlayer(roomId, userId);
+            if (player.areaId == 0 && player.userNumber == 0) return std::nullopt;
+            return player;
+        });
+        SetLeaveTextSource([this](int roomId) -> std::optional<std::string> {
+            IGameView* dlg = m_roomState->GetGameDlg(roomId);
+            if (dlg == nullptr) return std::nullopt;
+            return dlg->GameWnd() != nullptr ? dlg->GameWnd()->GetLeaveConfirmText()
+                                             : std::string();
         });
     }
     return *m_roomState;
@@ -183,6 +257,7 @@ void CLobbyDlg::SetRoomViews(const RoomViews& views) {
     RoomViews all = views;
     Rooms();
     if (all.gameViews == nullptr) all.gameViews = &m_roomHost->gameDlgs;
+    if (all.tableField == nullptr) all.tableField = &m_roomHost->field;
     if (all.roomPages == nullptr) all.roomPages = &m_roomHost->pages;
     if (all.lobby == nullptr) all.lobby = &m_roomHost->panels;
     m_roomState->SetViews(all);
@@ -225,29 +300,6 @@ void CLobbyDlg::RequestLoginGS(int roomId) {
     req.digest = m_self.digest;
     std::memcpy(req.token, m_self.token.data(), sizeof req.token);
     SendGsClientEnter(game.get(), req);
-}
-
-void CLobbyDlg::RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
-                                  const std::string& password) {
-    std::shared_ptr<CGameClient> game = GameOf(m_net.get(), roomId);
-    if (!game) return;
-    const int roomtype = GetRoomInfo(roomId).roomtype;
-    const RoomPlayerInfo own = Rooms().GetRoomPlayer(roomId, m_self.UserId());
-    const int ownTable = CRoomState::TableOf(own, roomtype);
-    ITableField* field = m_roomState->Views().tableField;
-    SeatChangeInfo req{};
-    req.roomId = roomId;
-    req.areaId = m_self.areaId;
-    req.userNumber = m_self.userNumber;
-    req.fromTable = ownTable;
-    req.fromSeat = CRoomState::SeatOf(own, roomtype);
-    req.flag1 = field != nullptr && field->IsTableLocked(ownTable) ? 1 : 0;
-    req.toTable = table;
-    req.toSeat = seat;
-    req.flag2 = withPassword ? 1 : 0;
-    req.password = password;
-    req.flag3 = watch ? 1 : 0;
-    SendPlayerChangeSeat(game.get(), req);
 }
 
 void CLobbyDlg::RequestPlayerAct(int roomId, int action, int64_t targetUserId) {

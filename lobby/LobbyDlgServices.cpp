@@ -58,9 +58,8 @@ void CLobbyDlg::LoadUserSet() {
     const UserSetFile file = PrepareUserSet(GetExeDir(), m_self.account);
     if (file.path.empty()) return;
     if (file.firstUse) m_userSetFirstUse = true;
-    // 3.
+    // 3., 4.
     TakeLoadedUserSet();
-    // 4. The room settings read it with their window.
     // 5.
     const bool remember = m_loginDlg && m_loginDlg->CheckGroup() &&
                           m_loginDlg->CheckGroup()->IsChecked(CLoginDlg::kRememberCheck);

@@ -10,6 +10,9 @@
 #include "lobby/LobbyDlg.h"
 #include "lobby/UserSet.h"
 #include "room/GameDlg.h"
+#include "room/RoomSetDlg.h"
+#include "room/RoomWnd.h"
+#include "room/TableWnd.h"
 #include "skin/MySlider.h"
 #include "util/Path.h"
 #include "util/SoundPlayer.h"
@@ -27,6 +30,12 @@ std::vector<CGameDlg*> GameWindows() {
         if (auto* game = dynamic_cast<CGameDlg*>(widget)) windows.push_back(game);
     }
     return windows;
+}
+
+// The table view's room settings dialog, once the room page has made it.
+CRoomSetDlg* RoomSetDlgOf(const CRoomWnd* roomWnd) {
+    if (roomWnd == nullptr || roomWnd->TablePage() == nullptr) return nullptr;
+    return roomWnd->TablePage()->SetDlg();
 }
 
 }  // namespace
@@ -54,6 +63,9 @@ void CLobbyDlg::ApplyRoomSet() {
 }
 
 void CLobbyDlg::TakeLoadedUserSet() {
+    // 4. The room settings dialog (its preferences are not taken into RoomSetInfo yet).
+    if (CRoomSetDlg* roomSet = RoomSetDlgOf(m_roomWnd)) roomSet->LoadSettings();
+    // 3.
     if (m_setWnd == nullptr) return;
     m_setWnd->LoadSettings();
     if (m_soundPlayer != nullptr) {
@@ -73,6 +85,7 @@ void CLobbyDlg::TakeLoadedUserSet() {
 
 void CLobbyDlg::BroadcastUserSet() {
     if (m_setWnd != nullptr) m_setWnd->LoadSettings();
+    if (CRoomSetDlg* roomSet = RoomSetDlgOf(m_roomWnd)) roomSet->LoadSettings();
     for (CGameDlg* game : GameWindows()) {
         if (game->SettingsDlg() != nullptr) game->SettingsDlg()->LoadSettings();
     }

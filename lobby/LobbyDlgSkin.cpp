@@ -6,6 +6,8 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/RegisterDlg.h"
+#include "account/SwitchDlg.h"
 #include "account/SetWnd.h"
 #include "account/PlayerDataWnd.h"
 #include "lobby/IniWriter.h"
@@ -13,6 +15,8 @@
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
 #include "room/RoomWnd.h"
+#include "service/BagDlg.h"
+#include "service/ShopDlg.h"
 #include "skin/WaitDlg.h"
 #include "update/UpdateDlg.h"
 #include "util/Font.h"
@@ -151,13 +155,22 @@ void CLobbyDlg::ApplySkin() {
     const std::string folder =
         SkinFolderOf(exeDir, IniReadString("lobby", "respath", exeDir + "set.lock"));
     m_skinName = SkinNameOf(folder, m_skinName);
+    if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
     // 2., 3.
     ReloadSkin(folder);
     // 4., 5. Tool buttons and web panels, with their concerns.
     // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
     //    others with their concerns).
     if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
+    if (m_bagDlg != nullptr) m_bagDlg->ReloadSkin(folder + "bag\\");
+    if (m_shopDlg != nullptr) m_shopDlg->ReloadSkin(folder + "shop\\");
+    if (m_switchDlg) {
+        // Its new list marks the skin it marked; the skin in use may be listed only there.
+        m_switchDlg->ReloadSkin(folder + "switch\\");
+        m_switchDlg->SelectSkinByName(m_skinName);
+    }
     if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
+    if (m_registerDlg) m_registerDlg->ReloadSkin(folder + "register\\");
     // 7. The text tip's colours.
     ApplyTextTipSkin();
     // 8.

@@ -36,6 +36,28 @@ CTableWnd* CLobbyDlg::TableView() const {
     return m_roomWnd != nullptr ? m_roomWnd->TablePage() : nullptr;
 }
 
+void CLobbyDlg::RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
+                                  const std::string& password) {
+    std::shared_ptr<CGameClient> game = GameClientOf(m_net.get(), roomId);
+    if (!game) return;
+    const std::optional<PlayerGameInfo> own = m_roomSelf ? m_roomSelf(roomId) : std::nullopt;
+    SeatChangeInfo info{};
+    info.roomId = roomId;
+    info.areaId = m_self.areaId;
+    info.userNumber = m_self.userNumber;
+    info.fromTable = own ? own->tableIndex : -1;
+    info.fromSeat = own ? own->seatIndex : -1;
+    const CTableWnd* view = TableView();
+    info.flag1 =
+        view != nullptr && view->Field() != nullptr && view->Field()->IsTableLocked(info.fromTable);
+    info.toTable = table;
+    info.toSeat = seat;
+    info.flag2 = psdFlag ? 1 : 0;
+    info.password.Set(password);
+    info.flag3 = watch ? 1 : 0;
+    SendPlayerChangeSeat(game.get(), info);
+}
+
 void CLobbyDlg::RequestQuickJoin(int roomId) {
     std::shared_ptr<CGameClient> game = GameClientOf(m_net.get(), roomId);
     if (!game) return;

@@ -2,9 +2,13 @@
 // Every creator builds its window once from its folder of the current skin.
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/RegisterDlg.h"
+#include "account/SwitchDlg.h"
 #include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
+#include "service/BagDlg.h"
+#include "service/ShopDlg.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
@@ -31,13 +35,13 @@ void CLobbyDlg::CreateSubWindows() {
     // Rows 4 and 5 (tool buttons, web panels) come with their concerns, in this place.
     CreateUpdateDlg();  // 6
     CreateLoginDlg();   // 7
-    // Row 8 (the sign-up window) likewise.
+    CreateRegisterDlg();  // 8
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
     CreatePsdDlg();      // 11
     // Rows 12 to 18 (chat line, menu, faces, allowance, recharge, speaker, gift bag) likewise.
     InitShopList();  // 19
-    // Row 20 (skin chooser) likewise.
+    CreateSwitchDlg();  // 20
     InitTaskList();  // 21
     // Rows 22 and 23 (wheel, notice line) likewise.
     CreatePlayerDataWnd();  // 24
@@ -84,6 +88,13 @@ void CLobbyDlg::CreateMsgboxes() { m_msgboxPool->AddBox(m_skinFolder + "msgbox\\
 void CLobbyDlg::DestroySubWindows() {
     // Each window clears its global pointer as it goes.
     m_loginDlg.reset();
+    m_registerDlg.reset();
+    m_switchDlg.reset();
+    // The shop and the bag draw from the caches that OnDestroy frees next.
+    delete m_shopDlg;
+    m_shopDlg = nullptr;
+    delete m_bagDlg;
+    m_bagDlg = nullptr;
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
     SetCentrePage(kMailPage, nullptr);

@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "base/LogThread.h"
-#include "lobby/IniWriter.h"
 #include "lobby/SafeFileName.h"
 #include "util/CodePage.h"
 #include "util/Path.h"
@@ -131,7 +130,10 @@ bool CMailStore::SaveMailIndex() const {
         if (!ids.empty()) ids += ',';
         ids += std::to_string(entry.header.id);
     }
-    return WriteIniEntries(IndexPath(), {{kSection, kKey, ids}});
+    // The index is the store's own file, written whole: whatever a damaged one held, the next
+    // load reads exactly this list.
+    return ReplaceFileContents(IndexPath(),
+                               std::string("[") + kSection + "]\r\n" + kKey + "=" + ids + "\r\n");
 }
 
 bool CMailStore::RemoveMail(int id) {

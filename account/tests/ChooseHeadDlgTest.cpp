@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QtTest/QTest>
 
 #include "account/ChooseHeadDlg.h"
 #include "account/tests/AccountFixture.h"
@@ -102,6 +103,10 @@ TEST_F(ChooseHeadDlgTest, DragsFromAnyPointOffTheCloseButtonWhichHidesIt) {
     for (const Case& c : cases) {
         SkinTest::Press(&dlg, c.at);
         EXPECT_EQ(dlg.drags, c.drags) << c.at.x() << "," << c.at.y();
+    }
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::keyClick(&dlg, key);
+        EXPECT_TRUE(dlg.isVisible()) << key;  // Enter and Esc do nothing
     }
     SkinTest::Release(&dlg, {225, 10});
     EXPECT_FALSE(dlg.isVisible());

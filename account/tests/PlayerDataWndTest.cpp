@@ -7,11 +7,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QtTest/QTest>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "account/AccountStore.h"
 #include "account/ChgPsdWnd.h"
 #include "account/ChooseHeadDlg.h"
+#include "account/LoginDlg.h"
 #include "account/PlayerBaseDataWnd.h"
 #include "account/PlayerDataWnd.h"
 #include "lobby/LobbyNet.h"
@@ -21,6 +24,7 @@
 #include "lobby/tests/NetSupport.h"
 #include "skin/HeadWnd.h"
 #include "skin/tests/WidgetInput.h"
+#include "testing/ScopedEnv.h"
 #include "testing/TcpPeer.h"
 #include "util/SkinIni.h"
 
@@ -37,6 +41,7 @@ constexpr int kAreaId = 7;
 constexpr int kUser = 123456;
 constexpr char kDigest[] = "0123456789ABCDEF0123456789ABCDEF";
 constexpr char kUnchanged[] = "个人信息未改动，请重新输入！";
+constexpr char kDigest1234567890[] = "DD1FC123F64C55DC15B271FB71D864C1";
 
 class PlayerDataWndTest : public LobbyTest::LobbyDlgTest {
   protected:
@@ -142,6 +147,7 @@ class PlayerDataWndTest : public LobbyTest::LobbyDlgTest {
         return image;
     }
 
+    Testing::ScopedEnv keys{"LOBBY_PROTECT_DIR", home.File("keys")};
     Testing::CTcpPeer auth, lobby;
     TestLobbyDlg dlg;
     LobbyTest::MsgBoxRecorder boxes;
@@ -202,6 +208,33 @@ TEST_F(PlayerDataWndTest, BuildsFromTheDefaultSkinAsAHiddenCentrePage) {
         EXPECT_EQ(edit->maxLength(), 16);
         EXPECT_EQ(edit->palette().color(QPalette::Base), ToQColor(psd->EditBackgroundColour()));
     }
+}
+
+TEST_F(PlayerDataWndTest, ASkinSwitchTakesTheNewFolderAndKeepsTheSizes) {
+    // Another skin: the default one with other colours and a smaller background.
+    namespace fs = std::filesystem;
+    fs::copy(home.File("resource"), home.File("other"), fs::copy_options::recursive);
+    home.Write("other/playerdata/config.ini",
+               "[playerbasedata]\r\ntextcolor=1,2,3\r\n[changepsd]\r\neditbkgcolor=4,5,6\r\n"
+               "edittextcolor=7,8,9\r\n[choosehead]\r\nbkgcolor=10,11,12\r\n"
+               "bordercolor=13,14,15\r\n");
+    QImage small(100, 100, QImage::Format_ARGB32);
+    small.fill(QColor(1, 200, 1));
+    ASSERT_TRUE(small.save(QString::fromStdString(home.File("other/playerdata/bkg.png"))));
+    const QSize before = wnd->size();
+    base->SetGender('1');
+    wnd->ReloadSkin(home.File("other/playerdata") + "\\");
+    EXPECT_EQ(wnd->size(), before);
+    EXPECT_EQ(base->TextColour(), RGB(1, 2, 3));
+    EXPECT_EQ(base->ItemText(CPlayerBaseDataWnd::kGenderItem).colour, RGB(1, 2, 3));
+    EXPECT_EQ(psd->EditBackgroundColour(), RGB(4, 5, 6));
+    EXPECT_EQ(psd->EditTextColour(), RGB(7, 8, 9));
+    EXPECT_EQ(psd->EditCtrl(CChgPsdWnd::kNewEdit)->palette().color(QPalette::Base),
+              QColor(4, 5, 6));
+    EXPECT_EQ(base->Chooser()->BackgroundColour(), RGB(10, 11, 12));
+    EXPECT_EQ(base->Chooser()->BorderColour(), RGB(13, 14, 15));
+    dlg.ShowPage(wnd);
+    EXPECT_EQ(Grab(wnd, "playerdata-reload").pixel(50, 20), QColor(1, 200, 1).rgb());
 }
 
 TEST_F(PlayerDataWndTest, TabsSwitchThePagesAndTheCurrentTabIgnoresClicks) {
@@ -322,6 +355,17 @@ TEST_F(PlayerDataWndTest, TheBaseDataPageShowsTheRecordAndTheBadgeCell) {
     for (const auto& t : texts) EXPECT_EQ(base->ItemText(t.item).text, t.text) << t.text;
     EXPECT_EQ(base->HeadIndex(), 2);
     EXPECT_EQ(base->Chooser()->HeadWnd()->SelectedIndex(), 2);
+    // The picture of the head shown (stored 6: head 2), stretched into the head's place.
+    for (int i = 0; i < 4; ++i) {
+        LobbyTest::WriteFlat(home.File("head/" + std::to_string(i) + ".png"), 20, 20,
+                             QColor(250, 40 * i, 10));
+    }
+    FreeHeadImages();
+    dlg.ShowPage(wnd);
+    const QImage shown = Grab(base, "playerdata-head");
+    for (const QPoint at : {QPoint(41, 56), QPoint(84, 99), QPoint(128, 143)}) {
+        EXPECT_EQ(shown.pixel(at), QColor(250, 80, 10).rgb()) << at.x();
+    }
 
     // The member badge: the main window's count-down gives the page level and flag.
     const std::string common = home.File("resource/common/");
@@ -444,13 +488,66 @@ TEST_F(PlayerDataWndTest, ThePasswordPageChecksThenSendsKindZeroWithBothDigests)
     EXPECT_EQ(sent->body,
               Encode(WriteModifyPasswordReq,
                      ModifyPasswordReq{kAreaId, kUser, 0, "300B1CE707EFCC2C8F6BAD8FAF60357E",
-                                       "DD1FC123F64C55DC15B271FB71D864C1"}));
+                                       kDigest1234567890}));
     // The reset button empties the edits.
     Type(current, "x");
     Type(fresh, "y");
     Click(psd, psd->Buttons(), CChgPsdWnd::kResetBtn);
     EXPECT_TRUE(current->text().isEmpty());
     EXPECT_TRUE(fresh->text().isEmpty());
+}
+
+TEST_F(PlayerDataWndTest, TheAnswersToAProfileChangeStoreOrRevertIt) {
+    ASSERT_NO_FATAL_FAILURE(LogIn("牌友", 1, '1'));
+    const struct {
+        int result;
+        const char* box;
+        int storedHead;  // afterwards
+        int shownHead;
+    } cases[] = {
+        {110011, "修改失败，注册昵称已经存在", 1, 1},
+        {110013, "修改失败，昵称长度不合法", 1, 1},
+        {0, "修改资料成功", 2, 2},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        boxes.boxes.clear();
+        Click(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
+        ASSERT_NO_FATAL_FAILURE(ChooseHead(2));
+        Click(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
+        ++sent;
+        ASSERT_TRUE(PumpUntil([&] { return Received(MSGLSMODIFYINFO).size() == sent; }));
+        // The server's answer echoes head, gender and nickname.
+        ResultInfo answer{MSGLSMODIFYINFO, c.result, 2, '1', 0, "牌友"};
+        lobby.Send(0, NetTest::Frame(MSGRESULT, Encode(WriteResultInfo, answer)));
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); })) << c.result;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+        EXPECT_EQ(dlg.Self().base.headIndex, c.storedHead) << c.result;
+        EXPECT_EQ(base->HeadIndex(), c.shownHead) << c.result;
+        EXPECT_EQ(base->Chooser()->HeadWnd()->SelectedIndex(), c.shownHead) << c.result;
+    }
+}
+
+TEST_F(PlayerDataWndTest, AChangedLoginPasswordKeepsTheDigestThePageSentNotTheAnswersText) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    // The player asked the login window to remember his password.
+    dlg.LoginDlg()->CheckGroup()->SetCheck(CLoginDlg::kRememberCheck, true);
+    Click(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab);
+    Type(psd->EditCtrl(CChgPsdWnd::kCurrentEdit), "123456");
+    Type(psd->EditCtrl(CChgPsdWnd::kNewEdit), "1234567890");
+    Type(psd->EditCtrl(CChgPsdWnd::kRepeatEdit), "1234567890");
+    Click(psd, psd->Buttons(), CChgPsdWnd::kOkBtn);
+    ASSERT_TRUE(First(MSGMODIFYPASSWORD));
+    // A hostile success answer names another digest.
+    ResultInfo answer{MSGMODIFYPASSWORD, 0, 0, 0, 0, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"};
+    lobby.Send(0, NetTest::Frame(MSGRESULT, Encode(WriteResultInfo, answer)));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"修改登陆密码成功！"});
+    EXPECT_EQ(dlg.Self().digest, kDigest1234567890);
+    CAccountStore store(home.File("set.lock"));
+    store.Load();
+    EXPECT_EQ(store.Slot(0).account, "tester");
+    EXPECT_EQ(store.Slot(0).passwordDigest, kDigest1234567890);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "lobby/IniWriter.h"
 #include "lobby/protocol/GameBodies.h"
 #include "lobby/protocol/MsgIds.h"
+#include "room/RoomSetDlg.h"
+#include "room/RoomWnd.h"
+#include "room/TableWnd.h"
 #include "skin/MyEditBrowse.h"
 #include "skin/MySlider.h"
 #include "util/SoundPlayer.h"
@@ -150,6 +153,20 @@ TEST_F(SetWndTest, OkWithoutChangesWritesNothingButStillBroadcasts) {
     EXPECT_FALSE(dlg.IsBubbleOn());
     EXPECT_FALSE(gameSet->CheckGroup()->IsChecked(CSetDlg::kMusicCheck));
     EXPECT_FALSE(gameSet->CheckGroup()->IsChecked(CSetDlg::kBubbleCheck));
+}
+
+TEST_F(SetWndTest, TheLoginLoadAndTheBroadcastReachTheRoomSettingsDialog) {
+    ASSERT_NE(dlg.RoomWnd()->TablePage(), nullptr);
+    CRoomSetDlg* roomSet = dlg.RoomWnd()->TablePage()->SetDlg();
+    ASSERT_NE(roomSet, nullptr);
+    dlg.LoadUserSet();
+    ASSERT_FALSE(roomSet->CheckGroup()->IsChecked(CRoomSetDlg::kSameIp));
+    ASSERT_TRUE(WriteIniEntries(UserFile(), {{"roomset", "sameip", "1"}}));
+    dlg.LoadUserSet();
+    EXPECT_TRUE(roomSet->CheckGroup()->IsChecked(CRoomSetDlg::kSameIp));
+    ASSERT_TRUE(WriteIniEntries(UserFile(), {{"roomset", "sameip", "0"}}));
+    ClickButton(page, page->Buttons(), CSetWnd::kOkBtn);
+    EXPECT_FALSE(roomSet->CheckGroup()->IsChecked(CRoomSetDlg::kSameIp));
 }
 
 TEST_F(SetWndTest, AFolderThatIsNotAnAbsoluteExistingFolderIsRefusedAndTheRestSaved) {

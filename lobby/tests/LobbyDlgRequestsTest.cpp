@@ -108,6 +108,8 @@ class LobbyDlgRequests : public LobbyTest::LobbyDlgTest {
 TEST_F(LobbyDlgRequests, EveryRequestSendsItsBodyOnItsServersLink) {
     TestLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(Connect(dlg));
+    // As without a bag window: the item checks are the next test's.
+    dlg.SetBagCountSource({});
     dlg.SetRoomSelfSource([](int roomId) -> std::optional<PlayerGameInfo> {
         PlayerGameInfo own{};
         own.status = roomId == 7 ? 5 : 1;

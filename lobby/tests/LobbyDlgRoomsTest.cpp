@@ -1,17 +1,31 @@
 // The main window's rooms against the local platform: entering a room of its game server,
 // seating, chatting and leaving, with recording room windows.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
+#include "lobby/GameDlgView.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/RoomRecorders.h"
+#include "room/GameChatDlg.h"
+#include "room/GameDlg.h"
+#include "room/RoomField.h"
+#include "room/RoomWnd.h"
+#include "room/RoomWnd2D.h"
+#include "room/TableWnd.h"
+#include "skin/PlayerListWnd.h"
+#include "testing/TcpPeer.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
+#include "util/ResourceCache.h"
 
 namespace {
 
@@ -52,6 +66,10 @@ class LobbyDlgRooms : public LobbyTest::LobbyDlgTest {
         dlg.SetMsgBoxTarget(&boxes);
         dlg.SetRoomViews(RoomViews{&factory, &field, &panel, &pages, &lobby});
         ASSERT_EQ(dlg.GetRoomInfo(kRoom).roomtype, ROOMTYPE_TABLE);
+        ASSERT_TRUE(PumpUntil([&] {
+            auto auth = dlg.Net()->Registry()->GetAuthClient();
+            return auth && auth->IsConnected();
+        }));
         dlg.RequestAuthLogin("tester", kDigest);
         ASSERT_TRUE(PumpUntil([&] { return dlg.loggedIn; }));
         ASSERT_EQ(dlg.Self().userNumber, kUser);
@@ -177,6 +195,95 @@ TEST_F(LobbyDlgRooms, TheServerSayingTheUserLeftClosesTheRoomInsideItsOwnMessage
     dlg.OnDestroy();
 }
 
+TEST_F(LobbyDlgRooms, TheRoomPagesTableViewShowsTheRoom) {
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    // The main window's own table field and room page this time.
+    dlg.SetRoomViews(RoomViews{&factory, nullptr, &panel, nullptr, &lobby});
+    ASSERT_NE(dlg.TableView(), nullptr);
+    dlg.ConnectGameSvr(kRoom);
+    const CRoomWnd2D* field = dlg.TableView()->Field();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return field->Field().TablesLoaded(); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return field->Field().TableCount() == 10 && field->Field().Tables()[0].seats[1].occupied;
+    }));
+    EXPECT_EQ(dlg.RoomWnd()->CurrentPage(), CRoomWnd::kTablePage);
+    const RoomTable& locked = field->Field().Tables()[1];
+    EXPECT_TRUE(locked.locked);
+    EXPECT_EQ(locked.stake, "100底");
+    EXPECT_EQ(locked.seats[0].nickname, "锁桌客");
+    EXPECT_EQ(field->Field().Tables()[0].seats[0].userId, (int64_t{1} << 32) | 90001);
+
+    // Sitting at table 4 shows the user there; standing up clears the seat again.
+    dlg.RequestChangeSeat(kRoom, 4, 2, false, false, "");
+    ASSERT_TRUE(PumpUntil([&] { return field->Field().Tables()[4].seats[2].occupied; }));
+    EXPECT_EQ(field->Field().Tables()[4].seats[2].userId, dlg.Self().UserId());
+    dlg.RequestChangeSeat(kRoom, -1, -1, false, false, "");
+    ASSERT_TRUE(PumpUntil([&] { return !field->Field().Tables()[4].seats[2].occupied; }));
+
+    // Leaving the room returns the page to the room list.
+    Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(kRoom), static_cast<LPARAM>(3));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.RoomWnd()->CurrentPage() == CRoomWnd::kRoomListPage; }));
+    dlg.OnDestroy();
+}
+
+// The calls the test game module recorded, and forgets them.
+std::vector<std::string> TakeModuleCalls() {
+    using CallsFn = const std::vector<std::string>* (*)();
+    using ClearFn = void (*)();
+    void* module = GetGameModule("testgame");
+    if (module == nullptr) return {};
+    std::vector<std::string> calls = *reinterpret_cast<CallsFn>(dlsym(module, "TestGameCalls"))();
+    reinterpret_cast<ClearFn>(dlsym(module, "TestGameClearCalls"))();
+    return calls;
+}
+
+TEST_F(LobbyDlgRooms, TheRealGameWindowHostsTheModuleAtTheUsersTable) {
+    // The test game, as the build lays it out, installed in the program directory.
+    const std::filesystem::path built = std::string(std::getenv("LOBBY_BINARY_DIR")) + "/games";
+    ASSERT_TRUE(std::filesystem::exists(built / "testgame" / "testgame.so"));
+    std::error_code ec;
+    std::filesystem::copy(built, home.File("games"), std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    dlg.SetRoomViews(RoomViews{nullptr, &field, &panel, &pages, &lobby});
+    TakeModuleCalls();
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    IGameView* view = dlg.Rooms().GetGameDlg(kRoom);
+    ASSERT_NE(view, nullptr);
+    CGameDlg& game = static_cast<CGameDlgView*>(view)->Dlg();
+    ASSERT_NE(game.GameWnd(), nullptr);
+    EXPECT_EQ(game.Title(), "测试游戏 - 新手房");
+    EXPECT_FALSE(game.isVisible());
+
+    // The user joins the bots' table 0 at its free seat 2.
+    dlg.RequestChangeSeat(kRoom, 0, 2, false, false, "");
+    ASSERT_TRUE(PumpUntil([&] { return game.isVisible(); }));
+    const std::vector<std::string> calls = TakeModuleCalls();
+    const std::string prefix = std::to_string(kRoom) + " ";
+    auto at = [&](const std::string& call) {
+        const auto it = std::find(calls.begin(), calls.end(), prefix + call);
+        return it == calls.end() ? -1 : static_cast<int>(it - calls.begin());
+    };
+    EXPECT_GE(at("ResetTable"), 0);
+    EXPECT_GT(at("EnterTable 0 2 0"), at("ResetTable"));
+    EXPECT_GT(at("PlayerJoinGame 1:90001 0 0"), at("EnterTable 0 2 0"));
+    EXPECT_GE(at("PlayerJoinGame 1:90002 0 1"), 0);
+    EXPECT_GE(at("PlayerJoinGame 1:" + std::to_string(kUser) + " 0 2"), 0);
+    ASSERT_NE(game.ChatPane(), nullptr);
+    ASSERT_NE(game.ChatPane()->PlayerList(), nullptr);
+    EXPECT_EQ(game.ChatPane()->PlayerList()->Order().size(), 3u);
+
+    // Leaving destroys the window with its module window.
+    Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(kRoom), static_cast<LPARAM>(3));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Rooms().GetGameDlg(kRoom) == nullptr; }));
+    const std::vector<std::string> last = TakeModuleCalls();
+    EXPECT_NE(std::find(last.begin(), last.end(), "0 DestroyGameWnd"), last.end());
+    dlg.OnDestroy();
+}
+
 TEST_F(LobbyDlgRooms, ARefusedSeatShowsItsReason) {
     RoomsLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(Start(dlg));
@@ -196,6 +303,125 @@ TEST_F(LobbyDlgRooms, ARefusedSeatShowsItsReason) {
         EXPECT_EQ(boxes.boxes[0].face, 1);
     }
     EXPECT_EQ(dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).game.tableIndex, -1);
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgRooms, SignUpForAMatchAndWithdrawByLeaving) {
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    ASSERT_EQ(dlg.GetRoomInfo(7).roomtype, ROOMTYPE_MATCH);
+    dlg.ConnectSignUpSvr();
+    ASSERT_TRUE(PumpUntil([&] {
+        auto client = dlg.Net()->Registry()->GetSignUpClient();
+        return client && client->IsConnected();
+    }));
+    dlg.RequestSignUpLogin();
+    ASSERT_TRUE(IndexOf(Peer::Received("signup", MSGSSLOGIN)) >= 0);
+    // The item's matches: the world's one, shown on the match page.
+    dlg.RequestMatchPlayerData(7);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.RoomStore().HasRoom(100007); }));
+    EXPECT_EQ(dlg.GetMatchList(7), (std::vector<int32_t>{100007}));
+    EXPECT_EQ(Count(j, "pages ShowPage 2 0"), 1);
+    EXPECT_FALSE(dlg.GetRoomInfo(100007).bsignup);
+
+    struct Step {
+        std::function<void()> act;
+        const char* box;
+        bool signedUp;
+    };
+    const Step steps[] = {
+        {[&] { dlg.RequestMatchIO(100007, true); }, "报名成功", true},
+        // A refused sign-up leaves the stored flag signed out, whatever the reason...
+        {[&] { dlg.RequestMatchIO(100007, true); }, "报名失败，已经报名", false},
+        // ...and leaving still withdraws: the server has him signed up.
+        {[&] {
+             Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(100007),
+                               static_cast<LPARAM>(4));
+         },
+         "退赛成功", false},
+    };
+    for (const Step& step : steps) {
+        boxes.boxes.clear();
+        step.act();
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); })) << step.box;
+        EXPECT_EQ(boxes.boxes[0].text, step.box);
+        EXPECT_EQ(dlg.GetRoomInfo(100007).bsignup, step.signedUp) << step.box;
+    }
+    dlg.OnDestroy();
+}
+
+// The room requests' bodies, byte for byte, at a game server of a table room.
+TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
+    Testing::CTcpPeer game;
+    ASSERT_TRUE(game.Listen());
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    RoomInfo room = dlg.GetRoomInfo(kRoom);
+    room.roomid = 55;
+    room.roomsvrport = game.Port();
+    ASSERT_TRUE(dlg.AddRoomInfo(55, room));
+    dlg.ConnectGameSvr(55);
+    auto next = [&](size_t before) -> std::optional<NetTest::ReceivedFrame> {
+        if (!PumpUntil([&] { return NetTest::MessagesOf(game, 0).size() > before; })) {
+            return std::nullopt;
+        }
+        return NetTest::MessagesOf(game, 0)[before];
+    };
+    // The link up: the login with the session.
+    ClientEnterReq login{55, 1, kUser, kDigest, {}};
+    std::memcpy(login.token, dlg.Self().token.data(), 16);
+    const auto first = next(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->type, MSGGSCLIENTENTER);
+    EXPECT_EQ(first->body, NetTest::Encode(WriteClientEnterReq, login));
+
+    // The user sits at table 3 seat 2: his own table and seat go along.
+    RoomPlayerInfo me{};
+    me.areaId = 1;
+    me.userNumber = kUser;
+    me.game.tableIndex = 3;
+    me.game.seatIndex = 2;
+    me.game.value9 = 55;
+    dlg.Rooms().SetRoomPlayer(55, dlg.Self().UserId(), me);
+    SeatChangeInfo seat{};
+    seat.roomId = 55;
+    seat.areaId = 1;
+    seat.userNumber = kUser;
+    seat.fromTable = 3;
+    seat.fromSeat = 2;
+    seat.toTable = 6;
+    seat.toSeat = 0;
+    seat.flag2 = 1;
+    seat.password = "8888";
+    seat.flag3 = 1;
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+        int id;
+        NetTest::Bytes body;
+    };
+    const Case cases[] = {
+        {"seat", [&] { dlg.RequestChangeSeat(55, 6, 0, true, true, "8888"); }, MSGPLAYERCHANGESEAT,
+         NetTest::Encode(WriteSeatChangeInfo, seat)},
+        {"act", [&] { dlg.RequestPlayerAct(55, 2, (int64_t{1} << 32) | 10002); }, MSGPLAYERACT,
+         NetTest::Encode(WritePlayerActInfo, PlayerActInfo{55, 2, 1, kUser, 1, 10002, 0})},
+        {"ready", [&] { dlg.RequestGameReady(55); }, MSGGSGAMEREADY,
+         NetTest::Encode(WriteRoomIdReq, RoomIdReq{55})},
+    };
+    size_t before = 1;
+    for (const Case& c : cases) {
+        c.request();
+        const auto got = next(before++);
+        ASSERT_TRUE(got) << c.name;
+        EXPECT_EQ(got->type, c.id) << c.name;
+        EXPECT_EQ(got->body, c.body) << c.name;
+    }
+    // A room without a client: nothing anywhere.
+    dlg.RequestChangeSeat(56, 1, 1, false, false, "");
+    dlg.RequestPlayerAct(56, 0, 0);
+    dlg.RequestLoginGS(56);
+    NetTest::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(NetTest::MessagesOf(game, 0).size(), before);
     dlg.OnDestroy();
 }
 

@@ -10,6 +10,7 @@
 #include "lobby/Pool.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
 #include "room/PsdDlg.h"
 #include "room/RoomWnd.h"
@@ -150,6 +151,7 @@ TEST_F(LobbyDlgTables, ClickingAPlayersChairAtAPlayingTableWatches) {
 TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     TestLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    LobbyTest::LogCapture log(home.Path());  // everything, debug lines included
     field->SetTableLocked(2, true, true);
     QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));
     CPsdDlg* prompt = dlg.PsdDlg();
@@ -172,6 +174,7 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     EXPECT_EQ(got->type, MSGPLAYERCHANGESEAT);
     EXPECT_EQ(got->body, Encode(WriteSeatChangeInfo, Seat(2, 3, false, true, "abcdefg")));
     EXPECT_FALSE(prompt->isVisible());
+    EXPECT_EQ(log.Count("abcdefg"), 0);  // the password is never logged
 
     // Leaving the room page hides an open prompt.
     QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));

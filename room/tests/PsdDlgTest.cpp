@@ -74,6 +74,16 @@ TEST_F(PsdDlgTest, BuildsToItsPicture) {
     EXPECT_EQ(dlg->Buttons()->GetButtonRect(1002), (Rect{70, 135, 140, 161}));
 }
 
+TEST_F(PsdDlgTest, ASkinSwitchKeepsTheSizeAndTakesTheNewColours) {
+    RoomTest::SkinFolder other{"psd"};
+    other.Strip("bkg.png", 200, 100, 1, {QColor(0, 0, 0)});
+    other.Ini("[config]\r\nedittextcolor=7,8,9\r\neditbkgcolor=10,11,12\r\n");
+    dlg->ReloadSkin(other.Path());
+    EXPECT_EQ(dlg->size(), QSize(361, 181));
+    EXPECT_EQ(dlg->Edit()->palette().color(QPalette::Text), QColor(7, 8, 9));
+    EXPECT_EQ(dlg->Edit()->palette().color(QPalette::Base), QColor(10, 11, 12));
+}
+
 TEST_F(PsdDlgTest, PasswordForms) {
     const struct {
         const char* typed;

@@ -10,6 +10,7 @@
 #include "skin/ScrollWnd.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
+#include "skin/tests/WidgetInput.h"
 
 namespace {
 
@@ -161,6 +162,13 @@ TEST_F(RoomWnd2DTest, ScrollBarAndScrollPosition) {
         field->OnMessage(WM_SKINSCROLL, CScrollWnd::VERTICAL, c.asked);
         EXPECT_EQ(field->ScrollPosition(), c.kept) << c.asked;
     }
+    // A wheel notch moves one line of 50 pixels.
+    field->OnMessage(WM_SKINSCROLL, CScrollWnd::VERTICAL, 0);
+    field->grab();
+    SkinTest::Wheel(field.get(), QPoint(100, 100), false);
+    EXPECT_EQ(field->ScrollPosition(), 50);
+    SkinTest::Wheel(field.get(), QPoint(100, 100), true);
+    EXPECT_EQ(field->ScrollPosition(), 0);
     // The field below shows through the scroll: table 9's chair 0 at 100 pixels less.
     field->OnMessage(WM_SKINSCROLL, CScrollWnd::VERTICAL, 100);
     const QImage shown = field->grab().toImage();

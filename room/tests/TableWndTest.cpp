@@ -219,6 +219,18 @@ TEST_F(TableWndTest, PlayerTip) {
     EXPECT_EQ(tip->pos(), inside);
 }
 
+TEST_F(TableWndTest, ASkinSwitchReloadsTheFieldsColoursAndTheTitleColour) {
+    const QPoint corner(2, 2);  // a cell's corner: no table, no chair
+    view->Field()->grab();
+    EXPECT_EQ(view->Field()->BackBuffer()->pixelColor(corner), kFieldBackground);
+    skin.Ini("resource/other/config.ini",
+             "[room2d]\nbkgcolor=9,99,199\n[tablewnd]\ntextcolor=1,2,3\n");
+    view->ReloadSkin(skin.Resource() + "other\\");
+    view->Field()->grab();
+    EXPECT_EQ(view->Field()->BackBuffer()->pixelColor(corner), QColor(9, 99, 199));
+    EXPECT_EQ(view->TitleColour(), RGB(1, 2, 3));
+}
+
 TEST(PlayerCard, WinRateAndDefaults) {
     const struct {
         int wins, losses, draws, rate;

@@ -344,3 +344,25 @@ TEST_F(MailStoreTest, AMailArrivingAgainReplacesItsEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MailStoreTest, ASavedIndexHoldsTheListAlone) {
+    // Junk, a second [mail] and a second key: the reader takes the first; the save writes the
+    // list and nothing else, so the next load reads the same.
+    PutHeader("d", Mail(1));
+    PutHeader("d", Mail(2));
+    WriteFile(
+        Store("d") + "mail.ini",
+        "\x02junk\r\n[mail]\r\nmails=2\r\nmails=1\r\n[mail]\r\nmails=1\r\n[other]\r\nk=v\r\n");
+    CMailStore store;
+    store.LoadMailStore(program, "d");
+    ASSERT_EQ(Ids(store), std::vector<int>{2});
+    ASSERT_TRUE(store.SaveMailIndex());
+    EXPECT_EQ(ReadFile(Store("d") + "mail.ini"), "[mail]\r\nmails=2\r\n");
+    CMailStore again;
+    again.LoadMailStore(program, "d");
+    EXPECT_EQ(Ids(again), std::vector<int>{2});
+}
+
+}  // namespace

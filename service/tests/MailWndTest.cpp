@@ -72,6 +72,12 @@ class MailWndTest : public LobbyTest::LobbyDlgTest {
         self.account = "tester";
         dlg.show();
     }
+    // The network stops behind a closed send gate before the window goes, so that no link
+    // event can wait on this thread; the fixture opens the gate again.
+    void TearDown() override {
+        dlg.OnDestroy();
+        LobbyTest::LobbyDlgTest::TearDown();
+    }
     // The lobby server's link up, as after the lobby login.
     void ConnectLobby() {
         dlg.ConnectLobbySvr();
@@ -386,6 +392,11 @@ TEST_F(MailWndTest, TheBodyLoadsNothingItNames) {
     }
     EXPECT_FALSE(mail->BodyView()->toPlainText().contains("x"));
 
+    // A body file that is gone shows an empty page.
+    std::filesystem::remove(StoreFile("1.html"));
+    mail->BodyView()->Refresh();
+    EXPECT_TRUE(mail->BodyView()->toPlainText().isEmpty());
+
     const struct {
         const char* url;
         bool opens;
@@ -508,6 +519,7 @@ TEST_F(MailWndTest, RowsShowTheOpenTheHoveredAndTheReadState) {
     EXPECT_EQ(Pixel(page, markAt(1)), FramePixel(folder + "mail.png", 2, 0, markCentre));
     EXPECT_NE(FramePixel(folder + "mail.png", 2, 0, markCentre),
               FramePixel(folder + "mail.png", 2, 1, markCentre));
+    SkinTest::KeepGrabOnFailure(page, "mail_rows");
 }
 
 TEST_F(MailWndTest, ASkinSwitchKeepsTheBuiltSizes) {
@@ -534,6 +546,7 @@ TEST_F(MailWndTest, ASkinSwitchKeepsTheBuiltSizes) {
     EXPECT_EQ(Pixel(page, QPoint(5, 290)), QColor(1, 120, 3));
     // The new, smaller row strip is stretched into the row as built.
     EXPECT_EQ(Pixel(page, QPoint(18 + rowBuilt.width() - 3, 87)), QColor(9, 9, 200));
+    SkinTest::KeepGrabOnFailure(page, "mail_skin_switch");
 }
 
 }  // namespace

@@ -221,4 +221,8 @@ std::string PlayerActBody(int roomId, int action, int areaId, int userNumber, in
         .String();
 }
 
+std::string MatchIOResultBody(int itemId, int matchId, int signUp, int result) {
+    return CWire().i32(itemId).i32(matchId).i32(signUp).i32(result).i32(0).i32(0).String();
+}
+
 }  // namespace Peer

@@ -103,5 +103,7 @@ std::string TableStatusBody(int roomId, int table, int status);
 std::string GameMsgBody(int roomId, std::string_view data);
 std::string PlayerActBody(int roomId, int action, int areaId, int userNumber, int value1 = 0,
                           int value2 = 0, int value3 = 0);
+// MSGSSRESMATCHIO: item, match, 1 for a sign-up or 0 for a withdrawal, the result, 0, 0.
+std::string MatchIOResultBody(int itemId, int matchId, int signUp, int result);
 
 }  // namespace Peer

@@ -441,11 +441,9 @@ void CLocalPlatform::Impl::AnswerSignUp(int conn, const DecodedBody& body) {
         return Send(Server::kSignUp, conn, MSGRESULT_ID, ResultBody(12001, result));
     }
     if (body.id == 20 && (body.Int("mask") & 0x100000) && state.user != 0) {
-        const int item = static_cast<int>(body.Int("gameid"));
-        const Room* room = m_world.FindMatchItem(item);
-        Send(Server::kSignUp, conn, 12020,
-             MatchListBody(item, room ? room->matches : std::vector<MatchEntry>{}));
+        SendMatchList(conn, static_cast<int>(body.Int("gameid")));
     }
+    if (body.id == 12040 && state.user != 0) AnswerMatchIO(conn, body);
 }
 
 // ---- CLocalPlatform

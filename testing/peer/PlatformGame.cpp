@@ -51,8 +51,8 @@ void CLocalPlatform::Impl::AnswerGame(int conn, const DecodedBody& body) {
         case 13090:
             return SetReady(conn, body);
         case 13110:
-            if (body.Int("action") == 0) LeaveRoom(conn);
-            return;
+            if (body.Int("action") == 0) return LeaveRoom(conn);
+            return PlayerAct(conn, body);
         case 60:
             return EchoChat(conn, body);
         case 31:

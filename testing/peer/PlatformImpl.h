@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,11 @@ class CLocalPlatform::Impl {
     // is false for other messages.
     bool AnswerMachine(int conn, const DecodedBody& body);
     std::map<int, std::string> m_boundMacs;  // user number -> MAC text
+    // The sign-up server's matches (PlatformMatch.cpp): the match lists, with the matches each
+    // user signed up for, and sign-ups and withdrawals.
+    void SendMatchList(int conn, int itemId);
+    void AnswerMatchIO(int conn, const DecodedBody& body);
+    std::map<int, std::set<int>> m_signUps;  // user number -> match ids
 
     // Game server.
     void AnswerGame(int conn, const DecodedBody& body);
@@ -146,6 +152,8 @@ class CLocalPlatform::Impl {
     void ChangeSeat(int conn, const DecodedBody& body);
     void SetReady(int conn, const DecodedBody& body);
     void LeaveRoom(int conn);
+    // A kick (2) from the table or an invitation (3) handed to its target (PlatformActs.cpp).
+    void PlayerAct(int conn, const DecodedBody& body);
     void EchoChat(int conn, const DecodedBody& body);
     void StartTableIfReady(RoomState& room, int table);
     void StandUp(RoomState& room, Occupant& who);

@@ -1,0 +1,143 @@
+// The player data page against the local platform: after a real login the player changes his
+// head and his login password on the pages, and then logs in again with the new password.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QtTest/QTest>
+#include <memory>
+#include <string>
+
+#include "account/AccountStore.h"
+#include "account/ChgPsdWnd.h"
+#include "account/ChooseHeadDlg.h"
+#include "account/LoginDlg.h"
+#include "account/PlayerBaseDataWnd.h"
+#include "account/PlayerDataWnd.h"
+#include "lobby/LobbyNet.h"
+#include "lobby/Pool.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/NetSupport.h"
+#include "platform/WindowMessage.h"
+#include "skin/HeadWnd.h"
+#include "skin/tests/WidgetInput.h"
+#include "testing/ScopedEnv.h"
+#include "testing/peer/LocalPlatform.h"
+
+namespace {
+
+using LobbyTest::RecordedBox;
+using LobbyTest::TestLobbyDlg;
+using NetTest::PumpUntil;
+
+constexpr char kOldDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";  // "123456"
+constexpr char kNewDigest[] = "7131EAE1C9ECCCB5E18A247C03A2CEF1";  // "abcdefgh"
+
+class PlayerDataRoad : public LobbyTest::LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        ASSERT_TRUE(platform.Start());
+        ASSERT_TRUE(platform.WriteHome(home.Path()));
+        home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
+    }
+    // A main window started against the platform, logged in with the password typed into its
+    // login window; digest is that password's, which the main window's login command sends.
+    std::unique_ptr<TestLobbyDlg> LogIn(const std::string& password, const std::string& digest) {
+        auto dlg = std::make_unique<TestLobbyDlg>();
+        boxes.boxes.clear();
+        EXPECT_TRUE(dlg->OnInitDialog());
+        dlg->SetMsgBoxTarget(&boxes);
+        dlg->show();
+        CLoginDlg* login = dlg->LoginDlg();
+        EXPECT_NE(login, nullptr);
+        if (login == nullptr) return dlg;
+        EXPECT_TRUE(PumpUntil([&] { return dlg->Net()->Registry()->GetAuthClient() != nullptr; }));
+        login->CheckGroup()->SetCheck(CLoginDlg::kRememberCheck, true);
+        login->AccountEdit()->setText("tester");
+        login->PasswordEdit()->setText(QString::fromStdString(password));
+        login->OnBtnClick(CLoginDlg::kLoginBtn);
+        // The main screen: the page shows the base record and the values.
+        EXPECT_TRUE(PumpUntil([&] {
+            CPlayerBaseDataWnd* base = dlg->PlayerDataWnd()->BaseDataWnd();
+            return !login->isVisible() &&
+                   base->ItemText(CPlayerBaseDataWnd::kGoldItem).text == "52000" &&
+                   base->ItemText(CPlayerBaseDataWnd::kAccountItem).text == "tester";
+        })) << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
+        EXPECT_EQ(dlg->Self().digest, digest) << "the click logs in with the typed password";
+        return dlg;
+    }
+    static void Click(QWidget* wnd, IBtnGroup* buttons, int id) {
+        const QPoint at = buttons->GetButtonRect(id).ToQRect().center();
+        SkinTest::Move(wnd, at);
+        SkinTest::Press(wnd, at);
+        SkinTest::Release(wnd, at);
+    }
+    bool WaitBox(const std::string& text) {
+        return PumpUntil([&] {
+            for (const RecordedBox& box : boxes.boxes) {
+                if (box.text == text) return true;
+            }
+            return false;
+        });
+    }
+
+    Testing::ScopedEnv keys{"LOBBY_PROTECT_DIR", home.File("keys")};
+    Peer::CLocalPlatform platform;
+    LobbyTest::MsgBoxRecorder boxes;
+};
+
+TEST_F(PlayerDataRoad, APlayerChangesHisHeadAndPasswordThenLogsInWithTheNewOne) {
+    std::unique_ptr<TestLobbyDlg> dlg = LogIn("123456", kOldDigest);
+    ASSERT_FALSE(HasFailure());
+    CPlayerDataWnd* wnd = dlg->PlayerDataWnd();
+    CPlayerBaseDataWnd* base = wnd->BaseDataWnd();
+    EXPECT_EQ(base->ItemText(CPlayerBaseDataWnd::kUserIdItem).text, "10001");
+    EXPECT_EQ(base->ItemText(CPlayerBaseDataWnd::kNicknameItem).text, "测试玩家");
+    EXPECT_EQ(base->ItemText(CPlayerBaseDataWnd::kGenderItem).text, "男");
+    EXPECT_EQ(base->HeadIndex(), 1);
+    dlg->ShowPage(wnd);
+
+    // The head: chosen in the chooser, submitted, stored from the answer and the new record.
+    Click(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
+    CHeadWnd* grid = base->Chooser()->HeadWnd();
+    bool clicked = false;
+    for (int y = 2; y < grid->height() && !clicked; y += 4) {
+        for (int x = 2; x < grid->width() - CHeadWnd::kBarWidth && !clicked; x += 4) {
+            if (grid->HitTest(x, y) != 2) continue;
+            SkinTest::Move(grid, {x, y});
+            SkinTest::Release(grid, {x, y});
+            clicked = true;
+        }
+    }
+    ASSERT_TRUE(clicked);
+    Click(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
+    ASSERT_TRUE(WaitBox("修改资料成功"));
+    EXPECT_EQ(dlg->Self().base.headIndex, 2);
+    EXPECT_TRUE(PumpUntil([&] { return base->HeadIndex() == 2; }));
+
+    // The password, on the other tab.
+    Click(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab);
+    CChgPsdWnd* psd = wnd->ChgPsdWnd();
+    psd->EditCtrl(CChgPsdWnd::kCurrentEdit)->setText("123456");
+    psd->EditCtrl(CChgPsdWnd::kNewEdit)->setText("abcdefgh");
+    psd->EditCtrl(CChgPsdWnd::kRepeatEdit)->setText("abcdefgh");
+    Click(psd, psd->Buttons(), CChgPsdWnd::kOkBtn);
+    ASSERT_TRUE(WaitBox("修改登陆密码成功！"));
+    EXPECT_EQ(dlg->Self().digest, kNewDigest);
+    CAccountStore store(home.File("set.lock"));
+    store.Load();
+    EXPECT_EQ(store.Slot(0).account, "tester");
+    EXPECT_EQ(store.Slot(0).passwordDigest, kNewDigest);
+    dlg->OnDestroy();
+    dlg.reset();
+    Platform::OpenSendGate();  // closed by the shutdown
+
+    // A new start of the lobby: the new password logs in, and the head stays changed.
+    std::unique_ptr<TestLobbyDlg> again = LogIn("abcdefgh", kNewDigest);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(again->Self().digest, kNewDigest);
+    EXPECT_EQ(again->PlayerDataWnd()->BaseDataWnd()->HeadIndex(), 2);
+    again->OnDestroy();
+}
+
+}  // namespace

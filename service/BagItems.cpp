@@ -1,0 +1,125 @@
+#include "service/BagItems.h"
+
+#include <algorithm>
+
+#include "base/LogThread.h"
+#include "service/ShopRules.h"
+#include "util/Font.h"
+#include "util/Image.h"
+#include "util/MapFind.h"
+#include "util/SkinIni.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+constexpr char kTipNameFont[] = "宋体,14,1";
+constexpr char kTipTextFont[] = "宋体,12,0";
+
+TipTextItem TipText(const std::string& text, const char* font, COLORREF colour, Rect rect,
+                    unsigned format = 0) {
+    TipTextItem item;
+    item.text = text;
+    item.font = GetFont(font);
+    item.colour = colour;
+    item.format = format;
+    item.rect = rect;
+    return item;
+}
+
+}  // namespace
+
+void CBagItems::SetProp(int id, int count) {
+    if (std::find(m_order.begin(), m_order.end(), id) == m_order.end()) m_order.push_back(id);
+    m_counts[id] = count;
+}
+
+void CBagItems::AddProp(int id, int count) {
+    if (std::find(m_order.begin(), m_order.end(), id) == m_order.end()) m_order.push_back(id);
+    auto it = m_counts.find(id);
+    if (it == m_counts.end()) {
+        m_counts[id] = count;
+    } else {
+        it->second += count;
+    }
+}
+
+void CBagItems::SubProp(int id, int count) {
+    const auto shown = std::find(m_order.begin(), m_order.end(), id);
+    if (shown == m_order.end()) {
+        LogFormat(LOG_ERROR, "CBagDlg::SubProp 没有找到对应的道具 id = %d", id);
+        return;
+    }
+    auto it = m_counts.find(id);
+    if (it == m_counts.end()) {
+        LogFormat(LOG_ERROR, "CBagDlg::SubProp 没有找到对应的道具数量记录 id = %d", id);
+        return;
+    }
+    if (it->second > count) {
+        it->second -= count;
+    } else if (it->second == count) {
+        it->second = 0;
+        m_order.erase(shown);
+    } else {
+        LogFormat(LOG_ERROR, "CBagDlg::SubProp 对应的道具数量不够 id = %d, number = %d, num = %d",
+                  id, it->second, count);
+    }
+}
+
+int CBagItems::GetPropCount(int id) const { return FindOrDefault(m_counts, id); }
+
+int CBagItems::ItemAt(int slot) const {
+    return IsItemSlot(slot) ? m_order[static_cast<size_t>(slot)] : 0;
+}
+
+std::string CBagItems::Validity(int id) const { return FindOrDefault(m_validity, id); }
+
+void CBagGrid::Read(const std::string& configIni) {
+    m_cells.clear();
+    const QSize size = IniReadSize("config", "gridsize", configIni);
+    const int count = IniReadInt("config", "gridnum", configIni);
+    for (int i = 0; i < count; ++i) {
+        std::string key;
+        FormatString(key, "gridpt%02d", i);
+        const QPoint at = IniReadPoint("config", key, configIni);
+        m_cells.push_back(Rect{at.x(), at.y(), at.x() + size.width(), at.y() + size.height()});
+    }
+}
+
+int CBagGrid::SlotAt(int x, int y) const {
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        const Rect& r = m_cells[i];
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Rect CBagGrid::HighlightArea(int slot, QSize highlight) const {
+    if (slot < 0 || slot >= CellCount()) return Rect{};
+    const Rect& cell = m_cells[static_cast<size_t>(slot)];
+    // Each offset is half the difference, truncated toward zero.
+    const int dx = (cell.Width() - highlight.width()) / 2;
+    const int dy = (cell.Height() - highlight.height()) / 2;
+    return Rect{cell.left + dx, cell.top + dy, cell.left + dx + highlight.width(),
+                cell.top + dy + highlight.height()};
+}
+
+std::vector<TipTextItem> BagTipItems(const PropInfo& prop, const std::string& validity,
+                                     const BagTipColours& colours) {
+    std::vector<TipTextItem> items;
+    items.push_back(TipText(prop.name, kTipNameFont, colours.name, Rect{10, 10, 190, 23}));
+    items.push_back(TipText("使用： ", kTipTextFont, colours.use, Rect{10, 30, 46, 42}));
+    int h = ShopRules::TipTextHeight(prop.use);
+    items.push_back(
+        TipText(prop.use, kTipTextFont, colours.use, Rect{45, 30, 189, 30 + h}, DT_WORDBREAK));
+    int y = 30 + h + 5;
+    if ((prop.type == 1 || prop.type == 2) && !validity.empty()) {
+        items.push_back(TipText("有效期： ", kTipTextFont, colours.day, Rect{10, y, 58, y + 12}));
+        items.push_back(TipText(validity, kTipTextFont, colours.day, Rect{57, y, 201, y + 12}));
+        y += 12 + 5;
+    }
+    items.push_back(TipText("描叙： ", kTipTextFont, colours.dsp, Rect{10, y, 46, y + 12}));
+    h = ShopRules::TipTextHeight(prop.dsp);
+    items.push_back(
+        TipText(prop.dsp, kTipTextFont, colours.dsp, Rect{45, y, 189, y + h}, DT_WORDBREAK));
+    return items;
+}

@@ -1,0 +1,223 @@
+// The bag in the main window, offscreen, built from the default skin: its build, the items drawn
+// in their slots with their counts, the highlight of the hovered and selected cells, the item
+// tip, the use request of a double click and the counts the lobby's item checks read.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+
+#include "lobby/tests/LogCapture.h"
+#include "platform/WindowMessage.h"
+#include "service/BagDlg.h"
+#include "service/ShopDlg.h"
+#include "service/tests/ServiceFixture.h"
+#include "skin/TipDlg.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+using ServiceTest::ItemColour;
+
+const QColor kHighlight(255, 0, 0);
+
+const char kProps[] =
+    "propnum = 4\n"
+    "propinfo01 = { id = 5, type = 0, name = \"红花\", use = \"送给玩家\", dsp = \"一朵花\" }\n"
+    "propinfo02 = { id = 7, type = 1, name = \"VIP卡\", use = \"双击使用\", dsp = \"尊贵\" }\n"
+    "propinfo03 = { id = 9, type = 2, name = \"喇叭\", use = \"聊天\", dsp = \"全服\" }\n"
+    "propinfo04 = { id = 60, type = 0, name = \"改名卡\", use = \"改名\", dsp = \"改名\" }\n";
+
+class BagDlgTest : public ServiceTest::ServiceDlgTest {
+  protected:
+    void SetUp() override {
+        ServiceDlgTest::SetUp();
+        WriteCatalogues("goodsnum = 0\n", kProps, {5, 7, 9, 60});
+        // A highlight of one flat colour, smaller than the cells.
+        LobbyTest::WriteFlat(home.File("resource/bag/onbkg.png"), 56, 56, kHighlight);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        bag = dlg.BagDlg();
+        ASSERT_NE(bag, nullptr);
+        dlg.OnBtnClick(1016);
+    }
+    void TearDown() override {
+        if (bag != nullptr) SkinTest::KeepGrabOnFailure(bag->grab().toImage(), "bag");
+        ServiceDlgTest::TearDown();
+    }
+    const Rect& CellRect(int slot) const { return bag->Grid().Cells()[static_cast<size_t>(slot)]; }
+    QPoint CellCentre(int slot) const { return CellRect(slot).ToQRect().center(); }
+    // The item picture's colour at the centre of a cell, or none.
+    QColor At(const QImage& image, int slot) const { return image.pixelColor(CellCentre(slot)); }
+    // Inside the highlight, outside the 40 x 40 picture.
+    QColor Rim(const QImage& image, int slot) const {
+        const Rect area = bag->HighlightArea(slot);
+        return image.pixelColor(area.left + 2, area.top + 2);
+    }
+    static int Dark(const QImage& image, const Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) n += image.pixelColor(x, y).lightness() < 90;
+        }
+        return n;
+    }
+    int UseMessages(WPARAM item) const {
+        int n = 0;
+        for (const auto& m : dlg.messages) n += m.id == WM_LOBBY_USEPROP && m.wParam == item;
+        return n;
+    }
+
+    CBagDlg* bag = nullptr;
+};
+
+TEST_F(BagDlgTest, BuildsFromTheDefaultSkin) {
+    const std::string folder = home.File("resource/bag/");
+    EXPECT_EQ(bag->size(), QImage(QString::fromStdString(folder + "bkg.png")).size() + QSize(1, 1));
+    EXPECT_TRUE(bag->isVisible());
+    EXPECT_EQ(bag->frameGeometry().center(), dlg.frameGeometry().center());
+    ASSERT_EQ(bag->Grid().CellCount(), 24);
+    const QPoint last = IniReadPoint("config", "gridpt23", folder + "config.ini");
+    const QSize size = IniReadSize("config", "gridsize", folder + "config.ini");
+    EXPECT_EQ(CellRect(23),
+              (Rect{last.x(), last.y(), last.x() + size.width(), last.y() + size.height()}));
+    EXPECT_EQ(bag->Buttons()->GetButtonRect(CBagDlg::kCloseBtn).ToQRect().topLeft(),
+              QPoint(448, 5));
+    EXPECT_EQ(bag->HoverSlot(), -1);
+    EXPECT_EQ(bag->SelectedSlot(), -1);
+    ClickButton(bag, bag->Buttons(), CBagDlg::kCloseBtn);
+    EXPECT_FALSE(bag->isVisible());
+}
+
+TEST_F(BagDlgTest, DrawsItemsInTheOrderTheyCameAndMovesThemUp) {
+    bag->AddProp(5, 1);
+    bag->AddProp(7, 2);
+    bag->AddProp(9, 3);
+    bag->SubProp(7, 2);
+    QImage image = bag->grab().toImage();
+    EXPECT_EQ(At(image, 0), ItemColour(5));
+    EXPECT_EQ(At(image, 1), ItemColour(9));
+    EXPECT_NE(At(image, 2), ItemColour(7));
+    bag->AddProp(7, 1);
+    image = bag->grab().toImage();
+    EXPECT_EQ(At(image, 2), ItemColour(7));
+    // The lobby's item checks read the bag's counts.
+    EXPECT_EQ(dlg.GetPropInfo(9).type, 2);
+    EXPECT_EQ(bag->GetPropCount(9), 3);
+}
+
+TEST_F(BagDlgTest, CountsShowForTypesZeroAndTwoOnly) {
+    bag->SetProp(5, 4);  // type 0
+    bag->SetProp(7, 4);  // type 1
+    bag->SetProp(9, 4);  // type 2
+    const QImage image = bag->grab().toImage();
+    for (int slot : {0, 1, 2}) {
+        SCOPED_TRACE(slot);
+        const Rect& c = CellRect(slot);
+        // The count's band below the picture.
+        const Rect band{c.right - 40, c.bottom - 8, c.right, c.bottom};
+        if (slot == 1) {
+            EXPECT_EQ(Dark(image, band), 0);
+        } else {
+            EXPECT_GT(Dark(image, band), 0);
+        }
+    }
+}
+
+TEST_F(BagDlgTest, AnItemWithoutAPictureLogsAtEveryPaint) {
+    LobbyTest::LogCapture log(home.Path());
+    bag->SetProp(77, 2);  // no prop/77.png
+    const QImage first = bag->grab().toImage();
+    bag->grab();
+    EXPECT_GE(log.Count("CBagDlg::OnPaint image = NULL, id = 77, num = 2"), 2);
+    // Its count is drawn all the same (type 0 without a record).
+    const Rect& c = CellRect(0);
+    EXPECT_GT(Dark(first, Rect{c.right - 40, c.bottom - 8, c.right, c.bottom}), 0);
+}
+
+TEST_F(BagDlgTest, ItemsBeyondTheLastCellKeepTheirCounts) {
+    for (int id = 1000; id < 1030; ++id) bag->SetProp(id, id - 999);
+    EXPECT_EQ(bag->Items().Order().size(), 30u);
+    EXPECT_EQ(bag->GetPropCount(1029), 30);
+    // Nothing is reachable past the grid: a double click on the last cell uses item 1023.
+    bag->SetProp(60, 1);
+    SkinTest::Mouse(bag, QEvent::MouseButtonDblClick, CellCentre(23));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UseMessages(1023) == 1; }, 2000));
+    EXPECT_EQ(UseMessages(60), 0);
+}
+
+TEST_F(BagDlgTest, DoubleClickAsksTheLobbyToUseTheItem) {
+    bag->SetProp(60, 2);
+    SkinTest::Mouse(bag, QEvent::MouseButtonDblClick, CellCentre(1));  // empty cell
+    SkinTest::Mouse(bag, QEvent::MouseButtonDblClick, CellCentre(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UseMessages(60) == 1; }, 2000));
+    EXPECT_EQ(dlg.Count(WM_LOBBY_USEPROP), 1);
+}
+
+TEST_F(BagDlgTest, HoveredCellAtAlpha150SelectedCellOpaque) {
+    bag->SetProp(5, 1);
+    bag->SetProp(9, 1);
+    const QColor plain = Rim(bag->grab().toImage(), 0);
+    // Select slot 0, then rest on slot 1 and leave the window.
+    Click(bag, CellCentre(0));
+    SkinTest::Move(bag, CellCentre(1));
+    SkinTest::Leave(bag);
+    EXPECT_EQ(bag->SelectedSlot(), 0);
+    EXPECT_EQ(bag->HoverSlot(), 1);
+    const QImage image = bag->grab().toImage();
+    EXPECT_EQ(Rim(image, 0), kHighlight);
+    const QColor hovered = Rim(image, 1);
+    EXPECT_NEAR(hovered.red(), 150 + plain.red() * 105 / 255, 2);
+    EXPECT_NEAR(hovered.green(), plain.green() * 105 / 255, 2);
+    // Off every item: the hover goes, the selection stays.
+    SkinTest::Move(bag, QPoint(5, 390));
+    EXPECT_EQ(bag->HoverSlot(), -1);
+    EXPECT_EQ(Rim(bag->grab().toImage(), 1), plain);
+}
+
+TEST_F(BagDlgTest, TipOfATimedItemShowsItsValidity) {
+    bag->SetProp(7, 1);
+    bag->SetValidity(7, "2026-12-31 23:59:59");
+    bag->SetProp(5, 1);
+    bag->SetValidity(5, "2026-12-31 23:59:59");  // type 0: not shown
+    bag->SetHoverInterval(0);
+    const struct {
+        int slot;
+        bool validity;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        SkinTest::Move(bag, QPoint(5, 390));
+        ASSERT_FALSE(bag->TipWnd()->isVisible());
+        SkinTest::Move(bag, CellCentre(c.slot));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bag->TipWnd()->isVisible(); }, 2000));
+        std::vector<std::string> texts;
+        for (const auto& [n, item] : bag->TipWnd()->TextItems()) texts.push_back(item.text);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "有效期： "), c.validity ? 1 : 0);
+        const Rect& cell = CellRect(c.slot);
+        EXPECT_EQ(bag->TipWnd()->pos(), bag->mapToGlobal(QPoint(cell.right + 10, cell.top - 2)));
+    }
+}
+
+TEST_F(BagDlgTest, TheLobbysItemChecksReadTheBag) {
+    dlg.RequestBigWheel();  // no ticket (item 200)
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "很抱歉，您的幸运券不足");
+    bag->SetProp(200, 1);
+    dlg.RequestBigWheel();  // goes to the lobby server (none here): no box
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(BagDlgTest, ASkinSwitchReloadsTheBagAndTheShop) {
+    bag->SetProp(5, 1);
+    const QSize size = bag->size();
+    LobbyTest::WriteFlat(home.File("skin2/bag/bkg.png"), 100, 100, QColor(9, 99, 199));
+    home.Write("skin2/shop/config.ini", "[config]\r\nindextextcolor=1,2,3\r\n");
+    home.Write("set.lock", "[lobby]\r\nrespath=skin2\\\r\n");
+    dlg.ApplySkin();
+    EXPECT_EQ(bag->size(), size);  // grid, size and counts stay
+    EXPECT_EQ(bag->Grid().CellCount(), 24);
+    EXPECT_EQ(bag->GetPropCount(5), 1);
+    EXPECT_EQ(bag->grab().toImage().pixelColor(60, 45), QColor(9, 99, 199));
+    ASSERT_NE(dlg.ShopDlg(), nullptr);
+    EXPECT_EQ(dlg.ShopDlg()->PageText().colour, RGB(1, 2, 3));
+}
+
+}  // namespace
