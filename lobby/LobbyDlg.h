@@ -17,8 +17,10 @@
 //                         game classes it shows
 //   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
 //   LobbyDlgShop.cpp      the buttons of the shop and the bag
+//   LobbyDlgRooms.cpp     the rooms: the room state (CRoomState) and what it asks of this
+//                         window, the room messages' handlers, the rooms' requests
 // Concerns still to come add their own file and member group: requests and their results, user
-// messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
+// messages and message-box answers, tool buttons. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
 // does not exist yet is a null pointer, and every step that would use it skips it.
 //
@@ -205,7 +207,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
     bool IsBubbleOn() const;
     CSetWnd* SetWnd() const { return m_setWnd; }
-    const RoomSetInfo& RoomSet() const { return m_roomSet; }
+    // The table preferences last stored, the room state's (sent on entering a room).
+    const RoomSetInfo& RoomSet() const;
     bool FilterWords(std::string& text);
     // The chat line's edit field, which takes the focus when the player types while the line
     // is shown; set by the chat line's creator.
@@ -281,9 +284,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetRoomViews(const RoomViews& views);
     // What the game windows ask of the main window.
     IGameDlgOwner& GameDlgOwner();
+    // The room players and game windows (CRoomState's, by the same names).
     RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const;
+    std::vector<int64_t> GetTablePlayers(int roomId, int table) const;
     void SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game);
+    void SetPlayerMatchPart(int64_t userId, const IntSix& alt);
     void SetPlayerGold(int64_t userId, int gold, int value5);
+    void ResetRoomSeats(int roomId);
+    // The side panel's row of the player.
+    void UpdatePlayerRow(int roomId, const RoomPlayerInfo& player);
+    IGameView* GetGameDlg(int roomId) const;
+    std::vector<IGameView*> GetGameDlgs() const;
+    void DestroyGameDlgs();
     void EnterRoom(int roomId);
     void OpenGameDlg(int roomId);
     void CloseRoomWnd(int roomId);
@@ -294,9 +306,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnRoomInfo();
     // The game servers' answers to 13010, 13080, 13110 and 13130; false for other requests.
     bool OnRoomResult(int roomId, const ResultInfo& result);
-    // The requests of rooms on the room's game client; nothing without it. (RequestChangeSeat
-    // is the table view's, LobbyDlgTables.cpp.)
+    // The requests of rooms on the room's game client; nothing without it.
     void RequestLoginGS(int roomId);
+    // MSGPLAYERCHANGESEAT: the own table and seat from the room's own record (-1 when not
+    // seated), the lock of the own table from the table field. Table -1 and seat -1 stand up.
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
+                           const std::string& password);
     void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
     void RequestGameReady(int roomId);
     // Signs up for (true) or withdraws from a match; the stored flag follows a request sent.
@@ -422,33 +437,22 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
-    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
-    // own record (-1 when not seated), the lock of the own table from the table field. Table
-    // -1 and seat -1 stand up.
-    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
-                           const std::string& password);
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
     void OnSeatPsd(const SeatRequest& request);
+    // The answer to the table view's leave question (message-box code 11, param the room):
+    // OK leaves the room (WM_LOBBY_LEAVEROOM with flags 3), once.
+    void OnLeaveTableAnswer(int button, int roomId);
     // The prompt given the pending seat and shown; hidden. Nothing without the prompt.
     void ShowSeatPassword(int roomId, int table, int seat, bool watch);
     void HideSeatPassword();
     CPsdDlg* PsdDlg() const { return m_psdDlg; }
     // The room page's table view; null without it.
     CTableWnd* TableView() const;
-    // A room's stored player for the table view; nullopt when not stored. Set by the rooms'
-    // store.
-    using RoomPlayerSource =
-        std::function<std::optional<RoomPlayerInfo>(int roomId, int64_t userId)>;
-    void SetRoomPlayerSource(RoomPlayerSource source) { m_roomPlayers = std::move(source); }
-    // The leave question of a room's game window (may be empty); nullopt without a game window.
-    // Set by the game windows' store.
-    using LeaveTextSource = std::function<std::optional<std::string>(int roomId)>;
-    void SetLeaveTextSource(LeaveTextSource source) { m_leaveTexts = std::move(source); }
-    // The stored record, or the default one (ids 0, table and seat -1).
-    RoomPlayerInfo TableViewPlayer(int roomId, int64_t userId) const;
-    std::optional<std::string> LeaveConfirmText(int roomId) const;
+    // The leave question of the room's game window (CGameDlg::GetLeaveConfirmText; may be
+    // empty); nullopt when the room has no game window.
+    std::optional<std::string> LeaveConfirmText(int roomId);
 
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
@@ -669,7 +673,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CRoomRightWnd* m_roomRightWnd = nullptr;
     std::unique_ptr<CBankWnd> m_bankWnd;  // a child, freed by OnDestroy with the caches
     CSetWnd* m_setWnd = nullptr;
-    RoomSetInfo m_roomSet{};  // the table preferences last stored (and sent)
     CMailWnd* m_mailWnd = nullptr;
     CRechargeWnd* m_rechargeWnd = nullptr;
     std::array<QWidget*, kCentrePageCount> m_centrePages{};
@@ -706,8 +709,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     BagCountSource m_bagCounts;
     RoomSelfSource m_roomSelf;
     // -- the table view (LobbyDlgTables.cpp) --
-    RoomPlayerSource m_roomPlayers;
-    LeaveTextSource m_leaveTexts;
     std::string m_newLoginDigest;  // of the last login-password change asked for
 
     // -- login road, player data, request results --

@@ -8,6 +8,7 @@
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MailBox.h"
+#include "lobby/RoomState.h"
 #include "room/GameModule.h"
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd.h"
@@ -84,7 +85,11 @@ void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& 
     update();
     // 8.
     CRoomSetDlg* roomSet = TableView() != nullptr ? TableView()->SetDlg() : nullptr;
-    if (roomSet != nullptr) m_roomSet.text = roomSet->GetPassword();
+    if (roomSet != nullptr) {
+        RoomSetInfo preferences = RoomSet();
+        preferences.text = roomSet->GetPassword();
+        Rooms().SetRoomPreferences(preferences);
+    }
     // 9.
     ShowPlayerDataBase(base);
     // 10. The table password and the VIP option are for members whose membership runs.
