@@ -40,9 +40,9 @@
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/NetMsgHandler.h"
 #include "lobby/NetOwner.h"
-#include "lobby/RoomState.h"
 #include "lobby/PlayerRecords.h"
 #include "lobby/PlayerWindows.h"
+#include "lobby/RoomState.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
@@ -281,9 +281,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetRoomViews(const RoomViews& views);
     // What the game windows ask of the main window.
     IGameDlgOwner& GameDlgOwner();
+    // The room players and game windows (CRoomState's, by the same names).
     RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const;
+    std::vector<int64_t> GetTablePlayers(int roomId, int table) const;
     void SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game);
+    void SetPlayerMatchPart(int64_t userId, const IntSix& alt);
     void SetPlayerGold(int64_t userId, int gold, int value5);
+    void ResetRoomSeats(int roomId);
+    // The side panel's row of the player.
+    void UpdatePlayerRow(int roomId, const RoomPlayerInfo& player);
+    IGameView* GetGameDlg(int roomId) const;
+    std::vector<IGameView*> GetGameDlgs() const;
+    void DestroyGameDlgs();
     void EnterRoom(int roomId);
     void OpenGameDlg(int roomId);
     void CloseRoomWnd(int roomId);
@@ -294,9 +303,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnRoomInfo();
     // The game servers' answers to 13010, 13080, 13110 and 13130; false for other requests.
     bool OnRoomResult(int roomId, const ResultInfo& result);
-    // The requests of rooms on the room's game client; nothing without it. (RequestChangeSeat
-    // is the table view's, LobbyDlgTables.cpp.)
+    // The requests of rooms on the room's game client; nothing without it.
     void RequestLoginGS(int roomId);
+    // MSGPLAYERCHANGESEAT: the own table and seat from the room's own record (-1 when not
+    // seated), the lock of the own table from the table field. Table -1 and seat -1 stand up.
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
+                           const std::string& password);
     void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
     void RequestGameReady(int roomId);
     // Signs up for (true) or withdraws from a match; the stored flag follows a request sent.
@@ -385,6 +397,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGSYSSYNC(int32_t serverTime) override;
     void OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& base) override;
     void OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& values) override;
+    void OnMSGPLAYERGAMEINFO(const UserIdInfo& id, const PlayerGameInfo& game,
+                             int roomId) override;
     void OnMSGPLAYERITEMINFO(const PlayerItemList& list) override;
     void OnMSGPLAYERMAILINFO(const PlayerMailList& list) override;
     void OnMSGPLAYERTASKINFO(const PlayerTaskList& list) override;
@@ -394,13 +408,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) override;
     void OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) override;
     void OnMSGRESULT(const ResultInfo& result, int roomId) override;
-    // The windows of the player's items, mails, tasks and rewards; null puts the silent default
-    // back. Not owned.
+    // The windows of the player's items, tasks and rewards; null puts the silent default back.
+    // Not owned.
     void SetPlayerWindows(IPlayerWindows* windows);
-    // The answers of the game servers' requests (13010, 13080, 13110, 13130) go to OnRoomResult;
-    // a test may take them instead.
-    using RoomResultHandler = std::function<void(int roomId, const ResultInfo& result)>;
-    void SetRoomResultHandler(RoomResultHandler handler) { m_roomResults = std::move(handler); }
+    // The player's items and tasks as the lobby server last told them.
     const CPlayerRecords& Records() const { return m_records; }
     const AllowanceCfg& Allowance() const { return m_allowance; }
     // The online count the lobby server last told.
@@ -423,11 +434,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
-    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
-    // own record (-1 when not seated), the lock of the own table from the table field. Table
-    // -1 and seat -1 stand up.
-    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
-                           const std::string& password);
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
@@ -438,18 +444,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CPsdDlg* PsdDlg() const { return m_psdDlg; }
     // The room page's table view; null without it.
     CTableWnd* TableView() const;
-    // A room's stored player for the table view; nullopt when not stored. Set by the rooms'
-    // store.
-    using RoomPlayerSource =
-        std::function<std::optional<RoomPlayerInfo>(int roomId, int64_t userId)>;
-    void SetRoomPlayerSource(RoomPlayerSource source) { m_roomPlayers = std::move(source); }
-    // The leave question of a room's game window (may be empty); nullopt without a game window.
-    // Set by the game windows' store.
-    using LeaveTextSource = std::function<std::optional<std::string>(int roomId)>;
-    void SetLeaveTextSource(LeaveTextSource source) { m_leaveTexts = std::move(source); }
-    // The stored record, or the default one (ids 0, table and seat -1).
-    RoomPlayerInfo TableViewPlayer(int roomId, int64_t userId) const;
-    std::optional<std::string> LeaveConfirmText(int roomId) const;
+    // The leave question of the room's game window (CGameDlg::GetLeaveConfirmText; may be
+    // empty); nullopt when the room has no game window.
+    std::optional<std::string> LeaveConfirmText(int roomId);
 
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
@@ -707,8 +704,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     BagCountSource m_bagCounts;
     RoomSelfSource m_roomSelf;
     // -- the table view (LobbyDlgTables.cpp) --
-    RoomPlayerSource m_roomPlayers;
-    LeaveTextSource m_leaveTexts;
     std::string m_newLoginDigest;  // of the last login-password change asked for
 
     // -- login road, player data, request results --
@@ -720,7 +715,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     IPlayerWindows& PlayerWindows() { return m_playerWindows ? *m_playerWindows : m_noWindows; }
     IPlayerWindows m_noWindows;
     IPlayerWindows* m_playerWindows = nullptr;
-    RoomResultHandler m_roomResults;
     CPlayerRecords m_records;
     AllowanceCfg m_allowance{};
     int m_onlineTotal = 0;

@@ -52,7 +52,7 @@ void CLobbyDlg::CreateRoomWnd() {
 
         // The table view's requests (LobbyDlgTables.cpp).
         RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) override {
-            return m_lobby->TableViewPlayer(roomId, userId);
+            return m_lobby->GetRoomPlayer(roomId, userId);
         }
         int64_t SelfId() override { return m_lobby->m_self.UserId(); }
         void ShowQuestion(int code, int face, int buttons, const std::string& text,

@@ -229,23 +229,11 @@ CRoomState& CLobbyDlg::Rooms() {
         m_roomState = std::make_unique<CRoomState>(m_roomStore, *m_roomHost);
         m_roomState->SetViews(RoomViews{&m_roomHost->gameDlgs, &m_roomHost->field, nullptr,
                                         &m_roomHost->pages, &m_roomHost->panels});
-        // The own game part and the stored players of a room, and a game window's leave
-        // question, for the requests and the table view.
+        // The own game part of a room, for the requests.
         SetRoomSelfSource([this](int roomId) -> std::optional<PlayerGameInfo> {
             const RoomPlayerInfo own = m_roomState->GetRoomPlayer(roomId, m_self.UserId());
             if (own.areaId == 0 && own.userNumber == 0) return std::nullopt;
             return own.game;
-        });
-        SetRoomPlayerSource([this](int roomId, int64_t userId) -> std::optional<RoomPlayerInfo> {
-            const RoomPlayerInfo player = m_roomState->GetRoomPlayer(roomId, userId);
-            if (player.areaId == 0 && player.userNumber == 0) return std::nullopt;
-            return player;
-        });
-        SetLeaveTextSource([this](int roomId) -> std::optional<std::string> {
-            IGameView* dlg = m_roomState->GetGameDlg(roomId);
-            if (dlg == nullptr) return std::nullopt;
-            return dlg->GameWnd() != nullptr ? dlg->GameWnd()->GetLeaveConfirmText()
-                                             : std::string();
         });
     }
     return *m_roomState;
@@ -271,9 +259,22 @@ IGameDlgOwner& CLobbyDlg::GameDlgOwner() {
 RoomPlayerInfo CLobbyDlg::GetRoomPlayer(int roomId, int64_t userId) const {
     return Rooms().GetRoomPlayer(roomId, userId);
 }
+std::vector<int64_t> CLobbyDlg::GetTablePlayers(int roomId, int table) const {
+    return Rooms().GetTablePlayers(roomId, table);
+}
 void CLobbyDlg::SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game) {
     Rooms().SetPlayerGameInfo(userId, game);
 }
+void CLobbyDlg::SetPlayerMatchPart(int64_t userId, const IntSix& alt) {
+    Rooms().SetPlayerMatchPart(userId, alt);
+}
+void CLobbyDlg::ResetRoomSeats(int roomId) { Rooms().ResetRoomSeats(roomId); }
+void CLobbyDlg::UpdatePlayerRow(int roomId, const RoomPlayerInfo& player) {
+    Rooms().UpdatePlayerRow(roomId, player);
+}
+IGameView* CLobbyDlg::GetGameDlg(int roomId) const { return Rooms().GetGameDlg(roomId); }
+std::vector<IGameView*> CLobbyDlg::GetGameDlgs() const { return Rooms().GetGameDlgs(); }
+void CLobbyDlg::DestroyGameDlgs() { Rooms().DestroyGameDlgs(); }
 void CLobbyDlg::SetPlayerGold(int64_t userId, int gold, int value5) {
     Rooms().SetPlayerGold(userId, gold, value5);
 }
@@ -300,6 +301,29 @@ void CLobbyDlg::RequestLoginGS(int roomId) {
     req.digest = m_self.digest;
     std::memcpy(req.token, m_self.token.data(), sizeof req.token);
     SendGsClientEnter(game.get(), req);
+}
+
+void CLobbyDlg::RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
+                                  const std::string& password) {
+    std::shared_ptr<CGameClient> game = GameOf(m_net.get(), roomId);
+    if (!game) return;
+    const int roomtype = GetRoomInfo(roomId).roomtype;
+    const RoomPlayerInfo own = Rooms().GetRoomPlayer(roomId, m_self.UserId());
+    const int ownTable = CRoomState::TableOf(own, roomtype);
+    ITableField* field = m_roomState->Views().tableField;
+    SeatChangeInfo req{};
+    req.roomId = roomId;
+    req.areaId = m_self.areaId;
+    req.userNumber = m_self.userNumber;
+    req.fromTable = ownTable;
+    req.fromSeat = CRoomState::SeatOf(own, roomtype);
+    req.flag1 = field != nullptr && field->IsTableLocked(ownTable) ? 1 : 0;
+    req.toTable = table;
+    req.toSeat = seat;
+    req.flag2 = withPassword ? 1 : 0;
+    req.password = password;
+    req.flag3 = watch ? 1 : 0;
+    SendPlayerChangeSeat(game.get(), req);
 }
 
 void CLobbyDlg::RequestPlayerAct(int roomId, int action, int64_t targetUserId) {

@@ -1,9 +1,12 @@
-// The main window's side of the table view: the table password prompt, the seat and quick-join
-// requests, and the players and leave questions the view asks for.
+// The main window's side of the table view: the table password prompt, the quick-join request,
+// and the leave question of a room's game window.
+#include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
+#include "lobby/RoomState.h"
+#include "room/GameDlg.h"
 #include "room/PsdDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
@@ -36,28 +39,6 @@ CTableWnd* CLobbyDlg::TableView() const {
     return m_roomWnd != nullptr ? m_roomWnd->TablePage() : nullptr;
 }
 
-void CLobbyDlg::RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
-                                  const std::string& password) {
-    std::shared_ptr<CGameClient> game = GameClientOf(m_net.get(), roomId);
-    if (!game) return;
-    const std::optional<PlayerGameInfo> own = m_roomSelf ? m_roomSelf(roomId) : std::nullopt;
-    SeatChangeInfo info{};
-    info.roomId = roomId;
-    info.areaId = m_self.areaId;
-    info.userNumber = m_self.userNumber;
-    info.fromTable = own ? own->tableIndex : -1;
-    info.fromSeat = own ? own->seatIndex : -1;
-    const CTableWnd* view = TableView();
-    info.flag1 =
-        view != nullptr && view->Field() != nullptr && view->Field()->IsTableLocked(info.fromTable);
-    info.toTable = table;
-    info.toSeat = seat;
-    info.flag2 = psdFlag ? 1 : 0;
-    info.password.Set(password);
-    info.flag3 = watch ? 1 : 0;
-    SendPlayerChangeSeat(game.get(), info);
-}
-
 void CLobbyDlg::RequestQuickJoin(int roomId) {
     std::shared_ptr<CGameClient> game = GameClientOf(m_net.get(), roomId);
     if (!game) return;
@@ -80,16 +61,12 @@ void CLobbyDlg::HideSeatPassword() {
     if (m_psdDlg != nullptr) m_psdDlg->hide();
 }
 
-RoomPlayerInfo CLobbyDlg::TableViewPlayer(int roomId, int64_t userId) const {
-    if (m_roomPlayers) {
-        if (std::optional<RoomPlayerInfo> player = m_roomPlayers(roomId, userId)) return *player;
+std::optional<std::string> CLobbyDlg::LeaveConfirmText(int roomId) {
+    IGameView* view = Rooms().GetGameDlg(roomId);
+    if (view == nullptr) return std::nullopt;
+    // The main window's own game windows ask their module; another view has no question.
+    if (const auto* dlg = dynamic_cast<const CGameDlgView*>(view)) {
+        return dlg->Dlg().GetLeaveConfirmText();
     }
-    RoomPlayerInfo none{};
-    none.game.tableIndex = -1;
-    none.game.seatIndex = -1;
-    return none;
-}
-
-std::optional<std::string> CLobbyDlg::LeaveConfirmText(int roomId) const {
-    return m_leaveTexts ? m_leaveTexts(roomId) : std::nullopt;
+    return std::string();
 }

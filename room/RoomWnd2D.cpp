@@ -338,7 +338,6 @@ void CRoomWnd2D::mouseMoveEvent(QMouseEvent* event) {
         }
     }
     if (!overPlayer) SendTip(2, nullptr);
-    m_tracking = true;
 }
 
 void CRoomWnd2D::OnMouseHover() {
@@ -350,7 +349,6 @@ void CRoomWnd2D::OnMouseHover() {
 }
 
 void CRoomWnd2D::leaveEvent(QEvent* event) {
-    m_tracking = false;
     m_hoverTimer.stop();
     SetCurrentCursor(QCursor(Qt::ArrowCursor));
     QWidget::leaveEvent(event);

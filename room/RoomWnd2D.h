@@ -145,7 +145,6 @@ class CRoomWnd2D : public QWidget, public Platform::IMsgReceiver {
 
     CAniCursorPlayer m_sitDown;
     QCursor m_cursor{Qt::ArrowCursor};
-    bool m_tracking = false;
 
     std::unique_ptr<QImage> m_buffer;
     bool m_rebuild = true;

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <filesystem>
 
+#include "account/PlayerBaseDataWnd.h"
+#include "account/PlayerDataWnd.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ToolButtonDlg.h"
 #include "room/RoomSetDlg.h"
@@ -89,6 +91,12 @@ class LobbyDlgPlayer : public LobbyTest::LobbyDlgTest {
         return r;
     }
     IBtnGroup& Buttons() { return *dlg.ButtonGroup(); }
+    // A text of the player data page's base-data page.
+    std::string DataPageText(CPlayerBaseDataWnd::Item item) const {
+        const CPlayerDataWnd* page = dlg.PlayerDataWnd();
+        if (page == nullptr || page->BaseDataWnd() == nullptr) return "(no page)";
+        return page->BaseDataWnd()->ItemText(item).text;
+    }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
         for (const RecordedBox& box : boxes.boxes) texts.push_back(box.text);
@@ -110,7 +118,7 @@ TEST_F(LobbyDlgPlayer, ABaseRecordOfAnotherPlayerChangesNothing) {
     EXPECT_EQ(dlg.Text(CLobbyDlg::kNicknameText).text, nickname);
     EXPECT_FALSE(dlg.HasSafePassword());
     EXPECT_TRUE(Buttons().IsButtonVisible(1003));
-    EXPECT_TRUE(windows.calls.empty());
+    EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kNicknameItem), "");
     EXPECT_FALSE(std::filesystem::exists(home.File("UserSet/tester.ini")));
 }
 
@@ -121,6 +129,7 @@ TEST_F(LobbyDlgPlayer, TheOwnBaseRecordIsStoredShownAndSetsTheMachineButtons) {
     EXPECT_TRUE(dlg.HasSafePassword());
     EXPECT_FALSE(Buttons().IsButtonVisible(1003));
     EXPECT_TRUE(Buttons().IsButtonVisible(1004));
+    EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kNicknameItem), "牌友");
     EXPECT_TRUE(std::filesystem::exists(home.File("UserSet/tester.ini")));
 
     dlg.OnMSGPLAYERBASEINFO(self, Base(0x601));
@@ -216,6 +225,7 @@ TEST_F(LobbyDlgPlayer, ValuesAreShownAndCarriedGoldAboveHalfABillionWarns) {
         EXPECT_EQ(dlg.Text(CLobbyDlg::kGoldText).text, std::to_string(gold));
         EXPECT_EQ(dlg.Text(CLobbyDlg::kIngotText).text, "20");
         EXPECT_EQ(dlg.Text(CLobbyDlg::kBankText).text, "100000");
+        EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kGoldItem), std::to_string(gold));
         ASSERT_EQ(boxes.boxes.size(), warns ? 1u : 0u) << gold;
         if (warns) {
             EXPECT_EQ(boxes.boxes[0].code, 16);
@@ -419,14 +429,44 @@ TEST_F(LobbyDlgPlayer, AnAnswerToNoPasswordChangeKeepsTheDigest) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"修改登陆密码成功！"});
 }
 
-TEST_F(LobbyDlgPlayer, TheGameServersAnswersGoToTheRoomsHandler) {
-    std::vector<std::pair<int, int>> seen;
-    dlg.SetRoomResultHandler(
-        [&](int roomId, const ResultInfo& r) { seen.emplace_back(roomId, r.requestId); });
-    for (const int request : {13010, 13080, 13110, 13130}) dlg.OnMSGRESULT(Result(request, 1), 7);
-    EXPECT_EQ(seen,
-              (std::vector<std::pair<int, int>>{{7, 13010}, {7, 13080}, {7, 13110}, {7, 13130}}));
-    EXPECT_TRUE(boxes.boxes.empty());
+TEST_F(LobbyDlgPlayer, TheGameServersAnswersAreTheRooms) {
+    RoomInfo room;
+    room.roomid = 7;
+    room.roomtype = 2;
+    ASSERT_TRUE(dlg.AddRoomInfo(7, room));
+    dlg.OnMSGRESULT(Result(13010, 113000), 7);
+    dlg.OnMSGRESULT(Result(13110, 113040), 7);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"账号验证失败", "玩家设置拒绝任何人邀请"}));
+}
+
+TEST_F(LobbyDlgPlayer, GameRecordsAndGoldReachThePlayersOfTheRooms) {
+    RoomInfo room;
+    room.roomid = 7;
+    room.roomtype = 2;
+    ASSERT_TRUE(dlg.AddRoomInfo(7, room));
+    const UserIdInfo other{kArea, 2002};
+    const int64_t otherId = (int64_t{kArea} << 32) | 2002;
+    RoomPlayerInfo player{};
+    player.areaId = kArea;
+    player.userNumber = 2002;
+    player.game.value9 = 7;
+    player.game.tableIndex = 0;
+    player.game.seatIndex = 1;
+    player.game.status = 1;
+    dlg.Rooms().SetRoomPlayer(7, otherId, player);
+
+    PlayerGameInfo game = player.game;
+    game.status = 3;
+    game.score = 40;
+    dlg.OnMSGPLAYERGAMEINFO(other, game, 7);
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.status, 3);
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.score, 40);
+
+    // Anyone's values carry his gold into the rooms; only the own change the own values.
+    dlg.OnMSGPLAYERVALUE(other, PlayerValueInfo{0, 0, 777, 0, 0, 9, 0});
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).value4, 777);
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).value5, 9);
+    EXPECT_EQ(dlg.Self().value, PlayerValueInfo{});
 }
 
 }  // namespace

@@ -375,7 +375,7 @@ TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
     EXPECT_EQ(first->type, MSGGSCLIENTENTER);
     EXPECT_EQ(first->body, NetTest::Encode(WriteClientEnterReq, login));
 
-    // The user sits at table 3 seat 2: his own table and seat go along.
+    // The user sits at table 3 seat 2 of a locked table: his own table, seat and lock go along.
     RoomPlayerInfo me{};
     me.areaId = 1;
     me.userNumber = kUser;
@@ -383,12 +383,14 @@ TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
     me.game.seatIndex = 2;
     me.game.value9 = 55;
     dlg.Rooms().SetRoomPlayer(55, dlg.Self().UserId(), me);
+    field.lockedTable = 3;
     SeatChangeInfo seat{};
     seat.roomId = 55;
     seat.areaId = 1;
     seat.userNumber = kUser;
     seat.fromTable = 3;
     seat.fromSeat = 2;
+    seat.flag1 = 1;  // his table is locked
     seat.toTable = 6;
     seat.toSeat = 0;
     seat.flag2 = 1;

@@ -8,6 +8,7 @@
 
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
+#include "lobby/RoomState.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/LogCapture.h"
@@ -182,6 +183,29 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     dlg.RoomWnd()->ShowPage(CRoomWnd::kRoomListPage, GameClassInfo{}, RoomInfo{});
     EXPECT_FALSE(prompt->isVisible());
     EXPECT_EQ(field->RoomId(), 0);
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgTables, TheUsersStoredStatusRefusesASeatChange) {
+    TestLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    RoomPlayerInfo me{};
+    me.areaId = kAreaId;
+    me.userNumber = kUser;
+    me.game.status = 11;
+    me.game.tableIndex = -1;
+    me.game.seatIndex = -1;
+    me.game.value9 = kRoom;
+    dlg.Rooms().SetRoomPlayer(kRoom, dlg.Self().UserId(), me);
+    const size_t before = MessagesOf(game, 0).size();
+    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(0));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "您已托管，请稍后再试");
+    // Nothing went to the server: the next message is the quick join that follows.
+    view->OnBtnClick(CTableWnd::kJoinButton);
+    const std::optional<ReceivedFrame> after = Next(before);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->type, MSGGSQUICKJOIN);
     dlg.OnDestroy();
 }
 

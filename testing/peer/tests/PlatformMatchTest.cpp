@@ -119,6 +119,15 @@ TEST_F(PlatformActs, KickAndInvitationReachTheirTarget) {
     EXPECT_EQ(*act, (PlayerActInfo{1001, 3, 1, 10001, 0, 0, 3}));
     // A kick works only at the kicker's table, and stands the target up.
     Sit(*other, 10002, 3, 1);
+    // The two links are served apart: the kick must find the target seated.
+    bool seated = false;
+    for (int i = 0; i < 8 && !seated; ++i) {
+        const auto change = other->NextOf(MSGPLAYERCHANGESEAT);
+        ASSERT_TRUE(change);
+        const auto info = ReadBody(*change, ReadSeatChangeInfo);
+        seated = info && info->userNumber == 10002 && info->toTable == 3;
+    }
+    ASSERT_TRUE(seated);
     tester->Send(MSGPLAYERACT, Act(2, 10001, 10002), WritePlayerActInfo);
     frame = other->NextOf(MSGPLAYERACT);
     ASSERT_TRUE(frame);
