@@ -45,6 +45,9 @@ class LobbyGameOwner : public IGameDlgOwner {
     void RequestPlayerState(int, int) override {}
     void RequestGameMsg(int, int, const void*) override {}
     void SendGameReady(int) override {}
+    void RequestChatMsg(int, int, const std::string&, int64_t, int64_t, int,
+                        const std::string&) override {}
+    int ChatInterval() const override { return m_lobby.ChatInterval(); }
     Utility::CSoundPlayer* SoundPlayer() const override { return m_lobby.SoundPlayer(); }
 
   private:
