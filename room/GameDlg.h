@@ -18,6 +18,7 @@
 
 #include "lobby/RoomInfo.h"
 #include "platform/WindowMessage.h"
+#include "room/GameChatRules.h"
 #include "room/GameModule.h"
 #include "skin/SkinWindow.h"
 #include "skin/TipItem.h"
@@ -114,6 +115,14 @@ class CGameDlg : public CSkinWindow<QDialog>,
     // An unknown position shows nothing.
     void ShowBubble(int position, const std::string& text);
     CBubbleDlg* Bubble(int position) const;
+    // The input line's text: refused above 60 GBK bytes and by the flood gate, else sent.
+    void OnChatInput(const std::string& text, int kind);
+    // A phrase from the phrase list: the flood gate, then its text with the voice's number.
+    void OnPhraseChosen(int kind, int number);
+    // A face from the picker: "[:<n>]" at the end of the input line, opening it.
+    void OnFace(int face);
+    // The flood gate's clock (tests inject one).
+    void SetChatClock(CChatGate::Clock clock) { m_chatGate = CChatGate(std::move(clock)); }
     QPoint BubbleAnchor(int position) const;
 
     void OnBtnClick(int id) override;
@@ -215,6 +224,7 @@ class CGameDlg : public CSkinWindow<QDialog>,
     int m_lastHoverButton = 0;
     std::string m_gamekey;
     std::map<int, std::string> m_phrases;
+    CChatGate m_chatGate;
     CreateGameWndFn m_createGameWnd = nullptr;
     DestroyGameWndFn m_destroyGameWnd = nullptr;
     IGameWnd* m_gameWnd = nullptr;

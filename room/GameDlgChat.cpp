@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include "room/BubbleDlg.h"
+#include "room/InputDlg.h"
 #include "room/GameChatRules.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
@@ -62,4 +63,44 @@ void CGameDlg::BuildBubbles(const std::string& skinDir) {
         m_bubbles[static_cast<int>(i)] = std::move(bubble);
         m_bubbleAnchors[static_cast<int>(i)] = QPoint(e.anchorX, e.anchorY);
     }
+}
+
+namespace {
+constexpr int kChatBoxCode = 3;
+
+std::string WaitLine(int seconds) {
+    return QString::fromUtf8(kChatWaitFormat).replace("%d", QString::number(seconds)).toStdString();
+}
+constexpr int kButtonsOk = 1;
+}  // namespace
+
+void CGameDlg::OnChatInput(const std::string& text, int kind) {
+    if (ChatTooLong(text)) {
+        m_owner.ShowMsgBox(kChatBoxCode, 0, kButtonsOk, kChatTooLongText, 0);
+        return;
+    }
+    if (const int wait = m_chatGate.Pass(m_owner.ChatInterval())) {
+        AddColoredLine(WaitLine(wait), kChatWaitChannel);
+        return;
+    }
+    const RoomPlayerInfo self = m_owner.GetRoomPlayer(m_roomId, m_owner.UserId());
+    m_owner.RequestChatMsg(m_roomId, kind, self.nickname.Str(), m_owner.UserId(), 0, 0, text);
+}
+
+void CGameDlg::OnPhraseChosen(int kind, int number) {
+    const RoomPlayerInfo self = m_owner.GetRoomPlayer(m_roomId, m_owner.UserId());
+    const auto phrase = m_phrases.find(number);
+    const std::string text = phrase != m_phrases.end() ? phrase->second : std::string();
+    if (const int wait = m_chatGate.Pass(m_owner.ChatInterval())) {
+        AddColoredLine(WaitLine(wait), kChatWaitChannel);
+        return;
+    }
+    m_owner.RequestChatMsg(m_roomId, kind, self.nickname.Str(), m_owner.UserId(), 0,
+                           PhraseVoice(self.flag, number), text);
+}
+
+void CGameDlg::OnFace(int face) {
+    if (!m_inputLine) return;
+    if (m_inputLine->isHidden()) ToggleInputLine(false);
+    m_inputLine->InsertText("[:" + std::to_string(face) + "]");
 }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +89,13 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
     }
     Utility::CSoundPlayer* SoundPlayer() const override { return player; }
     bool BubbleOption() const override { return bubbles; }
+    void RequestChatMsg(int roomId, int kind, const std::string& sender, int64_t senderId,
+                        int64_t secondId, int number, const std::string& text) override {
+        requests.push_back("chat " + std::to_string(roomId) + " " + std::to_string(kind) + " " +
+                           sender + " " + std::to_string(senderId) + " " +
+                           std::to_string(secondId) + " " + std::to_string(number) + " " + text);
+    }
+    int ChatInterval() const override { return chatInterval; }
 
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
         if (id == WM_LOBBY_LEAVEROOM) {
@@ -127,6 +135,7 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
     std::string lastGameData;
     Utility::CSoundPlayer* player = nullptr;
     bool bubbles = false;
+    int chatInterval = 0;
 };
 
 std::string BinaryDir() { return qEnvironmentVariable("LOBBY_BINARY_DIR").toStdString(); }
@@ -830,6 +839,63 @@ TEST_F(GameDlgTest, PhraseLinePlaysItsSoundAndBubblesOverTheSeat) {
     EXPECT_TRUE(dlg->Bubble(3)->isVisible());
     dlg.reset();
     owner.player = nullptr;
+}
+
+TEST_F(GameDlgTest, ChatLineLimitAndFloodGate) {
+    Install("sender");
+    owner.AddRoom(99, ROOMTYPE_TABLE, "sender");
+    owner.SetUserStatus(99, 0);
+    owner.players[{99, kUserId}].nickname = "我";
+    owner.players[{99, kUserId}].flag = '1';
+    owner.chatInterval = 5;
+    {
+        std::ofstream pun(home / "games/sender/pun.ini");
+        pun << "[pun]\npunnum=4\npun0=hi\npun1=go\npun2=wait\npun3=hurry up\n";
+    }
+    auto dlg = Open(99);
+    uint32_t now = 5000;
+    dlg->SetChatClock([&] { return now; });
+    const std::string chatLine = "chat 99 1 我 " + std::to_string(kUserId) + " 0 ";
+
+    dlg->OnChatInput(std::string(61, 'a'), 1);
+    const Box tooLong{3, 0, 1, "您输出的聊天信息超过限制，请重新输入", 0};
+    EXPECT_EQ(owner.boxes, std::vector<Box>{tooLong});
+    EXPECT_TRUE(owner.requests.empty());
+    // Through the input line's own message, as it sends it.
+    const std::string sixty(60, 'b');
+    dlg->OnMessage(WM_LOBBY_CHATINPUT, reinterpret_cast<WPARAM>(&sixty), 1);
+    EXPECT_EQ(owner.requests, std::vector<std::string>{chatLine + "0 " + sixty});
+
+    now += 2;
+    dlg->OnChatInput("again", 1);
+    EXPECT_EQ(owner.requests.size(), 1u);
+    EXPECT_TRUE(dlg->ChatPane()->ChatView()->toPlainText().contains(
+        QString::fromStdString("请先休息一会吧，3秒后再试^_^")));
+    // A phrase is held by the same gate; once it opens, a man's phrase 3 goes as 103.
+    dlg->OnMessage(WM_TIPLINK_NUMBER, 8, 3);
+    EXPECT_EQ(owner.requests.size(), 1u);
+    now += 3;
+    const std::string phrase = "hurry up";
+    dlg->OnMessage(WM_TIPLINK_NUMBER, 8, 3);
+    ASSERT_EQ(owner.requests.size(), 2u);
+    EXPECT_EQ(owner.requests[1], "chat 99 8 我 " + std::to_string(kUserId) + " 0 103 " + phrase);
+    // A woman's phrase keeps its number.
+    owner.players[{99, kUserId}].flag = '0';
+    now += 5;
+    dlg->OnPhraseChosen(8, 3);
+    EXPECT_EQ(owner.requests.back(), "chat 99 8 我 " + std::to_string(kUserId) + " 0 3 " + phrase);
+}
+
+TEST_F(GameDlgTest, FaceGoesIntoTheInputLineOpeningIt) {
+    Install("facer");
+    owner.AddRoom(100, ROOMTYPE_TABLE, "facer");
+    auto dlg = Open(100);
+    dlg->show();
+    ASSERT_TRUE(dlg->InputLine()->isHidden());
+    dlg->OnMessage(WM_LOBBY_FACE, 12, 0);
+    EXPECT_FALSE(dlg->InputLine()->isHidden());
+    dlg->OnFace(3);
+    EXPECT_EQ(dlg->InputLine()->findChild<QLineEdit*>()->text().toStdString(), "[:12][:3]");
 }
 
 }  // namespace
