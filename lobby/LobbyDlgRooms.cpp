@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "account/UserSettings.h"
+#include "account/SetWnd.h"
 #include "base/LogThread.h"
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
@@ -112,6 +113,9 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
     }
     void SendGameReady(int roomId) override { m_lobby.RequestGameReady(roomId); }
     Utility::CSoundPlayer* SoundPlayer() const override { return m_lobby.m_soundPlayer; }
+    bool BubbleOption() const override {
+        return m_lobby.m_setWnd != nullptr && m_lobby.m_setWnd->IsChecked(CSetWnd::kBubbleCheck);
+    }
 
     // The room page, as the room state reaches it.
     class Pages : public IRoomPages {

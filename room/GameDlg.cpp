@@ -221,6 +221,7 @@ void CGameDlg::BuildControls(const std::string& skinDir, int roomId) {
     m_bankDlg->BuildControls(skinDir, roomId);
     m_settingsDlg = new CSetDlg(this);
     m_settingsDlg->BuildControls(skinDir);
+    BuildBubbles(skinDir);
 }
 
 void CGameDlg::LoadGame(RoomInfo room) {

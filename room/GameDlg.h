@@ -106,6 +106,16 @@ class CGameDlg : public CSkinWindow<QDialog>,
     // Enter: sends the open input line, or opens it.
     void OnOK();
 
+    // A chat line for this window: the pane's line of its kind, a phrase's sound, a bubble
+    // over the sender's seat, and kind 12 for the module. secondId is not used.
+    void OnChatMsg(int kind, const std::string& name, int number, const std::string& text,
+                   int64_t senderId, int64_t secondId);
+    // The bubble filed under a seat position, shown at the window's corner plus its anchor.
+    // An unknown position shows nothing.
+    void ShowBubble(int position, const std::string& text);
+    CBubbleDlg* Bubble(int position) const;
+    QPoint BubbleAnchor(int position) const;
+
     void OnBtnClick(int id) override;
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;
 
@@ -178,6 +188,8 @@ class CGameDlg : public CSkinWindow<QDialog>,
     void Apply(const LeaveChoice& choice);
     void StandUp();
     void AddColoredLine(const std::string& text, int channel);
+    // The [bubble] bubbles of the skin, one per seat position.
+    void BuildBubbles(const std::string& skinDir);
 
     IGameDlgOwner& m_owner;
     bool m_hasTaskIcon = false;

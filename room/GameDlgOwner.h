@@ -44,6 +44,9 @@ class IGameDlgOwner {
     // MSGGSGAMEREADY.
     virtual void SendGameReady(int roomId) = 0;
 
+    // The settings page's bubble option ([set] "bubble"); off while there is no such page.
+    virtual bool BubbleOption() const { return false; }
+
     // The process's sound player; null when audio did not open.
     virtual Utility::CSoundPlayer* SoundPlayer() const = 0;
 };
