@@ -1,6 +1,7 @@
 // The player's road end to end: the local platform as a process of its own, the lobby through
 // the entry its main calls, typed into and clicked offscreen, each step checked in the
 // platform's journal and in the windows.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -137,6 +138,19 @@ void TypeAndLogIn(CLobbyDlg& dlg, const char* account, const char* password) {
                       Centre(login.Buttons()->GetButtonRect(CLoginDlg::kLoginBtn)));
 }
 
+// The calls the test game module recorded so far.
+std::vector<std::string> ModuleCalls() {
+    using CallsFn = const std::vector<std::string>* (*)();
+    void* module = GetGameModule("testgame");
+    if (module == nullptr) return {};
+    return *reinterpret_cast<CallsFn>(dlsym(module, "TestGameCalls"))();
+}
+bool ModuleHeard(const std::string& prefix) {
+    const auto calls = ModuleCalls();
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+}
+
 class LobbyRoad : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -188,7 +202,7 @@ class LobbyRoad : public ::testing::Test {
     std::vector<std::string> systemBoxes;
 };
 
-TEST_F(LobbyRoad, LogInEnterTheRoomAndLeave) {
+TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
     InOwnProcess([&] {
         ASSERT_TRUE(platform.Start(home.Path()));
         RunLobby([&](CLobbyDlg& dlg) {
@@ -266,6 +280,33 @@ TEST_F(LobbyRoad, LogInEnterTheRoomAndLeave) {
             ASSERT_FALSE(free.chairRect.ToQRect().isEmpty());
             const QImage drawn = field->grab().toImage();
             EXPECT_NE(drawn.copy(bot.chairRect.ToQRect()), drawn.copy(free.chairRect.ToQRect()));
+
+            // The free chair: the seat change, the game window and the module told.
+            QTest::mouseClick(field, Qt::LeftButton, {}, Centre(free.chairRect));
+            const long seat = platform.Heard("game", 13080, enter);
+            ASSERT_GE(seat, 0) << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
+            ASSERT_TRUE(WaitFor([&] { return dlg.Rooms().GetGameDlg(kRoom) != nullptr; }));
+            CGameDlg& game = static_cast<CGameDlgView*>(dlg.Rooms().GetGameDlg(kRoom))->Dlg();
+            ASSERT_TRUE(WaitFor([&] { return game.isVisible(); }));
+            const std::string room1001 = std::to_string(kRoom) + " ";
+            for (const std::string call :
+                 {"Init ", "SetRect ", "EnterTable 0 2 ", "PlayerJoinGame 1:10001 "}) {
+                EXPECT_TRUE(WaitFor([&] { return ModuleHeard(room1001 + call); })) << call;
+            }
+
+            // "准备": the ready message; the table starts and the module gets the start command
+            // ("chat ..." in GBK).
+            auto* ready = game.findChild<QPushButton*>("testgame.ready");
+            ASSERT_NE(ready, nullptr);
+            EXPECT_EQ(ready->text(), "准备");
+            QTest::mouseClick(ready, Qt::LeftButton);
+            ASSERT_GE(platform.Heard("game", 13090, seat), 0);
+            EXPECT_TRUE(WaitFor([&] { return ModuleHeard(room1001 + "OnGameMsg "); }));
+            const auto calls = ModuleCalls();
+            EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+                return c.find("OnGameMsg") != std::string::npos &&
+                       c.find(" chat ") != std::string::npos;
+            }));
 
             // Leaving: the room's link closes and the window goes.
             Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(kRoom),
