@@ -723,7 +723,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CPlayerRecords m_records;
     AllowanceCfg m_allowance{};
     int m_onlineTotal = 0;
-    std::string m_registerAccount;    // of the last sign-up asked for
     bool m_securityReminded = false;  // the security reminder, once a run
 };
 

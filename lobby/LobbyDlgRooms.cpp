@@ -4,8 +4,8 @@
 #include <QObject>
 #include <cstring>
 
-#include "account/SetWnd.h"
 #include "account/UserSettings.h"
+#include "account/SetWnd.h"
 #include "base/LogThread.h"
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
