@@ -120,6 +120,7 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
                                static_cast<int32_t>(secondId >> 32), number);
     }
     int ChatInterval() const override { return m_lobby.ChatInterval(); }
+    int UserVipLevel() const override { return m_lobby.VipExpired() ? 0 : m_lobby.VipLevel(); }
     bool BubbleOption() const override {
         return m_lobby.m_setWnd != nullptr && m_lobby.m_setWnd->IsChecked(CSetWnd::kBubbleCheck);
     }

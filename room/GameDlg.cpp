@@ -590,6 +590,15 @@ LRESULT CGameDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
         case WM_TIPLINK_NUMBER:
             OnPhraseChosen(static_cast<int>(wParam), static_cast<int>(lParam));
             break;
+        case WM_GAMEBTNCMD:
+            OnStripCommand(static_cast<int>(wParam));
+            break;
+        case WM_LOBBY_PLAYERMENU:
+            if (lParam != 0) {
+                const auto* choice = reinterpret_cast<const PlayerMenuChoice*>(lParam);
+                OnPlayerMenu(choice->Context64(), choice->id);
+            }
+            break;
         case WM_LOBBY_FACE:
             OnFace(static_cast<int>(wParam));
             break;

@@ -121,6 +121,12 @@ class CGameDlg : public CSkinWindow<QDialog>,
     void OnPhraseChosen(int kind, int number);
     // A face from the picker: "[:<n>]" at the end of the input line, opening it.
     void OnFace(int face);
+    // A button of the button strip: show or hide the chat pane, open or close the input line,
+    // show or hide the face picker, empty the chat view.
+    void OnStripCommand(int id);
+    // A player menu command on a target: friends and the blacklist are not there yet; 5
+    // kicks the target from the table when the user's VIP level allows it.
+    void OnPlayerMenu(int64_t target, int command);
     // The flood gate's clock (tests inject one).
     void SetChatClock(CChatGate::Clock clock) { m_chatGate = CChatGate(std::move(clock)); }
     QPoint BubbleAnchor(int position) const;

@@ -1,11 +1,15 @@
 // CGameDlg: the chat lines it shows, its phrases' sounds and the seat bubbles.
 #include <QStringList>
 
+#include "room/BtnDlg.h"
 #include "room/BubbleDlg.h"
-#include "room/InputDlg.h"
+#include "room/FaceDlg.h"
+#include "room/GameChatDlg.h"
 #include "room/GameChatRules.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
+#include "room/InputDlg.h"
+#include "skin/RichEditCtrlEx.h"
 #include "util/Path.h"
 #include "util/SkinIni.h"
 
@@ -103,4 +107,67 @@ void CGameDlg::OnFace(int face) {
     if (!m_inputLine) return;
     if (m_inputLine->isHidden()) ToggleInputLine(false);
     m_inputLine->InsertText("[:" + std::to_string(face) + "]");
+}
+
+void CGameDlg::OnStripCommand(int id) {
+    const bool tools = m_roomtype != ROOMTYPE_MATCH;
+    switch (id) {
+        case 1001:
+        case 1002:
+            if (m_chatPane) m_chatPane->setVisible(id == 1001);
+            break;
+        case 1003:
+            if (tools) ToggleInputLine(false);
+            break;
+        case 1005:
+            if (tools && m_facePicker && m_strip) {
+                if (m_facePicker->isVisible()) {
+                    m_facePicker->hide();
+                } else {
+                    const QRect strip = m_strip->frameGeometry();
+                    m_facePicker->move(strip.left() - m_facePicker->width(),
+                                       strip.top() + strip.height() - 30 - m_facePicker->height());
+                    m_facePicker->show();
+                }
+            }
+            break;
+        case 1006:
+            if (m_chatPane && m_chatPane->ChatView()) m_chatPane->ChatView()->Clear();
+            break;
+        default:
+            break;
+    }
+}
+
+void CGameDlg::OnPlayerMenu(int64_t target, int command) {
+    constexpr int kFace = 1;
+    constexpr int kKickAction = 2;
+    const bool self = target == m_owner.UserId();
+    auto box = [&](const char* text) {
+        m_owner.ShowMsgBox(kChatBoxCode, kFace, kButtonsOk, text, 0);
+    };
+    switch (command) {
+        case 1:
+            box(self ? "不能加自己为好友" : "该功能正在开发中，敬请期待");
+            break;
+        case 3:
+            box(self ? "不能把自己加入黑名单" : "该功能正在开发中，敬请期待");
+            break;
+        case 5: {
+            if (self) {
+                box("不能把自己踢出桌子");
+                break;
+            }
+            const std::string refusal =
+                KickRefusal(m_owner.UserVipLevel(), m_owner.GetRoomPlayer(m_roomId, target));
+            if (refusal.empty()) {
+                m_owner.RequestPlayerAct(m_roomId, kKickAction, target);
+            } else {
+                m_owner.ShowMsgBox(kChatBoxCode, kFace, kButtonsOk, refusal, 0);
+            }
+            break;
+        }
+        default:
+            break;
+    }
 }

@@ -51,6 +51,11 @@ class IGameDlgOwner {
     // The downloaded configuration's chat interval in seconds ("chatspace").
     virtual int ChatInterval() const = 0;
 
+    // The user's VIP level, 0 when it has expired.
+    virtual int UserVipLevel() const = 0;
+    // MSGGSPLAYERACT: a player action (2 kicks from the table) on a target in the room.
+    virtual void RequestPlayerAct(int roomId, int action, int64_t targetUserId) = 0;
+
     // The settings page's bubble option ([set] "bubble"); off while there is no such page.
     virtual bool BubbleOption() const { return false; }
 

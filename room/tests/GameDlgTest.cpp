@@ -20,11 +20,13 @@
 
 #include "room/BtnDlg.h"
 #include "room/BubbleDlg.h"
+#include "room/FaceDlg.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
 #include "room/InputDlg.h"
 #include "room/tests/RoomSkin.h"
+#include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
 #include "skin/TextTipDlg.h"
@@ -96,6 +98,11 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
                            std::to_string(secondId) + " " + std::to_string(number) + " " + text);
     }
     int ChatInterval() const override { return chatInterval; }
+    int UserVipLevel() const override { return vipLevel; }
+    void RequestPlayerAct(int roomId, int action, int64_t target) override {
+        requests.push_back("act " + std::to_string(roomId) + " " + std::to_string(action) + " " +
+                           std::to_string(target));
+    }
 
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
         if (id == WM_LOBBY_LEAVEROOM) {
@@ -136,6 +143,7 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
     Utility::CSoundPlayer* player = nullptr;
     bool bubbles = false;
     int chatInterval = 0;
+    int vipLevel = 0;
 };
 
 std::string BinaryDir() { return qEnvironmentVariable("LOBBY_BINARY_DIR").toStdString(); }
@@ -896,6 +904,83 @@ TEST_F(GameDlgTest, FaceGoesIntoTheInputLineOpeningIt) {
     EXPECT_FALSE(dlg->InputLine()->isHidden());
     dlg->OnFace(3);
     EXPECT_EQ(dlg->InputLine()->findChild<QLineEdit*>()->text().toStdString(), "[:12][:3]");
+}
+
+TEST_F(GameDlgTest, StripCommands) {
+    Install("strip");
+    owner.AddRoom(101, ROOMTYPE_TABLE, "strip");
+    owner.AddRoom(102, ROOMTYPE_MATCH, "strip");
+    auto dlg = Open(101);
+    dlg->show();
+    dlg->OnStripCommand(1001);
+    EXPECT_TRUE(dlg->ChatPane()->isVisible());
+    dlg->OnMessage(WM_GAMEBTNCMD, 1002, 0);
+    EXPECT_FALSE(dlg->ChatPane()->isVisible());
+    dlg->OnStripCommand(1003);
+    EXPECT_TRUE(dlg->InputLine()->isVisible());
+    dlg->OnStripCommand(1003);
+    EXPECT_FALSE(dlg->InputLine()->isVisible());
+    // The picker twice: shown left of the strip, 30 pixels above its bottom; then hidden.
+    dlg->OnStripCommand(1005);
+    ASSERT_TRUE(dlg->FacePicker()->isVisible());
+    const QRect strip = dlg->Strip()->frameGeometry();
+    EXPECT_EQ(dlg->FacePicker()->x() + dlg->FacePicker()->width(), strip.left());
+    EXPECT_EQ(dlg->FacePicker()->y() + dlg->FacePicker()->height(),
+              strip.top() + strip.height() - 30);
+    dlg->OnStripCommand(1005);
+    EXPECT_FALSE(dlg->FacePicker()->isVisible());
+    dlg->OnChatMsg(1, "bob", 0, "line", 0, 0);
+    dlg->OnStripCommand(1006);
+    EXPECT_TRUE(dlg->ChatPane()->ChatView()->toPlainText().trimmed().isEmpty());
+
+    // A match room has neither the input line nor the picker.
+    auto match = Open(102);
+    match->show();
+    match->OnStripCommand(1003);
+    match->OnStripCommand(1005);
+    EXPECT_FALSE(match->InputLine()->isVisible());
+    EXPECT_FALSE(match->FacePicker()->isVisible());
+}
+
+TEST_F(GameDlgTest, PlayerMenuCommands) {
+    Install("kicker");
+    owner.AddRoom(103, ROOMTYPE_TABLE, "kicker");
+    owner.SetUserStatus(103, 0);
+    const int64_t other = (int64_t(3) << 32) | 2003;
+    owner.players[{103, other}] = RoomPlayerInfo{};
+    owner.players[{103, other}].value3 = 2;
+    auto dlg = Open(103);
+    struct Case {
+        int64_t target;
+        int command, myVip, targetStatus;
+        const char* box;  // nullptr: the kick is sent
+    } cases[] = {
+        {kUserId, 1, 3, 0, "不能加自己为好友"},
+        {other, 1, 3, 0, "该功能正在开发中，敬请期待"},
+        {kUserId, 3, 3, 0, "不能把自己加入黑名单"},
+        {kUserId, 5, 3, 0, "不能把自己踢出桌子"},
+        {other, 5, 0, 0, "只有会员才能使用该功能"},
+        {other, 5, 3, 4, "玩家正在游戏，不能使用该功能"},
+        {other, 5, 2, 0, "用户会员等级较高，不能使用该功能"},
+        {other, 5, 3, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        owner.boxes.clear();
+        owner.requests.clear();
+        owner.vipLevel = c.myVip;
+        owner.players[{103, other}].game.status = c.targetStatus;
+        PlayerMenuChoice choice{static_cast<int>(c.target & 0xffffffff),
+                                static_cast<int>(c.target >> 32), c.command};
+        dlg->OnMessage(WM_LOBBY_PLAYERMENU, 0, reinterpret_cast<LPARAM>(&choice));
+        if (c.box != nullptr) {
+            EXPECT_EQ(owner.boxes, (std::vector<Box>{{3, 1, 1, c.box, 0}})) << c.box;
+            EXPECT_TRUE(owner.requests.empty()) << c.box;
+        } else {
+            EXPECT_TRUE(owner.boxes.empty());
+            EXPECT_EQ(owner.requests,
+                      std::vector<std::string>{"act 103 2 " + std::to_string(other)});
+        }
+    }
 }
 
 }  // namespace
