@@ -55,6 +55,9 @@ CLobbyDlg::CLobbyDlg(QWidget* parent)
 }
 
 CLobbyDlg::~CLobbyDlg() {
+    // A window dropped without its OnDestroy must still close the send gate before its network
+    // threads are joined: one of them may be blocked in a send to this window.
+    if (!m_destroyed && QCoreApplication::instance() != nullptr) OnDestroy();
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeEventFilter(this);
     }
@@ -158,6 +161,11 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             if (lParam != 0 && reinterpret_cast<const MsgboxContext*>(lParam)->code == 19) {
                 OnSkinDownloadAnswer(static_cast<int>(wParam),
                                      reinterpret_cast<const MsgboxContext*>(lParam)->extra);
+            }
+            // The table view's leave question (LobbyDlgTables.cpp).
+            if (lParam != 0 && reinterpret_cast<const MsgboxContext*>(lParam)->code == 11) {
+                OnLeaveTableAnswer(static_cast<int>(wParam),
+                                   reinterpret_cast<const MsgboxContext*>(lParam)->param);
             }
             return 0;
         case WM_LOBBY_SEATPSD:

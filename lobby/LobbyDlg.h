@@ -17,8 +17,10 @@
 //                         game classes it shows
 //   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
 //   LobbyDlgShop.cpp      the buttons of the shop and the bag
+//   LobbyDlgRooms.cpp     the rooms: the room state (CRoomState) and what it asks of this
+//                         window, the room messages' handlers, the rooms' requests
 // Concerns still to come add their own file and member group: requests and their results, user
-// messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
+// messages and message-box answers, tool buttons. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
 // does not exist yet is a null pointer, and every step that would use it skips it.
 //
@@ -207,7 +209,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
     bool IsBubbleOn() const;
     CSetWnd* SetWnd() const { return m_setWnd; }
-    const RoomSetInfo& RoomSet() const { return m_roomSet; }
+    // The table preferences last stored, the room state's (sent on entering a room).
+    const RoomSetInfo& RoomSet() const;
     bool FilterWords(std::string& text);
     // The chat line's edit field, which takes the focus when the player types while the line
     // is shown; set by the chat line's creator.
@@ -448,6 +451,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
     void OnSeatPsd(const SeatRequest& request);
+    // The answer to the table view's leave question (message-box code 11, param the room):
+    // OK leaves the room (WM_LOBBY_LEAVEROOM with flags 3), once.
+    void OnLeaveTableAnswer(int button, int roomId);
     // The prompt given the pending seat and shown; hidden. Nothing without the prompt.
     void ShowSeatPassword(int roomId, int table, int seat, bool watch);
     void HideSeatPassword();
@@ -677,7 +683,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CRoomRightWnd* m_roomRightWnd = nullptr;
     std::unique_ptr<CBankWnd> m_bankWnd;  // a child, freed by OnDestroy with the caches
     CSetWnd* m_setWnd = nullptr;
-    RoomSetInfo m_roomSet{};  // the table preferences last stored (and sent)
     CMailWnd* m_mailWnd = nullptr;
     CRechargeWnd* m_rechargeWnd = nullptr;
     std::array<QWidget*, kCentrePageCount> m_centrePages{};

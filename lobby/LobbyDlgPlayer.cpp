@@ -8,12 +8,14 @@
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MailBox.h"
+#include "lobby/RoomState.h"
 #include "room/GameModule.h"
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/RoomWndEx.h"
 #include "room/TableWnd.h"
+#include "service/BagDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/PlayerTitle.h"
 #include "util/ResourceCache.h"
@@ -83,7 +85,11 @@ void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& 
     update();
     // 8.
     CRoomSetDlg* roomSet = TableView() != nullptr ? TableView()->SetDlg() : nullptr;
-    if (roomSet != nullptr) m_roomSet.text = roomSet->GetPassword();
+    if (roomSet != nullptr) {
+        RoomSetInfo preferences = RoomSet();
+        preferences.text = roomSet->GetPassword();
+        Rooms().SetRoomPreferences(preferences);
+    }
     // 9.
     ShowPlayerDataBase(base);
     // 10. The table password and the VIP option are for members whose membership runs.
@@ -140,10 +146,12 @@ void CLobbyDlg::OnMSGPLAYERITEMINFO(const PlayerItemList& list) {
             const std::string expiry = FormatDateTime(item.value5);
             m_records.SetItemExpiry(item.itemId, expiry);
             PlayerWindows().SetPropExpiry(item.itemId, expiry);
+            if (m_bagDlg != nullptr) m_bagDlg->SetValidity(item.itemId, expiry);
         }
         if (item.value3 > 0) {
             m_records.SetItemCount(item.itemId, item.value3);
             PlayerWindows().SetProp(item.itemId, item.value3);
+            if (m_bagDlg != nullptr) m_bagDlg->SetProp(item.itemId, item.value3);
         }
     }
 }

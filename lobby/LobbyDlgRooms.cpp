@@ -4,6 +4,7 @@
 #include <QObject>
 #include <cstring>
 
+#include "account/UserSettings.h"
 #include "base/LogThread.h"
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
@@ -11,12 +12,14 @@
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
 #include "lobby/TableFieldView.h"
+#include "lobby/UserSet.h"
 #include "room/GameDlgOwner.h"
 #include "room/GameModule.h"
 #include "room/InputDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "service/BagDlg.h"
 #include "skin/Displayed.h"
 #include "skin/HtmlView.h"
 #include "skin/WaitDlg.h"
@@ -88,7 +91,11 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
     // IGameDlgOwner
     QWidget* MainWindow() const override { return &m_lobby; }
     std::string LobbySkinFolder() const override { return m_lobby.m_skinFolder; }
-    std::string ScreenshotFolder() const override { return {}; }
+    std::string ScreenshotFolder() const override {
+        const std::string folder =
+            ReadUserSetValues(UserSetPath(GetExeDir(), m_lobby.m_self.account)).cutpath;
+        return IsUsableFolder(folder) ? folder : std::string();
+    }
     RoomInfo GetRoomInfo(int roomId) const override { return m_lobby.GetRoomInfo(roomId); }
     RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const override {
         return m_lobby.GetRoomPlayer(roomId, userId);
@@ -146,10 +153,13 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
         void SetNoticeOnce(const std::string& text) override {
             if (m_lobby.m_noticeBar != nullptr) m_lobby.m_noticeBar->SetText(text, 1, false);
         }
-        // The bag window does not exist yet.
-        bool HasBag() const override { return false; }
-        void AddProp(int, int) override {}
-        void SubProp(int, int) override {}
+        bool HasBag() const override { return m_lobby.m_bagDlg != nullptr; }
+        void AddProp(int itemId, int count) override {
+            if (m_lobby.m_bagDlg != nullptr) m_lobby.m_bagDlg->AddProp(itemId, count);
+        }
+        void SubProp(int itemId, int count) override {
+            if (m_lobby.m_bagDlg != nullptr) m_lobby.m_bagDlg->SubProp(itemId, count);
+        }
 
       private:
         CLobbyDlg& m_lobby;

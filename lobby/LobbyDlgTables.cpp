@@ -50,6 +50,14 @@ void CLobbyDlg::OnSeatPsd(const SeatRequest& request) {
                       request.password);
 }
 
+void CLobbyDlg::OnLeaveTableAnswer(int button, int roomId) {
+    if (button != kOkButton) return;
+    // The view's back button is not pressed again after this: the room still has its game
+    // window until the posted leave is handled, so a second press would ask again, or leave
+    // twice.
+    Platform::PostMsg(this, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(roomId), LPARAM{3});
+}
+
 void CLobbyDlg::ShowSeatPassword(int roomId, int table, int seat, bool watch) {
     if (m_psdDlg == nullptr) return;
     m_psdDlg->SetPendingSeat(roomId, table, seat, watch);

@@ -10,10 +10,12 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ToolButtonDlg.h"
 #include "room/RoomSetDlg.h"
+#include "room/RoomSettings.h"
 #include "room/TableWnd.h"
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
+#include "testing/ScopedEnv.h"
 
 namespace {
 
@@ -165,15 +167,18 @@ TEST_F(LobbyDlgPlayer, TheRoomSettingsOfferTheTablePasswordToRunningMembersOnly)
         // A member's edit follows his saved password switch (off here).
         EXPECT_FALSE(roomSet->PasswordEdit()->isEnabled()) << c.name;
     }
-    // The dialog's password goes into the stored table preferences.
+    // The dialog's saved password goes into the stored table preferences (the record reloads
+    // the dialog from the file first).
+    const Testing::ScopedEnv keys("LOBBY_PROTECT_DIR", home.File("keys"));
+    RoomSettings saved = ReadRoomSettings(home.File("UserSet/tester.ini"));
+    saved.psd = true;
+    saved.password = "8888";
+    ASSERT_TRUE(WriteRoomSettings(home.File("UserSet/tester.ini"), saved));
     PlayerBaseInfo member = Base(0x601);
     member.memberLevel = 1;
     member.memberEndTime = static_cast<int32_t>(kNow + 3600);
     dlg.OnMSGPLAYERBASEINFO(self, member);
-    roomSet->CheckGroup()->SetCheck(CRoomSetDlg::kPasswordOn, true);
-    roomSet->PasswordEdit()->setEnabled(true);
-    roomSet->PasswordEdit()->setText("8888");
-    dlg.OnMSGPLAYERBASEINFO(self, member);
+    EXPECT_EQ(roomSet->PasswordEdit()->text().toStdString(), "8888");
     EXPECT_EQ(dlg.RoomSet().text.Str(), "8888");
 }
 
