@@ -217,7 +217,8 @@ TEST_F(LobbyDownFileTest, QueuedPictureIsStoredUntilDestroy) {
     dlg.AddDownTask(DownFileTask(0, host.Url("/7.png"), folder, "7.png", 7));
     ASSERT_TRUE(PumpUntil([&] { return testdir::ReadFile(folder + "7.png") == "banner"; }));
     dlg.AddDownTask(DownFileTask(0, host.Url("/8.png"), folder, "8.png", 8));
-    ASSERT_TRUE(host.WaitForRequests(2, 5s));
+    // The first report needs the user-interface thread before the second fetch starts.
+    ASSERT_TRUE(PumpUntil([&] { return host.RequestCount() >= 2; }));
     // A stalled transfer does not hold up the shutdown.
     dlg.OnDestroy();
     started = false;
