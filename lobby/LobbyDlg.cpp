@@ -18,6 +18,7 @@
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
 #include "room/PsdDlg.h"
+#include "service/DownFile.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
@@ -103,6 +104,7 @@ bool CLobbyDlg::OnInitDialog() {
     // 9. The network and the connector's first task; the download thread comes with its
     //    concern.
     InitNet();
+    InitDownFile();
     ConnectAuthSvr();
     // 10.
     const bool outOfDate = CheckLobbyUpdate(m_lobbyVersion);
@@ -222,6 +224,7 @@ void CLobbyDlg::OnDestroy() {
     // 3. First the gate of cross-thread sends, so that no thread stays blocked in a send to
     //    this window; then the threads that call into it, the pool, and the log writer.
     Platform::CloseSendGate();
+    StopDownFile();
     if (m_net) m_net->Stop();
     StopLog();
     // 4. The game windows first: they still reach into this window.

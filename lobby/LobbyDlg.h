@@ -58,6 +58,8 @@ class CGuardMain;
 class CLobbyNet;
 class CMsgboxPool;
 class CNetMsgDispatcher;
+class CDownFile;
+struct DownFileTask;
 struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
@@ -246,6 +248,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     int ChatInterval() const { return m_chatInterval; }
     int RefreshCooldownMs() const { return m_refreshCooldownMs; }
     int OpenBigWheel() const { return m_openBigWheel; }
+
+    // ---- picture downloads (LobbyDlgDownFile.cpp) ----
+    // Start-up: the download thread, reporting to this window, started.
+    void InitDownFile();
+    // Queues a task's url, folder, file name and parameter; nothing before InitDownFile.
+    void AddDownTask(const DownFileTask& task);
+    // Shutdown, after the send gate closed: the thread stopped, its transfer given up.
+    void StopDownFile();
 
     // ---- network (LobbyDlgNet.cpp) ----
     // Start-up: the link pool and registry from config.ini; the connector and the
@@ -690,6 +700,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CLobbyNet> m_net;
     std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
     ProgramStarter m_programStarter;
+
+    // -- picture downloads (LobbyDlgDownFile.cpp) --
+    std::unique_ptr<CDownFile> m_downFile;
 
     // -- rooms (LobbyDlgRooms.cpp): the host before the state, which uses it --
     class RoomHost;

@@ -87,15 +87,17 @@ LeaveChoice ChooseCloseAction(const std::string& question, int roomtype, int mat
     return {};
 }
 
-LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus) {
+LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus, bool signedUp) {
     switch (roomtype) {
         case ROOMTYPE_TABLE:
             return {LeaveChoice::Kind::StandUp, 0, 0, {}};
         case ROOMTYPE_NOTABLE:
             return Post(3);
         case ROOMTYPE_MATCH:
-            // sign-up open: close and withdraw; started: close and send the action
-            return Post(matchStatus == 1 ? 5 : matchStatus == 2 ? 3 : 1);
+            // sign-up open: close and withdraw (flag 4 flips the sign-up, so only a player
+            // signed up gets it); started: close and send the action
+            if (matchStatus == 1) return Post(signedUp ? 5 : 1);
+            return Post(matchStatus == 2 ? 3 : 1);
         default:
             return {};
     }
@@ -509,7 +511,7 @@ void CGameDlg::LeaveGame(bool force) {
         return;
     }
     const RoomInfo room = m_owner.GetRoomInfo(m_roomId);
-    Apply(ChooseLeaveGame(room.roomtype, room.status));
+    Apply(ChooseLeaveGame(room.roomtype, room.status, room.bsignup));
 }
 
 void CGameDlg::SendPlayerReady() {

@@ -58,8 +58,8 @@ struct LeaveChoice {
 // room stands up; a room without tables sends the player action.
 LeaveChoice ChooseCloseAction(const std::string& question, int roomtype, int matchStatus,
                               int userStatus);
-// The module's LeaveGame(false): by the room's type (and a match room's status).
-LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus);
+// The module's LeaveGame(false): by the room's type (and a match room's status and sign-up).
+LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus, bool signedUp);
 // The quick chat phrases of a pun.ini: [pun] punnum texts under "pun<i>", i from 0 (a missing
 // key is an empty text); at most maxCount of them.
 std::map<int, std::string> ReadPhrases(const std::string& iniFile, int maxCount);

@@ -111,7 +111,8 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
         return 0;
     }
 
-    void AddRoom(int id, int roomtype, const std::string& gamekey, int status = 0) {
+    void AddRoom(int id, int roomtype, const std::string& gamekey, int status = 0,
+                 bool signedUp = false) {
         RoomInfo room;
         room.roomid = id;
         room.roomtype = roomtype;
@@ -119,6 +120,7 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
         room.gamename = "测试游戏";
         room.roomname = "房间" + std::to_string(id);
         room.status = status;
+        room.bsignup = signedUp;
         rooms[id] = room;
     }
     void SetUserStatus(int roomId, int status) {
@@ -403,11 +405,14 @@ TEST_F(GameDlgTest, LeaveGameWithoutForceGoesByRoomType) {
         int matchStatus;
         std::vector<std::string> requests;
         int flags;  // 0: nothing posted
+        bool signedUp = false;
     };
     const std::vector<Case> cases = {
         {ROOMTYPE_TABLE, 0, {"seat 60 -1 -1 0 ''"}, 0},
         {ROOMTYPE_NOTABLE, 0, {}, 3},
-        {ROOMTYPE_MATCH, 1, {}, 5},
+        {ROOMTYPE_MATCH, 1, {}, 5, true},
+        // Not signed up: flag 4 would sign him up as he leaves.
+        {ROOMTYPE_MATCH, 1, {}, 1, false},
         {ROOMTYPE_MATCH, 2, {}, 3},
         {ROOMTYPE_MATCH, 0, {}, 1},
         {ROOMTYPE_MATCH, 3, {}, 1},
@@ -420,7 +425,7 @@ TEST_F(GameDlgTest, LeaveGameWithoutForceGoesByRoomType) {
                      << "roomtype " << c.roomtype << " status " << c.matchStatus);
         owner.requests.clear();
         owner.leaves.clear();
-        owner.AddRoom(60, c.roomtype, "leaver", c.matchStatus);  // read at the call
+        owner.AddRoom(60, c.roomtype, "leaver", c.matchStatus, c.signedUp);  // read at the call
         GameMsg(*dlg, "leave 0");
         QCoreApplication::processEvents();
         EXPECT_EQ(owner.requests, c.requests);

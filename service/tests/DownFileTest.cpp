@@ -10,6 +10,7 @@
 
 #include "platform/WindowMessage.h"
 #include "service/DownFile.h"
+#include "service/tests/ServiceFixture.h"
 #include "testing/HttpHost.h"
 #include "testing/TempDir.h"
 
@@ -194,6 +195,34 @@ TEST_F(DownFileTest, TheUserInterfaceRunsOnDuringADownload) {
     ASSERT_TRUE(PumpUntil([&] { return owner.reports.size() == 1; }));
     EXPECT_EQ(owner.reports[0].result, 1u);
     EXPECT_GT(owner.reports[0].ticks, 5);
+}
+
+}  // namespace
+
+namespace {
+
+class LobbyDownFileTest : public ServiceTest::ServiceDlgTest {};
+
+// The main window's thread stores a queued picture and is stopped by OnDestroy.
+TEST_F(LobbyDownFileTest, QueuedPictureIsStoredUntilDestroy) {
+    testdir::TempDir served;
+    CHttpHost host(served.path());
+    ASSERT_TRUE(host.Start());
+    ASSERT_TRUE(host.PutFile("/7.png", "banner"));
+    host.SetBehaviour("/8.png", {.stallAfter = 1});
+    ASSERT_TRUE(host.PutFile("/8.png", "banner"));
+    Start();
+    const std::string folder = home.File("match") + "/";
+    fs::create_directories(folder);
+    dlg.AddDownTask(DownFileTask(0, host.Url("/7.png"), folder, "7.png", 7));
+    ASSERT_TRUE(PumpUntil([&] { return testdir::ReadFile(folder + "7.png") == "banner"; }));
+    dlg.AddDownTask(DownFileTask(0, host.Url("/8.png"), folder, "8.png", 8));
+    // The first report needs the user-interface thread before the second fetch starts.
+    ASSERT_TRUE(PumpUntil([&] { return host.RequestCount() >= 2; }));
+    // A stalled transfer does not hold up the shutdown.
+    dlg.OnDestroy();
+    started = false;
+    EXPECT_FALSE(fs::exists(folder + "8.png"));
 }
 
 }  // namespace
