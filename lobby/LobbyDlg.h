@@ -460,6 +460,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CPsdDlg* PsdDlg() const { return m_psdDlg; }
     // The room page's table view; null without it.
     CTableWnd* TableView() const;
+    // The room page shows a room (its table view); the id of that room, else 0.
+    bool IsInRoom() const;
+    int GetCurRoomId() const;
     // The leave question of the room's game window (CGameDlg::GetLeaveConfirmText; may be
     // empty); nullopt when the room has no game window.
     std::optional<std::string> LeaveConfirmText(int roomId);

@@ -78,3 +78,12 @@ std::optional<std::string> CLobbyDlg::LeaveConfirmText(int roomId) {
     }
     return std::string();
 }
+
+bool CLobbyDlg::IsInRoom() const {
+    return m_roomWnd != nullptr && m_roomWnd->CurrentPage() == CRoomWnd::kTablePage;
+}
+
+int CLobbyDlg::GetCurRoomId() const {
+    const CTableWnd* view = IsInRoom() ? TableView() : nullptr;
+    return view != nullptr && view->Field() != nullptr ? view->Field()->RoomId() : 0;
+}

@@ -2,9 +2,9 @@
 // Every creator builds its window once from its folder of the current skin.
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/PlayerDataWnd.h"
 #include "account/RegisterDlg.h"
 #include "account/SwitchDlg.h"
-#include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "service/BagDlg.h"
@@ -33,16 +33,16 @@ void CLobbyDlg::CreateSubWindows() {
     InitGameList();  // 2
     InitPropList();  // 3
     // Rows 4 and 5 (tool buttons, web panels) come with their concerns, in this place.
-    CreateUpdateDlg();  // 6
-    CreateLoginDlg();   // 7
+    CreateUpdateDlg();    // 6
+    CreateLoginDlg();     // 7
     CreateRegisterDlg();  // 8
-    CreateTextTipDlg();  // 9
-    CreateMsgboxes();    // 10
-    CreatePsdDlg();      // 11
+    CreateTextTipDlg();   // 9
+    CreateMsgboxes();     // 10
+    CreatePsdDlg();       // 11
     // Rows 12 to 18 (chat line, menu, faces, allowance, recharge, speaker, gift bag) likewise.
-    InitShopList();  // 19
+    InitShopList();     // 19
     CreateSwitchDlg();  // 20
-    InitTaskList();  // 21
+    InitTaskList();     // 21
     // Rows 22 and 23 (wheel, notice line) likewise.
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
@@ -69,6 +69,19 @@ void CLobbyDlg::CreateLoginDlg() {
 void CLobbyDlg::CreateBankWnd() {
     m_bankWnd = std::make_unique<CBankWnd>(this);
     m_bankWnd->SetOwner(this);
+    BankLobbyCalls calls;
+    calls.requestBankInOut = [this](int kind, int amount, const std::string& digest) {
+        RequestBankInOut(kind, amount, digest);
+    };
+    calls.requestBankTransfer = [this](int user, int amount, const std::string& digest) {
+        RequestBankTransfer(user, amount, digest);
+    };
+    calls.requestModifyPassword = [this](int kind, const std::string& oldDigest,
+                                         const std::string& newDigest) {
+        RequestModifyPassword(kind, oldDigest, newDigest);
+    };
+    calls.isInRoom = [this] { return IsInRoom(); };
+    m_bankWnd->SetLobbyCalls(std::move(calls));
     m_bankWnd->hide();
     m_bankWnd->BuildControls(m_skinFolder + "bank\\");
     m_bankWnd->move(226, 187);
