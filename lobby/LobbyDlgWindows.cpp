@@ -39,6 +39,9 @@ void CLobbyDlg::CreateSubWindows() {
     CreateTextTipDlg();  // 9
     CreateMsgboxes();    // 10
     CreatePsdDlg();      // 11
+    CreateGetLowDlg();    // 15
+    CreateRechargeDlg();  // 16
+    CreateGiftBagDlg();   // 18
     // Rows 12 to 18 (chat line, menu, faces, allowance, recharge, speaker, gift bag) likewise.
     InitShopList();  // 19
     CreateSwitchDlg();  // 20
@@ -49,6 +52,7 @@ void CLobbyDlg::CreateSubWindows() {
     // Row 26 (side panel) likewise.
     CreateBankWnd();  // 27
     CreateSetWnd();   // 28
+    CreateRechargeWnd();  // 29
     // Row 29 (recharge page) likewise.
     CreateMailWnd();  // 30
 }
