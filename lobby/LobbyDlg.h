@@ -411,10 +411,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) override;
     void OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) override;
     void OnMSGRESULT(const ResultInfo& result, int roomId) override;
-    // The windows of the player's items, tasks and rewards; null puts the silent default back.
+    // The windows of the player's tasks and rewards; null puts the silent default back.
     // Not owned.
     void SetPlayerWindows(IPlayerWindows* windows);
-    // The player's items and tasks as the lobby server last told them.
+    // The player's tasks as the lobby server last told them.
     const CPlayerRecords& Records() const { return m_records; }
     const AllowanceCfg& Allowance() const { return m_allowance; }
     // The online count the lobby server last told.
@@ -736,7 +736,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CPlayerRecords m_records;
     AllowanceCfg m_allowance{};
     int m_onlineTotal = 0;
-    std::string m_registerAccount;    // of the last sign-up asked for
     bool m_securityReminded = false;  // the security reminder, once a run
 };
 

@@ -139,20 +139,12 @@ void CLobbyDlg::OnMSGPLAYERGAMEINFO(const UserIdInfo& id, const PlayerGameInfo& 
 }
 
 void CLobbyDlg::OnMSGPLAYERITEMINFO(const PlayerItemList& list) {
+    if (m_bagDlg == nullptr) return;  // made with the item catalogue at start-up
     const int count = std::min<int>(list.count, PlayerItemList::kMaxItems);
     for (int i = 0; i < count; ++i) {
         const PlayerItemEntry& item = list.items[i];
-        if (item.value5 != 0) {
-            const std::string expiry = FormatDateTime(item.value5);
-            m_records.SetItemExpiry(item.itemId, expiry);
-            PlayerWindows().SetPropExpiry(item.itemId, expiry);
-            if (m_bagDlg != nullptr) m_bagDlg->SetValidity(item.itemId, expiry);
-        }
-        if (item.value3 > 0) {
-            m_records.SetItemCount(item.itemId, item.value3);
-            PlayerWindows().SetProp(item.itemId, item.value3);
-            if (m_bagDlg != nullptr) m_bagDlg->SetProp(item.itemId, item.value3);
-        }
+        if (item.value5 != 0) m_bagDlg->SetValidity(item.itemId, FormatDateTime(item.value5));
+        if (item.value3 > 0) m_bagDlg->SetProp(item.itemId, item.value3);
     }
 }
 

@@ -50,7 +50,7 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             if (ok && MailBox() != nullptr) MailBox()->ClearAttachments(r.value1);
             break;
         case 10020:
-            if (ok) PlayerWindows().RegisterDone(m_registerAccount);
+            if (ok) OnRegisterDone();
             break;
         case 11020:
             if (ok) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <cstring>
 
+#include "account/SetWnd.h"
 #include "account/UserSettings.h"
 #include "base/LogThread.h"
 #include "lobby/GameDlgView.h"
@@ -112,6 +113,16 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
     }
     void SendGameReady(int roomId) override { m_lobby.RequestGameReady(roomId); }
     Utility::CSoundPlayer* SoundPlayer() const override { return m_lobby.m_soundPlayer; }
+    void RequestChatMsg(int roomId, int kind, const std::string& sender, int64_t senderId,
+                        int64_t secondId, int number, const std::string& text) override {
+        m_lobby.RequestChatMsg(roomId, kind, sender, text, static_cast<int32_t>(senderId),
+                               static_cast<int32_t>(senderId >> 32), static_cast<int32_t>(secondId),
+                               static_cast<int32_t>(secondId >> 32), number);
+    }
+    int ChatInterval() const override { return m_lobby.ChatInterval(); }
+    bool BubbleOption() const override {
+        return m_lobby.m_setWnd != nullptr && m_lobby.m_setWnd->IsChecked(CSetWnd::kBubbleCheck);
+    }
 
     // The room page, as the room state reaches it.
     class Pages : public IRoomPages {

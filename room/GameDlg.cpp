@@ -221,6 +221,7 @@ void CGameDlg::BuildControls(const std::string& skinDir, int roomId) {
     m_bankDlg->BuildControls(skinDir, roomId);
     m_settingsDlg = new CSetDlg(this);
     m_settingsDlg->BuildControls(skinDir);
+    BuildBubbles(skinDir);
 }
 
 void CGameDlg::LoadGame(RoomInfo room) {
@@ -578,8 +579,22 @@ void CGameDlg::ShowBank(bool show) {
     }
 }
 
-LRESULT CGameDlg::OnMessage(UINT /*id*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
-    // The chat line, the strip's commands, the faces, the list notices, the menus and the
-    // props list are handled by the chat and props features of the window.
+LRESULT CGameDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
+    switch (id) {
+        case WM_LOBBY_CHATINPUT:
+            if (wParam != 0) {
+                OnChatInput(*reinterpret_cast<const std::string*>(wParam),
+                            static_cast<int>(lParam));
+            }
+            break;
+        case WM_TIPLINK_NUMBER:
+            OnPhraseChosen(static_cast<int>(wParam), static_cast<int>(lParam));
+            break;
+        case WM_LOBBY_FACE:
+            OnFace(static_cast<int>(wParam));
+            break;
+        default:
+            break;
+    }
     return 0;
 }

@@ -9,13 +9,18 @@
 #include "account/PlayerDataWnd.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ToolButtonDlg.h"
+#include "room/RoomField.h"
 #include "room/RoomSetDlg.h"
 #include "room/RoomSettings.h"
+#include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "service/BagDlg.h"
+#include "service/BagItems.h"
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
 #include "testing/ScopedEnv.h"
+#include "util/TimeUtil.h"
 
 namespace {
 
@@ -29,10 +34,6 @@ constexpr int64_t kNow = 1767225600;  // seconds
 // The windows' side: every call, as a line.
 class WindowsRecorder : public IPlayerWindows {
   public:
-    void SetProp(int item, int count) override { Add("prop", item, count); }
-    void SetPropExpiry(int item, const std::string& text) override {
-        calls.push_back("expiry " + std::to_string(item) + " " + text);
-    }
     std::optional<TaskInfo> GetTaskInfo(int id) override {
         TaskInfo info;
         info.id = id;
@@ -251,25 +252,29 @@ TEST_F(LobbyDlgPlayer, TheOnlineTimeGivesTheLevelTitle) {
     EXPECT_GT(dlg.Level().level, 0);
 }
 
-TEST_F(LobbyDlgPlayer, ItemsWithACountAreKeptAndExpiryTextsWritten) {
+TEST_F(LobbyDlgPlayer, ItemsWithACountGoToTheBagAndExpiryTextsBesideThem) {
+    CBagDlg* bag = dlg.BagDlg();
+    ASSERT_NE(bag, nullptr);
+    const std::vector<int> before = bag->Items().Order();
     PlayerItemList list{};
     list.count = 3;
-    list.items[0] = {21, 0, 0, 2, 0, 0};
-    list.items[1] = {22, 0, 0, 0, 0, static_cast<int32_t>(kNow)};  // expiry, no count
-    list.items[2] = {23, 0, 0, -1, 0, 0};
-    list.items[3] = {24, 0, 0, 9, 0, 0};  // after the count
+    list.items[0] = {121, 0, 0, 2, 0, 0};
+    list.items[1] = {122, 0, 0, 0, 0, static_cast<int32_t>(kNow)};  // expiry, no count
+    list.items[2] = {123, 0, 0, -1, 0, 0};
+    list.items[3] = {124, 0, 0, 9, 0, 0};  // after the count
     dlg.OnMSGPLAYERITEMINFO(list);
-    EXPECT_EQ(dlg.Records().ItemOrder(), std::vector<int32_t>{21});
-    EXPECT_EQ(dlg.Records().ItemCount(21), 2);
-    EXPECT_FALSE(dlg.Records().ItemExpiry(22).empty());
-    ASSERT_EQ(windows.calls.size(), 2u);
-    EXPECT_EQ(windows.calls[0], "prop 21 2");
-    EXPECT_EQ(windows.calls[1], "expiry 22 " + dlg.Records().ItemExpiry(22));
+    std::vector<int> expected = before;
+    expected.push_back(121);
+    EXPECT_EQ(bag->Items().Order(), expected);
+    EXPECT_EQ(bag->GetPropCount(121), 2);
+    EXPECT_EQ(bag->GetPropCount(122), 0);
+    EXPECT_EQ(bag->Items().Validity(122), FormatDateTime(static_cast<int32_t>(kNow)));
+    EXPECT_EQ(bag->GetPropCount(124), 0);
     // A negative count handles none.
-    windows.calls.clear();
     list.count = -1;
+    list.items[0].value3 = 5;
     dlg.OnMSGPLAYERITEMINFO(list);
-    EXPECT_TRUE(windows.calls.empty());
+    EXPECT_EQ(bag->GetPropCount(121), 2);
 }
 
 TEST_F(LobbyDlgPlayer, MailsAreFiledOnTheMailPageAndTheirAttachmentsClearedWhenGranted) {
@@ -459,6 +464,11 @@ TEST_F(LobbyDlgPlayer, GameRecordsAndGoldReachThePlayersOfTheRooms) {
     player.game.seatIndex = 1;
     player.game.status = 1;
     dlg.Rooms().SetRoomPlayer(7, otherId, player);
+    ASSERT_NE(dlg.TableView(), nullptr);
+    CRoomWnd2D* field = dlg.TableView()->Field();
+    ASSERT_NE(field, nullptr);
+    field->Init(2, 2, 7, 3);
+    field->SeatPlayer(otherId, "别人", 0, false, 1, false, 0, 1);
 
     PlayerGameInfo game = player.game;
     game.status = 3;
@@ -466,6 +476,12 @@ TEST_F(LobbyDlgPlayer, GameRecordsAndGoldReachThePlayersOfTheRooms) {
     dlg.OnMSGPLAYERGAMEINFO(other, game, 7);
     EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.status, 3);
     EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.score, 40);
+    EXPECT_EQ(field->Field().Tables()[0].seats[1].status, 3) << "the ready mark";
+    // The field of another room is not told.
+    field->Init(2, 2, 8, 3);
+    field->SeatPlayer(otherId, "别人", 0, false, 1, false, 0, 1);
+    dlg.OnMSGPLAYERGAMEINFO(other, game, 7);
+    EXPECT_EQ(field->Field().Tables()[0].seats[1].status, 1);
 
     // Anyone's values carry his gold into the rooms; only the own change the own values.
     dlg.OnMSGPLAYERVALUE(other, PlayerValueInfo{0, 0, 777, 0, 0, 9, 0});

@@ -1,0 +1,106 @@
+// CGameDlg: the chat lines it shows, its phrases' sounds and the seat bubbles.
+#include <QStringList>
+
+#include "room/BubbleDlg.h"
+#include "room/InputDlg.h"
+#include "room/GameChatRules.h"
+#include "room/GameDlg.h"
+#include "room/GameDlgOwner.h"
+#include "util/Path.h"
+#include "util/SkinIni.h"
+
+void CGameDlg::OnChatMsg(int kind, const std::string& name, int number, const std::string& text,
+                         int64_t senderId, int64_t /*secondId*/) {
+    if (const auto line = ChatLineText(kind, name, text)) AddColoredLine(*line, kind);
+    if (kind == 12) {
+        if (m_gameWnd != nullptr) m_gameWnd->OnChatMsg(kind, text);
+        return;
+    }
+    if (kind == 8 && IsSingleName(m_gamekey)) {
+        PlaySound(ToFsPath(GetExeDir() + "games\\" + m_gamekey + "\\sound\\pun\\" +
+                           std::to_string(number) + ".mp3"));
+    }
+    if (!ChatKindHasBubble(kind) || !m_owner.BubbleOption()) return;
+    const RoomPlayerInfo sender = m_owner.GetRoomPlayer(m_roomId, senderId);
+    const RoomPlayerInfo self = m_owner.GetRoomPlayer(m_roomId, m_owner.UserId());
+    const RoomInfo room = m_owner.GetRoomInfo(m_roomId);
+    ShowBubble(BubblePosition(self.game.seatIndex, sender.game.seatIndex, sender.game.status,
+                              room.playernum),
+               text);
+}
+
+void CGameDlg::ShowBubble(int position, const std::string& text) {
+    CBubbleDlg* bubble = Bubble(position);
+    if (bubble == nullptr) return;
+    bubble->SetText(text);
+    const QPoint at = geometry().topLeft() + BubbleAnchor(position);
+    bubble->Show(true, at.x(), at.y());
+}
+
+CBubbleDlg* CGameDlg::Bubble(int position) const {
+    const auto it = m_bubbles.find(position);
+    return it != m_bubbles.end() ? it->second.get() : nullptr;
+}
+
+QPoint CGameDlg::BubbleAnchor(int position) const {
+    const auto it = m_bubbleAnchors.find(position);
+    return it != m_bubbleAnchors.end() ? it->second : QPoint();
+}
+
+void CGameDlg::BuildBubbles(const std::string& skinDir) {
+    const std::string ini = skinDir + "config.ini";
+    const COLORREF background = IniReadColor("bubble", "bkgcolor", ini);
+    const COLORREF colour = IniReadColor("bubble", "textcolor", ini);
+    const int alpha = IniReadInt("bubble", "alpha", ini);
+    const std::vector<BubbleEntry> entries = ParseBubbles(IniReadString("bubble", "bubbles", ini));
+    m_bubbles.clear();
+    m_bubbleAnchors.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BubbleEntry& e = entries[i];
+        auto bubble = std::make_unique<CBubbleDlg>(this);
+        bubble->Init(skinDir, e.frame, background, colour, alpha, e.area.left, e.area.top,
+                     e.area.right, e.area.bottom, m_owner.LobbySkinFolder() + "gif\\");
+        m_bubbles[static_cast<int>(i)] = std::move(bubble);
+        m_bubbleAnchors[static_cast<int>(i)] = QPoint(e.anchorX, e.anchorY);
+    }
+}
+
+namespace {
+constexpr int kChatBoxCode = 3;
+
+std::string WaitLine(int seconds) {
+    return QString::fromUtf8(kChatWaitFormat).replace("%d", QString::number(seconds)).toStdString();
+}
+constexpr int kButtonsOk = 1;
+}  // namespace
+
+void CGameDlg::OnChatInput(const std::string& text, int kind) {
+    if (ChatTooLong(text)) {
+        m_owner.ShowMsgBox(kChatBoxCode, 0, kButtonsOk, kChatTooLongText, 0);
+        return;
+    }
+    if (const int wait = m_chatGate.Pass(m_owner.ChatInterval())) {
+        AddColoredLine(WaitLine(wait), kChatWaitChannel);
+        return;
+    }
+    const RoomPlayerInfo self = m_owner.GetRoomPlayer(m_roomId, m_owner.UserId());
+    m_owner.RequestChatMsg(m_roomId, kind, self.nickname.Str(), m_owner.UserId(), 0, 0, text);
+}
+
+void CGameDlg::OnPhraseChosen(int kind, int number) {
+    const RoomPlayerInfo self = m_owner.GetRoomPlayer(m_roomId, m_owner.UserId());
+    const auto phrase = m_phrases.find(number);
+    const std::string text = phrase != m_phrases.end() ? phrase->second : std::string();
+    if (const int wait = m_chatGate.Pass(m_owner.ChatInterval())) {
+        AddColoredLine(WaitLine(wait), kChatWaitChannel);
+        return;
+    }
+    m_owner.RequestChatMsg(m_roomId, kind, self.nickname.Str(), m_owner.UserId(), 0,
+                           PhraseVoice(self.flag, number), text);
+}
+
+void CGameDlg::OnFace(int face) {
+    if (!m_inputLine) return;
+    if (m_inputLine->isHidden()) ToggleInputLine(false);
+    m_inputLine->InsertText("[:" + std::to_string(face) + "]");
+}
