@@ -192,6 +192,7 @@ void CLobbyDlg::OnBtnClick(int id) {
     // The shop and the bag (LobbyDlgShop.cpp); the other buttons come with their concerns.
     if (id == 1013) ShowShopDlg();
     if (id == 1016) ShowBagDlg();
+    OnRechargeBtn(id);
 }
 
 bool CLobbyDlg::PreTranslateMessage(QKeyEvent* event) {

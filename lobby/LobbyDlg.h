@@ -502,6 +502,19 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
     // The shop and the bag, from their creators to OnDestroy; null otherwise.
     CShopDlg* ShopDlg() const { return m_shopDlg; }
+    // The card, allowance and gift-bag dialogs and the recharge page (LobbyDlgRecharge.cpp).
+    CRechargeDlg* RechargeDlg() const { return m_rechargeDlg; }
+    CGetLowDlg* GetLowDlg() const { return m_getLowDlg; }
+    CGiftBagDlg* GiftBagDlg() const { return m_giftBagDlg; }
+    CRechargeWnd* RechargeWnd() const { return m_rechargeWnd; }
+    void CreateGetLowDlg();
+    void CreateRechargeDlg();
+    void CreateGiftBagDlg();
+    void CreateRechargeWnd();
+    void ReloadRechargeSkins(const std::string& folder);
+    // Buttons 1014 (recharge page), 1022 (allowance), 1023 (card); false for other ids.
+    bool OnRechargeBtn(int id);
+    void ClearRechargeDlgEdits();
     CBagDlg* BagDlg() const { return m_bagDlg; }
     // ---- the mail page (LobbyDlgMail.cpp) ----
     // What the received mails and the claim answers go to; null before the page's creator.

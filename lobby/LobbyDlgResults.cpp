@@ -73,6 +73,7 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             break;
         case 11120:
             if (ok) PlayerWindows().ClearRechargeEdits();
+            if (ok) ClearRechargeDlgEdits();
             break;
         case 11130:
             if (ok) PlayerWindows().StartSpin(r.value1);

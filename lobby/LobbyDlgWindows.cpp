@@ -39,7 +39,10 @@ void CLobbyDlg::CreateSubWindows() {
     CreateTextTipDlg();   // 9
     CreateMsgboxes();     // 10
     CreatePsdDlg();       // 11
-    // Rows 12 to 18 (chat line, menu, faces, allowance, recharge, speaker, gift bag) likewise.
+    CreateGetLowDlg();    // 15
+    CreateRechargeDlg();  // 16
+    CreateGiftBagDlg();   // 18
+    // Rows 12 to 14 and 17 (chat line, menu, faces, speaker) likewise.
     InitShopList();     // 19
     CreateSwitchDlg();  // 20
     InitTaskList();     // 21
@@ -47,9 +50,9 @@ void CLobbyDlg::CreateSubWindows() {
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
-    CreateBankWnd();  // 27
-    CreateSetWnd();   // 28
-    // Row 29 (recharge page) likewise.
+    CreateBankWnd();      // 27
+    CreateSetWnd();       // 28
+    CreateRechargeWnd();  // 29
     CreateMailWnd();  // 30
 }
 

@@ -64,28 +64,31 @@ class WebPageTest : public ServiceTest::ServiceDlgTest {
 TEST_F(WebPageTest, RechargePageNavigatesOnEveryOpen) {
     WriteConfig("[main]\r\nrechargelink=" + host->Url("/pay") + "\r\n");
     ASSERT_NO_FATAL_FAILURE(Start());
+    CRechargeWnd* page = dlg.RechargeWnd();
+    ASSERT_NE(page, nullptr);
+    // Built before any login: no account yet.
+    ASSERT_TRUE(WaitTargets(1));
+    EXPECT_EQ(Targets()[0], "/pay?username=");
+    EXPECT_TRUE(page->isHidden());
     dlg.Self().account = "a b&c";
     dlg.Self().userNumber = kUser;
-    CRechargeWnd page(&dlg);
-    page.BuildControls(dlg.SkinFolder() + "rechargewnd\\");
-    ASSERT_TRUE(WaitTargets(1));
-    EXPECT_EQ(Targets()[0], "/pay?username=a%20b%26c");
-    page.OpenPage();
+    dlg.OnBtnClick(1014);
     ASSERT_TRUE(WaitTargets(2));
-    page.OpenPage();
+    dlg.OnBtnClick(1014);
     ASSERT_TRUE(WaitTargets(3));
     EXPECT_EQ(Targets()[1], "/pay?username=a%20b%26c&userid=123");
     EXPECT_EQ(Targets()[2], "/pay?username=a%20b%26c&userid=123");
-    EXPECT_FALSE(page.isHidden());
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(dlg.RoomWnd()->isHidden());
 
     // A skin switch loads the same page again.
-    page.ReloadSkin(dlg.SkinFolder() + "rechargewnd\\");
+    page->ReloadSkin(dlg.SkinFolder() + "rechargewnd\\");
     ASSERT_TRUE(WaitTargets(4));
     EXPECT_EQ(Targets()[3], "/pay?username=a%20b%26c&userid=123");
 
     // Back: the room page.
-    ClickButton(&page, page.Buttons(), CRechargeWnd::kBackBtn);
-    EXPECT_TRUE(page.isHidden());
+    ClickButton(page, page->Buttons(), CRechargeWnd::kBackBtn);
+    EXPECT_TRUE(page->isHidden());
     EXPECT_FALSE(dlg.RoomWnd()->isHidden());
 }
 
@@ -183,6 +186,17 @@ TEST_F(GiftBagTest, SkinSwitchLoadsTheNewPageAndKeepsTheSize) {
     EXPECT_EQ(Targets()[1], "/gift2");
     EXPECT_EQ(gift.size(), size);
     EXPECT_EQ(gift.PageAddress(), host->Url("/gift2"));
+}
+
+TEST_F(GiftBagTest, TheDailyTimerShowsTheMainWindowsGiftBag) {
+    CGiftBagDlg* own = dlg.GiftBagDlg();
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->isVisible());
+    dlg.move(100, 50);
+    dlg.OnTimer(CLobbyDlg::IDT_LOBBY_DAILYWND);
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_EQ(own->pos(), QPoint(440, 380));
+    EXPECT_EQ(own->Frame()->pos(), QPoint(333, 310));
 }
 
 }  // namespace
