@@ -9,6 +9,7 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/PlayerDataWnd.h"
 #include "account/RegisterDlg.h"
 #include "account/SwitchDlg.h"
 #include "base/LogThread.h"
@@ -18,7 +19,9 @@
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
 #include "room/PsdDlg.h"
+#include "service/BagDlg.h"
 #include "service/DownFile.h"
+#include "service/ShopDlg.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"

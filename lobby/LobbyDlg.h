@@ -501,7 +501,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
     // The shop and the bag, from their creators to OnDestroy; null otherwise.
-    CShopDlg* ShopDlg() const { return m_shopDlg; }
+    CShopDlg* ShopDlg() const { return m_shopDlg.get(); }
     // The card, allowance and gift-bag dialogs and the recharge page (LobbyDlgRecharge.cpp).
     CRechargeDlg* RechargeDlg() const { return m_rechargeDlg; }
     CGetLowDlg* GetLowDlg() const { return m_getLowDlg; }
@@ -515,7 +515,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Buttons 1014 (recharge page), 1022 (allowance), 1023 (card); false for other ids.
     bool OnRechargeBtn(int id);
     void ClearRechargeDlgEdits();
-    CBagDlg* BagDlg() const { return m_bagDlg; }
+    CBagDlg* BagDlg() const { return m_bagDlg.get(); }
     // ---- the mail page (LobbyDlgMail.cpp) ----
     // What the received mails and the claim answers go to; null before the page's creator.
     IMailBox* MailBox() const;
@@ -523,7 +523,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The mail button's badge: the unread count.
     void SetMailBadge(int unread);
     // The player data page, from its creator to OnDestroy; null otherwise.
-    CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd; }
+    CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd.get(); }
     // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
     // the six setters of a base record of the player (account, nickname, user number, member
     // badge, head modulo 4, gender), the three of his values, and the shown nickname, head and
@@ -684,17 +684,17 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CFaceDlg* m_faceDlg = nullptr;
     CGetLowDlg* m_getLowDlg = nullptr;
     CRechargeDlg* m_rechargeDlg = nullptr;
-    CBagDlg* m_bagDlg = nullptr;
+    std::unique_ptr<CBagDlg> m_bagDlg;
     CSpeakerDlg* m_speakerDlg = nullptr;
     CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
-    CShopDlg* m_shopDlg = nullptr;
+    std::unique_ptr<CShopDlg> m_shopDlg;
     std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
     CBigWheelDlg* m_bigWheelDlg = nullptr;
     CDisplayed* m_noticeBar = nullptr;
     std::array<HtmlViewNoScroll*, 3> m_webPanels{};  // top, right, notice
     // the centre pages at (226, 187) and the room side panel
-    CPlayerDataWnd* m_playerDataWnd = nullptr;
+    std::unique_ptr<CPlayerDataWnd> m_playerDataWnd;
     CRoomWnd* m_roomWnd = nullptr;
     CRoomRightWnd* m_roomRightWnd = nullptr;
     std::unique_ptr<CBankWnd> m_bankWnd;  // a child, freed by OnDestroy with the caches

@@ -107,16 +107,13 @@ void CLobbyDlg::DestroySubWindows() {
     m_registerDlg.reset();
     m_switchDlg.reset();
     // The shop and the bag draw from the caches that OnDestroy frees next.
-    delete m_shopDlg;
-    m_shopDlg = nullptr;
-    delete m_bagDlg;
-    m_bagDlg = nullptr;
+    m_shopDlg.reset();
+    m_bagDlg.reset();
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
     SetCentrePage(kMailPage, nullptr);
     SetCentrePage(kPlayerDataPage, nullptr);
-    delete m_playerDataWnd;
-    m_playerDataWnd = nullptr;
+    m_playerDataWnd.reset();
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();
