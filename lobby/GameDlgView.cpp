@@ -91,13 +91,9 @@ void CGameDlgView::ClearChatText() {
     if (pane != nullptr && pane->ChatView() != nullptr) pane->ChatView()->Clear();
 }
 
-void CGameDlgView::OnChatMsg(int kind, const std::string& /*name*/, int /*number*/,
-                             const std::string& text, int64_t /*senderId*/, int64_t /*secondId*/) {
-    // The game window's own rules for each kind of line are not built yet; a line of kind 12
-    // belongs to the module alone.
-    if (kind == 12) {
-        if (IGameWnd* module = GameWnd()) module->OnChatMsg(kind, text);
-    }
+void CGameDlgView::OnChatMsg(int kind, const std::string& name, int number, const std::string& text,
+                             int64_t senderId, int64_t secondId) {
+    m_dlg->OnChatMsg(kind, name, number, text, senderId, secondId);
 }
 
 void CGameDlgView::AddColoredLine(int channel, const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/PlayerDataWnd.h"
 #include "account/RegisterDlg.h"
 #include "account/SwitchDlg.h"
 #include "base/LogThread.h"
@@ -18,6 +19,9 @@
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
 #include "room/PsdDlg.h"
+#include "service/BagDlg.h"
+#include "service/DownFile.h"
+#include "service/ShopDlg.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
@@ -54,6 +58,9 @@ CLobbyDlg::CLobbyDlg(QWidget* parent)
 }
 
 CLobbyDlg::~CLobbyDlg() {
+    // A window dropped without its OnDestroy must still close the send gate before its network
+    // threads are joined: one of them may be blocked in a send to this window.
+    if (!m_destroyed && QCoreApplication::instance() != nullptr) OnDestroy();
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeEventFilter(this);
     }
@@ -100,6 +107,7 @@ bool CLobbyDlg::OnInitDialog() {
     // 9. The network and the connector's first task; the download thread comes with its
     //    concern.
     InitNet();
+    InitDownFile();
     ConnectAuthSvr();
     // 10.
     const bool outOfDate = CheckLobbyUpdate(m_lobbyVersion);
@@ -157,6 +165,11 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
                 OnSkinDownloadAnswer(static_cast<int>(wParam),
                                      reinterpret_cast<const MsgboxContext*>(lParam)->extra);
             }
+            // The table view's leave question (LobbyDlgTables.cpp).
+            if (lParam != 0 && reinterpret_cast<const MsgboxContext*>(lParam)->code == 11) {
+                OnLeaveTableAnswer(static_cast<int>(wParam),
+                                   reinterpret_cast<const MsgboxContext*>(lParam)->param);
+            }
             return 0;
         case WM_LOBBY_SEATPSD:
             if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
@@ -182,6 +195,7 @@ void CLobbyDlg::OnBtnClick(int id) {
     // The shop and the bag (LobbyDlgShop.cpp); the other buttons come with their concerns.
     if (id == 1013) ShowShopDlg();
     if (id == 1016) ShowBagDlg();
+    OnRechargeBtn(id);
 }
 
 bool CLobbyDlg::PreTranslateMessage(QKeyEvent* event) {
@@ -214,6 +228,7 @@ void CLobbyDlg::OnDestroy() {
     // 3. First the gate of cross-thread sends, so that no thread stays blocked in a send to
     //    this window; then the threads that call into it, the pool, and the log writer.
     Platform::CloseSendGate();
+    StopDownFile();
     if (m_net) m_net->Stop();
     StopLog();
     // 4. The game windows first: they still reach into this window.

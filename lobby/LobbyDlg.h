@@ -17,8 +17,10 @@
 //                         game classes it shows
 //   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
 //   LobbyDlgShop.cpp      the buttons of the shop and the bag
+//   LobbyDlgRooms.cpp     the rooms: the room state (CRoomState) and what it asks of this
+//                         window, the room messages' handlers, the rooms' requests
 // Concerns still to come add their own file and member group: requests and their results, user
-// messages and message-box answers, tool buttons, rooms, tables and seats. Rules of their own
+// messages and message-box answers, tool buttons. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
 // does not exist yet is a null pointer, and every step that would use it skips it.
 //
@@ -40,9 +42,9 @@
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/NetMsgHandler.h"
 #include "lobby/NetOwner.h"
-#include "lobby/RoomState.h"
 #include "lobby/PlayerRecords.h"
 #include "lobby/PlayerWindows.h"
+#include "lobby/RoomState.h"
 #include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
@@ -56,6 +58,8 @@ class CGuardMain;
 class CLobbyNet;
 class CMsgboxPool;
 class CNetMsgDispatcher;
+class CDownFile;
+struct DownFileTask;
 struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
@@ -205,7 +209,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
     bool IsBubbleOn() const;
     CSetWnd* SetWnd() const { return m_setWnd; }
-    const RoomSetInfo& RoomSet() const { return m_roomSet; }
+    // The table preferences last stored, the room state's (sent on entering a room).
+    const RoomSetInfo& RoomSet() const;
     bool FilterWords(std::string& text);
     // The chat line's edit field, which takes the focus when the player types while the line
     // is shown; set by the chat line's creator.
@@ -244,6 +249,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     int RefreshCooldownMs() const { return m_refreshCooldownMs; }
     int OpenBigWheel() const { return m_openBigWheel; }
 
+    // ---- picture downloads (LobbyDlgDownFile.cpp) ----
+    // Start-up: the download thread, reporting to this window, started.
+    void InitDownFile();
+    // Queues a task's url, folder, file name and parameter; nothing before InitDownFile.
+    void AddDownTask(const DownFileTask& task);
+    // Shutdown, after the send gate closed: the thread stopped, its transfer given up.
+    void StopDownFile();
+
     // ---- network (LobbyDlgNet.cpp) ----
     // Start-up: the link pool and registry from config.ini; the connector and the
     // authentication server's connect from svr.ini (again for a new login attempt).
@@ -281,9 +294,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetRoomViews(const RoomViews& views);
     // What the game windows ask of the main window.
     IGameDlgOwner& GameDlgOwner();
+    // The room players and game windows (CRoomState's, by the same names).
     RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const;
+    std::vector<int64_t> GetTablePlayers(int roomId, int table) const;
     void SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game);
+    void SetPlayerMatchPart(int64_t userId, const IntSix& alt);
     void SetPlayerGold(int64_t userId, int gold, int value5);
+    void ResetRoomSeats(int roomId);
+    // The side panel's row of the player.
+    void UpdatePlayerRow(int roomId, const RoomPlayerInfo& player);
+    IGameView* GetGameDlg(int roomId) const;
+    std::vector<IGameView*> GetGameDlgs() const;
+    void DestroyGameDlgs();
     void EnterRoom(int roomId);
     void OpenGameDlg(int roomId);
     void CloseRoomWnd(int roomId);
@@ -294,9 +316,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnRoomInfo();
     // The game servers' answers to 13010, 13080, 13110 and 13130; false for other requests.
     bool OnRoomResult(int roomId, const ResultInfo& result);
-    // The requests of rooms on the room's game client; nothing without it. (RequestChangeSeat
-    // is the table view's, LobbyDlgTables.cpp.)
+    // The requests of rooms on the room's game client; nothing without it.
     void RequestLoginGS(int roomId);
+    // MSGPLAYERCHANGESEAT: the own table and seat from the room's own record (-1 when not
+    // seated), the lock of the own table from the table field. Table -1 and seat -1 stand up.
+    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
+                           const std::string& password);
     void RequestPlayerAct(int roomId, int action, int64_t targetUserId);
     void RequestGameReady(int roomId);
     // Signs up for (true) or withdraws from a match; the stored flag follows a request sent.
@@ -386,6 +411,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGSYSSYNC(int32_t serverTime) override;
     void OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& base) override;
     void OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& values) override;
+    void OnMSGPLAYERGAMEINFO(const UserIdInfo& id, const PlayerGameInfo& game,
+                             int roomId) override;
     void OnMSGPLAYERITEMINFO(const PlayerItemList& list) override;
     void OnMSGPLAYERMAILINFO(const PlayerMailList& list) override;
     void OnMSGPLAYERTASKINFO(const PlayerTaskList& list) override;
@@ -395,13 +422,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGLSSINGUPCFG(const AllowanceCfg& cfg) override;
     void OnMSGLSDAYFIRSTLOGIN(const DayFirstLoginInfo& info) override;
     void OnMSGRESULT(const ResultInfo& result, int roomId) override;
-    // The windows of the player's items, mails, tasks and rewards; null puts the silent default
-    // back. Not owned.
+    // The windows of the player's tasks and rewards; null puts the silent default back.
+    // Not owned.
     void SetPlayerWindows(IPlayerWindows* windows);
-    // The answers of the game servers' requests (13010, 13080, 13110, 13130) go to OnRoomResult;
-    // a test may take them instead.
-    using RoomResultHandler = std::function<void(int roomId, const ResultInfo& result)>;
-    void SetRoomResultHandler(RoomResultHandler handler) { m_roomResults = std::move(handler); }
+    // The player's tasks as the lobby server last told them.
     const CPlayerRecords& Records() const { return m_records; }
     const AllowanceCfg& Allowance() const { return m_allowance; }
     // The online count the lobby server last told.
@@ -424,21 +448,22 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CSwitchDlg* SwitchDlg() const { return m_switchDlg.get(); }
 
     // ---- the table view's requests and the table password prompt (LobbyDlgTables.cpp) ----
-    // MSGPLAYERCHANGESEAT on the room's game client: the own table and seat from the room's
-    // own record (-1 when not seated), the lock of the own table from the table field. Table
-    // -1 and seat -1 stand up.
-    void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
-                           const std::string& password);
     // MSGGSQUICKJOIN on the room's game client; nothing without one.
     void RequestQuickJoin(int roomId);
     // WM_LOBBY_SEATPSD: the prompt's request, sent with the password flag.
     void OnSeatPsd(const SeatRequest& request);
+    // The answer to the table view's leave question (message-box code 11, param the room):
+    // OK leaves the room (WM_LOBBY_LEAVEROOM with flags 3), once.
+    void OnLeaveTableAnswer(int button, int roomId);
     // The prompt given the pending seat and shown; hidden. Nothing without the prompt.
     void ShowSeatPassword(int roomId, int table, int seat, bool watch);
     void HideSeatPassword();
     CPsdDlg* PsdDlg() const { return m_psdDlg; }
     // The room page's table view; null without it.
     CTableWnd* TableView() const;
+    // The room page shows a room (its table view); the id of that room, else 0.
+    bool IsInRoom() const;
+    int GetCurRoomId() const;
     // The leave question of the room's game window (CGameDlg::GetLeaveConfirmText; may be
     // empty); nullopt when the room has no game window.
     std::optional<std::string> LeaveConfirmText(int roomId);
@@ -477,8 +502,21 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The bank page, from its creator to OnDestroy; null otherwise.
     CBankWnd* BankWnd() const { return m_bankWnd.get(); }
     // The shop and the bag, from their creators to OnDestroy; null otherwise.
-    CShopDlg* ShopDlg() const { return m_shopDlg; }
-    CBagDlg* BagDlg() const { return m_bagDlg; }
+    CShopDlg* ShopDlg() const { return m_shopDlg.get(); }
+    // The card, allowance and gift-bag dialogs and the recharge page (LobbyDlgRecharge.cpp).
+    CRechargeDlg* RechargeDlg() const { return m_rechargeDlg; }
+    CGetLowDlg* GetLowDlg() const { return m_getLowDlg; }
+    CGiftBagDlg* GiftBagDlg() const { return m_giftBagDlg; }
+    CRechargeWnd* RechargeWnd() const { return m_rechargeWnd; }
+    void CreateGetLowDlg();
+    void CreateRechargeDlg();
+    void CreateGiftBagDlg();
+    void CreateRechargeWnd();
+    void ReloadRechargeSkins(const std::string& folder);
+    // Buttons 1014 (recharge page), 1022 (allowance), 1023 (card); false for other ids.
+    bool OnRechargeBtn(int id);
+    void ClearRechargeDlgEdits();
+    CBagDlg* BagDlg() const { return m_bagDlg.get(); }
     // ---- the mail page (LobbyDlgMail.cpp) ----
     // What the received mails and the claim answers go to; null before the page's creator.
     IMailBox* MailBox() const;
@@ -495,7 +533,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void ShowTaskDlg();
     void ShowBigWheelDlg();
     // The player data page, from its creator to OnDestroy; null otherwise.
-    CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd; }
+    CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd.get(); }
     // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
     // the six setters of a base record of the player (account, nickname, user number, member
     // badge, head modulo 4, gender), the three of his values, and the shown nickname, head and
@@ -659,22 +697,21 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CFaceDlg* m_faceDlg = nullptr;
     CGetLowDlg* m_getLowDlg = nullptr;
     CRechargeDlg* m_rechargeDlg = nullptr;
-    CBagDlg* m_bagDlg = nullptr;
+    std::unique_ptr<CBagDlg> m_bagDlg;
     CSpeakerDlg* m_speakerDlg = nullptr;
     CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
-    CShopDlg* m_shopDlg = nullptr;
+    std::unique_ptr<CShopDlg> m_shopDlg;
     std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
     CBigWheelDlg* m_bigWheelDlg = nullptr;
     CDisplayed* m_noticeBar = nullptr;
     std::array<HtmlViewNoScroll*, 3> m_webPanels{};  // top, right, notice
     // the centre pages at (226, 187) and the room side panel
-    CPlayerDataWnd* m_playerDataWnd = nullptr;
+    std::unique_ptr<CPlayerDataWnd> m_playerDataWnd;
     CRoomWnd* m_roomWnd = nullptr;
     CRoomRightWnd* m_roomRightWnd = nullptr;
     std::unique_ptr<CBankWnd> m_bankWnd;  // a child, freed by OnDestroy with the caches
     CSetWnd* m_setWnd = nullptr;
-    RoomSetInfo m_roomSet{};  // the table preferences last stored (and sent)
     CMailWnd* m_mailWnd = nullptr;
     CRechargeWnd* m_rechargeWnd = nullptr;
     std::array<QWidget*, kCentrePageCount> m_centrePages{};
@@ -693,6 +730,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
     ProgramStarter m_programStarter;
 
+    // -- picture downloads (LobbyDlgDownFile.cpp) --
+    std::unique_ptr<CDownFile> m_downFile;
+
     // -- rooms (LobbyDlgRooms.cpp): the host before the state, which uses it --
     class RoomHost;
     struct RoomHostDeleter {
@@ -710,6 +750,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::optional<std::string> m_macText;  // read once
     BagCountSource m_bagCounts;
     RoomSelfSource m_roomSelf;
+    // -- the table view (LobbyDlgTables.cpp) --
     std::string m_newLoginDigest;  // of the last login-password change asked for
 
     // -- login road, player data, request results --
@@ -721,13 +762,11 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     IPlayerWindows& PlayerWindows() { return m_playerWindows ? *m_playerWindows : m_noWindows; }
     IPlayerWindows m_noWindows;
     IPlayerWindows* m_playerWindows = nullptr;
-    RoomResultHandler m_roomResults;
     CPlayerRecords m_records;
     // What m_playerWindows is unless another was set: the task window and the lucky wheel.
     std::unique_ptr<IPlayerWindows> m_serviceWindows;
     AllowanceCfg m_allowance{};
     int m_onlineTotal = 0;
-    std::string m_registerAccount;    // of the last sign-up asked for
     bool m_securityReminded = false;  // the security reminder, once a run
 };
 

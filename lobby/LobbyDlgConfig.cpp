@@ -73,7 +73,7 @@ void CLobbyDlg::InitGameList() {
 void CLobbyDlg::InitPropList() {
     ReadPropList(GetExeDir() + "prop/config.lua", m_props);
     // The bag, also without a catalogue; it keeps the counts the item checks read.
-    m_bagDlg = new CBagDlg(this);
+    m_bagDlg = std::make_unique<CBagDlg>(this);
     m_bagDlg->SetOwner(this);
     m_bagDlg->hide();
     m_bagDlg->BuildControls(m_skinFolder + "bag\\");
@@ -84,7 +84,7 @@ void CLobbyDlg::InitPropList() {
 }
 
 void CLobbyDlg::InitShopList() {
-    m_shopDlg = new CShopDlg(this);
+    m_shopDlg = std::make_unique<CShopDlg>(this);
     m_shopDlg->SetOwner(this);
     m_shopDlg->hide();
     m_shopDlg->BuildControls(m_skinFolder + "shop\\");

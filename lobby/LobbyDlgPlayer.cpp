@@ -8,10 +8,14 @@
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MailBox.h"
+#include "lobby/RoomState.h"
+#include "room/GameModule.h"
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd.h"
+#include "room/RoomWnd2D.h"
 #include "room/RoomWndEx.h"
 #include "room/TableWnd.h"
+#include "service/BagDlg.h"
 #include "skin/WaitDlg.h"
 #include "util/PlayerTitle.h"
 #include "util/ResourceCache.h"
@@ -25,6 +29,11 @@ constexpr int kOkCancel = 0x81;
 constexpr int kLockButton = 1003;
 constexpr int kUnlockButton = 1004;
 constexpr int kDailyDelayMs = 500;
+
+int64_t UserIdOf(const UserIdInfo& id) {
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(id.areaId)) << 32) |
+                                static_cast<uint32_t>(id.userNumber));
+}
 
 bool IsSelf(const SelfPlayerInfo& self, const UserIdInfo& id) {
     return id.areaId == self.areaId && id.userNumber == self.userNumber;
@@ -76,7 +85,11 @@ void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& 
     update();
     // 8.
     CRoomSetDlg* roomSet = TableView() != nullptr ? TableView()->SetDlg() : nullptr;
-    if (roomSet != nullptr) m_roomSet.text = roomSet->GetPassword();
+    if (roomSet != nullptr) {
+        RoomSetInfo preferences = RoomSet();
+        preferences.text = roomSet->GetPassword();
+        Rooms().SetRoomPreferences(preferences);
+    }
     // 9.
     ShowPlayerDataBase(base);
     // 10. The table password and the VIP option are for members whose membership runs.
@@ -92,7 +105,7 @@ void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& 
 }
 
 void CLobbyDlg::OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& values) {
-    // Other players' gold reaches the room stores with the rooms.
+    SetPlayerGold(UserIdOf(id), values.value3, values.value6);
     if (!IsSelf(m_self, id)) return;
     m_self.value = values;
     UpdateLevel();
@@ -103,19 +116,35 @@ void CLobbyDlg::OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& va
     SetBankValues(values);
 }
 
+void CLobbyDlg::OnMSGPLAYERGAMEINFO(const UserIdInfo& id, const PlayerGameInfo& game, int roomId) {
+    const int64_t userId = UserIdOf(id);
+    SetPlayerGameInfo(userId, game);
+    const RoomPlayerInfo player = GetRoomPlayer(roomId, userId);
+    if (player.areaId == 0 && player.userNumber == 0) return;  // not in that room
+    const int roomtype = GetRoomInfo(roomId).roomtype;
+    const int table = CRoomState::TableOf(player, roomtype);
+    const int status = player.game.status;
+    CRoomWnd2D* field = TableView() != nullptr ? TableView()->Field() : nullptr;
+    if (roomtype == 2 && field != nullptr && field->RoomId() == roomId) {
+        field->SetSeatStatus(status, table, CRoomState::SeatOf(player, roomtype));
+    }
+    const RoomPlayerInfo own = GetRoomPlayer(roomId, m_self.UserId());
+    IGameView* gameDlg = Rooms().GetGameDlg(roomId);
+    IGameWnd* module = gameDlg != nullptr ? gameDlg->GameWnd() : nullptr;
+    if (module != nullptr && table == CRoomState::TableOf(own, roomtype) && status >= 1 &&
+        status <= 3) {
+        module->SetPlayerReady(userId, status == 3);
+    }
+    Rooms().UpdatePlayerRow(roomId, player);
+}
+
 void CLobbyDlg::OnMSGPLAYERITEMINFO(const PlayerItemList& list) {
+    if (m_bagDlg == nullptr) return;  // made with the item catalogue at start-up
     const int count = std::min<int>(list.count, PlayerItemList::kMaxItems);
     for (int i = 0; i < count; ++i) {
         const PlayerItemEntry& item = list.items[i];
-        if (item.value5 != 0) {
-            const std::string expiry = FormatDateTime(item.value5);
-            m_records.SetItemExpiry(item.itemId, expiry);
-            PlayerWindows().SetPropExpiry(item.itemId, expiry);
-        }
-        if (item.value3 > 0) {
-            m_records.SetItemCount(item.itemId, item.value3);
-            PlayerWindows().SetProp(item.itemId, item.value3);
-        }
+        if (item.value5 != 0) m_bagDlg->SetValidity(item.itemId, FormatDateTime(item.value5));
+        if (item.value3 > 0) m_bagDlg->SetProp(item.itemId, item.value3);
     }
 }
 

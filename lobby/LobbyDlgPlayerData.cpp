@@ -6,12 +6,12 @@
 #include "lobby/LobbyDlg.h"
 
 void CLobbyDlg::CreatePlayerDataWnd() {
-    m_playerDataWnd = new CPlayerDataWnd(this);
+    m_playerDataWnd = std::make_unique<CPlayerDataWnd>(this);
     m_playerDataWnd->SetOwner(this);
     m_playerDataWnd->hide();
     m_playerDataWnd->BuildControls(m_skinFolder + "playerdata\\");
     m_playerDataWnd->move(226, 187);
-    SetCentrePage(kPlayerDataPage, m_playerDataWnd);
+    SetCentrePage(kPlayerDataPage, m_playerDataWnd.get());
 }
 
 void CLobbyDlg::ShowPlayerDataBase(const PlayerBaseInfo& base) {

@@ -84,7 +84,6 @@ void CLobbyDlg::RequestRegister(const std::string& account, const std::string& n
     if (!m_net || m_net->Registry() == nullptr) return;
     std::shared_ptr<CAuthClient> auth = m_net->Registry()->GetAuthClient();
     if (!auth) return;
-    m_registerAccount = account;
     RegisterReq req{};
     req.account = account;
     req.nickname = nickname;

@@ -11,10 +11,6 @@ namespace {
 constexpr int kLockButton = 1003;
 constexpr int kUnlockButton = 1004;
 
-bool IsRoomRequest(int requestId) {
-    return requestId == 13010 || requestId == 13080 || requestId == 13110 || requestId == 13130;
-}
-
 }  // namespace
 
 void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
@@ -26,14 +22,7 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
         default:
             break;
     }
-    if (IsRoomRequest(r.requestId)) {
-        if (m_roomResults) {
-            m_roomResults(roomId, r);
-        } else {
-            OnRoomResult(roomId, r);
-        }
-        return;
-    }
+    if (OnRoomResult(roomId, r)) return;  // 13010, 13080, 13110, 13130
     ResultContext context;
     if (r.requestId == 110) context.goodsPriceType = GetGoodsInfo(r.value1).pricetype;
     if (r.requestId == 120) {
@@ -61,7 +50,7 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             if (ok && MailBox() != nullptr) MailBox()->ClearAttachments(r.value1);
             break;
         case 10020:
-            if (ok) PlayerWindows().RegisterDone(m_registerAccount);
+            if (ok) OnRegisterDone();
             break;
         case 11020:
             if (ok) {
@@ -84,6 +73,7 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             break;
         case 11120:
             if (ok) PlayerWindows().ClearRechargeEdits();
+            if (ok) ClearRechargeDlgEdits();
             break;
         case 11130:
             if (ok) {

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <cstring>
 
+#include "account/SetWnd.h"
+#include "account/UserSettings.h"
 #include "base/LogThread.h"
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
@@ -11,12 +13,14 @@
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
 #include "lobby/TableFieldView.h"
+#include "lobby/UserSet.h"
 #include "room/GameDlgOwner.h"
 #include "room/GameModule.h"
 #include "room/InputDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "service/BagDlg.h"
 #include "skin/Displayed.h"
 #include "skin/HtmlView.h"
 #include "skin/WaitDlg.h"
@@ -88,7 +92,11 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
     // IGameDlgOwner
     QWidget* MainWindow() const override { return &m_lobby; }
     std::string LobbySkinFolder() const override { return m_lobby.m_skinFolder; }
-    std::string ScreenshotFolder() const override { return {}; }
+    std::string ScreenshotFolder() const override {
+        const std::string folder =
+            ReadUserSetValues(UserSetPath(GetExeDir(), m_lobby.m_self.account)).cutpath;
+        return IsUsableFolder(folder) ? folder : std::string();
+    }
     RoomInfo GetRoomInfo(int roomId) const override { return m_lobby.GetRoomInfo(roomId); }
     RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const override {
         return m_lobby.GetRoomPlayer(roomId, userId);
@@ -105,6 +113,17 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
     }
     void SendGameReady(int roomId) override { m_lobby.RequestGameReady(roomId); }
     Utility::CSoundPlayer* SoundPlayer() const override { return m_lobby.m_soundPlayer; }
+    void RequestChatMsg(int roomId, int kind, const std::string& sender, int64_t senderId,
+                        int64_t secondId, int number, const std::string& text) override {
+        m_lobby.RequestChatMsg(roomId, kind, sender, text, static_cast<int32_t>(senderId),
+                               static_cast<int32_t>(senderId >> 32), static_cast<int32_t>(secondId),
+                               static_cast<int32_t>(secondId >> 32), number);
+    }
+    int ChatInterval() const override { return m_lobby.ChatInterval(); }
+    int UserVipLevel() const override { return m_lobby.VipExpired() ? 0 : m_lobby.VipLevel(); }
+    bool BubbleOption() const override {
+        return m_lobby.m_setWnd != nullptr && m_lobby.m_setWnd->IsChecked(CSetWnd::kBubbleCheck);
+    }
 
     // The room page, as the room state reaches it.
     class Pages : public IRoomPages {
@@ -146,10 +165,13 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
         void SetNoticeOnce(const std::string& text) override {
             if (m_lobby.m_noticeBar != nullptr) m_lobby.m_noticeBar->SetText(text, 1, false);
         }
-        // The bag window does not exist yet.
-        bool HasBag() const override { return false; }
-        void AddProp(int, int) override {}
-        void SubProp(int, int) override {}
+        bool HasBag() const override { return m_lobby.m_bagDlg != nullptr; }
+        void AddProp(int itemId, int count) override {
+            if (m_lobby.m_bagDlg != nullptr) m_lobby.m_bagDlg->AddProp(itemId, count);
+        }
+        void SubProp(int itemId, int count) override {
+            if (m_lobby.m_bagDlg != nullptr) m_lobby.m_bagDlg->SubProp(itemId, count);
+        }
 
       private:
         CLobbyDlg& m_lobby;
@@ -259,9 +281,22 @@ IGameDlgOwner& CLobbyDlg::GameDlgOwner() {
 RoomPlayerInfo CLobbyDlg::GetRoomPlayer(int roomId, int64_t userId) const {
     return Rooms().GetRoomPlayer(roomId, userId);
 }
+std::vector<int64_t> CLobbyDlg::GetTablePlayers(int roomId, int table) const {
+    return Rooms().GetTablePlayers(roomId, table);
+}
 void CLobbyDlg::SetPlayerGameInfo(int64_t userId, const PlayerGameInfo& game) {
     Rooms().SetPlayerGameInfo(userId, game);
 }
+void CLobbyDlg::SetPlayerMatchPart(int64_t userId, const IntSix& alt) {
+    Rooms().SetPlayerMatchPart(userId, alt);
+}
+void CLobbyDlg::ResetRoomSeats(int roomId) { Rooms().ResetRoomSeats(roomId); }
+void CLobbyDlg::UpdatePlayerRow(int roomId, const RoomPlayerInfo& player) {
+    Rooms().UpdatePlayerRow(roomId, player);
+}
+IGameView* CLobbyDlg::GetGameDlg(int roomId) const { return Rooms().GetGameDlg(roomId); }
+std::vector<IGameView*> CLobbyDlg::GetGameDlgs() const { return Rooms().GetGameDlgs(); }
+void CLobbyDlg::DestroyGameDlgs() { Rooms().DestroyGameDlgs(); }
 void CLobbyDlg::SetPlayerGold(int64_t userId, int gold, int value5) {
     Rooms().SetPlayerGold(userId, gold, value5);
 }
@@ -288,6 +323,29 @@ void CLobbyDlg::RequestLoginGS(int roomId) {
     req.digest = m_self.digest;
     std::memcpy(req.token, m_self.token.data(), sizeof req.token);
     SendGsClientEnter(game.get(), req);
+}
+
+void CLobbyDlg::RequestChangeSeat(int roomId, int table, int seat, bool watch, bool withPassword,
+                                  const std::string& password) {
+    std::shared_ptr<CGameClient> game = GameOf(m_net.get(), roomId);
+    if (!game) return;
+    const int roomtype = GetRoomInfo(roomId).roomtype;
+    const RoomPlayerInfo own = Rooms().GetRoomPlayer(roomId, m_self.UserId());
+    const int ownTable = CRoomState::TableOf(own, roomtype);
+    ITableField* field = m_roomState->Views().tableField;
+    SeatChangeInfo req{};
+    req.roomId = roomId;
+    req.areaId = m_self.areaId;
+    req.userNumber = m_self.userNumber;
+    req.fromTable = ownTable;
+    req.fromSeat = CRoomState::SeatOf(own, roomtype);
+    req.flag1 = field != nullptr && field->IsTableLocked(ownTable) ? 1 : 0;
+    req.toTable = table;
+    req.toSeat = seat;
+    req.flag2 = withPassword ? 1 : 0;
+    req.password = password;
+    req.flag3 = watch ? 1 : 0;
+    SendPlayerChangeSeat(game.get(), req);
 }
 
 void CLobbyDlg::RequestPlayerAct(int roomId, int action, int64_t targetUserId) {

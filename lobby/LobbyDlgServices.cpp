@@ -7,6 +7,7 @@
 #include "lobby/MailBox.h"
 #include "lobby/MainTexts.h"
 #include "lobby/UserSet.h"
+#include "service/RechargeWnd.h"
 #include "util/Path.h"
 
 void CLobbyDlg::ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
@@ -28,6 +29,9 @@ void CLobbyDlg::ShowPage(QWidget* page) {
     }
     if (page != nullptr && page == m_centrePages[kMailPage] && MailBox() != nullptr) {
         MailBox()->ShowMailBox();
+    }
+    if (page != nullptr && page == m_centrePages[kRechargePage] && m_rechargeWnd) {
+        m_rechargeWnd->OpenPage();
     }
 }
 

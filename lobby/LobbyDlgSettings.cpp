@@ -8,10 +8,10 @@
 #include "account/SetWnd.h"
 #include "account/UserSettings.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/RoomState.h"
 #include "lobby/UserSet.h"
 #include "room/GameDlg.h"
 #include "room/RoomSetDlg.h"
-#include "room/RoomWnd.h"
 #include "room/TableWnd.h"
 #include "skin/MySlider.h"
 #include "util/Path.h"
@@ -33,9 +33,8 @@ std::vector<CGameDlg*> GameWindows() {
 }
 
 // The table view's room settings dialog, once the room page has made it.
-CRoomSetDlg* RoomSetDlgOf(const CRoomWnd* roomWnd) {
-    if (roomWnd == nullptr || roomWnd->TablePage() == nullptr) return nullptr;
-    return roomWnd->TablePage()->SetDlg();
+CRoomSetDlg* RoomSetDlgOf(const CTableWnd* tableView) {
+    return tableView != nullptr ? tableView->SetDlg() : nullptr;
 }
 
 }  // namespace
@@ -48,44 +47,51 @@ void CLobbyDlg::CreateSetWnd() {
     SetCentrePage(kSetPage, m_setWnd);
 }
 
+const RoomSetInfo& CLobbyDlg::RoomSet() const { return Rooms().RoomPreferences(); }
+
 RoomSetInfo CLobbyDlg::CollectRoomSet() const {
-    RoomSetInfo preferences = m_roomSet;
+    RoomSetInfo preferences = RoomSet();
     const bool watch = m_setWnd != nullptr && m_setWnd->IsChecked(CSetWnd::kWatchCheck);
     preferences.value1 = (preferences.value1 & ~kWatchBit) | (watch ? kWatchBit : 0);
+    // The table password of the room settings dialog is the preferences' text.
+    if (const CRoomSetDlg* roomSet = RoomSetDlgOf(TableView())) {
+        preferences.text = roomSet->GetPassword();
+    }
     return preferences;
 }
 
 void CLobbyDlg::ApplyRoomSet() {
     const RoomSetInfo preferences = CollectRoomSet();
-    if (preferences == m_roomSet) return;
-    m_roomSet = preferences;
-    RequestRoomSet(0, m_roomSet);
+    if (preferences == RoomSet()) return;
+    Rooms().SetRoomPreferences(preferences);
+    RequestRoomSet(0, preferences);
 }
 
 void CLobbyDlg::TakeLoadedUserSet() {
-    // 4. The room settings dialog (its preferences are not taken into RoomSetInfo yet).
-    if (CRoomSetDlg* roomSet = RoomSetDlgOf(m_roomWnd)) roomSet->LoadSettings();
+    // 4. The room settings dialog; its password is taken with the rest below.
+    if (CRoomSetDlg* roomSet = RoomSetDlgOf(TableView())) roomSet->LoadSettings();
     // 3.
-    if (m_setWnd == nullptr) return;
-    m_setWnd->LoadSettings();
-    if (m_soundPlayer != nullptr) {
-        m_soundPlayer->EnableMusic(m_setWnd->IsMusicChecked());
-        m_soundPlayer->SetEffectsOn(m_setWnd->IsSoundChecked());
-        // A stored volume outside 0..100 is not applied (the slider would show it clamped).
-        const int stored = ReadUserSetValues(CSetWnd::SettingsFile()).volume;
-        if (m_setWnd->Slider() == nullptr) {
-            m_soundPlayer->SetVolume(0);
-        } else if (stored >= 0 && stored <= 100) {
-            m_soundPlayer->SetVolume(m_setWnd->Slider()->value());
+    if (m_setWnd != nullptr) {
+        m_setWnd->LoadSettings();
+        if (m_soundPlayer != nullptr) {
+            m_soundPlayer->EnableMusic(m_setWnd->IsMusicChecked());
+            m_soundPlayer->SetEffectsOn(m_setWnd->IsSoundChecked());
+            // A stored volume outside 0..100 is not applied (the slider shows it clamped).
+            const int stored = ReadUserSetValues(CSetWnd::SettingsFile()).volume;
+            if (m_setWnd->Slider() == nullptr) {
+                m_soundPlayer->SetVolume(0);
+            } else if (stored >= 0 && stored <= 100) {
+                m_soundPlayer->SetVolume(m_setWnd->Slider()->value());
+            }
         }
     }
-    // The watch flag, kept without sending.
-    m_roomSet = CollectRoomSet();
+    // The preferences, kept without sending.
+    Rooms().SetRoomPreferences(CollectRoomSet());
 }
 
 void CLobbyDlg::BroadcastUserSet() {
     if (m_setWnd != nullptr) m_setWnd->LoadSettings();
-    if (CRoomSetDlg* roomSet = RoomSetDlgOf(m_roomWnd)) roomSet->LoadSettings();
+    if (CRoomSetDlg* roomSet = RoomSetDlgOf(TableView())) roomSet->LoadSettings();
     for (CGameDlg* game : GameWindows()) {
         if (game->SettingsDlg() != nullptr) game->SettingsDlg()->LoadSettings();
     }

@@ -7,7 +7,7 @@
 void CLobbyDlg::ShowShopDlg() {
     if (m_shopDlg == nullptr) return;
     m_shopDlg->show();
-    CentreOn(m_shopDlg, this);
+    CentreOn(m_shopDlg.get(), this);
 }
 
 void CLobbyDlg::ShowBagDlg() {
@@ -15,5 +15,5 @@ void CLobbyDlg::ShowBagDlg() {
     // Shown without taking the focus from the window that asked.
     m_bagDlg->setAttribute(Qt::WA_ShowWithoutActivating);
     m_bagDlg->show();
-    CentreOn(m_bagDlg, this);
+    CentreOn(m_bagDlg.get(), this);
 }

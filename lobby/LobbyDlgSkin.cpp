@@ -164,6 +164,7 @@ void CLobbyDlg::ApplySkin() {
     if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
     if (m_bagDlg != nullptr) m_bagDlg->ReloadSkin(folder + "bag\\");
     if (m_shopDlg != nullptr) m_shopDlg->ReloadSkin(folder + "shop\\");
+    ReloadRechargeSkins(folder);
     if (m_switchDlg) {
         // Its new list marks the skin it marked; the skin in use may be listed only there.
         m_switchDlg->ReloadSkin(folder + "switch\\");

@@ -39,28 +39,6 @@ CTableWnd* CLobbyDlg::TableView() const {
     return m_roomWnd != nullptr ? m_roomWnd->TablePage() : nullptr;
 }
 
-void CLobbyDlg::RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
-                                  const std::string& password) {
-    std::shared_ptr<CGameClient> game = GameClientOf(m_net.get(), roomId);
-    if (!game) return;
-    const std::optional<PlayerGameInfo> own = m_roomSelf ? m_roomSelf(roomId) : std::nullopt;
-    SeatChangeInfo info{};
-    info.roomId = roomId;
-    info.areaId = m_self.areaId;
-    info.userNumber = m_self.userNumber;
-    info.fromTable = own ? own->tableIndex : -1;
-    info.fromSeat = own ? own->seatIndex : -1;
-    const CTableWnd* view = TableView();
-    info.flag1 =
-        view != nullptr && view->Field() != nullptr && view->Field()->IsTableLocked(info.fromTable);
-    info.toTable = table;
-    info.toSeat = seat;
-    info.flag2 = psdFlag ? 1 : 0;
-    info.password.Set(password);
-    info.flag3 = watch ? 1 : 0;
-    SendPlayerChangeSeat(game.get(), info);
-}
-
 void CLobbyDlg::RequestQuickJoin(int roomId) {
     std::shared_ptr<CGameClient> game = GameClientOf(m_net.get(), roomId);
     if (!game) return;
@@ -70,6 +48,14 @@ void CLobbyDlg::RequestQuickJoin(int roomId) {
 void CLobbyDlg::OnSeatPsd(const SeatRequest& request) {
     RequestChangeSeat(request.room, request.table, request.seat, request.watch, true,
                       request.password);
+}
+
+void CLobbyDlg::OnLeaveTableAnswer(int button, int roomId) {
+    if (button != kOkButton) return;
+    // The view's back button is not pressed again after this: the room still has its game
+    // window until the posted leave is handled, so a second press would ask again, or leave
+    // twice.
+    Platform::PostMsg(this, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(roomId), LPARAM{3});
 }
 
 void CLobbyDlg::ShowSeatPassword(int roomId, int table, int seat, bool watch) {
@@ -91,4 +77,13 @@ std::optional<std::string> CLobbyDlg::LeaveConfirmText(int roomId) {
         return dlg->Dlg().GetLeaveConfirmText();
     }
     return std::string();
+}
+
+bool CLobbyDlg::IsInRoom() const {
+    return m_roomWnd != nullptr && m_roomWnd->CurrentPage() == CRoomWnd::kTablePage;
+}
+
+int CLobbyDlg::GetCurRoomId() const {
+    const CTableWnd* view = IsInRoom() ? TableView() : nullptr;
+    return view != nullptr && view->Field() != nullptr ? view->Field()->RoomId() : 0;
 }

@@ -4,6 +4,7 @@
 #include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/VipCountdown.h"
+#include "service/GiftBagDlg.h"
 
 void CLobbyDlg::OnTimer(int id) {
     switch (id) {
@@ -28,6 +29,10 @@ void CLobbyDlg::OnTimer(int id) {
         case IDT_LOBBY_DAILYWND:
             m_timers.KillTimer(IDT_LOBBY_DAILYWND);
             PlayerWindows().ShowGiftBag(x() + 340, y() + 330);
+            if (m_giftBagDlg) {
+                m_giftBagDlg->move(x() + 340, y() + 330);
+                m_giftBagDlg->show();
+            }
             break;
         case IDT_LOBBY_COUNTDOWN:
             OnCountdownTimer();

@@ -2,9 +2,9 @@
 // Every creator builds its window once from its folder of the current skin.
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
+#include "account/PlayerDataWnd.h"
 #include "account/RegisterDlg.h"
 #include "account/SwitchDlg.h"
-#include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "service/BagDlg.h"
@@ -33,14 +33,17 @@ void CLobbyDlg::CreateSubWindows() {
     InitGameList();  // 2
     InitPropList();  // 3
     // Rows 4 and 5 (tool buttons, web panels) come with their concerns, in this place.
-    CreateUpdateDlg();  // 6
-    CreateLoginDlg();   // 7
+    CreateUpdateDlg();    // 6
+    CreateLoginDlg();     // 7
     CreateRegisterDlg();  // 8
-    CreateTextTipDlg();  // 9
-    CreateMsgboxes();    // 10
-    CreatePsdDlg();      // 11
-    // Rows 12 to 18 (chat line, menu, faces, allowance, recharge, speaker, gift bag) likewise.
-    InitShopList();  // 19
+    CreateTextTipDlg();   // 9
+    CreateMsgboxes();     // 10
+    CreatePsdDlg();       // 11
+    CreateGetLowDlg();    // 15
+    CreateRechargeDlg();  // 16
+    CreateGiftBagDlg();   // 18
+    // Rows 12 to 14 and 17 (chat line, menu, faces, speaker) likewise.
+    InitShopList();       // 19
     CreateSwitchDlg();    // 20
     InitTaskList();       // 21
     CreateBigWheelDlg();  // 22
@@ -48,9 +51,9 @@ void CLobbyDlg::CreateSubWindows() {
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
-    CreateBankWnd();  // 27
-    CreateSetWnd();   // 28
-    // Row 29 (recharge page) likewise.
+    CreateBankWnd();      // 27
+    CreateSetWnd();       // 28
+    CreateRechargeWnd();  // 29
     CreateMailWnd();  // 30
 }
 
@@ -70,6 +73,19 @@ void CLobbyDlg::CreateLoginDlg() {
 void CLobbyDlg::CreateBankWnd() {
     m_bankWnd = std::make_unique<CBankWnd>(this);
     m_bankWnd->SetOwner(this);
+    BankLobbyCalls calls;
+    calls.requestBankInOut = [this](int kind, int amount, const std::string& digest) {
+        RequestBankInOut(kind, amount, digest);
+    };
+    calls.requestBankTransfer = [this](int user, int amount, const std::string& digest) {
+        RequestBankTransfer(user, amount, digest);
+    };
+    calls.requestModifyPassword = [this](int kind, const std::string& oldDigest,
+                                         const std::string& newDigest) {
+        RequestModifyPassword(kind, oldDigest, newDigest);
+    };
+    calls.isInRoom = [this] { return IsInRoom(); };
+    m_bankWnd->SetLobbyCalls(std::move(calls));
     m_bankWnd->hide();
     m_bankWnd->BuildControls(m_skinFolder + "bank\\");
     m_bankWnd->move(226, 187);
@@ -92,16 +108,13 @@ void CLobbyDlg::DestroySubWindows() {
     m_registerDlg.reset();
     m_switchDlg.reset();
     // The shop and the bag draw from the caches that OnDestroy frees next.
-    delete m_shopDlg;
-    m_shopDlg = nullptr;
-    delete m_bagDlg;
-    m_bagDlg = nullptr;
+    m_shopDlg.reset();
+    m_bagDlg.reset();
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
     SetCentrePage(kMailPage, nullptr);
     SetCentrePage(kPlayerDataPage, nullptr);
-    delete m_playerDataWnd;
-    m_playerDataWnd = nullptr;
+    m_playerDataWnd.reset();
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();

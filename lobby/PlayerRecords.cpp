@@ -33,18 +33,3 @@ TaskProgress MakeTaskProgress(const TaskEntry& entry, int64_t nowMs) {
     task.progress = TaskProgressValue(entry);
     return task;
 }
-
-void CPlayerRecords::SetItemCount(int32_t itemId, int32_t count) {
-    if (m_items.find(itemId) == m_items.end()) m_itemOrder.push_back(itemId);
-    m_items[itemId] = count;
-}
-
-int32_t CPlayerRecords::ItemCount(int32_t itemId) const {
-    const auto it = m_items.find(itemId);
-    return it == m_items.end() ? 0 : it->second;
-}
-
-std::string CPlayerRecords::ItemExpiry(int32_t itemId) const {
-    const auto it = m_expiry.find(itemId);
-    return it == m_expiry.end() ? std::string() : it->second;
-}

@@ -1,9 +1,8 @@
 // IPlayerWindows: what the lobby's player handlers and request results tell the windows that
-// show the player's items, tasks and rewards (bag, task window, register window, recharge
-// window, lucky wheel, gift bag). Those windows implement it when they exist; every operation
-// does nothing by default, and the main window keeps the player's state all the same. (The mail
-// page and the player data page have their own ways in: IMailBox, ShowPlayerDataBase.)
-// User-interface thread.
+// show the player's tasks and rewards (task window, recharge window, lucky wheel, gift bag).
+// Those windows implement it when they exist; every operation does nothing by default, and the
+// main window keeps the player's state all the same. (The bag, the mail page, the player data
+// page and the sign-up window have their own ways in.) User-interface thread.
 #pragma once
 
 #include <optional>
@@ -16,15 +15,10 @@ class IPlayerWindows {
   public:
     virtual ~IPlayerWindows() = default;
 
-    // bag
-    virtual void SetProp(int /*itemId*/, int /*count*/) {}
-    virtual void SetPropExpiry(int /*itemId*/, const std::string& /*text*/) {}
     // task window: the definition of a task; nullopt while there is no task window
     virtual std::optional<TaskInfo> GetTaskInfo(int /*taskId*/) { return std::nullopt; }
     virtual void UpdateTaskState(const TaskProgress&) {}
     virtual void RebuildTaskList() {}
-    // An account was registered: the register window resets and the login window takes it.
-    virtual void RegisterDone(const std::string& /*account*/) {}
     // A card was accepted: the recharge window empties its edits.
     virtual void ClearRechargeEdits() {}
     virtual void StartSpin(int /*prizeId*/) {}

@@ -87,15 +87,17 @@ LeaveChoice ChooseCloseAction(const std::string& question, int roomtype, int mat
     return {};
 }
 
-LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus) {
+LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus, bool signedUp) {
     switch (roomtype) {
         case ROOMTYPE_TABLE:
             return {LeaveChoice::Kind::StandUp, 0, 0, {}};
         case ROOMTYPE_NOTABLE:
             return Post(3);
         case ROOMTYPE_MATCH:
-            // sign-up open: close and withdraw; started: close and send the action
-            return Post(matchStatus == 1 ? 5 : matchStatus == 2 ? 3 : 1);
+            // sign-up open: close and withdraw (flag 4 flips the sign-up, so only a player
+            // signed up gets it); started: close and send the action
+            if (matchStatus == 1) return Post(signedUp ? 5 : 1);
+            return Post(matchStatus == 2 ? 3 : 1);
         default:
             return {};
     }
@@ -221,6 +223,7 @@ void CGameDlg::BuildControls(const std::string& skinDir, int roomId) {
     m_bankDlg->BuildControls(skinDir, roomId);
     m_settingsDlg = new CSetDlg(this);
     m_settingsDlg->BuildControls(skinDir);
+    BuildBubbles(skinDir);
 }
 
 void CGameDlg::LoadGame(RoomInfo room) {
@@ -508,7 +511,7 @@ void CGameDlg::LeaveGame(bool force) {
         return;
     }
     const RoomInfo room = m_owner.GetRoomInfo(m_roomId);
-    Apply(ChooseLeaveGame(room.roomtype, room.status));
+    Apply(ChooseLeaveGame(room.roomtype, room.status, room.bsignup));
 }
 
 void CGameDlg::SendPlayerReady() {
@@ -578,8 +581,31 @@ void CGameDlg::ShowBank(bool show) {
     }
 }
 
-LRESULT CGameDlg::OnMessage(UINT /*id*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
-    // The chat line, the strip's commands, the faces, the list notices, the menus and the
-    // props list are handled by the chat and props features of the window.
+LRESULT CGameDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
+    switch (id) {
+        case WM_LOBBY_CHATINPUT:
+            if (wParam != 0) {
+                OnChatInput(*reinterpret_cast<const std::string*>(wParam),
+                            static_cast<int>(lParam));
+            }
+            break;
+        case WM_TIPLINK_NUMBER:
+            OnPhraseChosen(static_cast<int>(wParam), static_cast<int>(lParam));
+            break;
+        case WM_GAMEBTNCMD:
+            OnStripCommand(static_cast<int>(wParam));
+            break;
+        case WM_LOBBY_PLAYERMENU:
+            if (lParam != 0) {
+                const auto* choice = reinterpret_cast<const PlayerMenuChoice*>(lParam);
+                OnPlayerMenu(choice->Context64(), choice->id);
+            }
+            break;
+        case WM_LOBBY_FACE:
+            OnFace(static_cast<int>(wParam));
+            break;
+        default:
+            break;
+    }
     return 0;
 }

@@ -18,6 +18,7 @@
 
 #include "lobby/RoomInfo.h"
 #include "platform/WindowMessage.h"
+#include "room/GameChatRules.h"
 #include "room/GameModule.h"
 #include "skin/SkinWindow.h"
 #include "skin/TipItem.h"
@@ -57,8 +58,8 @@ struct LeaveChoice {
 // room stands up; a room without tables sends the player action.
 LeaveChoice ChooseCloseAction(const std::string& question, int roomtype, int matchStatus,
                               int userStatus);
-// The module's LeaveGame(false): by the room's type (and a match room's status).
-LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus);
+// The module's LeaveGame(false): by the room's type (and a match room's status and sign-up).
+LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus, bool signedUp);
 // The quick chat phrases of a pun.ini: [pun] punnum texts under "pun<i>", i from 0 (a missing
 // key is an empty text); at most maxCount of them.
 std::map<int, std::string> ReadPhrases(const std::string& iniFile, int maxCount);
@@ -105,6 +106,30 @@ class CGameDlg : public CSkinWindow<QDialog>,
     void ToggleInputLine(bool placeOnly, const std::string& text = {});
     // Enter: sends the open input line, or opens it.
     void OnOK();
+
+    // A chat line for this window: the pane's line of its kind, a phrase's sound, a bubble
+    // over the sender's seat, and kind 12 for the module. secondId is not used.
+    void OnChatMsg(int kind, const std::string& name, int number, const std::string& text,
+                   int64_t senderId, int64_t secondId);
+    // The bubble filed under a seat position, shown at the window's corner plus its anchor.
+    // An unknown position shows nothing.
+    void ShowBubble(int position, const std::string& text);
+    CBubbleDlg* Bubble(int position) const;
+    // The input line's text: refused above 60 GBK bytes and by the flood gate, else sent.
+    void OnChatInput(const std::string& text, int kind);
+    // A phrase from the phrase list: the flood gate, then its text with the voice's number.
+    void OnPhraseChosen(int kind, int number);
+    // A face from the picker: "[:<n>]" at the end of the input line, opening it.
+    void OnFace(int face);
+    // A button of the button strip: show or hide the chat pane, open or close the input line,
+    // show or hide the face picker, empty the chat view.
+    void OnStripCommand(int id);
+    // A player menu command on a target: friends and the blacklist are not there yet; 5
+    // kicks the target from the table when the user's VIP level allows it.
+    void OnPlayerMenu(int64_t target, int command);
+    // The flood gate's clock (tests inject one).
+    void SetChatClock(CChatGate::Clock clock) { m_chatGate = CChatGate(std::move(clock)); }
+    QPoint BubbleAnchor(int position) const;
 
     void OnBtnClick(int id) override;
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;
@@ -178,6 +203,8 @@ class CGameDlg : public CSkinWindow<QDialog>,
     void Apply(const LeaveChoice& choice);
     void StandUp();
     void AddColoredLine(const std::string& text, int channel);
+    // The [bubble] bubbles of the skin, one per seat position.
+    void BuildBubbles(const std::string& skinDir);
 
     IGameDlgOwner& m_owner;
     bool m_hasTaskIcon = false;
@@ -203,6 +230,7 @@ class CGameDlg : public CSkinWindow<QDialog>,
     int m_lastHoverButton = 0;
     std::string m_gamekey;
     std::map<int, std::string> m_phrases;
+    CChatGate m_chatGate;
     CreateGameWndFn m_createGameWnd = nullptr;
     DestroyGameWndFn m_destroyGameWnd = nullptr;
     IGameWnd* m_gameWnd = nullptr;

@@ -44,6 +44,21 @@ class IGameDlgOwner {
     // MSGGSGAMEREADY.
     virtual void SendGameReady(int roomId) = 0;
 
+    // MSGGSCHAT on the room's game client: the kind as channel, the sender's name and id, a
+    // second id, the line's further value and the text.
+    virtual void RequestChatMsg(int roomId, int kind, const std::string& sender, int64_t senderId,
+                                int64_t secondId, int number, const std::string& text) = 0;
+    // The downloaded configuration's chat interval in seconds ("chatspace").
+    virtual int ChatInterval() const = 0;
+
+    // The user's VIP level, 0 when it has expired.
+    virtual int UserVipLevel() const = 0;
+    // MSGGSPLAYERACT: a player action (2 kicks from the table) on a target in the room.
+    virtual void RequestPlayerAct(int roomId, int action, int64_t targetUserId) = 0;
+
+    // The settings page's bubble option ([set] "bubble"); off while there is no such page.
+    virtual bool BubbleOption() const { return false; }
+
     // The process's sound player; null when audio did not open.
     virtual Utility::CSoundPlayer* SoundPlayer() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "room/PsdDlg.h"
 
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -122,6 +123,14 @@ void CPsdDlg::Close() {
     if (m_edit != nullptr) m_edit->clear();
     m_request = SeatRequest{};
     hide();
+}
+
+void CPsdDlg::hideEvent(QHideEvent* event) {
+    CSkinWindow::hideEvent(event);
+    // A window system's own hiding (the main window minimized) keeps what was typed.
+    if (event->spontaneous()) return;
+    if (m_edit != nullptr) m_edit->clear();
+    m_request = SeatRequest{};
 }
 
 void CPsdDlg::paintEvent(QPaintEvent* event) {

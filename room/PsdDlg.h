@@ -55,6 +55,8 @@ class CPsdDlg : public CSkinWindow<QDialog> {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // Hidden by its owner too (the room page left): the typed password and the request go.
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void ReadColours(const std::string& skinDir);

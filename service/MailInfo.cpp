@@ -98,12 +98,12 @@ MailInfo MailInfoFromEntry(const PlayerMailEntry& entry) {
     mail.sender = entry.sender.Str();
     mail.time = entry.value6;
     mail.read = entry.value5;
-    std::vector<std::string> pieces;
-    const int count = SplitString(entry.attachment.Str(), ',', pieces);
+    std::vector<std::string> parts;
+    const int count = SplitString(entry.attachment.Str(), ',', parts);
     mail.itemCount = count < MailInfo::kMaxItems ? count : MailInfo::kMaxItems;
     for (int i = 0; i < mail.itemCount; ++i) {
         std::vector<std::string> fields;
-        if (SplitString(pieces[static_cast<size_t>(i)], ':', fields) != 3) continue;
+        if (SplitString(parts[static_cast<size_t>(i)], ':', fields) != 3) continue;
         mail.items[static_cast<size_t>(i)] = {AtoiText(fields[1]), AtoiText(fields[2])};
     }
     return mail;

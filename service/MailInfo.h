@@ -44,8 +44,8 @@ MailBytes EncodeMailInfo(const MailInfo& mail);
 bool DecodeMailInfo(std::string_view bytes, MailInfo& out);
 // itemCount into 0..3; the pairs at and after it become zero.
 void ClampItems(MailInfo& mail);
-// The header of a received mail: id, title, sender, time and read flag from the entry, param1
-// and param2 from its third and fourth values, and the pairs from its attachment text
-// ("x:item:count" pieces joined by ','; the count of pieces, at most 3, is the item count; a
-// piece without exactly three fields leaves its pair zero).
+// The header of a received mail: id, title and sender from the entry, time from its value6,
+// the read flag from its value5, param1 and param2 from its value3 and value4, and the pairs
+// from its attachment text ("x:item:count" parts joined by ','; the count of parts, at most 3,
+// is the item count; a part without exactly three fields leaves its pair zero).
 MailInfo MailInfoFromEntry(const PlayerMailEntry& entry);

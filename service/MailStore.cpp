@@ -22,12 +22,12 @@ namespace {
 constexpr char kSection[] = "mail";
 constexpr char kKey[] = "mails";
 
-// A whole decimal id ("-3" included); nothing for any other piece.
-std::optional<int> ParseId(const std::string& piece) {
+// A whole decimal id ("-3" included); nothing for any other field.
+std::optional<int> ParseId(const std::string& field) {
     int id = 0;
-    const char* end = piece.data() + piece.size();
-    const auto [at, error] = std::from_chars(piece.data(), end, id);
-    if (piece.empty() || error != std::errc() || at != end) return std::nullopt;
+    const char* end = field.data() + field.size();
+    const auto [at, error] = std::from_chars(field.data(), end, id);
+    if (field.empty() || error != std::errc() || at != end) return std::nullopt;
     return id;
 }
 
@@ -74,10 +74,10 @@ void CMailStore::LoadMailStore(const std::string& programDir, const std::string&
     // 4. The whole value, however many ids it holds.
     std::string ids;
     ReadProfileString(kSection, kKey, index, static_cast<size_t>(-1), ids);
-    std::vector<std::string> pieces;
-    SplitString(ids, ',', pieces);
-    for (const std::string& piece : pieces) {
-        const std::optional<int> id = ParseId(piece);
+    std::vector<std::string> fields;
+    SplitString(ids, ',', fields);
+    for (const std::string& field : fields) {
+        const std::optional<int> id = ParseId(field);
         if (!id) continue;
         std::string bytes;
         if (!ReadFile(HeaderPath(*id), bytes)) continue;

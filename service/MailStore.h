@@ -28,7 +28,7 @@ class CMailStore {
     // The store of account below programDir (ending in '/'): the list emptied, the folder and
     // its index made when missing (programDir's mail/ must exist), every listed header loaded.
     // The account becomes one folder name inside mail/ whatever it holds. The index is read
-    // whole; a piece that is not a decimal id is skipped.
+    // whole; an entry of it that is not a decimal id is skipped.
     void LoadMailStore(const std::string& programDir, const std::string& account);
 
     // The header into the list: an entry of the same id is replaced (its display state

@@ -96,7 +96,6 @@ class CMailWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback, public
 
     // State the tests read.
     const CMailStore& Store() const { return m_store; }
-    CMailStore& Store() { return m_store; }
     int PageIndex() const { return m_page; }
     int PageCount() const;
     std::optional<int> OpenMailId() const { return m_openId; }

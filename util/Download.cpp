@@ -60,6 +60,11 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
     return file->Write(data, size * count) ? size * count : 0;
 }
 
+int PollCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* options = static_cast<const DownloadOptions*>(user);
+    return options->cancel() ? 1 : 0;
+}
+
 // One transfer into file; true when it completed and, over HTTP, the answer was 2xx.
 bool Transfer(const std::string& url, CReplacingFile& file, const DownloadOptions& options) {
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
@@ -70,6 +75,11 @@ bool Transfer(const std::string& url, CReplacingFile& file, const DownloadOption
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &file);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    if (options.cancel) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &PollCancel);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &options);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     if (!ApplyDownloadOptions(h, options)) {
         Log("DownloadToFile: the protocols cannot be limited", LOG_ERROR);
         return false;

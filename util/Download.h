@@ -2,6 +2,7 @@
 // the whole transfer; any thread, no shared state besides libcurl's one-time global set-up.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct DownloadOptions {
@@ -10,6 +11,9 @@ struct DownloadOptions {
     // lowSpeedSeconds seconds in a row (a stalled server).
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 15;
+    // Polled about once a second during the transfer (and at every progress step); true gives
+    // the transfer up, which then fails.
+    std::function<bool()> cancel;
 };
 
 // libcurl's process-wide set-up, done once whichever thread asks first; false when it failed.

@@ -15,6 +15,8 @@
 #include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LogCapture.h"
+#include "testing/peer/AnswerBodies.h"
+#include "testing/peer/FrameCutter.h"
 
 namespace {
 
@@ -197,6 +199,11 @@ TEST_F(BankDlgTest, ATakeOutGoesOnTheRoomsOwnGameLinkOnly) {
     EXPECT_EQ(sent[0].body, TakeOutBody(700));
     EXPECT_TRUE(Received(rooms[0], MSGBANKINOUT).empty());
     EXPECT_TRUE(Received(lobby, MSGBANKINOUT).empty());
+    // The game server's fresh values on that link bring the dialog's bank gold up to date.
+    const int values[7] = {0, 0, 700, 4300, 0, 0, 0};
+    rooms[1].Send(0,
+                  Peer::EncodeFrame(MSGPLAYERVALUE, Peer::PlayerValueBody(kAreaId, kUser, values)));
+    ASSERT_TRUE(NetTest::PumpUntil([&] { return bank->BankGoldText().text == "4300"; }));
     // Neither the password nor its digest reached the log.
     const std::vector<std::string> texts = log.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "the game bank's take-out starts"),

@@ -16,6 +16,7 @@
 #include "account/StorageWnd.h"
 #include "account/TakeOutWnd.h"
 #include "account/TransferWnd.h"
+#include "service/RechargeWnd.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/LogCapture.h"
 #include "skin/IBtnGroup.h"
@@ -194,9 +195,12 @@ TEST_F(BankWndTest, ButtonsThatAnswerWithANoticeOrLeaveThePage) {
     EXPECT_EQ(boxes.boxes[1].code, 3);
     EXPECT_EQ(boxes.boxes[1].face, 1);
     EXPECT_EQ(boxes.boxes[1].text, "该功能暂未开放");
-    // No recharge page yet: the bank stays.
+    // The recharge page takes the bank's place.
     Click(bank, bank->Buttons(), CBankWnd::kRechargeBtn);
-    EXPECT_TRUE(bank->isVisible());
+    EXPECT_FALSE(bank->isVisible());
+    ASSERT_NE(dlg.RechargeWnd(), nullptr);
+    EXPECT_TRUE(dlg.RechargeWnd()->isVisible());
+    ShowBank();
     // Back hides the bank.
     Click(bank, bank->Buttons(), CBankWnd::kBackBtn);
     EXPECT_FALSE(bank->isVisible());

@@ -125,21 +125,32 @@ TEST_F(LobbySignUp, ANewUserSignsUpFromTheLoginWindowAndLogsInWithThatAccount) {
     login->OnBtnClick(CLoginDlg::kRegisterBtn);
     ASSERT_TRUE(reg->isVisible());
     EXPECT_LE((reg->geometry().center() - login->geometry().center()).manhattanLength(), 2);
-    const std::pair<QLineEdit*, QString> fields[] = {
-        {reg->AccountEdit(), "newbie1"},
-        {reg->PasswordEdit(), "secret1"},
-        {reg->RepeatEdit(), "secret1"},
-        {reg->NicknameEdit(), QString::fromUtf8("新玩家")},
-        {reg->CodeEdit(), QString::fromStdString(reg->Code())},
+    auto fill = [reg](const QString& account, const QString& nickname) {
+        const std::pair<QLineEdit*, QString> fields[] = {
+            {reg->AccountEdit(), account},
+            {reg->PasswordEdit(), "secret1"},
+            {reg->RepeatEdit(), "secret1"},
+            {reg->NicknameEdit(), nickname},
+            {reg->CodeEdit(), QString::fromStdString(reg->Code())},
+        };
+        for (const auto& [edit, text] : fields) {
+            edit->clear();
+            Type(edit, text);
+        }
     };
-    for (const auto& [edit, text] : fields) Type(edit, text);
+    // A taken account: the server's refusal is told and the window stays filled.
+    fill("tester", QString::fromUtf8("新玩家"));
     reg->OnBtnClick(CRegisterDlg::kRegisterBtn);
-    EXPECT_TRUE(boxes.boxes.empty());
-    const auto signUp = Received("MSGAUTHREGISTER");
-    ASSERT_TRUE(signUp);
-    EXPECT_EQ(signUp->Field("account"), "newbie1");
-    // The server took it: the window empties and hides, the login window has the account.
-    lobby.OnRegisterDone();
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(boxes.boxes.back().text, "注册失败，注册用户名已经存在");
+    EXPECT_TRUE(reg->isVisible());
+    EXPECT_EQ(reg->AccountEdit()->text(), "tester");
+    EXPECT_EQ(reg->PasswordEdit()->text(), "secret1");
+    // A new one: told, the window empties and hides, the login window has the account.
+    fill("newbie1", QString::fromUtf8("新玩家"));
+    reg->OnBtnClick(CRegisterDlg::kRegisterBtn);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.boxes.size() == 2; }));
+    EXPECT_EQ(boxes.boxes.back().text, "帐号注册成功，请尽快完善资料");
     EXPECT_FALSE(reg->isVisible());
     EXPECT_TRUE(reg->AccountEdit()->text().isEmpty());
     EXPECT_TRUE(reg->PasswordEdit()->text().isEmpty());
@@ -152,6 +163,7 @@ TEST_F(LobbySignUp, ANewUserSignsUpFromTheLoginWindowAndLogsInWithThatAccount) {
     EXPECT_EQ(loggedIn->Field("account"), "newbie1");
     EXPECT_EQ(loggedIn->Field("digest"), "ok");
     EXPECT_EQ(lobby.Self().account, "newbie1");
+    ASSERT_TRUE(PumpUntil([&] { return lobby.Self().userNumber != 0; }));
 }
 
 TEST_F(LobbySignUp, ASkinSwitchReloadsBothAndMarksTheNewSkinByName) {

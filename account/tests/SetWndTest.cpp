@@ -308,6 +308,10 @@ TEST_F(SetWndLinkedTest, AChangedWatchOptionGoesToEveryGameServerOnce) {
     ClickButton(game, game->Buttons(), CGameDlg::kSetButton);
     ClickButton(set, set->Buttons(), CSetDlg::kOkBtn);
     for (const Testing::CTcpPeer& room : rooms) EXPECT_EQ(Received(room, MSGGSROOMSET).size(), 2u);
+    // Entering a room sends the preferences as they stand.
+    dlg.EnterRoom(kRooms[1]);
+    ASSERT_TRUE(WaitFor(rooms[1], MSGGSROOMSET, 3));
+    EXPECT_EQ(Received(rooms[1], MSGGSROOMSET).back().body, RoomSetBody(1));
 }
 
 }  // namespace

@@ -28,29 +28,6 @@ inline std::string BinaryDir() { return qEnvironmentVariable("LOBBY_BINARY_DIR")
 // The generated skin folder of the test game.
 inline std::string TestGameSkin() { return BinaryDir() + "/games/testgame/dlg/"; }
 
-// The main window's side of a game window, taken from the main window itself.
-class LobbyGameOwner : public IGameDlgOwner {
-  public:
-    explicit LobbyGameOwner(CLobbyDlg& lobby) : m_lobby(lobby) {}
-    QWidget* MainWindow() const override { return &m_lobby; }
-    int64_t UserId() const override { return m_lobby.Self().UserId(); }
-    std::string LobbySkinFolder() const override { return m_lobby.SkinFolder(); }
-    std::string ScreenshotFolder() const override { return {}; }
-    RoomInfo GetRoomInfo(int roomId) const override { return m_lobby.GetRoomInfo(roomId); }
-    RoomPlayerInfo GetRoomPlayer(int, int64_t) const override { return RoomPlayerInfo{}; }
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param) override {
-        m_lobby.ShowMsgBox(code, face, buttons, text, param);
-    }
-    void RequestChangeSeat(int, int, int, bool, const std::string&) override {}
-    void RequestPlayerState(int, int) override {}
-    void RequestGameMsg(int, int, const void*) override {}
-    void SendGameReady(int) override {}
-    Utility::CSoundPlayer* SoundPlayer() const override { return m_lobby.SoundPlayer(); }
-
-  private:
-    CLobbyDlg& m_lobby;
-};
-
 class SettingsFixture : public LobbyTest::LobbyDlgTest {
   protected:
     static constexpr char kAccount[] = "tester";
@@ -76,7 +53,7 @@ class SettingsFixture : public LobbyTest::LobbyDlgTest {
         return IniReadString("set", key, UserFile());
     }
     // A room of the test game in the main window's store, and its game window built and loaded
-    // as the main window does it (hidden).
+    // as the main window's game-window factory does it (hidden), from the build's test game.
     CGameDlg* OpenGame(int roomId) {
         const std::string module = home.File("games/testgame/testgame.so");
         std::filesystem::create_directories(home.File("games/testgame"));
@@ -88,7 +65,7 @@ class SettingsFixture : public LobbyTest::LobbyDlgTest {
         room.gamekey = "testgame";
         room.roomname = "房间" + std::to_string(roomId);
         if (!dlg.UpdateRoomInfo(roomId, room)) dlg.AddRoomInfo(roomId, room);
-        games.push_back(std::make_unique<CGameDlg>(owner));
+        games.push_back(std::make_unique<CGameDlg>(dlg.GameDlgOwner()));
         CGameDlg* game = games.back().get();
         game->BuildControls(TestGameSkin(), roomId);
         game->LoadGame(dlg.GetRoomInfo(roomId));
@@ -113,7 +90,6 @@ class SettingsFixture : public LobbyTest::LobbyDlgTest {
     LobbyTest::TestLobbyDlg dlg;
     LobbyTest::MsgBoxRecorder boxes;
     CSetWnd* page = nullptr;
-    LobbyGameOwner owner{dlg};
     std::vector<std::unique_ptr<CGameDlg>> games;
 };
 

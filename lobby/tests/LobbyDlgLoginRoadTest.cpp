@@ -14,6 +14,8 @@
 #include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/ToolButtonDlg.h"
+#include "service/BagDlg.h"
+#include "service/BagItems.h"
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
@@ -31,15 +33,6 @@ using namespace std::chrono_literals;
 constexpr char kDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";  // tester's
 constexpr char kWrongDigest[] = "00000000000000000000000000000000";
 
-// The windows of the player's data: what reached them.
-class WindowsSeen : public IPlayerWindows {
-  public:
-    void SetProp(int item, int count) override {
-        calls.push_back("prop " + std::to_string(item) + " " + std::to_string(count));
-    }
-    std::vector<std::string> calls;
-};
-
 class LoginRoad : public LobbyTest::LobbyDlgTest {
   protected:
     void SetUp() override {
@@ -51,7 +44,6 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.AddToolButtons(home.File("resource/common/btn_cls.png"));
         dlg.SetMsgBoxTarget(&boxes);
-        dlg.SetPlayerWindows(&windows);
         ASSERT_TRUE(PumpUntil([&] { return Registry().GetAuthClient() != nullptr; }));
     }
     void TearDown() override {
@@ -89,7 +81,6 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
     Peer::CLocalPlatform platform;
     LobbyTest::ToolButtonDlg dlg;
     MsgBoxRecorder boxes;
-    WindowsSeen windows;
 };
 
 TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
@@ -137,12 +128,13 @@ TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
     EXPECT_FALSE(dlg.Text(CLobbyDlg::kLevelText).text.empty());
     EXPECT_EQ(dlg.Level().title, dlg.Text(CLobbyDlg::kLevelText).text);
     // Items, mails and tasks kept for their windows.
-    EXPECT_EQ(dlg.Records().ItemCount(21), 2);
-    EXPECT_EQ(dlg.Records().ItemCount(22), 5);
-    EXPECT_FALSE(dlg.Records().ItemExpiry(22).empty());
+    ASSERT_NE(dlg.BagDlg(), nullptr);
+    EXPECT_EQ(dlg.BagDlg()->GetPropCount(21), 2);
+    EXPECT_EQ(dlg.BagDlg()->GetPropCount(22), 5);
+    EXPECT_EQ(dlg.BagDlg()->GetPropCount(200), 1);
+    EXPECT_FALSE(dlg.BagDlg()->Items().Validity(22).empty());
     ASSERT_EQ(dlg.Records().Tasks().count(301), 1u);
-    // The windows are told: the bag's seam, the mail page with the account's store.
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"prop 21 2", "prop 22 5", "prop 200 1"}));
+    // The mail page with the account's store.
     ASSERT_NE(dlg.MailWnd(), nullptr);
     const CMailStore& mails = dlg.MailWnd()->Store();
     ASSERT_EQ(mails.Mails().size(), 1u);

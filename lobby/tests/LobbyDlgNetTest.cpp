@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "account/LoginDlg.h"
 #include "lobby/LobbyNet.h"
@@ -90,6 +91,25 @@ TEST_F(LobbyDlgNet, StartUpConnectsTheAuthenticationServerAndHandsItsMessagesOn)
     EXPECT_EQ(dlg.chats, std::vector<std::string>{"x@0"}) << "a common id from any server";
 
     dlg.OnDestroy();
+    EXPECT_TRUE(authPeer.WaitForPeerClosed(0));
+}
+
+// A window dropped without its OnDestroy while the dispatcher waits in a send to it: the
+// destructor closes the gate first and returns instead of joining a thread that waits for it.
+TEST_F(LobbyDlgNet, DroppingTheWindowWithoutOnDestroyDoesNotWaitForABlockedSend) {
+    auto dlg = std::make_unique<NetLobbyDlg>();
+    ASSERT_TRUE(dlg->OnInitDialog());
+    ASSERT_TRUE(authPeer.WaitForConnections(1));
+    ASSERT_TRUE(PumpUntil([&] {
+        auto auth = dlg->Net()->Registry()->GetAuthClient();
+        return auth && auth->IsFlushed();
+    }));
+    ChatInfo chat{};
+    chat.text = "x";
+    authPeer.Send(0, Frame(MSGCHAT, Encode(WriteChatInfo, chat)));
+    // Nothing pumps this thread now: the hand-off of the chat line waits for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    dlg.reset();
     EXPECT_TRUE(authPeer.WaitForPeerClosed(0));
 }
 

@@ -5,13 +5,22 @@
 #include <QLineEdit>
 #include <filesystem>
 
+#include "account/PlayerBaseDataWnd.h"
+#include "account/PlayerDataWnd.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ToolButtonDlg.h"
+#include "room/RoomField.h"
 #include "room/RoomSetDlg.h"
+#include "room/RoomSettings.h"
+#include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "service/BagDlg.h"
+#include "service/BagItems.h"
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
+#include "testing/ScopedEnv.h"
+#include "util/TimeUtil.h"
 
 namespace {
 
@@ -25,10 +34,6 @@ constexpr int64_t kNow = 1767225600;  // seconds
 // The windows' side: every call, as a line.
 class WindowsRecorder : public IPlayerWindows {
   public:
-    void SetProp(int item, int count) override { Add("prop", item, count); }
-    void SetPropExpiry(int item, const std::string& text) override {
-        calls.push_back("expiry " + std::to_string(item) + " " + text);
-    }
     std::optional<TaskInfo> GetTaskInfo(int id) override {
         TaskInfo info;
         info.id = id;
@@ -89,6 +94,12 @@ class LobbyDlgPlayer : public LobbyTest::LobbyDlgTest {
         return r;
     }
     IBtnGroup& Buttons() { return *dlg.ButtonGroup(); }
+    // A text of the player data page's base-data page.
+    std::string DataPageText(CPlayerBaseDataWnd::Item item) const {
+        const CPlayerDataWnd* page = dlg.PlayerDataWnd();
+        if (page == nullptr || page->BaseDataWnd() == nullptr) return "(no page)";
+        return page->BaseDataWnd()->ItemText(item).text;
+    }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
         for (const RecordedBox& box : boxes.boxes) texts.push_back(box.text);
@@ -110,7 +121,7 @@ TEST_F(LobbyDlgPlayer, ABaseRecordOfAnotherPlayerChangesNothing) {
     EXPECT_EQ(dlg.Text(CLobbyDlg::kNicknameText).text, nickname);
     EXPECT_FALSE(dlg.HasSafePassword());
     EXPECT_TRUE(Buttons().IsButtonVisible(1003));
-    EXPECT_TRUE(windows.calls.empty());
+    EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kNicknameItem), "");
     EXPECT_FALSE(std::filesystem::exists(home.File("UserSet/tester.ini")));
 }
 
@@ -121,6 +132,7 @@ TEST_F(LobbyDlgPlayer, TheOwnBaseRecordIsStoredShownAndSetsTheMachineButtons) {
     EXPECT_TRUE(dlg.HasSafePassword());
     EXPECT_FALSE(Buttons().IsButtonVisible(1003));
     EXPECT_TRUE(Buttons().IsButtonVisible(1004));
+    EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kNicknameItem), "牌友");
     EXPECT_TRUE(std::filesystem::exists(home.File("UserSet/tester.ini")));
 
     dlg.OnMSGPLAYERBASEINFO(self, Base(0x601));
@@ -156,15 +168,18 @@ TEST_F(LobbyDlgPlayer, TheRoomSettingsOfferTheTablePasswordToRunningMembersOnly)
         // A member's edit follows his saved password switch (off here).
         EXPECT_FALSE(roomSet->PasswordEdit()->isEnabled()) << c.name;
     }
-    // The dialog's password goes into the stored table preferences.
+    // The dialog's saved password goes into the stored table preferences (the record reloads
+    // the dialog from the file first).
+    const Testing::ScopedEnv keys("LOBBY_PROTECT_DIR", home.File("keys"));
+    RoomSettings saved = ReadRoomSettings(home.File("UserSet/tester.ini"));
+    saved.psd = true;
+    saved.password = "8888";
+    ASSERT_TRUE(WriteRoomSettings(home.File("UserSet/tester.ini"), saved));
     PlayerBaseInfo member = Base(0x601);
     member.memberLevel = 1;
     member.memberEndTime = static_cast<int32_t>(kNow + 3600);
     dlg.OnMSGPLAYERBASEINFO(self, member);
-    roomSet->CheckGroup()->SetCheck(CRoomSetDlg::kPasswordOn, true);
-    roomSet->PasswordEdit()->setEnabled(true);
-    roomSet->PasswordEdit()->setText("8888");
-    dlg.OnMSGPLAYERBASEINFO(self, member);
+    EXPECT_EQ(roomSet->PasswordEdit()->text().toStdString(), "8888");
     EXPECT_EQ(dlg.RoomSet().text.Str(), "8888");
 }
 
@@ -216,6 +231,7 @@ TEST_F(LobbyDlgPlayer, ValuesAreShownAndCarriedGoldAboveHalfABillionWarns) {
         EXPECT_EQ(dlg.Text(CLobbyDlg::kGoldText).text, std::to_string(gold));
         EXPECT_EQ(dlg.Text(CLobbyDlg::kIngotText).text, "20");
         EXPECT_EQ(dlg.Text(CLobbyDlg::kBankText).text, "100000");
+        EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kGoldItem), std::to_string(gold));
         ASSERT_EQ(boxes.boxes.size(), warns ? 1u : 0u) << gold;
         if (warns) {
             EXPECT_EQ(boxes.boxes[0].code, 16);
@@ -236,25 +252,29 @@ TEST_F(LobbyDlgPlayer, TheOnlineTimeGivesTheLevelTitle) {
     EXPECT_GT(dlg.Level().level, 0);
 }
 
-TEST_F(LobbyDlgPlayer, ItemsWithACountAreKeptAndExpiryTextsWritten) {
+TEST_F(LobbyDlgPlayer, ItemsWithACountGoToTheBagAndExpiryTextsBesideThem) {
+    CBagDlg* bag = dlg.BagDlg();
+    ASSERT_NE(bag, nullptr);
+    const std::vector<int> before = bag->Items().Order();
     PlayerItemList list{};
     list.count = 3;
-    list.items[0] = {21, 0, 0, 2, 0, 0};
-    list.items[1] = {22, 0, 0, 0, 0, static_cast<int32_t>(kNow)};  // expiry, no count
-    list.items[2] = {23, 0, 0, -1, 0, 0};
-    list.items[3] = {24, 0, 0, 9, 0, 0};  // after the count
+    list.items[0] = {121, 0, 0, 2, 0, 0};
+    list.items[1] = {122, 0, 0, 0, 0, static_cast<int32_t>(kNow)};  // expiry, no count
+    list.items[2] = {123, 0, 0, -1, 0, 0};
+    list.items[3] = {124, 0, 0, 9, 0, 0};  // after the count
     dlg.OnMSGPLAYERITEMINFO(list);
-    EXPECT_EQ(dlg.Records().ItemOrder(), std::vector<int32_t>{21});
-    EXPECT_EQ(dlg.Records().ItemCount(21), 2);
-    EXPECT_FALSE(dlg.Records().ItemExpiry(22).empty());
-    ASSERT_EQ(windows.calls.size(), 2u);
-    EXPECT_EQ(windows.calls[0], "prop 21 2");
-    EXPECT_EQ(windows.calls[1], "expiry 22 " + dlg.Records().ItemExpiry(22));
+    std::vector<int> expected = before;
+    expected.push_back(121);
+    EXPECT_EQ(bag->Items().Order(), expected);
+    EXPECT_EQ(bag->GetPropCount(121), 2);
+    EXPECT_EQ(bag->GetPropCount(122), 0);
+    EXPECT_EQ(bag->Items().Validity(122), FormatDateTime(static_cast<int32_t>(kNow)));
+    EXPECT_EQ(bag->GetPropCount(124), 0);
     // A negative count handles none.
-    windows.calls.clear();
     list.count = -1;
+    list.items[0].value3 = 5;
     dlg.OnMSGPLAYERITEMINFO(list);
-    EXPECT_TRUE(windows.calls.empty());
+    EXPECT_EQ(bag->GetPropCount(121), 2);
 }
 
 TEST_F(LobbyDlgPlayer, MailsAreFiledOnTheMailPageAndTheirAttachmentsClearedWhenGranted) {
@@ -419,14 +439,55 @@ TEST_F(LobbyDlgPlayer, AnAnswerToNoPasswordChangeKeepsTheDigest) {
     EXPECT_EQ(Texts(), std::vector<std::string>{"修改登陆密码成功！"});
 }
 
-TEST_F(LobbyDlgPlayer, TheGameServersAnswersGoToTheRoomsHandler) {
-    std::vector<std::pair<int, int>> seen;
-    dlg.SetRoomResultHandler(
-        [&](int roomId, const ResultInfo& r) { seen.emplace_back(roomId, r.requestId); });
-    for (const int request : {13010, 13080, 13110, 13130}) dlg.OnMSGRESULT(Result(request, 1), 7);
-    EXPECT_EQ(seen,
-              (std::vector<std::pair<int, int>>{{7, 13010}, {7, 13080}, {7, 13110}, {7, 13130}}));
-    EXPECT_TRUE(boxes.boxes.empty());
+TEST_F(LobbyDlgPlayer, TheGameServersAnswersAreTheRooms) {
+    RoomInfo room;
+    room.roomid = 7;
+    room.roomtype = 2;
+    ASSERT_TRUE(dlg.AddRoomInfo(7, room));
+    dlg.OnMSGRESULT(Result(13010, 113000), 7);
+    dlg.OnMSGRESULT(Result(13110, 113040), 7);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"账号验证失败", "玩家设置拒绝任何人邀请"}));
+}
+
+TEST_F(LobbyDlgPlayer, GameRecordsAndGoldReachThePlayersOfTheRooms) {
+    RoomInfo room;
+    room.roomid = 7;
+    room.roomtype = 2;
+    ASSERT_TRUE(dlg.AddRoomInfo(7, room));
+    const UserIdInfo other{kArea, 2002};
+    const int64_t otherId = (int64_t{kArea} << 32) | 2002;
+    RoomPlayerInfo player{};
+    player.areaId = kArea;
+    player.userNumber = 2002;
+    player.game.value9 = 7;
+    player.game.tableIndex = 0;
+    player.game.seatIndex = 1;
+    player.game.status = 1;
+    dlg.Rooms().SetRoomPlayer(7, otherId, player);
+    ASSERT_NE(dlg.TableView(), nullptr);
+    CRoomWnd2D* field = dlg.TableView()->Field();
+    ASSERT_NE(field, nullptr);
+    field->Init(2, 2, 7, 3);
+    field->SeatPlayer(otherId, "别人", 0, false, 1, false, 0, 1);
+
+    PlayerGameInfo game = player.game;
+    game.status = 3;
+    game.score = 40;
+    dlg.OnMSGPLAYERGAMEINFO(other, game, 7);
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.status, 3);
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).game.score, 40);
+    EXPECT_EQ(field->Field().Tables()[0].seats[1].status, 3) << "the ready mark";
+    // The field of another room is not told.
+    field->Init(2, 2, 8, 3);
+    field->SeatPlayer(otherId, "别人", 0, false, 1, false, 0, 1);
+    dlg.OnMSGPLAYERGAMEINFO(other, game, 7);
+    EXPECT_EQ(field->Field().Tables()[0].seats[1].status, 1);
+
+    // Anyone's values carry his gold into the rooms; only the own change the own values.
+    dlg.OnMSGPLAYERVALUE(other, PlayerValueInfo{0, 0, 777, 0, 0, 9, 0});
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).value4, 777);
+    EXPECT_EQ(dlg.GetRoomPlayer(7, otherId).value5, 9);
+    EXPECT_EQ(dlg.Self().value, PlayerValueInfo{});
 }
 
 }  // namespace

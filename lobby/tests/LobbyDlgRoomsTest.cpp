@@ -17,12 +17,15 @@
 #include "lobby/tests/RoomRecorders.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
+#include "room/GameDlgOwner.h"
 #include "room/RoomField.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
 #include "skin/PlayerListWnd.h"
+#include "skin/WaitDlg.h"
 #include "testing/TcpPeer.h"
+#include "testing/Wire.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
 #include "util/ResourceCache.h"
@@ -40,7 +43,7 @@ constexpr int kUser = 10001;
 constexpr const char kDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";
 constexpr auto kWait = std::chrono::seconds(5);
 
-// The session as the authentication answer leaves it; the room answers go to the rooms.
+// The session as the authentication answer leaves it, without the lobby login behind it.
 class RoomsLobbyDlg : public LobbyTest::TestLobbyDlg {
   public:
     void OnMSGAUTHLOGINRE(const AuthLoginResult& r) override {
@@ -48,7 +51,6 @@ class RoomsLobbyDlg : public LobbyTest::TestLobbyDlg {
         std::memcpy(Self().token.data(), r.token, 16);
         loggedIn = r.result == 0;
     }
-    void OnMSGRESULT(const ResultInfo& r, int roomId) override { OnRoomResult(roomId, r); }
     bool loggedIn = false;
 };
 
@@ -92,6 +94,9 @@ class LobbyDlgRooms : public LobbyTest::LobbyDlgTest {
             return at >= 0;
         });
         return at;
+    }
+    static void HideWaitWindow() {
+        if (theWaitDlg != nullptr) theWaitDlg->Hide();
     }
     std::string Game(const std::string& call) { return "game 1001 " + call; }
     std::string Module(const std::string& call) { return "module 1001 " + call; }
@@ -350,6 +355,74 @@ TEST_F(LobbyDlgRooms, SignUpForAMatchAndWithdrawByLeaving) {
     dlg.OnDestroy();
 }
 
+TEST_F(LobbyDlgRooms, AStartedMatchIsJoinedAndLeft) {
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    dlg.ConnectSignUpSvr();
+    ASSERT_TRUE(PumpUntil([&] {
+        auto client = dlg.Net()->Registry()->GetSignUpClient();
+        return client && client->IsConnected();
+    }));
+    dlg.RequestSignUpLogin();
+    const long login = IndexOf(Peer::Received("signup", MSGSSLOGIN));
+    ASSERT_GE(login, 0);
+    const int signUpConn = platform.Journal().Entries()[static_cast<size_t>(login)].conn;
+    dlg.RequestMatchPlayerData(7);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.RoomStore().HasRoom(100007); }));
+    dlg.RequestMatchIO(100007, true);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+    ASSERT_TRUE(dlg.GetRoomInfo(100007).bsignup);
+    // The connects' wait window has gone by then (it hides on its own after a while); while it
+    // shows, no reconnection is queued.
+    HideWaitWindow();
+
+    // The match starts: the lobby joins its game server and opens the match window at once.
+    platform.Send(Peer::Server::kSignUp, signUpConn,
+                  Peer::MakeFrame(MSGSSJOINMS, Testing::CWire().i32(100007).String()));
+    ASSERT_TRUE(PumpUntil([&] { return Count(j, "module 100007 EnterTable 0 0 0") == 1; }));
+    EXPECT_EQ(Count(j, "game 100007 show"), 1);
+    const auto entered = platform.Journal().WaitFor(
+        [](const Peer::JournalEntry& e) {
+            return e.server == "game" && e.id == MSGGSCLIENTENTER && e.Field("roomid") == "100007";
+        },
+        kWait);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(entered->Field("token"), "ok");
+
+    // Leaving the match window: withdraw, the player action, then the close.
+    Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(100007),
+                      static_cast<LPARAM>(7));
+    const long closed = IndexOf([&](const Peer::JournalEntry& e) {
+        return e.server == "game" && e.conn == entered->conn && e.name == "CLOSED";
+    });
+    ASSERT_GE(closed, 0);
+    const long withdraw = IndexOf([](const Peer::JournalEntry& e) {
+        return e.server == "signup" && e.id == MSGSSREQMATCHIO && e.Field("signup") == "0";
+    });
+    const long act = IndexOf(Peer::Received("game", MSGPLAYERACT));
+    ASSERT_GE(withdraw, 0);
+    ASSERT_GE(act, 0);
+    EXPECT_LT(act, closed);
+    EXPECT_EQ(Count(j, "game 100007 destroyed"), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.GetRoomInfo(100007).bsignup; }));
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgRooms, GameWindowsSaveScreenshotsInTheUsersFolder) {
+    RoomsLobbyDlg dlg;
+    dlg.Self().account = "tester";
+    const std::string shots = home.File("shots");
+    std::filesystem::create_directories(shots);
+    struct Case {
+        std::string stored, folder;
+    };
+    const Case cases[] = {{shots, shots}, {home.File("none"), ""}, {"shots", ""}, {"", ""}};
+    for (const Case& c : cases) {
+        home.Write("UserSet/tester.ini", "[set]\r\ncutpath=" + c.stored + "\r\n");
+        EXPECT_EQ(dlg.GameDlgOwner().ScreenshotFolder(), c.folder) << c.stored;
+    }
+}
+
 // The room requests' bodies, byte for byte, at a game server of a table room.
 TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
     Testing::CTcpPeer game;
@@ -375,7 +448,7 @@ TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
     EXPECT_EQ(first->type, MSGGSCLIENTENTER);
     EXPECT_EQ(first->body, NetTest::Encode(WriteClientEnterReq, login));
 
-    // The user sits at table 3 seat 2: his own table and seat go along.
+    // The user sits at table 3 seat 2 of a locked table: his own table, seat and lock go along.
     RoomPlayerInfo me{};
     me.areaId = 1;
     me.userNumber = kUser;
@@ -383,12 +456,14 @@ TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
     me.game.seatIndex = 2;
     me.game.value9 = 55;
     dlg.Rooms().SetRoomPlayer(55, dlg.Self().UserId(), me);
+    field.lockedTable = 3;
     SeatChangeInfo seat{};
     seat.roomId = 55;
     seat.areaId = 1;
     seat.userNumber = kUser;
     seat.fromTable = 3;
     seat.fromSeat = 2;
+    seat.flag1 = 1;  // his table is locked
     seat.toTable = 6;
     seat.toSeat = 0;
     seat.flag2 = 1;

@@ -17,6 +17,7 @@
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "skin/Msgbox.h"
 #include "testing/TcpPeer.h"
 
 namespace {
@@ -206,6 +207,33 @@ TEST_F(LobbyDlgTables, TheUsersStoredStatusRefusesASeatChange) {
     const std::optional<ReceivedFrame> after = Next(before);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->type, MSGGSQUICKJOIN);
+    dlg.OnDestroy();
+}
+
+// The main window with its leave posts recorded and kept from the room's closing.
+class LeaveRecorder : public TestLobbyDlg {
+  public:
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
+        if (id != WM_LOBBY_LEAVEROOM) return TestLobbyDlg::OnMessage(id, wParam, lParam);
+        leaves.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
+    std::vector<std::pair<int, int>> leaves;
+};
+
+TEST_F(LobbyDlgTables, OkToTheLeaveQuestionLeavesTheRoomOnce) {
+    LeaveRecorder dlg;
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    MsgboxContext question{11, kRoom, {}};
+    for (WPARAM button : {1003, 1002}) {
+        Platform::SendMsg(&dlg, WM_LOBBY_MSGBOXRESULT, button, reinterpret_cast<LPARAM>(&question));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.leaves.empty(); }));
+    // Then the next post, a marker of ours, arrives with nothing between.
+    Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, WPARAM{0}, LPARAM{0});
+    ASSERT_TRUE(PumpUntil([&] { return dlg.leaves.size() > 1; }));
+    EXPECT_EQ(dlg.leaves, (std::vector<std::pair<int, int>>{{kRoom, 3}, {0, 0}}));
+    EXPECT_TRUE(boxes.boxes.empty());  // no second question
     dlg.OnDestroy();
 }
 

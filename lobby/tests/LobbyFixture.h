@@ -106,6 +106,8 @@ inline void WriteTestSkin(const ProgramDir& home, const std::string& name, bool 
 class LobbyDlgTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A window of the last test may have closed the gate on its way out.
+        Platform::OpenSendGate();
         ASSERT_TRUE(home.CopyDefaultSkin());
         FreeHeadImages();
         CLobbyApp::SetSystemBox(

@@ -66,14 +66,4 @@ TEST(PlayerRecords, MakesATasksStatusTimeAndProgress) {
     }
 }
 
-TEST(PlayerRecords, KeepsItemsInArrivalOrder) {
-    CPlayerRecords records;
-    records.SetItemCount(22, 5);
-    records.SetItemCount(21, 2);
-    records.SetItemCount(22, 1);
-    EXPECT_EQ(records.ItemOrder(), (std::vector<int32_t>{22, 21}));
-    EXPECT_EQ(records.ItemCount(22), 1);
-    EXPECT_EQ(records.ItemCount(3), 0);
-}
-
 }  // namespace

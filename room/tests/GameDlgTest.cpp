@@ -12,17 +12,21 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "room/BtnDlg.h"
+#include "room/BubbleDlg.h"
+#include "room/FaceDlg.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
 #include "room/InputDlg.h"
 #include "room/tests/RoomSkin.h"
+#include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
 #include "skin/TextTipDlg.h"
@@ -86,6 +90,19 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
         requests.push_back("gameready " + std::to_string(roomId));
     }
     Utility::CSoundPlayer* SoundPlayer() const override { return player; }
+    bool BubbleOption() const override { return bubbles; }
+    void RequestChatMsg(int roomId, int kind, const std::string& sender, int64_t senderId,
+                        int64_t secondId, int number, const std::string& text) override {
+        requests.push_back("chat " + std::to_string(roomId) + " " + std::to_string(kind) + " " +
+                           sender + " " + std::to_string(senderId) + " " +
+                           std::to_string(secondId) + " " + std::to_string(number) + " " + text);
+    }
+    int ChatInterval() const override { return chatInterval; }
+    int UserVipLevel() const override { return vipLevel; }
+    void RequestPlayerAct(int roomId, int action, int64_t target) override {
+        requests.push_back("act " + std::to_string(roomId) + " " + std::to_string(action) + " " +
+                           std::to_string(target));
+    }
 
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
         if (id == WM_LOBBY_LEAVEROOM) {
@@ -94,7 +111,8 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
         return 0;
     }
 
-    void AddRoom(int id, int roomtype, const std::string& gamekey, int status = 0) {
+    void AddRoom(int id, int roomtype, const std::string& gamekey, int status = 0,
+                 bool signedUp = false) {
         RoomInfo room;
         room.roomid = id;
         room.roomtype = roomtype;
@@ -102,6 +120,7 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
         room.gamename = "测试游戏";
         room.roomname = "房间" + std::to_string(id);
         room.status = status;
+        room.bsignup = signedUp;
         rooms[id] = room;
     }
     void SetUserStatus(int roomId, int status) {
@@ -124,6 +143,9 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
     std::vector<std::pair<int, int>> leaves;
     std::string lastGameData;
     Utility::CSoundPlayer* player = nullptr;
+    bool bubbles = false;
+    int chatInterval = 0;
+    int vipLevel = 0;
 };
 
 std::string BinaryDir() { return qEnvironmentVariable("LOBBY_BINARY_DIR").toStdString(); }
@@ -383,11 +405,14 @@ TEST_F(GameDlgTest, LeaveGameWithoutForceGoesByRoomType) {
         int matchStatus;
         std::vector<std::string> requests;
         int flags;  // 0: nothing posted
+        bool signedUp = false;
     };
     const std::vector<Case> cases = {
         {ROOMTYPE_TABLE, 0, {"seat 60 -1 -1 0 ''"}, 0},
         {ROOMTYPE_NOTABLE, 0, {}, 3},
-        {ROOMTYPE_MATCH, 1, {}, 5},
+        {ROOMTYPE_MATCH, 1, {}, 5, true},
+        // Not signed up: flag 4 would sign him up as he leaves.
+        {ROOMTYPE_MATCH, 1, {}, 1, false},
         {ROOMTYPE_MATCH, 2, {}, 3},
         {ROOMTYPE_MATCH, 0, {}, 1},
         {ROOMTYPE_MATCH, 3, {}, 1},
@@ -400,7 +425,7 @@ TEST_F(GameDlgTest, LeaveGameWithoutForceGoesByRoomType) {
                      << "roomtype " << c.roomtype << " status " << c.matchStatus);
         owner.requests.clear();
         owner.leaves.clear();
-        owner.AddRoom(60, c.roomtype, "leaver", c.matchStatus);  // read at the call
+        owner.AddRoom(60, c.roomtype, "leaver", c.matchStatus, c.signedUp);  // read at the call
         GameMsg(*dlg, "leave 0");
         QCoreApplication::processEvents();
         EXPECT_EQ(owner.requests, c.requests);
@@ -754,6 +779,213 @@ TEST_F(GameDlgTest, ScreenshotLineGoesToTheChatPane) {
         dlg->ChatPane()->ChatView()->toPlainText().contains(QString::fromStdString("轮到你出牌")));
     dlg->OnBtnClick(CGameDlg::kMinButton);
     EXPECT_TRUE(dlg->isMinimized());
+}
+
+// ---- chat lines, phrase sounds and seat bubbles ----
+
+TEST_F(GameDlgTest, ChatLinesGoToThePaneAndKindTwelveToTheModule) {
+    Install("talker");
+    owner.AddRoom(97, ROOMTYPE_TABLE, "talker");
+    auto dlg = Open(97);
+    ClearCalls("talker");
+    struct Case {
+        int kind;
+        const char* shown;  // nullptr: no line
+    } cases[] = {{1, "[bob]：k1"}, {0, "[系统]：k0"}, {3, "[大喇叭][bob]：k3"},
+                 {11, "k11"},      {12, nullptr},     {9, nullptr}};
+    for (const auto& c : cases) {
+        const std::string text = "k" + std::to_string(c.kind);
+        dlg->OnChatMsg(c.kind, "bob", 0, text, 0, 0);
+        const QString chat = dlg->ChatPane()->ChatView()->toPlainText();
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(chat.contains(QString::fromStdString(c.shown))) << chat.toStdString();
+        } else {
+            EXPECT_FALSE(chat.contains(QString::fromStdString(text))) << c.kind;
+        }
+    }
+    EXPECT_EQ(Calls("talker"), std::vector<std::string>{"97 OnChatMsg 12 k12"});
+}
+
+TEST_F(GameDlgTest, PhraseLinePlaysItsSoundAndBubblesOverTheSeat) {
+    Install("punner");
+    fs::create_directories(home / "games/punner/sound/pun");
+    ASSERT_TRUE(SoundTest::WriteWav(home / "games/punner/sound/pun/103.mp3", 0.2, 440));
+    Utility::CSoundPlayer player;
+    player.SetEffectsOn(true);
+    owner.player = &player;
+    owner.bubbles = true;
+    owner.AddRoom(98, ROOMTYPE_TABLE, "punner");
+    owner.rooms[98].playernum = 4;
+    owner.SetUserStatus(98, 3);  // seat 1 (index), so seat index 2 is position 1
+    const int64_t other = (int64_t(3) << 32) | 2002;
+    RoomPlayerInfo sender{};
+    sender.game.seatIndex = 0;
+    sender.game.tableIndex = 2;
+    owner.players[{98, other}] = sender;
+    auto dlg = Open(98);
+    dlg->move(100, 50);
+    // The test game's skin files four bubbles, one per seat position.
+    ASSERT_NE(dlg->Bubble(3), nullptr);
+    EXPECT_EQ(dlg->Bubble(4), nullptr);
+    EXPECT_EQ(dlg->BubbleAnchor(0), QPoint(320, 420));
+
+    dlg->OnChatMsg(8, "bob", 103, "快点吧", other, 0);
+    EXPECT_EQ(player.LiveEffects(), 1);
+    EXPECT_TRUE(dlg->ChatPane()->ChatView()->toPlainText().contains(
+        QString::fromStdString("[bob]：快点吧")));
+    // From seat 0 with the user at seat 1 of 4: three places after him.
+    EXPECT_TRUE(dlg->Bubble(3)->isVisible());
+    EXPECT_EQ(dlg->Bubble(3)->pos(), QPoint(100, 50) + dlg->BubbleAnchor(3));
+    for (int i : {0, 1, 2}) EXPECT_FALSE(dlg->Bubble(i)->isVisible()) << i;
+    dlg->Bubble(3)->OnTimer(1007);
+
+    // A watcher gets no bubble; neither does anyone with the option off.
+    owner.players[{98, other}].game.status = 5;
+    dlg->OnChatMsg(6, "bob", 0, "看看", other, 0);
+    for (int i : {0, 1, 2, 3}) EXPECT_FALSE(dlg->Bubble(i)->isVisible()) << i;
+    owner.players[{98, other}].game.status = 0;
+    owner.bubbles = false;
+    dlg->OnChatMsg(6, "bob", 0, "看看", other, 0);
+    EXPECT_FALSE(dlg->Bubble(3)->isVisible());
+    owner.bubbles = true;
+    dlg->OnChatMsg(6, "bob", 0, "看看", other, 0);
+    EXPECT_TRUE(dlg->Bubble(3)->isVisible());
+    dlg.reset();
+    owner.player = nullptr;
+}
+
+TEST_F(GameDlgTest, ChatLineLimitAndFloodGate) {
+    Install("sender");
+    owner.AddRoom(99, ROOMTYPE_TABLE, "sender");
+    owner.SetUserStatus(99, 0);
+    owner.players[{99, kUserId}].nickname = "我";
+    owner.players[{99, kUserId}].flag = '1';
+    owner.chatInterval = 5;
+    {
+        std::ofstream pun(home / "games/sender/pun.ini");
+        pun << "[pun]\npunnum=4\npun0=hi\npun1=go\npun2=wait\npun3=hurry up\n";
+    }
+    auto dlg = Open(99);
+    uint32_t now = 5000;
+    dlg->SetChatClock([&] { return now; });
+    const std::string chatLine = "chat 99 1 我 " + std::to_string(kUserId) + " 0 ";
+
+    dlg->OnChatInput(std::string(61, 'a'), 1);
+    const Box tooLong{3, 0, 1, "您输出的聊天信息超过限制，请重新输入", 0};
+    EXPECT_EQ(owner.boxes, std::vector<Box>{tooLong});
+    EXPECT_TRUE(owner.requests.empty());
+    // Through the input line's own message, as it sends it.
+    const std::string sixty(60, 'b');
+    dlg->OnMessage(WM_LOBBY_CHATINPUT, reinterpret_cast<WPARAM>(&sixty), 1);
+    EXPECT_EQ(owner.requests, std::vector<std::string>{chatLine + "0 " + sixty});
+
+    now += 2;
+    dlg->OnChatInput("again", 1);
+    EXPECT_EQ(owner.requests.size(), 1u);
+    EXPECT_TRUE(dlg->ChatPane()->ChatView()->toPlainText().contains(
+        QString::fromStdString("请先休息一会吧，3秒后再试^_^")));
+    // A phrase is held by the same gate; once it opens, a man's phrase 3 goes as 103.
+    dlg->OnMessage(WM_TIPLINK_NUMBER, 8, 3);
+    EXPECT_EQ(owner.requests.size(), 1u);
+    now += 3;
+    const std::string phrase = "hurry up";
+    dlg->OnMessage(WM_TIPLINK_NUMBER, 8, 3);
+    ASSERT_EQ(owner.requests.size(), 2u);
+    EXPECT_EQ(owner.requests[1], "chat 99 8 我 " + std::to_string(kUserId) + " 0 103 " + phrase);
+    // A woman's phrase keeps its number.
+    owner.players[{99, kUserId}].flag = '0';
+    now += 5;
+    dlg->OnPhraseChosen(8, 3);
+    EXPECT_EQ(owner.requests.back(), "chat 99 8 我 " + std::to_string(kUserId) + " 0 3 " + phrase);
+}
+
+TEST_F(GameDlgTest, FaceGoesIntoTheInputLineOpeningIt) {
+    Install("facer");
+    owner.AddRoom(100, ROOMTYPE_TABLE, "facer");
+    auto dlg = Open(100);
+    dlg->show();
+    ASSERT_TRUE(dlg->InputLine()->isHidden());
+    dlg->OnMessage(WM_LOBBY_FACE, 12, 0);
+    EXPECT_FALSE(dlg->InputLine()->isHidden());
+    dlg->OnFace(3);
+    EXPECT_EQ(dlg->InputLine()->findChild<QLineEdit*>()->text().toStdString(), "[:12][:3]");
+}
+
+TEST_F(GameDlgTest, StripCommands) {
+    Install("strip");
+    owner.AddRoom(101, ROOMTYPE_TABLE, "strip");
+    owner.AddRoom(102, ROOMTYPE_MATCH, "strip");
+    auto dlg = Open(101);
+    dlg->show();
+    dlg->OnStripCommand(1001);
+    EXPECT_TRUE(dlg->ChatPane()->isVisible());
+    dlg->OnMessage(WM_GAMEBTNCMD, 1002, 0);
+    EXPECT_FALSE(dlg->ChatPane()->isVisible());
+    dlg->OnStripCommand(1003);
+    EXPECT_TRUE(dlg->InputLine()->isVisible());
+    dlg->OnStripCommand(1003);
+    EXPECT_FALSE(dlg->InputLine()->isVisible());
+    // The picker twice: shown left of the strip, 30 pixels above its bottom; then hidden.
+    dlg->OnStripCommand(1005);
+    ASSERT_TRUE(dlg->FacePicker()->isVisible());
+    const QRect strip = dlg->Strip()->frameGeometry();
+    EXPECT_EQ(dlg->FacePicker()->x() + dlg->FacePicker()->width(), strip.left());
+    EXPECT_EQ(dlg->FacePicker()->y() + dlg->FacePicker()->height(),
+              strip.top() + strip.height() - 30);
+    dlg->OnStripCommand(1005);
+    EXPECT_FALSE(dlg->FacePicker()->isVisible());
+    dlg->OnChatMsg(1, "bob", 0, "line", 0, 0);
+    dlg->OnStripCommand(1006);
+    EXPECT_TRUE(dlg->ChatPane()->ChatView()->toPlainText().trimmed().isEmpty());
+
+    // A match room has neither the input line nor the picker.
+    auto match = Open(102);
+    match->show();
+    match->OnStripCommand(1003);
+    match->OnStripCommand(1005);
+    EXPECT_FALSE(match->InputLine()->isVisible());
+    EXPECT_FALSE(match->FacePicker()->isVisible());
+}
+
+TEST_F(GameDlgTest, PlayerMenuCommands) {
+    Install("kicker");
+    owner.AddRoom(103, ROOMTYPE_TABLE, "kicker");
+    owner.SetUserStatus(103, 0);
+    const int64_t other = (int64_t(3) << 32) | 2003;
+    owner.players[{103, other}] = RoomPlayerInfo{};
+    owner.players[{103, other}].value3 = 2;
+    auto dlg = Open(103);
+    struct Case {
+        int64_t target;
+        int command, myVip, targetStatus;
+        const char* box;  // nullptr: the kick is sent
+    } cases[] = {
+        {kUserId, 1, 3, 0, "不能加自己为好友"},
+        {other, 1, 3, 0, "该功能正在开发中，敬请期待"},
+        {kUserId, 3, 3, 0, "不能把自己加入黑名单"},
+        {kUserId, 5, 3, 0, "不能把自己踢出桌子"},
+        {other, 5, 0, 0, "只有会员才能使用该功能"},
+        {other, 5, 3, 4, "玩家正在游戏，不能使用该功能"},
+        {other, 5, 2, 0, "用户会员等级较高，不能使用该功能"},
+        {other, 5, 3, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        owner.boxes.clear();
+        owner.requests.clear();
+        owner.vipLevel = c.myVip;
+        owner.players[{103, other}].game.status = c.targetStatus;
+        PlayerMenuChoice choice{static_cast<int>(c.target & 0xffffffff),
+                                static_cast<int>(c.target >> 32), c.command};
+        dlg->OnMessage(WM_LOBBY_PLAYERMENU, 0, reinterpret_cast<LPARAM>(&choice));
+        if (c.box != nullptr) {
+            EXPECT_EQ(owner.boxes, (std::vector<Box>{{3, 1, 1, c.box, 0}})) << c.box;
+            EXPECT_TRUE(owner.requests.empty()) << c.box;
+        } else {
+            EXPECT_TRUE(owner.boxes.empty());
+            EXPECT_EQ(owner.requests,
+                      std::vector<std::string>{"act 103 2 " + std::to_string(other)});
+        }
+    }
 }
 
 }  // namespace

@@ -160,6 +160,14 @@ TEST_F(PsdDlgTest, CancelSendsNothingAndTheNextOpeningIsEmpty) {
         EXPECT_TRUE(dlg->Edit()->text().isEmpty()) << button;
         dlg->hide();
     }
+    // Hidden from outside (the room page left), the prompt forgets the text and the request.
+    Open(5, 1, 1, true);
+    Type("typed123");
+    dlg->hide();
+    EXPECT_EQ(dlg->Pending().room, 0);
+    Open(6, 2, 2, false);
+    EXPECT_TRUE(dlg->Edit()->text().isEmpty());
+    EXPECT_EQ(dlg->Pending().room, 6);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ Room2DColours Colours() {
     Room2DColours c;
     c.background = RGB(240, 244, 248);
     c.shadow = RGB(10, 20, 230);
+    c.name = RGB(0, 0, 0);
+    c.vip = RGB(0, 160, 0);
+    c.outline = RGB(250, 0, 120);
     return c;
 }
 
@@ -120,6 +123,26 @@ TEST_F(RoomWnd2DTest, TheUsersTableIsFramed) {
     EXPECT_EQ(At(frameTop), kShadow);
     field->SeatPlayer(kMe, "me", 0, false, 0, true, 8, 0);
     EXPECT_EQ(At(frameTop), kFieldBackground);
+}
+
+TEST_F(RoomWnd2DTest, NamesInTheirColoursAndTheUsersOutlined) {
+    field->SeatPlayer(kMe, "我自己", 0, false, 0, true, 3, 1);
+    field->SeatPlayer(kBob, "bob", 0, false, 0, true, 3, 2);
+    field->SeatPlayer(kBob + 1, "ann", 0, true, 0, true, 3, 3);
+    const QImage image = Buffer();
+    const struct {
+        int seat;
+        QColor text;
+        bool outlined;
+    } cases[] = {
+        {1, QColor(0, 0, 0), true}, {2, QColor(0, 0, 0), false}, {3, QColor(0, 160, 0), false}};
+    for (const auto& c : cases) {
+        const RoomSeat& seat = *field->Field().Seat(3, c.seat);
+        const QRect name = field->Field().NameRect(c.seat, seat.chairRect).ToQRect();
+        EXPECT_GT(SkinTest::CountNear(image, name, c.text, 10), 0) << c.seat;
+        EXPECT_EQ(SkinTest::CountNear(image, name, QColor(250, 0, 120), 30) > 0, c.outlined)
+            << c.seat;
+    }
 }
 
 TEST_F(RoomWnd2DTest, WithoutHeadPicturesNoHeadIsDrawn) {

@@ -172,6 +172,23 @@ TEST_F(BagDlgTest, HoveredCellAtAlpha150SelectedCellOpaque) {
     EXPECT_EQ(Rim(bag->grab().toImage(), 1), plain);
 }
 
+TEST_F(BagDlgTest, TheSelectionIsASlotNumber) {
+    bag->SetProp(5, 1);
+    bag->SetProp(9, 1);
+    bag->SetProp(7, 1);
+    const QColor plain = Rim(bag->grab().toImage(), 2);
+    Click(bag, CellCentre(1));
+    SkinTest::Move(bag, QPoint(5, 390));  // no hover
+    bag->SubProp(9, 1);                   // 7 moves up into the selected slot
+    EXPECT_EQ(bag->SelectedSlot(), 1);
+    QImage image = bag->grab().toImage();
+    EXPECT_EQ(At(image, 1), ItemColour(7));
+    EXPECT_EQ(Rim(image, 1), kHighlight);
+    bag->SubProp(7, 1);  // the selected slot now lies past the last item: not drawn
+    image = bag->grab().toImage();
+    EXPECT_EQ(Rim(image, 1), plain);
+}
+
 TEST_F(BagDlgTest, TipOfATimedItemShowsItsValidity) {
     bag->SetProp(7, 1);
     bag->SetValidity(7, "2026-12-31 23:59:59");
@@ -218,6 +235,31 @@ TEST_F(BagDlgTest, ASkinSwitchReloadsTheBagAndTheShop) {
     EXPECT_EQ(bag->grab().toImage().pixelColor(60, 45), QColor(9, 99, 199));
     ASSERT_NE(dlg.ShopDlg(), nullptr);
     EXPECT_EQ(dlg.ShopDlg()->PageText().colour, RGB(1, 2, 3));
+}
+
+TEST_F(BagDlgTest, ItemChangesFromTheServersReachTheBag) {
+    dlg.Self().areaId = 3;
+    dlg.Self().userNumber = 1001;
+    bag->SetProp(5, 10);
+    // acting user, item, kind, count, target user
+    const struct {
+        const char* name;
+        int acting, kind, count, target, after;
+    } cases[] = {
+        {"bought (0)", 1001, 0, 2, 0, 12},
+        {"used by the player (1)", 1001, 1, 3, 0, 9},
+        {"used by another (1)", 1002, 1, 3, 0, 9},
+        {"given by the player (2)", 1001, 2, 4, 1002, 5},
+        {"given to the player (2)", 1002, 2, 1, 1001, 6},
+        {"granted (3)", 1001, 3, 4, 0, 10},
+        {"granted to another (3)", 1002, 3, 4, 0, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PropActInfo act{{3, c.acting, 5, c.kind, c.count, 3, c.target}};
+        dlg.OnMSGREFRESHPLAYERITEM(act, 0);
+        EXPECT_EQ(bag->GetPropCount(5), c.after);
+    }
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/NetSupport.h"
+#include "service/BagDlg.h"
 #include "service/BuyDlg.h"
 #include "service/ShopDlg.h"
 #include "service/tests/ServiceFixture.h"
 #include "testing/TcpPeer.h"
+#include "util/TimeUtil.h"
 
 namespace {
 
@@ -206,6 +208,31 @@ TEST_F(BuyDlgTest, EscAndCancelHide) {
     QTest::keyClick(buy, Qt::Key_Return);
     EXPECT_TRUE(buy->isVisible());
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(BuyDlgTest, TheLobbyServerFillsTheBagAndTellsWhereTheGoodsWent) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    CBagDlg* bag = dlg.BagDlg();
+    ASSERT_NE(bag, nullptr);
+    PlayerItemList items{};
+    items.areaId = kAreaId;
+    items.userNumber = kUser;
+    items.count = 3;
+    items.items[0] = PlayerItemEntry{21, 0, 0, 5, 0, 0};
+    items.items[1] = PlayerItemEntry{22, 0, 0, 3, 0, 1767225599};  // time-limited
+    items.items[2] = PlayerItemEntry{23, 0, 0, 0, 0, 0};           // none left: not shown
+    lobby.Send(0, NetTest::Frame(MSGPLAYERITEMINFO, NetTest::Encode(WritePlayerItemList, items)));
+    ASSERT_TRUE(PumpUntil([&] { return bag->GetPropCount(22) == 3; }));
+    EXPECT_EQ(bag->Items().Order(), (std::vector<int>{21, 22}));
+    EXPECT_EQ(bag->GetPropCount(21), 5);
+    EXPECT_EQ(bag->Items().Validity(22), FormatDateTime(1767225599));
+    EXPECT_EQ(bag->Items().Validity(21), "");
+
+    const ResultInfo bought{110, 0, 9, 0x06, 0, ""};
+    lobby.Send(0, NetTest::Frame(MSGRESULT, NetTest::Encode(WriteResultInfo, bought)));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(boxes.boxes[0].text, "购买成功\n请在背包、邮件查收");
+    EXPECT_EQ(boxes.boxes[0].code, 3);
 }
 
 }  // namespace

@@ -366,3 +366,25 @@ TEST_F(MailStoreTest, ASavedIndexHoldsTheListAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MailStoreWithoutFolder, WorksFromMemoryWhenMailIsMissing) {
+    testdir::TempDir dir;
+    const std::string program = dir.path() + "/";
+    CMailStore store;
+    store.LoadMailStore(program, "x");
+    store.AddMail(Mail(4));
+    store.AddMail(Mail(6));
+    EXPECT_FALSE(store.WriteMailHeader(Mail(4)));
+    EXPECT_FALSE(store.WriteMailBody(4, "body"));
+    EXPECT_FALSE(store.SaveMailIndex());
+    EXPECT_TRUE(store.MarkRead(6));
+    EXPECT_EQ(store.UnreadCount(), 1);
+    EXPECT_TRUE(store.RemoveMail(4));
+    EXPECT_EQ(store.Mails().size(), 1u);
+    // Nothing was made: the store folder needs the program's mail folder.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace

@@ -1,145 +1,27 @@
 // The mail page in the main window, built from the default skin, offscreen, with the lobby
 // server's stand-in on loopback: paging, opening and marking, stepping, claiming, deleting, the
 // body view that loads nothing, the attachment tip, and the store that follows the login.
-#include <gtest/gtest.h>
-
 #include <QImage>
-#include <QTextBrowser>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "lobby/MailBox.h"
-#include "lobby/protocol/MsgIds.h"
-#include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
 #include "service/MailBodyView.h"
 #include "service/MailWnd.h"
-#include "skin/IBtnGroup.h"
-#include "skin/ICheckGroup.h"
+#include "service/tests/MailFixture.h"
 #include "skin/TipDlg.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/HttpHost.h"
-#include "testing/TcpPeer.h"
 #include "util/CodePage.h"
 #include "util/SkinIni.h"
 
 namespace {
 
-using LobbyTest::MsgBoxRecorder;
-using LobbyTest::TestLobbyDlg;
-using NetTest::MessagesOf;
+using MailTest::Mail;
 using NetTest::PumpUntil;
-
-constexpr int kAreaId = 3;
-constexpr int kUser = 1001;
-
-MailInfo Mail(int id, int read = 0, int itemCount = 0) {
-    MailInfo mail;
-    mail.id = id;
-    mail.title = "邮件" + std::to_string(id);
-    mail.sender = "系统";
-    mail.time = 1700000000;
-    mail.read = read;
-    mail.itemCount = itemCount;
-    for (int i = 0; i < itemCount; ++i) mail.items[static_cast<size_t>(i)] = {200 + i, 3};
-    return mail;
-}
-
-class MailWndTest : public LobbyTest::LobbyDlgTest {
-  protected:
-    void SetUp() override {
-        LobbyTest::LobbyDlgTest::SetUp();
-        const std::string built = std::string(std::getenv("LOBBY_BINARY_DIR")) + "/mail/0.html";
-        std::filesystem::create_directories(home.File("mail"));
-        std::filesystem::copy_file(built, home.File("mail/0.html"));
-        ASSERT_TRUE(lobby.Listen());
-        home.Write("config.ini", "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=" +
-                                     std::to_string(kAreaId) + "\r\n");
-        home.Write("svr.ini",
-                   "[authsvr]\r\nadress=127.0.0.1:1\r\n[lobbysvr]\r\nlobbynum=1\r\n"
-                   "adress0=127.0.0.1:" +
-                       std::to_string(lobby.Port()) + "\r\n");
-        ASSERT_TRUE(dlg.OnInitDialog());
-        dlg.SetMsgBoxTarget(&boxes);
-        mail = dlg.MailWnd();
-        ASSERT_NE(mail, nullptr);
-        mail->SetBadgeSink([this](int unread) { badges.push_back(unread); });
-        SelfPlayerInfo& self = dlg.Self();
-        self.areaId = kAreaId;
-        self.userNumber = kUser;
-        self.account = "tester";
-        dlg.show();
-    }
-    // The lobby server's link up, as after the lobby login.
-    void ConnectLobby() {
-        dlg.ConnectLobbySvr();
-        ASSERT_TRUE(PumpUntil([&] {
-            auto client = dlg.Net()->Registry()->GetLobbyClient();
-            return client && client->IsConnected();
-        }));
-    }
-    // The store of the account with mails ids (newest first after sorting), each header and body
-    // on disk as an arrival leaves them.
-    void Load(const std::vector<MailInfo>& mails) {
-        mail->LoadMailStore("tester");
-        for (const MailInfo& m : mails) {
-            mail->AddMail(m);
-            mail->WriteMailBody(m.id, "<p>正文" + std::to_string(m.id) + "</p>");
-            mail->WriteMailHeader(m);
-        }
-        mail->SaveMailIndex();
-    }
-    std::vector<MailInfo> Mails(int count, int read = 0) {
-        std::vector<MailInfo> mails;
-        for (int id = 1; id <= count; ++id) mails.push_back(Mail(id, read));
-        return mails;
-    }
-    void Click(QPoint at) {
-        SkinTest::Move(mail, at);
-        SkinTest::Press(mail, at);
-        SkinTest::Release(mail, at);
-    }
-    void ClickButton(int id) { Click(mail->Buttons()->GetButtonRect(id).ToQRect().center()); }
-    // The middle of row k's title, away from its check box.
-    QPoint Row(int k) const {
-        const QSize row = mail->RowSize();
-        return QPoint(18 + row.width() - 20, 84 + k * row.height() + row.height() / 2);
-    }
-    QPoint CheckBox(int k) const {
-        for (const MailEntry& e : mail->Store().Mails()) {
-            if (static_cast<int>(&e - mail->Store().Mails().data()) % 9 == k) {
-                return e.checkRect.ToQRect().center();
-            }
-        }
-        return {};
-    }
-    // The mark-mail requests the lobby server received: (action, mail id).
-    std::vector<std::pair<int, int>> Marks() const {
-        std::vector<std::pair<int, int>> marks;
-        for (const NetTest::ReceivedFrame& f : MessagesOf(lobby, 0)) {
-            if (f.type != MSGMARKMAIL) continue;
-            MarkMailReq req{};
-            NetTest::Bytes body = f.body;
-            MsgStream s = MsgStream::ForReading(body.data(), body.size());
-            ReadMarkMailReq(s, req);
-            EXPECT_EQ(req.areaId, kAreaId);
-            EXPECT_EQ(req.userNumber, kUser);
-            marks.emplace_back(req.action, req.mailId);
-        }
-        return marks;
-    }
-    std::string StoreFile(const std::string& name) const {
-        return home.File("mail/tester/" + name);
-    }
-
-    Testing::CTcpPeer lobby;
-    TestLobbyDlg dlg;
-    MsgBoxRecorder boxes;
-    CMailWnd* mail = nullptr;
-    std::vector<int> badges;
-};
+using MailWndTest = MailTest::MailPageTest;
 
 TEST_F(MailWndTest, BuildsFromTheDefaultSkinAsAHiddenCentrePage) {
     const std::string folder = home.File("resource/mail/");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 #include <string>
 
 #include "service/BagDlg.h"
@@ -214,6 +215,48 @@ TEST_F(ShopDlgTest, TheBagButtonOpensTheBagAndEscHidesTheShop) {
     QTest::keyClick(shop, Qt::Key_Escape);
     EXPECT_FALSE(shop->isVisible());
     EXPECT_EQ(shop->Category(), 1003);  // kept for the next showing
+}
+
+// Without shop.lua and without goodsbkg.png: empty categories, and cells of no size that the
+// mouse never reaches.
+class ShopBareTest : public ServiceTest::ServiceDlgTest {};
+
+TEST_F(ShopBareTest, WithoutCatalogueOrCellImage) {
+    const struct {
+        const char* name;
+        bool catalogue;
+    } cases[] = {{"no shop.lua", false}, {"no goodsbkg.png", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LobbyTest::TestLobbyDlg lobby;
+        if (c.catalogue) {
+            WriteCatalogues(TenGoods(), kProps, {});
+            std::filesystem::remove(home.File("resource/shop/goodsbkg.png"));
+        } else {
+            std::filesystem::remove(home.File("shop.lua"));
+        }
+        ASSERT_TRUE(lobby.OnInitDialog());
+        CShopDlg* shop = lobby.ShopDlg();
+        ASSERT_NE(shop, nullptr);
+        lobby.OnBtnClick(1013);
+        if (!c.catalogue) {
+            for (int id = 1003; id <= 1009; ++id) EXPECT_TRUE(shop->CategoryList(id).empty());
+            EXPECT_EQ(shop->PageText().text, "1/1");
+            shop->OnBtnClick(CShopDlg::kNextBtn);
+            EXPECT_EQ(shop->Page(), 0);
+        } else {
+            EXPECT_EQ(shop->Frames().cell, QSize());
+            const ShopGoodsCell cell = shop->CurrentList()[0];
+            EXPECT_TRUE(cell.cell.IsEmpty());
+            // Over the cell's place and its buy button's: nothing changes, nothing is bought.
+            Click(shop, QPoint(cell.cell.left, cell.cell.top));
+            Click(shop, cell.buyButton.ToQRect().center());
+            EXPECT_EQ(shop->CurrentList()[0].cellState, 0);
+            EXPECT_FALSE(shop->BuyDlg()->isVisible());
+            shop->grab();  // paints without the image
+        }
+        lobby.OnDestroy();
+    }
 }
 
 }  // namespace

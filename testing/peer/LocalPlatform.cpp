@@ -89,9 +89,17 @@ CLocalPlatform::Impl::Impl(CLocalPlatform& owner)
     }
     for (const GameClass& c : m_world.classes) {
         for (const Room& r : c.rooms) {
-            if (r.roomType == 0) continue;
+            if (r.roomType == 0) {
+                // Each match of an item is a room of the game server, entered by its id.
+                for (const MatchEntry& m : r.matches) {
+                    m_rooms[m.roomId].info = &r;
+                    m_rooms[m.roomId].id = m.roomId;
+                }
+                continue;
+            }
             RoomState& state = m_rooms[r.roomId];
             state.info = &r;
+            state.id = r.roomId;
             for (const Bot& b : r.bots) {
                 Occupant& o = state.players[b.userNumber];
                 o.player = RoomPlayer{m_world.areaId, b.userNumber, b.nickname, b.gender,
@@ -411,7 +419,9 @@ void CLocalPlatform::Impl::SendPlayerData(int conn, const Account& a, int mask) 
     if (mask & 0x10000) Send(s, conn, 27, TaskListBody(a));
     if (mask & 0x400) {
         std::vector<std::pair<int, int>> online;
-        for (const auto& [id, room] : m_rooms) online.emplace_back(id, room.info->online);
+        for (const auto& [id, room] : m_rooms) {
+            if (room.info->roomType != 0) online.emplace_back(id, room.info->online);
+        }
         Send(s, conn, 40, OnlineBody(m_world.totalOnline, online));
     }
     if (mask & 0x1) {

@@ -13,15 +13,15 @@ constexpr int kInvite = 3;
 void CLocalPlatform::Impl::PlayerAct(int conn, const DecodedBody& body) {
     Occupant* me = nullptr;
     RoomState* room = RoomOf(conn, &me);
-    if (!room || body.Int("roomid") != room->info->roomId) return;
+    if (!room || body.Int("roomid") != room->id) return;
     const auto target = room->players.find(static_cast<int>(body.Int("targetuser")));
     if (target == room->players.end() || target->second.conn < 0 || &target->second == me) return;
     Occupant& other = target->second;
     const int action = static_cast<int>(body.Int("action"));
     const int table = me->player.game.table;
     const std::string act = [&](int value3) {
-        return PlayerActBody(room->info->roomId, action, me->player.areaId, me->player.userNumber,
-                             0, 0, value3);
+        return PlayerActBody(room->id, action, me->player.areaId, me->player.userNumber, 0, 0,
+                             value3);
     }(action == kInvite ? table : 0);
     if (action == kKick) {
         // Only from the kicker's own table.

@@ -123,7 +123,7 @@ void CLocalPlatform::Impl::EnterRoom(int conn, const DecodedBody& body) {
 
 void CLocalPlatform::Impl::SendRoomData(int conn, const DecodedBody& body) {
     RoomState* room = RoomOf(conn, nullptr);
-    if (!room || body.Int("roomid") != room->info->roomId) return;
+    if (!room || body.Int("roomid") != room->id) return;
     const Room& info = *room->info;
     if (body.Int("msgid") == MSGPLAYERLIST_ID) {
         std::vector<RoomPlayer> players;
@@ -147,7 +147,7 @@ void CLocalPlatform::Impl::SendRoomData(int conn, const DecodedBody& body) {
         if (!state.greeted && !m_world.greeting.text.empty()) {
             state.greeted = true;
             ChatBody chat;
-            chat.roomId = info.roomId;
+            chat.roomId = room->id;
             chat.kind = m_world.greeting.kind;
             chat.sender = m_world.greeting.sender;
             chat.text = m_world.greeting.text;
@@ -160,7 +160,7 @@ void CLocalPlatform::Impl::StandUp(RoomState& room, Occupant& who) {
     GameInfo& game = who.player.game;
     if (game.table < 0) return;
     SeatChange change;
-    change.roomId = room.info->roomId;
+    change.roomId = room.id;
     change.areaId = who.player.areaId;
     change.userNumber = who.player.userNumber;
     change.fromTable = game.table;
@@ -175,13 +175,13 @@ void CLocalPlatform::Impl::StandUp(RoomState& room, Occupant& who) {
 void CLocalPlatform::Impl::ChangeSeat(int conn, const DecodedBody& body) {
     Occupant* me = nullptr;
     RoomState* room = RoomOf(conn, &me);
-    if (!room || body.Int("roomid") != room->info->roomId) return;
+    if (!room || body.Int("roomid") != room->id) return;
     const Room& info = *room->info;
     const int table = static_cast<int>(body.Int("totable"));
     const int seat = static_cast<int>(body.Int("toseat"));
     const bool watch = body.Int("flag3") != 0;
     auto refuse = [&](int result) {
-        Send(Server::kGame, conn, MSGRESULT_ID, ResultBody(13080, result, info.roomId));
+        Send(Server::kGame, conn, MSGRESULT_ID, ResultBody(13080, result, room->id));
     };
     if (table < 0 || seat < 0) return StandUp(*room, *me);
     if (table >= info.tables || seat >= info.players) return refuse(113011);
@@ -198,7 +198,7 @@ void CLocalPlatform::Impl::ChangeSeat(int conn, const DecodedBody& body) {
     }
     GameInfo& game = me->player.game;
     SeatChange change;
-    change.roomId = info.roomId;
+    change.roomId = room->id;
     change.areaId = me->player.areaId;
     change.userNumber = me->player.userNumber;
     change.fromTable = game.table;
@@ -219,8 +219,8 @@ void CLocalPlatform::Impl::SetReady(int conn, const DecodedBody& body) {
     Occupant* me = nullptr;
     RoomState* room = RoomOf(conn, &me);
     GameInfo* game = me ? &me->player.game : nullptr;
-    if (!room || body.Int("roomid") != room->info->roomId || game->table < 0 ||
-        game->status == kWatching || game->status == kPlaying) {
+    if (!room || body.Int("roomid") != room->id || game->table < 0 || game->status == kWatching ||
+        game->status == kPlaying) {
         return;
     }
     game->status = static_cast<int>(body.Int("newstatus"));
@@ -243,12 +243,11 @@ void CLocalPlatform::Impl::StartTableIfReady(RoomState& room, int table) {
         o->player.game.status = kPlaying;
         BroadcastGameInfo(room, *o);
     }
-    Broadcast(room, MSGTABLESTATUS_ID, TableStatusBody(room.info->roomId, table, kTablePlaying));
+    Broadcast(room, MSGTABLESTATUS_ID, TableStatusBody(room.id, table, kTablePlaying));
     for (const auto& [user, o] : room.players) {
         if (o.conn < 0 || o.player.game.table != table) continue;
         for (const std::string& command : m_world.startCommands) {
-            Send(Server::kGame, o.conn, MSGGAMEMSG_ID,
-                 GameMsgBody(room.info->roomId, Utf8ToAnsi(command)));
+            Send(Server::kGame, o.conn, MSGGAMEMSG_ID, GameMsgBody(room.id, Utf8ToAnsi(command)));
         }
     }
 }
@@ -259,7 +258,7 @@ void CLocalPlatform::Impl::LeaveRoom(int conn) {
     if (!room) return;
     StandUp(*room, *me);
     Broadcast(*room, MSGPLAYERACT_ID,
-              PlayerActBody(room->info->roomId, 0, me->player.areaId, me->player.userNumber));
+              PlayerActBody(room->id, 0, me->player.areaId, me->player.userNumber));
     room->players.erase(me->player.userNumber);
     Conns(Server::kGame)[conn].room = 0;
 }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
@@ -70,6 +70,7 @@ class CLocalPlatform::Impl {
 
     struct RoomState {
         const Room* info = nullptr;
+        int id = 0;  // the room's id, or a match's (its info is then the match item)
         std::map<int, Occupant> players;  // by user number
     };
 

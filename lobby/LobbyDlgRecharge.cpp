@@ -1,0 +1,69 @@
+// The main window's card, allowance and gift-bag dialogs and its recharge page: creation,
+// skin switches and the buttons that show them.
+#include <QLineEdit>
+
+#include "lobby/LobbyDlg.h"
+#include "service/CentreOn.h"
+#include "service/GetLowDlg.h"
+#include "service/GiftBagDlg.h"
+#include "service/RechargeDlg.h"
+#include "service/RechargeWnd.h"
+
+void CLobbyDlg::CreateGetLowDlg() {
+    m_getLowDlg = new CGetLowDlg(this);
+    m_getLowDlg->hide();
+    m_getLowDlg->BuildControls(m_skinFolder + "getlow\\");
+}
+
+void CLobbyDlg::CreateRechargeDlg() {
+    m_rechargeDlg = new CRechargeDlg(this);
+    m_rechargeDlg->hide();
+    m_rechargeDlg->BuildControls(m_skinFolder + "recharge\\");
+}
+
+void CLobbyDlg::CreateGiftBagDlg() {
+    m_giftBagDlg = new CGiftBagDlg(this);  // a top-level tool window all the same
+    m_giftBagDlg->hide();
+    m_giftBagDlg->BuildControls(m_skinFolder + "giftbag\\");
+}
+
+void CLobbyDlg::CreateRechargeWnd() {
+    m_rechargeWnd = new CRechargeWnd(this);
+    m_rechargeWnd->hide();
+    m_rechargeWnd->BuildControls(m_skinFolder + "rechargewnd\\");
+    m_rechargeWnd->move(226, 187);
+    SetCentrePage(kRechargePage, m_rechargeWnd);
+}
+
+void CLobbyDlg::ReloadRechargeSkins(const std::string& folder) {
+    if (m_getLowDlg) m_getLowDlg->ReloadSkin(folder + "getlow\\");
+    if (m_rechargeDlg) m_rechargeDlg->ReloadSkin(folder + "recharge\\");
+    if (m_giftBagDlg) m_giftBagDlg->ReloadSkin(folder + "giftbag\\");
+    if (m_rechargeWnd) m_rechargeWnd->ReloadSkin(folder + "rechargewnd\\");
+}
+
+void CLobbyDlg::ClearRechargeDlgEdits() {
+    if (m_rechargeDlg) m_rechargeDlg->ClearEdits();
+}
+
+bool CLobbyDlg::OnRechargeBtn(int id) {
+    switch (id) {
+        case 1014:
+            if (m_rechargeWnd) ShowPage(m_rechargeWnd);
+            return true;
+        case 1022:
+            if (m_getLowDlg) {
+                m_getLowDlg->show();
+                CentreOn(m_getLowDlg, this);
+            }
+            return true;
+        case 1023:
+            if (m_rechargeDlg) {
+                m_rechargeDlg->show();
+                CentreOn(m_rechargeDlg, this);
+            }
+            return true;
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,380 @@
+// The player's road end to end: the local platform as a process of its own, the lobby through
+// the entry its main calls, typed into and clicked offscreen, each step checked in the
+// platform's journal and in the windows.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "account/LoginDlg.h"
+#include "lobby/GameDlgView.h"
+#include "lobby/LobbyApp.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/LobbyNet.h"
+#include "lobby/Pool.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/ProgramDir.h"
+#include "room/ClassShowWnd.h"
+#include "room/GameDlg.h"
+#include "room/InputDlg.h"
+#include "room/RoomWnd.h"
+#include "room/RoomWnd2D.h"
+#include "room/RoomWndEx.h"
+#include "room/TableWnd.h"
+#include "testing/TempDir.h"
+#include "testing/peer/Journal.h"
+
+namespace {
+
+constexpr int kRoom = 1001;
+constexpr int kWaitMs = 15000;
+
+bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
+
+// The platform's process, its READY line and its journal file.
+class PlatformProcess {
+  public:
+    bool Start(const std::string& home, const std::string& world = {}) {
+        QStringList args{"--home", QString::fromStdString(home), "--journal",
+                         QString::fromStdString(m_journal)};
+        if (!world.empty()) args << "--world" << QString::fromStdString(world);
+        m_process.start(LOCAL_PLATFORM_PROGRAM, args);
+        if (!m_process.waitForStarted(10000)) return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine() && clock.elapsed() < 30000) {
+            m_process.waitForReadyRead(100);
+        }
+        const auto ready = Peer::ParseJournalLine(m_process.readLine().trimmed().toStdString());
+        return ready && ready->name == "READY";
+    }
+    ~PlatformProcess() { Stop(); }
+    void Stop() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) m_process.kill();
+    }
+    std::vector<Peer::JournalEntry> Entries() const {
+        return Peer::ParseJournal(testdir::ReadFile(m_journal));
+    }
+    // The position of the first entry from "from" on that matches; -1.
+    long IndexOf(const Peer::CJournal::Match& match, long from = 0) const {
+        const auto entries = Entries();
+        for (size_t i = static_cast<size_t>(std::max(from, 0L)); i < entries.size(); ++i) {
+            if (match(entries[i])) return static_cast<long>(i);
+        }
+        return -1;
+    }
+    // Waits, pumping the lobby's events, for such an entry; its position or -1.
+    long Heard(const Peer::CJournal::Match& match, long from = 0) const {
+        long at = -1;
+        WaitFor([&] { return (at = IndexOf(match, from)) >= 0; });
+        return at;
+    }
+    long Heard(const char* server, int id, long from = 0) const {
+        return Heard(Peer::Received(server, id), from);
+    }
+    const Peer::JournalEntry Entry(long at) const { return Entries().at(static_cast<size_t>(at)); }
+
+  private:
+    testdir::TempDir m_dir;
+    std::string m_journal = m_dir / "journal.txt";
+    QProcess m_process;
+};
+
+// Runs the lobby as its main does; drive is called once the login window shows, then the
+// main window is closed.
+void RunLobby(const std::function<void(CLobbyDlg&)>& drive) {
+    bool driven = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        CLobbyDlg* dlg = g_lobbyDlg.load();
+        if (dlg == nullptr || dlg->LoginDlg() == nullptr || !dlg->LoginDlg()->isVisible()) return;
+        look.stop();
+        driven = true;
+        drive(*dlg);
+        dlg->done(0);
+    });
+    look.start(20);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (CLobbyDlg* dlg = g_lobbyDlg.load()) dlg->done(0);
+    });
+    guard.start(240000);
+    char name[] = "Lobby";
+    char* argv[] = {name, nullptr};
+    LobbyMain(1, argv);
+    CLobbyApp::Instance().CloseInstanceLock();
+    EXPECT_TRUE(driven) << "the login window never showed";
+}
+
+QPoint Centre(const Rect& r) { return r.ToQRect().center(); }
+
+void TypeAndLogIn(CLobbyDlg& dlg, const char* account, const char* password) {
+    // The login needs the authentication link up.
+    ASSERT_TRUE(WaitFor([&] {
+        auto auth = dlg.Net()->Registry()->GetAuthClient();
+        return auth && auth->IsConnected();
+    }));
+    CLoginDlg& login = *dlg.LoginDlg();
+    login.AccountEdit()->clear();
+    login.PasswordEdit()->clear();
+    QTest::keyClicks(login.AccountEdit(), QString::fromUtf8(account));
+    QTest::keyClicks(login.PasswordEdit(), QString::fromUtf8(password));
+    QTest::mouseClick(&login, Qt::LeftButton, {},
+                      Centre(login.Buttons()->GetButtonRect(CLoginDlg::kLoginBtn)));
+}
+
+// The calls the test game module recorded so far.
+std::vector<std::string> ModuleCalls() {
+    using CallsFn = const std::vector<std::string>* (*)();
+    void* module = GetGameModule("testgame");
+    if (module == nullptr) return {};
+    return *reinterpret_cast<CallsFn>(dlsym(module, "TestGameCalls"))();
+}
+bool ModuleHeard(const std::string& prefix) {
+    const auto calls = ModuleCalls();
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+}
+
+class LobbyRoad : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.CopyDefaultSkin());
+        const std::filesystem::path built = std::string(std::getenv("LOBBY_BINARY_DIR"));
+        std::error_code ec;
+        for (const char* folder : {"games", "head"}) {
+            std::filesystem::copy(built / folder, home.File(folder),
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing,
+                                  ec);
+            ASSERT_FALSE(ec) << folder << ": " << ec.message();
+        }
+        // The world's table room seats three; the test game's table is laid out for four, and a
+        // field whose chairs do not match the seats draws none.
+        home.Write("games/testgame/room/config.ini",
+                   "[config]\r\nunitsize=180,150\r\nchair=-44,-50'16,-50'52,-14\r\n"
+                   "status=-16,-50'44,-50'60,-28\r\nnicknamepose=1'1'0\r\n");
+    }
+    // The lobby starts once per process, as its program does: each road runs in a child
+    // process of its own, which ends with the road's verdict.
+    void InOwnProcess(const std::function<void()>& road) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                CLobbyApp::SetSystemBox(
+                    [this](const std::string& text, bool) { systemBoxes.push_back(text); });
+                road();
+                platform.Stop();
+                // The parent shows the child's standard error: its failures go there.
+                const testing::TestResult* result =
+                    testing::UnitTest::GetInstance()->current_test_info()->result();
+                for (int i = 0; i < result->total_part_count(); ++i) {
+                    const testing::TestPartResult& part = result->GetTestPartResult(i);
+                    if (part.failed()) {
+                        std::fprintf(stderr, "%s:%d: %s\n", part.file_name(), part.line_number(),
+                                     part.message());
+                    }
+                }
+                std::fflush(nullptr);
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+
+    LobbyTest::ProgramDir home;
+    PlatformProcess platform;
+    LobbyTest::MsgBoxRecorder boxes;
+    std::vector<std::string> systemBoxes;
+};
+
+TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path()));
+        RunLobby([&](CLobbyDlg& dlg) {
+            // The six files, in the order the start-up asks for them.
+            std::vector<std::string> served;
+            for (const Peer::JournalEntry& e : platform.Entries()) {
+                if (e.server == "config" && e.name == "GET" && e.Field("status") == "200") {
+                    served.push_back(e.Field("path"));
+                }
+            }
+            EXPECT_EQ(served, (std::vector<std::string>{"/config.ini", "/svr.ini", "/gamelist.lua",
+                                                        "/Update//versioncombine.zip", "/shop.lua",
+                                                        "/task.lua"}));
+            dlg.SetMsgBoxTarget(&boxes);
+
+            // Login: the three servers in turn, the whole record asked for, the player shown.
+            TypeAndLogIn(dlg, "tester", "123456");
+            const long auth = platform.Heard("auth", 10001);
+            ASSERT_GE(auth, 0);
+            EXPECT_EQ(platform.Entry(auth).Field("digest"), "ok");
+            const long lobby = platform.Heard("lobby", 11001, auth);
+            ASSERT_GE(lobby, 0);
+            const long record = platform.Heard("lobby", 20, lobby);
+            ASSERT_GE(record, 0);
+            EXPECT_EQ(platform.Entry(record).Field("mask"), std::to_string(0x1043B));
+            ASSERT_GE(platform.Heard("signup", 12001, lobby), 0);
+            ASSERT_TRUE(WaitFor([&] { return dlg.Text(CLobbyDlg::kGoldText).text == "52000"; }));
+            EXPECT_EQ(dlg.Text(CLobbyDlg::kNicknameText).text, "测试玩家");
+            EXPECT_FALSE(dlg.LoginDlg()->isVisible());
+
+            // The class box, then the room box.
+            CRoomWnd* page = dlg.RoomWnd();
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return !page->ClassPage()->Boxes().empty(); }));
+            const auto& classes = page->ClassPage()->Boxes();
+            const auto cls = std::find_if(classes.begin(), classes.end(),
+                                          [](const ClassBox& b) { return b.classId == 1; });
+            ASSERT_NE(cls, classes.end());
+            QTest::mouseClick(page->ClassPage(), Qt::LeftButton, {}, Centre(cls->rect));
+            ASSERT_TRUE(WaitFor([&] { return page->CurrentPage() == CRoomWnd::kRoomListPage; }));
+            const auto& rooms = page->RoomListPage()->Boxes();
+            const auto room = std::find_if(rooms.begin(), rooms.end(),
+                                           [](const RoomBox& b) { return b.roomId == kRoom; });
+            ASSERT_NE(room, rooms.end());
+            QTest::mouseClick(page->RoomListPage(), Qt::LeftButton, {}, Centre(room->rect));
+            const long enter = platform.Heard("game", 13010, record);
+            ASSERT_GE(enter, 0);
+            const long players = platform.Heard(
+                [](const Peer::JournalEntry& e) {
+                    return e.server == "game" && e.id == 13020 && e.Field("msgid") == "13060";
+                },
+                enter);
+            ASSERT_GE(players, 0);
+            ASSERT_GE(platform.Heard(
+                          [](const Peer::JournalEntry& e) {
+                              return e.server == "game" && e.id == 13020 &&
+                                     e.Field("msgid") == "13050";
+                          },
+                          players),
+                      0);
+            ASSERT_GE(platform.Heard("game", 13100, enter), 0);
+            ASSERT_TRUE(WaitFor([&] { return page->CurrentPage() == CRoomWnd::kTablePage; }));
+            CRoomWnd2D* field = dlg.TableView()->Field();
+            ASSERT_NE(field, nullptr);
+            ASSERT_TRUE(WaitFor([&] {
+                const auto& tables = field->Field().Tables();
+                return field->Field().TablesLoaded() && !tables.empty() &&
+                       tables[0].seats[0].occupied && tables[0].seats[1].occupied;
+            }));
+            // The bots drawn: their chairs no longer look like the free one beside them.
+            const RoomSeat& bot = field->Field().Tables()[0].seats[0];
+            const RoomSeat& free = field->Field().Tables()[0].seats[2];
+            EXPECT_EQ(bot.nickname, "机器人甲");
+            EXPECT_FALSE(free.occupied);
+            ASSERT_FALSE(free.chairRect.ToQRect().isEmpty());
+            const QImage drawn = field->grab().toImage();
+            EXPECT_NE(drawn.copy(bot.chairRect.ToQRect()), drawn.copy(free.chairRect.ToQRect()));
+
+            // The free chair: the seat change, the game window and the module told.
+            QTest::mouseClick(field, Qt::LeftButton, {}, Centre(free.chairRect));
+            const long seat = platform.Heard("game", 13080, enter);
+            ASSERT_GE(seat, 0) << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
+            ASSERT_TRUE(WaitFor([&] { return dlg.Rooms().GetGameDlg(kRoom) != nullptr; }));
+            CGameDlg& game = static_cast<CGameDlgView*>(dlg.Rooms().GetGameDlg(kRoom))->Dlg();
+            ASSERT_TRUE(WaitFor([&] { return game.isVisible(); }));
+            const std::string room1001 = std::to_string(kRoom) + " ";
+            for (const std::string call :
+                 {"Init ", "SetRect ", "EnterTable 0 2 ", "PlayerJoinGame 1:10001 "}) {
+                EXPECT_TRUE(WaitFor([&] { return ModuleHeard(room1001 + call); })) << call;
+            }
+
+            // "准备": the ready message; the table starts and the module gets the start command
+            // ("chat ..." in GBK).
+            auto* ready = game.findChild<QPushButton*>("testgame.ready");
+            ASSERT_NE(ready, nullptr);
+            EXPECT_EQ(ready->text(), "准备");
+            QTest::mouseClick(ready, Qt::LeftButton);
+            ASSERT_GE(platform.Heard("game", 13090, seat), 0);
+            EXPECT_TRUE(WaitFor([&] { return ModuleHeard(room1001 + "OnGameMsg "); }));
+            const auto calls = ModuleCalls();
+            EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+                return c.find("OnGameMsg") != std::string::npos &&
+                       c.find(" chat ") != std::string::npos;
+            }));
+
+            // Leaving: the room's link closes and the window goes.
+            Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(kRoom),
+                              static_cast<LPARAM>(3));
+            EXPECT_GE(platform.Heard(
+                          [&](const Peer::JournalEntry& e) {
+                              return e.server == "game" && e.conn == platform.Entry(enter).conn &&
+                                     e.name == "CLOSED";
+                          },
+                          enter),
+                      0);
+            EXPECT_TRUE(WaitFor([&] { return dlg.Rooms().GetGameDlg(kRoom) == nullptr; }));
+            EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+        });
+        EXPECT_TRUE(systemBoxes.empty());
+    });
+}
+
+TEST_F(LobbyRoad, AWrongPasswordIsToldAndTheLoginWindowStays) {
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path()));
+        RunLobby([&](CLobbyDlg& dlg) {
+            dlg.SetMsgBoxTarget(&boxes);
+            TypeAndLogIn(dlg, "tester", "654321");
+            const long auth = platform.Heard("auth", 10001);
+            ASSERT_GE(auth, 0);
+            EXPECT_EQ(platform.Entry(auth).Field("digest"), "bad");
+            ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
+            EXPECT_EQ(boxes.boxes[0].text, "您输入的密码有误，请重新输入");
+            EXPECT_TRUE(dlg.LoginDlg()->isVisible());
+            EXPECT_EQ(platform.IndexOf(Peer::Received("lobby", 11001)), -1);
+        });
+    });
+}
+
+TEST_F(LobbyRoad, AGameMissingFromTheCatalogueCannotBeEntered) {
+    // The world without the test game's module.
+    const std::string source = std::getenv("LOBBY_SOURCE_DIR");
+    std::string world = testdir::ReadFile(source + "/testing/peer/world.json");
+    const size_t module = world.find("{\"key\": \"testgame\"");
+    ASSERT_NE(module, std::string::npos);
+    const size_t comma = world.rfind(',', module);
+    world.erase(comma, world.find('}', module) + 1 - comma);
+    testdir::TempDir dir;
+    const std::string file = dir / "world.json";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << world;
+    }
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path(), file));
+        RunLobby([&](CLobbyDlg& dlg) {
+            dlg.SetMsgBoxTarget(&boxes);
+            TypeAndLogIn(dlg, "tester", "123456");
+            ASSERT_TRUE(WaitFor([&] { return dlg.Text(CLobbyDlg::kGoldText).text == "52000"; }));
+            CRoomWnd* page = dlg.RoomWnd();
+            Platform::PostMsg(page, WM_SHOWROOMLIST, 1, 0);
+            ASSERT_TRUE(WaitFor([&] { return page->CurrentPage() == CRoomWnd::kRoomListPage; }));
+            const auto& rooms = page->RoomListPage()->Boxes();
+            const auto room = std::find_if(rooms.begin(), rooms.end(),
+                                           [](const RoomBox& b) { return b.roomId == kRoom; });
+            ASSERT_NE(room, rooms.end());
+            QTest::mouseClick(page->RoomListPage(), Qt::LeftButton, {}, Centre(room->rect));
+            ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
+            EXPECT_EQ(boxes.boxes[0].text, "无法连接更新服务器");
+            EXPECT_EQ(platform.IndexOf(Peer::Received("game", 13010)), -1);
+        });
+    });
+}
+
+}  // namespace

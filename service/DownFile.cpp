@@ -1,0 +1,62 @@
+#include "service/DownFile.h"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/WindowMessage.h"
+
+DownFileTask::DownFileTask(int kind, std::string url, std::string folder, std::string fileName,
+                           int parameter)
+    : kind(kind),
+      url(std::move(url)),
+      folder(std::move(folder)),
+      fileName(std::move(fileName)),
+      parameter(parameter) {}
+
+CDownFile::CDownFile() : CThread("") {
+    m_options.cancel = [this] { return !IsRunning(); };
+}
+
+CDownFile::~CDownFile() { StopAndWait(500); }
+
+void CDownFile::SetDownloadOptions(DownloadOptions options) {
+    options.cancel = [this] { return !IsRunning(); };
+    m_options = std::move(options);
+}
+
+void CDownFile::AddTask(std::string url, std::string folder, std::string fileName, int parameter) {
+    DownFileTask task(0, std::move(url), std::move(folder), std::move(fileName), parameter);
+    std::lock_guard<std::mutex> hold(m_queueLock);
+    m_queue.push_back(std::move(task));
+}
+
+void CDownFile::Pause() {
+    using namespace std::chrono_literals;
+    // In short steps, so that a stop is seen at once.
+    for (int i = 0; i < 20 && IsRunning(); ++i) std::this_thread::sleep_for(10ms);
+}
+
+int CDownFile::Run() {
+    while (IsRunning()) {
+        std::vector<DownFileTask> pass;
+        {
+            std::lock_guard<std::mutex> hold(m_queueLock);
+            pass.assign(std::make_move_iterator(m_queue.begin()),
+                        std::make_move_iterator(m_queue.end()));
+            m_queue.clear();
+        }
+        for (const DownFileTask& task : pass) {
+            if (!IsRunning()) break;
+            const DownFileTask copy = task;
+            const bool ok = DownloadToFile(copy.url, copy.folder + copy.fileName, m_options);
+            if (m_owner) {
+                Platform::SendMsg(m_owner, WM_LOBBY_DOWNFILEDONE, ok ? 1 : 0,
+                                  reinterpret_cast<LPARAM>(&copy));
+            }
+        }
+        Pause();
+    }
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "service/RechargeWnd.h"
+
+#include "lobby/LobbyDlg.h"
+#include "room/RoomWnd.h"
+#include "service/RechargeRules.h"
+#include "skin/BtnGoup.h"
+#include "skin/HtmlView.h"
+#include "skin/SkinAssets.h"
+
+namespace {
+
+constexpr const char* kBackStrip = "..\\common\\btn_back.png";
+constexpr int kViewLeft = 15, kViewTop = 55, kViewRight = 556, kViewBottom = 515;
+
+SkinVariant PageVariant() {
+    SkinVariant variant;
+    variant.press = SkinVariant::Press::Page;
+    variant.trackLeave = false;
+    variant.shape = SkinVariant::Shape::Plain;
+    variant.page = true;
+    return variant;
+}
+
+}  // namespace
+
+CRechargeWnd::CRechargeWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {}
+
+CRechargeWnd::~CRechargeWnd() = default;
+
+void CRechargeWnd::BuildControls(const std::string& skinFolder) {
+    m_skinFolder = skinFolder;
+    if (LoadBackground(skinFolder + "bkg.png")) move(0, 0);
+    m_btnGroup = std::make_unique<CBtnGoup>();
+    m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
+    m_btnGroup->AddButton(kBackBtn, skinFolder + kBackStrip, 470, 12, true, BTN_NORMAL);
+    m_view = new HtmlViewNoScroll(this);
+    m_view->Create(this, kViewLeft, kViewTop, kViewRight - kViewLeft, kViewBottom - kViewTop,
+                   kViewId);
+    CLobbyDlg* lobby = g_lobbyDlg.load();
+    m_view->Navigate(RechargeRules::BuildAddress(RechargeRules::RechargeLink(),
+                                                 lobby ? lobby->Self().account : std::string()));
+    m_view->show();
+}
+
+void CRechargeWnd::ReloadSkin(const std::string& skinFolder) {
+    m_skinFolder = skinFolder;
+    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");
+    if (m_btnGroup) m_btnGroup->SetButtonImage(kBackBtn, skinFolder + kBackStrip);
+    if (m_view) m_view->Refresh();
+    update();
+}
+
+void CRechargeWnd::OpenPage() {
+    CLobbyDlg* lobby = g_lobbyDlg.load();
+    if (m_view && lobby) {
+        m_view->Navigate(RechargeRules::OpenAddress(
+            RechargeRules::RechargeLink(), lobby->Self().account, lobby->Self().userNumber));
+    }
+    show();
+}
+
+void CRechargeWnd::OnBtnClick(int id) {
+    if (id != kBackBtn) return;
+    CLobbyDlg* lobby = g_lobbyDlg.load();
+    if (lobby) lobby->ShowPage(lobby->RoomWnd());
+    hide();
+}

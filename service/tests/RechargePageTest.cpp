@@ -1,0 +1,202 @@
+// The recharge page and the gift bag offscreen with their web pages served by a local HTTP
+// host that records each request, and the gift claim sent to a scripted lobby server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "lobby/LobbyNet.h"
+#include "lobby/Pool.h"
+#include "lobby/protocol/CommonBodies.h"
+#include "lobby/protocol/MsgIds.h"
+#include "lobby/tests/NetSupport.h"
+#include "room/RoomWnd.h"
+#include "service/GiftBagDlg.h"
+#include "service/RechargeWnd.h"
+#include "service/tests/ServiceFixture.h"
+#include "skin/HtmlView.h"
+#include "skin/PngDlg.h"
+#include "testing/HttpHost.h"
+#include "testing/TcpPeer.h"
+
+namespace {
+
+using NetTest::MessagesOf;
+using NetTest::PumpUntil;
+
+constexpr int kAreaId = 3;
+constexpr int kUser = 123;
+
+class WebPageTest : public ServiceTest::ServiceDlgTest {
+  protected:
+    void SetUp() override {
+        ServiceDlgTest::SetUp();
+        host = std::make_unique<Testing::CHttpHost>(home.File("served"));
+        ASSERT_TRUE(host->Start());
+        host->PutFile("/pay", "<html><body>pay</body></html>");
+        host->PutFile("/gift", "<html><body>gift</body></html>");
+        host->PutFile("/gift2", "<html><body>gift 2</body></html>");
+        ASSERT_TRUE(auth.Listen());
+        ASSERT_TRUE(lobby.Listen());
+        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
+                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
+                                  std::to_string(lobby.Port()) + "\r\n");
+    }
+    void WriteConfig(const std::string& links) {
+        home.Write("config.ini", "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=" +
+                                     std::to_string(kAreaId) + "\r\n" + links);
+    }
+    std::vector<std::string> Targets() const {
+        std::vector<std::string> out;
+        for (const auto& r : host->Requests()) {
+            if (r.path != "/favicon.ico") out.push_back(r.target);
+        }
+        return out;
+    }
+    bool WaitTargets(size_t n) {
+        return PumpUntil([&] { return Targets().size() >= n; });
+    }
+
+    std::unique_ptr<Testing::CHttpHost> host;
+    Testing::CTcpPeer auth, lobby;
+};
+
+TEST_F(WebPageTest, RechargePageNavigatesOnEveryOpen) {
+    WriteConfig("[main]\r\nrechargelink=" + host->Url("/pay") + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CRechargeWnd* page = dlg.RechargeWnd();
+    ASSERT_NE(page, nullptr);
+    // Built before any login: no account yet.
+    ASSERT_TRUE(WaitTargets(1));
+    EXPECT_EQ(Targets()[0], "/pay?username=");
+    EXPECT_TRUE(page->isHidden());
+    dlg.Self().account = "a b&c";
+    dlg.Self().userNumber = kUser;
+    dlg.OnBtnClick(1014);
+    ASSERT_TRUE(WaitTargets(2));
+    dlg.OnBtnClick(1014);
+    ASSERT_TRUE(WaitTargets(3));
+    EXPECT_EQ(Targets()[1], "/pay?username=a%20b%26c&userid=123");
+    EXPECT_EQ(Targets()[2], "/pay?username=a%20b%26c&userid=123");
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(dlg.RoomWnd()->isHidden());
+
+    // A skin switch loads the same page again.
+    page->ReloadSkin(dlg.SkinFolder() + "rechargewnd\\");
+    ASSERT_TRUE(WaitTargets(4));
+    EXPECT_EQ(Targets()[3], "/pay?username=a%20b%26c&userid=123");
+
+    // Back: the room page.
+    ClickButton(page, page->Buttons(), CRechargeWnd::kBackBtn);
+    EXPECT_TRUE(page->isHidden());
+    EXPECT_FALSE(dlg.RoomWnd()->isHidden());
+}
+
+TEST_F(WebPageTest, RechargeLinkThatIsNotWebLoadsNothing) {
+    WriteConfig("[main]\r\nrechargelink=file:///etc/passwd\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CRechargeWnd page(&dlg);
+    page.BuildControls(dlg.SkinFolder() + "rechargewnd\\");
+    page.OpenPage();
+    EXPECT_FALSE(page.isHidden());
+    EXPECT_TRUE(page.View()->url().isEmpty());
+    EXPECT_EQ(page.View()->WebPage()->RefusedCount(), 0);  // never asked of the page
+}
+
+class CountingGiftBag : public CGiftBagDlg {
+  public:
+    void StartDrag() override { ++drags; }
+    int drags = 0;
+};
+
+class GiftBagTest : public WebPageTest {
+  protected:
+    void SetUp() override {
+        WebPageTest::SetUp();
+        if (HasFatalFailure()) return;
+        WriteConfig("");
+        ASSERT_NO_FATAL_FAILURE(Start());
+        WriteConfig("[giftbag]\r\ngiftbaglink_" + dlg.SkinName() + "=" + host->Url("/gift") +
+                    "\r\n");
+        gift.BuildControls(dlg.SkinFolder() + "giftbag\\");
+    }
+    CountingGiftBag gift;
+};
+
+TEST_F(GiftBagTest, TheFrameFollowsTheDialog) {
+    ASSERT_TRUE(WaitTargets(1));
+    EXPECT_EQ(Targets()[0], "/gift");
+    EXPECT_TRUE(gift.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(gift.windowFlags() & Qt::Tool);
+    gift.move(400, 300);
+    gift.show();
+    ASSERT_TRUE(gift.Frame()->isVisible());
+    EXPECT_EQ(gift.Frame()->pos(), QPoint(293, 230));
+    gift.move(500, 420);
+    EXPECT_EQ(gift.Frame()->pos(), QPoint(393, 350));
+    QTest::keyClick(&gift, Qt::Key_Escape);
+    EXPECT_FALSE(gift.isVisible());
+    EXPECT_FALSE(gift.Frame()->isVisible());
+    gift.show();
+    EXPECT_TRUE(gift.Frame()->isVisible());
+    EXPECT_EQ(gift.Frame()->pos(), QPoint(393, 350));
+}
+
+TEST_F(GiftBagTest, DragsOnlyWithinTheTopBand) {
+    gift.show();
+    const struct { int y, drags; } cases[] = {{35, 1}, {36, 1}, {0, 2}};
+    for (const auto& c : cases) {
+        Click(&gift, QPoint(60, c.y));
+        EXPECT_EQ(gift.drags, c.drags) << c.y;
+    }
+}
+
+TEST_F(GiftBagTest, ClaimHidesThenAsks) {
+    dlg.Self().areaId = kAreaId;
+    dlg.Self().userNumber = kUser;
+    dlg.ConnectLobbySvr();
+    CPool& registry = *dlg.Net()->Registry();
+    ASSERT_TRUE(PumpUntil([&] {
+        auto client = registry.GetLobbyClient();
+        return client && client->IsConnected();
+    }));
+    gift.show();
+    ClickButton(&gift, gift.Buttons(), CGiftBagDlg::kClaimBtn);
+    EXPECT_FALSE(gift.isVisible());
+    EXPECT_FALSE(gift.Frame()->isVisible());
+    auto claims = [&] {
+        int n = 0;
+        for (const auto& f : MessagesOf(lobby, 0)) n += f.type == MSGLSGIFTBAG;
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return claims() == 1; }));
+    for (const auto& f : MessagesOf(lobby, 0)) {
+        if (f.type == MSGLSGIFTBAG) {
+            EXPECT_EQ(f.body, NetTest::Encode(WriteUserIdInfo, UserIdInfo{kAreaId, kUser}));
+        }
+    }
+}
+
+TEST_F(GiftBagTest, SkinSwitchLoadsTheNewPageAndKeepsTheSize) {
+    ASSERT_TRUE(WaitTargets(1));
+    const QSize size = gift.size();
+    WriteConfig("[giftbag]\r\ngiftbaglink_" + dlg.SkinName() + "=" + host->Url("/gift2") + "\r\n");
+    gift.ReloadSkin(dlg.SkinFolder() + "giftbag\\");
+    ASSERT_TRUE(WaitTargets(2));
+    EXPECT_EQ(Targets()[1], "/gift2");
+    EXPECT_EQ(gift.size(), size);
+    EXPECT_EQ(gift.PageAddress(), host->Url("/gift2"));
+}
+
+TEST_F(GiftBagTest, TheDailyTimerShowsTheMainWindowsGiftBag) {
+    CGiftBagDlg* own = dlg.GiftBagDlg();
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->isVisible());
+    dlg.move(100, 50);
+    dlg.OnTimer(CLobbyDlg::IDT_LOBBY_DAILYWND);
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_EQ(own->pos(), QPoint(440, 380));
+    EXPECT_EQ(own->Frame()->pos(), QPoint(333, 310));
+}
+
+}  // namespace
