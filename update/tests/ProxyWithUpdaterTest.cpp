@@ -32,7 +32,8 @@ namespace {
 using ProxyTest::Recorder;
 using Refreshkit::RefreshkitProxy;
 
-// The upgrading lobby's test reads the download host's address here.
+// The upgrading lobby's test reads its request's kind and the download host's address here.
+constexpr char kKindVariable[] = "PROXY_TEST_LOBBY_KIND";
 constexpr char kServerVariable[] = "PROXY_TEST_DOWNLOAD_SERVER";
 constexpr char kLobbyTest[] = "ProxyWithUpdater.DISABLED_LobbyUpgradesAndEnds";
 // Bounds for programs that run under the sanitizers.
@@ -138,17 +139,23 @@ TEST(ProxyWithUpdater, AModuleAndItsLibraryArriveAndAreRecorded) {
     EXPECT_EQ(quits, 0);
 }
 
-// The lobby of the upgrade test below: it asks for its package and ends through the quit
-// callback once the copy has been handed the install. Run only by that test, in a process of
-// its own.
+// The lobby of the upgrade tests below, in a process of its own: a download request (kind 1),
+// or the start-up's install of a package that waits (kind 2); either ends through the quit
+// callback once the copy has been handed the install.
 TEST(ProxyWithUpdater, DISABLED_LobbyUpgradesAndEnds) {
-    const char* server = std::getenv(kServerVariable);
-    if (server == nullptr) GTEST_SKIP() << "run by LobbyUpgradeRunsThroughTheCopy";
+    const char* kind = std::getenv(kKindVariable);
+    if (kind == nullptr) GTEST_SKIP() << "run by the lobby upgrade tests";
     LobbyTest::ProgramDir home;  // the upgrade test's
     Recorder recorder;
     int quits = 0;
-    ProxyPtr proxy = StartedProxy(home, recorder, server, quits);
-    proxy->StartLobbyUpdate(0, "2.0.1", 1, 0);
+    const char* server = std::getenv(kServerVariable);
+    ProxyPtr proxy = StartedProxy(home, recorder, server != nullptr ? server : "", quits);
+    if (std::string(kind) == "1") {
+        proxy->StartLobbyUpdate(0, "2.0.1", 1, 0);
+    } else {
+        ASSERT_TRUE(proxy->IsLobbyUpdatePending());
+        proxy->StartLobbyUpdate(0, "", 2, 0);
+    }
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return quits > 0 || !recorder.lobbyFailures.empty(); }, kProgramMs));
     EXPECT_EQ(quits, 1);
@@ -158,59 +165,86 @@ TEST(ProxyWithUpdater, DISABLED_LobbyUpgradesAndEnds) {
     EXPECT_TRUE(proxy->IsLobbyUpdatePending());
 }
 
-TEST(ProxyWithUpdater, LobbyUpgradeRunsThroughTheCopy) {
+class LobbyUpgrade : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        InstallUpdater(home);
+        // The lobby that the copy starts again when it has installed the package.
+        home.Write("Lobby", "#!/bin/sh\necho started > '" + home.File("lobby-started") + "'\n");
+        std::filesystem::permissions(home.File("Lobby"), std::filesystem::perms::owner_all);
+    }
+
+    // Runs the lobby's part in a process of its own until it has ended.
+    void RunLobby(const std::string& kind, const std::string& server) {
+        QProcess lobby;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kKindVariable, QString::fromStdString(kind));
+        env.insert(kServerVariable, QString::fromStdString(server));
+        lobby.setProcessEnvironment(env);
+        lobby.setProcessChannelMode(QProcess::MergedChannels);
+        lobby.start(QCoreApplication::applicationFilePath(),
+                    {QString("--gtest_filter=") + kLobbyTest, "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(lobby.waitForStarted(kProgramMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 2 * kProgramMs));
+        const std::string output = lobby.readAll().toStdString();
+        ASSERT_EQ(lobby.exitStatus(), QProcess::NormalExit) << output;
+        ASSERT_EQ(lobby.exitCode(), 0) << output;
+        ASSERT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    }
+
+    // The copy had the install request: once the lobby ended it installed the package, recorded
+    // it under the list's version and digest, started the lobby again and went, removing itself.
+    void ExpectInstalled(const std::string& list) {
+        ASSERT_TRUE(WaitForFile(home, "lobby-started", true));
+        EXPECT_TRUE(WaitForFile(home, "Moltwing", false));
+        EXPECT_EQ(home.Read("lobby.dat"), "the new lobby");
+        EXPECT_EQ(home.Read("skin/lobby.ini"), "[lobby]\r\n");
+        CIniFile pending(home.File("Update/Config.ini"));
+        ASSERT_TRUE(pending.Load());
+        EXPECT_EQ(pending.GetValueI("VERSION", "Update", -1), 0);
+        EXPECT_EQ(pending.GetValueI("INSTALHELPER", "Tips", -1), 1);
+        // The next start of the lobby finds its new version and no package waiting.
+        Recorder recorder;
+        int quits = 0;
+        ProxyPtr next = StartedProxy(home, recorder, "", quits);
+        std::string version, checksum;
+        ASSERT_TRUE(next->GetInstalledVersion("Lobby", version, checksum));
+        EXPECT_EQ(version, "2.0.1");
+        EXPECT_EQ(checksum, Testing::LowerMd5(list));
+        EXPECT_FALSE(next->IsLobbyUpdatePending());
+    }
+
     LobbyTest::ProgramDir home;
-    Testing::CHttpHost host(home.File("served"));
-    ASSERT_TRUE(host.Start());
     std::vector<Testing::ListedFile> package = {{"", "lobby.dat", "the new lobby"},
                                                 {"skin\\", "lobby.ini", "[lobby]\r\n"}};
+};
+
+TEST_F(LobbyUpgrade, ADownloadRunsThroughTheCopyToTheInstall) {
+    Testing::CHttpHost host(home.File("served"));
+    ASSERT_TRUE(host.Start());
     const std::string list =
         Testing::WriteModule(host.Root() + "/Update/Lobby", "Lobby", package, {}, false, "2.0.1");
     ASSERT_FALSE(list.empty());
-    InstallUpdater(home);
-    // The lobby that the copy starts again when it has installed the package.
-    home.Write("Lobby", "#!/bin/sh\necho started > '" + home.File("lobby-started") + "'\n");
-    std::filesystem::permissions(home.File("Lobby"), std::filesystem::perms::owner_all);
-
-    QProcess lobby;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kServerVariable, QString::fromStdString(host.Url("")));
-    lobby.setProcessEnvironment(env);
-    lobby.setProcessChannelMode(QProcess::MergedChannels);
-    lobby.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=") + kLobbyTest, "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(lobby.waitForStarted(kProgramMs));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 2 * kProgramMs));
-    const std::string output = lobby.readAll().toStdString();
-    ASSERT_EQ(lobby.exitStatus(), QProcess::NormalExit) << output;
-    ASSERT_EQ(lobby.exitCode(), 0) << output;
-    ASSERT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-
-    // The copy had the install request: once the lobby ended it installed the package, recorded
-    // it, started the lobby again and went, removing itself.
-    ASSERT_TRUE(WaitForFile(home, "lobby-started", true));
-    EXPECT_TRUE(WaitForFile(home, "Moltwing", false));
-    EXPECT_EQ(home.Read("lobby.dat"), "the new lobby");
-    EXPECT_EQ(home.Read("skin/lobby.ini"), "[lobby]\r\n");
-    CIniFile pending(home.File("Update/Config.ini"));
-    ASSERT_TRUE(pending.Load());
-    EXPECT_EQ(pending.GetValueI("VERSION", "Update", -1), 0);
-    EXPECT_EQ(pending.GetValueI("INSTALHELPER", "Tips", -1), 1);
-    // The next start of the lobby finds its new version and no package waiting.
-    Recorder recorder;
-    int quits = 0;
-    ProxyPtr next = StartedProxy(home, recorder, host.Url(""), quits);
-    std::string version, checksum;
-    ASSERT_TRUE(next->GetInstalledVersion("Lobby", version, checksum));
-    EXPECT_EQ(version, "2.0.1");
-    EXPECT_EQ(checksum, Testing::LowerMd5(list));
-    EXPECT_FALSE(next->IsLobbyUpdatePending());
+    RunLobby("1", host.Url(""));
+    ExpectInstalled(list);
     // The list was fetched once, by the download; the install read what it left.
     size_t lists = 0;
-    for (const auto& request : host.Requests())
+    for (const auto& request : host.Requests()) {
         lists += request.path == "/Update/Lobby/Lobby.xml.zip";
+    }
     EXPECT_EQ(lists, 1u);
+}
+
+// A package that an earlier download left waiting: the lobby's start-up hands it to a copy
+// started with "-install" and ends; nothing is downloaded.
+TEST_F(LobbyUpgrade, APendingPackageIsInstalledAtStartUp) {
+    const std::string list =
+        Testing::WriteModule(home.File("Update/Lobby"), "Lobby", package, {}, false, "2.0.1");
+    ASSERT_FALSE(list.empty());
+    home.Write("Update/Config.ini", "[VERSION]\r\nUpdate=1\r\n");
+    RunLobby("2", "http://127.0.0.1:1/");
+    ExpectInstalled(list);
 }
 
 }  // namespace
