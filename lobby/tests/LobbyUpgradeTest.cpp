@@ -1,0 +1,149 @@
+// The lobby's own upgrade from end to end: a lobby out of date starts against the local
+// platform and shows its update prompt; its update button runs the real updater's copy, which
+// downloads the package from the platform's host; the lobby ends once the copy has the install,
+// and the copy installs it and starts the lobby again. The lobby is a process of its own (this
+// test program, running one test), because the copy installs only after it has ended.
+#if defined(REFRESHKIT_PROGRAM) && defined(LOCAL_PLATFORM_PROGRAM)
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lobby/LobbyApp.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/tests/ProgramDir.h"
+#include "skin/tests/WidgetInput.h"
+#include "testing/TempDir.h"
+#include "testing/UpdateModule.h"
+#include "testing/peer/Journal.h"
+#include "update/UpdateDlg.h"
+#include "updater/Core/IniFile.h"
+#include "updater/Core/VersionsFile.h"
+
+namespace {
+
+constexpr char kChildVariable[] = "LOBBY_TEST_UPGRADING_LOBBY";
+constexpr char kChildTest[] = "LobbyUpgrade.DISABLED_TheUpdateButtonEndsTheLobby";
+constexpr int kProgramMs = 60000;
+// The middle of the default skin's update button (80 x 28 at 110, 75).
+constexpr QPoint kOnUpdate(150, 89);
+
+// The lobby of the test below: it starts as its main does, presses the prompt's update button
+// and must end through the upgrade, not through this test's bound.
+TEST(LobbyUpgrade, DISABLED_TheUpdateButtonEndsTheLobby) {
+    if (std::getenv(kChildVariable) == nullptr) GTEST_SKIP() << "run by TheLobbyUpgradesItself";
+    LobbyTest::ProgramDir home;  // the parent's
+    std::vector<std::string> boxes;
+    CLobbyApp::SetSystemBox([&](const std::string& text, bool) { boxes.push_back(text); });
+    bool pressed = false;
+    bool timedOut = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        CLobbyDlg* dlg = g_lobbyDlg.load();
+        if (dlg == nullptr || dlg->UpdateDlg() == nullptr || !dlg->UpdateDlg()->isVisible()) {
+            return;
+        }
+        look.stop();
+        CUpdateDlg* prompt = dlg->UpdateDlg();
+        SkinTest::Move(prompt, kOnUpdate);
+        SkinTest::Press(prompt, kOnUpdate);
+        SkinTest::Release(prompt, kOnUpdate);
+        pressed = !prompt->isVisible();
+    });
+    look.start(20);
+    QTimer::singleShot(kProgramMs, [&] {
+        timedOut = true;
+        if (CLobbyDlg* dlg = g_lobbyDlg.load()) dlg->done(0);
+    });
+    char name[] = "Lobby";
+    char* argv[] = {name, nullptr};
+    LobbyMain(1, argv);
+    CLobbyApp::Instance().CloseInstanceLock();
+    CLobbyApp::SetSystemBox({});
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST(LobbyUpgrade, TheLobbyUpgradesItself) {
+    LobbyTest::ProgramDir home;
+    ASSERT_TRUE(home.CopyDefaultSkin());
+    testdir::TempDir root, dir;
+    const std::string journal = dir / "journal.txt";
+    QProcess platform;
+    platform.start(LOCAL_PLATFORM_PROGRAM, {"--home", QString::fromStdString(home.Path()), "--root",
+                                            QString::fromStdString(root.path()), "--journal",
+                                            QString::fromStdString(journal)});
+    ASSERT_TRUE(platform.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!platform.canReadLine() && clock.elapsed() < 30000) platform.waitForReadyRead(100);
+    const auto ready = Peer::ParseJournalLine(platform.readLine().trimmed().toStdString());
+    ASSERT_TRUE(ready && ready->name == "READY");
+
+    // The platform's game list is at 1.0.3; the installed lobby is older, and the host holds
+    // the new package where the updater looks for it.
+    {
+        VersionsFile versions(home.File("config/versions.dat"), 1);
+        ASSERT_EQ(versions.Write("Lobby", "1.0.2", "0123456789ABCDEF0123456789ABCDEF"), 1);
+    }
+    std::vector<Testing::ListedFile> package = {{"", "lobby.dat", "the new lobby"}};
+    const std::string list =
+        Testing::WriteModule(root.path() + "/Update/Lobby", "Lobby", package, {}, false, "1.0.3");
+    ASSERT_FALSE(list.empty());
+    std::error_code ec;
+    std::filesystem::create_symlink(REFRESHKIT_PROGRAM, home.File("Refreshkit"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    // The lobby that the copy starts again.
+    home.Write("Lobby", "#!/bin/sh\necho started > '" + home.File("lobby-started") + "'\n");
+    std::filesystem::permissions(home.File("Lobby"), std::filesystem::perms::owner_all);
+
+    QProcess lobby;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildVariable, "1");
+    lobby.setProcessEnvironment(env);
+    lobby.setProcessChannelMode(QProcess::MergedChannels);
+    lobby.start(QCoreApplication::applicationFilePath(),
+                {QString("--gtest_filter=") + kChildTest, "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(lobby.waitForStarted(kProgramMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 2 * kProgramMs));
+    const std::string output = lobby.readAll().toStdString();
+    ASSERT_EQ(lobby.exitStatus(), QProcess::NormalExit) << output;
+    ASSERT_EQ(lobby.exitCode(), 0) << output;
+    ASSERT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+
+    // The copy installed the package once the lobby had ended, and started the lobby again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home.Exists("lobby-started"); }, kProgramMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home.Exists("Moltwing"); }, kProgramMs));
+    EXPECT_EQ(home.Read("lobby.dat"), "the new lobby");
+    std::string version, checksum;
+    VersionsFile(home.File("config/versions.dat"), 1).Read("Lobby", version, checksum);
+    EXPECT_EQ(version, "1.0.3");
+    EXPECT_EQ(checksum, Testing::LowerMd5(list));
+    CIniFile pending(home.File("Update/Config.ini"));
+    ASSERT_TRUE(pending.Load());
+    EXPECT_EQ(pending.GetValueI("VERSION", "Update", -1), 0);
+    // The package came from the host the lobby chose at start-up.
+    bool fetched = false;
+    for (const Peer::JournalEntry& entry : Peer::ParseJournal(testdir::ReadFile(journal))) {
+        fetched = fetched || (entry.server == "config" && entry.name == "GET" &&
+                              entry.Field("path") == "/Update/Lobby/Lobby.xml.zip" &&
+                              entry.Field("status") == "200");
+    }
+    EXPECT_TRUE(fetched);
+    platform.terminate();
+    EXPECT_TRUE(platform.waitForFinished(10000));
+}
+
+}  // namespace
+
+#endif
