@@ -30,16 +30,19 @@
 
 namespace {
 
+// "press": the child presses the update prompt's button; "wait": it only waits for its end.
 constexpr char kChildVariable[] = "LOBBY_TEST_UPGRADING_LOBBY";
-constexpr char kChildTest[] = "LobbyUpgrade.DISABLED_TheUpdateButtonEndsTheLobby";
+constexpr char kChildTest[] = "LobbyUpgrade.DISABLED_TheUpgradeEndsTheLobby";
 constexpr int kProgramMs = 60000;
 // The middle of the default skin's update button (80 x 28 at 110, 75).
 constexpr QPoint kOnUpdate(150, 89);
 
-// The lobby of the test below: it starts as its main does, presses the prompt's update button
-// and must end through the upgrade, not through this test's bound.
-TEST(LobbyUpgrade, DISABLED_TheUpdateButtonEndsTheLobby) {
-    if (std::getenv(kChildVariable) == nullptr) GTEST_SKIP() << "run by TheLobbyUpgradesItself";
+// The lobby of the tests below: it starts as its main does, presses the update prompt's button
+// when told to, and must end through the upgrade, not through this test's bound.
+TEST(LobbyUpgrade, DISABLED_TheUpgradeEndsTheLobby) {
+    const char* mode = std::getenv(kChildVariable);
+    if (mode == nullptr) GTEST_SKIP() << "run by the lobby upgrade tests";
+    const bool press = std::string(mode) == "press";
     LobbyTest::ProgramDir home;  // the parent's
     std::vector<std::string> boxes;
     CLobbyApp::SetSystemBox([&](const std::string& text, bool) { boxes.push_back(text); });
@@ -48,7 +51,8 @@ TEST(LobbyUpgrade, DISABLED_TheUpdateButtonEndsTheLobby) {
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
         CLobbyDlg* dlg = g_lobbyDlg.load();
-        if (dlg == nullptr || dlg->UpdateDlg() == nullptr || !dlg->UpdateDlg()->isVisible()) {
+        if (!press || dlg == nullptr || dlg->UpdateDlg() == nullptr ||
+            !dlg->UpdateDlg()->isVisible()) {
             return;
         }
         look.stop();
@@ -68,80 +72,113 @@ TEST(LobbyUpgrade, DISABLED_TheUpdateButtonEndsTheLobby) {
     LobbyMain(1, argv);
     CLobbyApp::Instance().CloseInstanceLock();
     CLobbyApp::SetSystemBox({});
-    EXPECT_TRUE(pressed);
+    EXPECT_EQ(pressed, press);
     EXPECT_FALSE(timedOut);
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST(LobbyUpgrade, TheLobbyUpgradesItself) {
+// The local platform (its host's files under root, the program folder written), the real
+// updater in the program folder and a "Lobby" there for the copy to start again.
+class LobbyUpgradeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.CopyDefaultSkin());
+        platform.start(LOCAL_PLATFORM_PROGRAM, {"--home", QString::fromStdString(home.Path()),
+                                                "--root", QString::fromStdString(root.path()),
+                                                "--journal", QString::fromStdString(journal)});
+        ASSERT_TRUE(platform.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        while (!platform.canReadLine() && clock.elapsed() < 30000) platform.waitForReadyRead(100);
+        const auto ready = Peer::ParseJournalLine(platform.readLine().trimmed().toStdString());
+        ASSERT_TRUE(ready && ready->name == "READY");
+        std::error_code ec;
+        std::filesystem::create_symlink(REFRESHKIT_PROGRAM, home.File("Refreshkit"), ec);
+        ASSERT_FALSE(ec) << ec.message();
+        home.Write("Lobby", "#!/bin/sh\necho started > '" + home.File("lobby-started") + "'\n");
+        std::filesystem::permissions(home.File("Lobby"), std::filesystem::perms::owner_all);
+    }
+    void TearDown() override {
+        platform.terminate();
+        EXPECT_TRUE(platform.waitForFinished(10000));
+    }
+
+    // Runs the lobby in a process of its own until it has ended.
+    void RunLobby(const char* mode) {
+        QProcess lobby;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildVariable, mode);
+        lobby.setProcessEnvironment(env);
+        lobby.setProcessChannelMode(QProcess::MergedChannels);
+        lobby.start(QCoreApplication::applicationFilePath(),
+                    {QString("--gtest_filter=") + kChildTest, "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(lobby.waitForStarted(kProgramMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 2 * kProgramMs));
+        const std::string output = lobby.readAll().toStdString();
+        ASSERT_EQ(lobby.exitStatus(), QProcess::NormalExit) << output;
+        ASSERT_EQ(lobby.exitCode(), 0) << output;
+        ASSERT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    }
+
+    // The copy installed the package once the lobby had ended, recorded it under its list's
+    // version and digest, and started the lobby again.
+    void ExpectInstalled(const std::string& list) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return home.Exists("lobby-started"); }, kProgramMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !home.Exists("Moltwing"); }, kProgramMs));
+        EXPECT_EQ(home.Read("lobby.dat"), "the new lobby");
+        std::string version, checksum;
+        VersionsFile(home.File("config/versions.dat"), 1).Read("Lobby", version, checksum);
+        EXPECT_EQ(version, "1.0.3");
+        EXPECT_EQ(checksum, Testing::LowerMd5(list));
+        CIniFile pending(home.File("Update/Config.ini"));
+        ASSERT_TRUE(pending.Load());
+        EXPECT_EQ(pending.GetValueI("VERSION", "Update", -1), 0);
+    }
+
+    // How often the host served the package's list.
+    int ListsFetched() const {
+        int fetched = 0;
+        for (const Peer::JournalEntry& entry : Peer::ParseJournal(testdir::ReadFile(journal))) {
+            fetched += entry.server == "config" && entry.name == "GET" &&
+                       entry.Field("path") == "/Update/Lobby/Lobby.xml.zip" &&
+                       entry.Field("status") == "200";
+        }
+        return fetched;
+    }
+
     LobbyTest::ProgramDir home;
-    ASSERT_TRUE(home.CopyDefaultSkin());
     testdir::TempDir root, dir;
     const std::string journal = dir / "journal.txt";
     QProcess platform;
-    platform.start(LOCAL_PLATFORM_PROGRAM, {"--home", QString::fromStdString(home.Path()), "--root",
-                                            QString::fromStdString(root.path()), "--journal",
-                                            QString::fromStdString(journal)});
-    ASSERT_TRUE(platform.waitForStarted(10000));
-    QElapsedTimer clock;
-    clock.start();
-    while (!platform.canReadLine() && clock.elapsed() < 30000) platform.waitForReadyRead(100);
-    const auto ready = Peer::ParseJournalLine(platform.readLine().trimmed().toStdString());
-    ASSERT_TRUE(ready && ready->name == "READY");
+    std::vector<Testing::ListedFile> package = {{"", "lobby.dat", "the new lobby"}};
+};
 
-    // The platform's game list is at 1.0.3; the installed lobby is older, and the host holds
-    // the new package where the updater looks for it.
+// The platform's game list is at 1.0.3, the installed lobby older: the prompt's update button
+// downloads the package from the host chosen at start-up and the copy installs it.
+TEST_F(LobbyUpgradeTest, ThePromptUpgradesTheLobby) {
     {
         VersionsFile versions(home.File("config/versions.dat"), 1);
         ASSERT_EQ(versions.Write("Lobby", "1.0.2", "0123456789ABCDEF0123456789ABCDEF"), 1);
     }
-    std::vector<Testing::ListedFile> package = {{"", "lobby.dat", "the new lobby"}};
     const std::string list =
         Testing::WriteModule(root.path() + "/Update/Lobby", "Lobby", package, {}, false, "1.0.3");
     ASSERT_FALSE(list.empty());
-    std::error_code ec;
-    std::filesystem::create_symlink(REFRESHKIT_PROGRAM, home.File("Refreshkit"), ec);
-    ASSERT_FALSE(ec) << ec.message();
-    // The lobby that the copy starts again.
-    home.Write("Lobby", "#!/bin/sh\necho started > '" + home.File("lobby-started") + "'\n");
-    std::filesystem::permissions(home.File("Lobby"), std::filesystem::perms::owner_all);
+    RunLobby("press");
+    ExpectInstalled(list);
+    EXPECT_EQ(ListsFetched(), 1);
+}
 
-    QProcess lobby;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildVariable, "1");
-    lobby.setProcessEnvironment(env);
-    lobby.setProcessChannelMode(QProcess::MergedChannels);
-    lobby.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=") + kChildTest, "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(lobby.waitForStarted(kProgramMs));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 2 * kProgramMs));
-    const std::string output = lobby.readAll().toStdString();
-    ASSERT_EQ(lobby.exitStatus(), QProcess::NormalExit) << output;
-    ASSERT_EQ(lobby.exitCode(), 0) << output;
-    ASSERT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-
-    // The copy installed the package once the lobby had ended, and started the lobby again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home.Exists("lobby-started"); }, kProgramMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !home.Exists("Moltwing"); }, kProgramMs));
-    EXPECT_EQ(home.Read("lobby.dat"), "the new lobby");
-    std::string version, checksum;
-    VersionsFile(home.File("config/versions.dat"), 1).Read("Lobby", version, checksum);
-    EXPECT_EQ(version, "1.0.3");
-    EXPECT_EQ(checksum, Testing::LowerMd5(list));
-    CIniFile pending(home.File("Update/Config.ini"));
-    ASSERT_TRUE(pending.Load());
-    EXPECT_EQ(pending.GetValueI("VERSION", "Update", -1), 0);
-    // The package came from the host the lobby chose at start-up.
-    bool fetched = false;
-    for (const Peer::JournalEntry& entry : Peer::ParseJournal(testdir::ReadFile(journal))) {
-        fetched = fetched || (entry.server == "config" && entry.name == "GET" &&
-                              entry.Field("path") == "/Update/Lobby/Lobby.xml.zip" &&
-                              entry.Field("status") == "200");
-    }
-    EXPECT_TRUE(fetched);
-    platform.terminate();
-    EXPECT_TRUE(platform.waitForFinished(10000));
+// A package that an earlier download left waiting: the lobby's start-up hands it to the
+// installing copy and the lobby ends by itself; nothing is downloaded.
+TEST_F(LobbyUpgradeTest, AWaitingPackageIsInstalledAtStartUp) {
+    const std::string list =
+        Testing::WriteModule(home.File("Update/Lobby"), "Lobby", package, {}, false, "1.0.3");
+    ASSERT_FALSE(list.empty());
+    home.Write("Update/Config.ini", "[VERSION]\r\nUpdate=1\r\n");
+    RunLobby("wait");
+    ExpectInstalled(list);
+    EXPECT_EQ(ListsFetched(), 0);
 }
 
 }  // namespace
