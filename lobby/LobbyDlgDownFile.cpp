@@ -9,7 +9,11 @@ void CLobbyDlg::InitDownFile() {
     if (m_downFile) return;
     m_matchDspLink = IniReadString("config", "matchdsplink", GetExeDir() + "config.ini");
     m_downFile = std::make_unique<CDownFile>();
-    m_downFile->SetOwner(this);
+    // The thread waits until this window has handled the report.
+    m_downFile->SetReport([this](int result, const DownFileTask& task) {
+        Platform::SendMsg(this, WM_LOBBY_DOWNFILEDONE, static_cast<WPARAM>(result),
+                          reinterpret_cast<LPARAM>(&task));
+    });
     m_downFile->Start();
 }
 

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/WindowMessage.h"
 #include "util/Path.h"
 
 DownFileTask::DownFileTask(int kind, std::string url, std::string folder, std::string fileName,
@@ -53,10 +52,7 @@ int CDownFile::Run() {
             const DownFileTask copy = task;
             const bool ok =
                 DownloadToFile(copy.url, ToFsPath(copy.folder + copy.fileName), m_options);
-            if (m_owner) {
-                Platform::SendMsg(m_owner, WM_LOBBY_DOWNFILEDONE, ok ? 1 : 0,
-                                  reinterpret_cast<LPARAM>(&copy));
-            }
+            if (m_report) m_report(ok ? 1 : 0, copy);
         }
         Pause();
     }
