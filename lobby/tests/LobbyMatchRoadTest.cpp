@@ -7,16 +7,25 @@
 #include <QImage>
 #include <cstring>
 
+#include "lobby/GameDlgView.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
+#include "lobby/protocol/GameBodies.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
+#include "room/GameChatDlg.h"
+#include "room/GameDlg.h"
 #include "room/RoomWnd.h"
 #include "service/MatchListWnd.h"
+#include "service/MatchWnd.h"
+#include "service/OutMatchDlg.h"
 #include "skin/PicWnd.h"
+#include "skin/WaitDlg.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/HttpHost.h"
+#include "testing/Wire.h"
+#include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
 
 namespace {
@@ -151,6 +160,20 @@ TEST_F(LobbyMatchRoad, AMatchItemListsItsMatchesWithItsBannerAndSignsUpOnce) {
     EXPECT_FALSE(dlg.GetRoomInfo(kMatch).bsignup);
     EXPECT_TRUE(page->Buttons()->IsButtonVisible(MATCHBTN_SIGN));
 
+    // The rules page opens in the browser, and only as a web address.
+    std::vector<std::string> opened;
+    dlg.SetUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ClickButton(page, MATCHBTN_RULE);
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1/rules/match.html"}));
+    RoomInfo item = dlg.GetRoomInfo(kItem);
+    item.matchdetailedlink = "file:///etc/passwd";
+    ASSERT_TRUE(dlg.UpdateRoomInfo(kItem, item));
+    ClickButton(page, MATCHBTN_RULE);
+    EXPECT_EQ(opened.size(), 1u);
+
     // Opening the item again finds the stored banner: no second fetch.
     ClickButton(page, MATCHBTN_BACK);
     ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kRoomListPage; }));
@@ -158,6 +181,76 @@ TEST_F(LobbyMatchRoad, AMatchItemListsItsMatchesWithItsBannerAndSignsUpOnce) {
     ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kMatchListPage; }));
     NetTest::PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(BannerRequests(), 1u);
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyMatchRoad, AStartedMatchShowsItsStepsAndIsLeftThroughTheLeaveBox) {
+    // The test game, as the build lays it out, installed in the program directory.
+    const std::filesystem::path built = std::string(std::getenv("LOBBY_BINARY_DIR")) + "/games";
+    std::error_code ec;
+    std::filesystem::copy(built, home.File("games"), std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    MatchLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    const long login = platform.Journal().WaitForIndex(Peer::Received("signup", MSGSSLOGIN),
+                                                       std::chrono::seconds(5));
+    ASSERT_GE(login, 0);
+    const int signUpConn = platform.Journal().Entries()[static_cast<size_t>(login)].conn;
+    dlg.RequestMatchPlayerData(kItem);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.RoomStore().HasRoom(kMatch); }));
+    dlg.RequestMatchIO(kMatch, true);
+    ASSERT_TRUE(AwaitBox("报名成功"));
+    if (theWaitDlg != nullptr) theWaitDlg->Hide();
+
+    // The match starts: the lobby joins its game server in the real game window.
+    platform.Send(Peer::Server::kSignUp, signUpConn,
+                  Peer::MakeFrame(MSGSSJOINMS, Testing::CWire().i32(kMatch).String()));
+    // The user-interface thread connects: pumped while the journal is watched.
+    long enter = -1;
+    ASSERT_TRUE(PumpUntil([&] {
+        enter = platform.Journal().WaitForIndex(
+            [](const Peer::JournalEntry& e) {
+                return e.server == "game" && e.id == MSGGSCLIENTENTER &&
+                       e.Field("roomid") == "100007";
+            },
+            std::chrono::milliseconds(0));
+        return enter >= 0;
+    }));
+    const int gameConn = platform.Journal().Entries()[static_cast<size_t>(enter)].conn;
+    IGameView* view = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        view = dlg.GetGameDlg(kMatch);
+        return view != nullptr && view->GameWnd() != nullptr;
+    }));
+    CGameDlg& game = static_cast<CGameDlgView*>(view)->Dlg();
+    ASSERT_NE(game.ChatPane(), nullptr);
+    CMatchWnd* panel = game.ChatPane()->MatchPanel();
+    ASSERT_NE(panel, nullptr);
+
+    // The game server's step fills the panel.
+    const MatchStepInfo step{
+        .value1 = 1, .value2 = 0, .texts = {"预赛", "第一局", "", "剩余 9 人", ""}};
+    platform.Send(Peer::Server::kGame, gameConn,
+                  Peer::MakeFrame(MSGMATCHSTEP,
+                                  NetTest::ToString(NetTest::Encode(WriteMatchStepInfo, step))));
+    ASSERT_TRUE(PumpUntil([&] { return panel->ItemAt(CMatchWnd::kTitle).text == "预赛"; }));
+    EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine1).text, "第一局");
+    EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine2).text, "");
+    EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine3).text, "剩余 9 人");
+
+    // Closing the window asks first; OK withdraws (signed up, sign-up open) and closes.
+    game.OnBtnClick(CGameDlg::kCloseButton);
+    COutMatchDlg* leave = game.OutMatchDlg();
+    ASSERT_NE(leave, nullptr);
+    ASSERT_TRUE(leave->isVisible());
+    boxes.boxes.clear();
+    leave->OnBtnClick(COutMatchDlg::kOkBtn);
+    ASSERT_TRUE(AwaitBox("退赛成功"));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.GetGameDlg(kMatch) == nullptr; }));
+    const std::vector<Peer::JournalEntry> sent = SignUpRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].Field("signup"), "0");
+    EXPECT_FALSE(dlg.GetRoomInfo(kMatch).bsignup);
     dlg.OnDestroy();
 }
 

@@ -271,6 +271,22 @@ TEST_F(MatchListWndTest, AMissingOrUnreadableBannerIsFetchedOnceWhenTheItemOpens
     EXPECT_TRUE(page->BannerView()->HasPicture());
 }
 
+TEST_F(MatchListWndTest, ASkinSwitchTakesTheNewPicturesAndColoursButKeepsTheSize) {
+    auto page = Page({Match(101, 1, false)}, &owner);
+    page->SetGame(kItem);
+    page->LoadMatches();
+    const std::string other = home.File("other/room") + "/";
+    LobbyTest::WriteFlat(other + "bkg_match.png", 400, 300, QColor(10, 20, 30));
+    home.Write("other/room/config.ini", "[matchwnd]\r\nlistbkgcolor=1,2,3\r\n");
+    page->ReloadSkin(other);
+    EXPECT_EQ(page->size(), QSize(571, 520));
+    EXPECT_EQ(page->Skin().rowColor, RGB(1, 2, 3));
+    // Without its pictures the buttons draw nothing, and the new background fills the page.
+    EXPECT_EQ(PixelAt(page.get(), {560, 10}), QColor(10, 20, 30));
+    const Rect row = page->Rows()[0].row;
+    EXPECT_EQ(PixelAt(page.get(), {row.left + 5, row.top + 2}), QColor(1, 2, 3));
+}
+
 TEST_F(MatchListWndTest, WithoutTheMainWindowNothingIsListedPostedOrFetched) {
     owner.rooms[101] = Match(101, 1, false);
     owner.matches = {101};
