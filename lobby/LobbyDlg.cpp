@@ -180,6 +180,9 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
         case WM_LOBBY_ROOMINFO:
             OnRoomInfo();
             return 0;
+        case WM_LOBBY_DOWNFILEDONE:
+            OnDownFileDone(wParam, lParam);
+            return 0;
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {
                 m_net->OnConnectDone(*reinterpret_cast<const ConnectResult*>(lParam));

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@
 #include "lobby/WordFilter.h"
 #include "lobby/protocol/LobbyBodies.h"
 #include "platform/WindowMessage.h"
+#include "service/MatchListOwner.h"
 #include "skin/SkinWindow.h"
 #include "update/IRefreshkitListener.h"
 
@@ -60,6 +62,7 @@ class CMsgboxPool;
 class CNetMsgDispatcher;
 class CDownFile;
 struct DownFileTask;
+class CMatchListWnd;
 struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
@@ -257,6 +260,19 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void AddDownTask(const DownFileTask& task);
     // Shutdown, after the send gate closed: the thread stopped, its transfer given up.
     void StopDownFile();
+    // WM_LOBBY_DOWNFILEDONE: a stored banner is shown when the match page lists its item.
+    void OnDownFileDone(WPARAM wParam, LPARAM lParam);
+    // [config] "matchdsplink" of the program directory's config.ini, read by InitDownFile.
+    const std::string& MatchDspLink() const { return m_matchDspLink; }
+
+    // ---- the match list (LobbyDlgMatches.cpp) ----
+    // What the room page's match list asks of this window.
+    IMatchListOwner* MatchListOwner();
+    // The room page's match list; null without it.
+    CMatchListWnd* MatchListPage() const;
+    // A match's sign-up request is on its way (its answer ends the wait, as does the loss of
+    // the sign-up link): no second request goes for it meanwhile.
+    bool IsMatchIOPending(int roomId) const { return m_matchIoPending.count(roomId) != 0; }
 
     // ---- network (LobbyDlgNet.cpp) ----
     // Start-up: the link pool and registry from config.ini; the connector and the
@@ -753,6 +769,17 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
 
     // -- picture downloads (LobbyDlgDownFile.cpp) --
     std::unique_ptr<CDownFile> m_downFile;
+    std::string m_matchDspLink;
+
+    // -- the match list (LobbyDlgMatches.cpp) --
+    // False (nothing to send) while the match's last request is unanswered.
+    bool BeginMatchIO(int roomId);
+    // Its answer came, or the request never went out.
+    void EndMatchIO(int roomId);
+    // The sign-up link was lost: no answer comes.
+    void EndAllMatchIO();
+    std::unique_ptr<IMatchListOwner> m_matchListOwner;
+    std::set<int> m_matchIoPending;  // matches whose sign-up request awaits its answer
 
     // -- rooms (LobbyDlgRooms.cpp): the host before the state, which uses it --
     class RoomHost;

@@ -112,7 +112,8 @@ std::string ConfigIni(const World& w, const Endpoints& e) {
          "loglevel=" + std::to_string(c.logLevel), "port=0",
          "clientcnt=" + std::to_string(c.clientCnt), "connectcnt=" + std::to_string(c.connectCnt),
          "areaid=" + std::to_string(w.areaId), "chatspace=" + std::to_string(c.chatSpace),
-         "refreshspace=" + std::to_string(c.refreshSpace), "[main]", "windowtext=" + c.windowText,
+         "refreshspace=" + std::to_string(c.refreshSpace), "matchdsplink=" + e.baseUrl + "match/",
+         "[main]", "windowtext=" + c.windowText,
          "[bank]", "findbankpsdlink=" + e.baseUrl + "findbankpsd.html", "[playerdata]",
          "usersafe=" + e.baseUrl + "usersafe.html"});
 }
