@@ -32,21 +32,26 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 void CLobbyDlg::CreateSubWindows() {
     InitGameList();  // 2
     InitPropList();  // 3
-    // Rows 4 and 5 (tool buttons, web panels) come with their concerns, in this place.
+    // Row 4 (tool buttons) comes with its concern, in this place.
+    CreateLinks();        // 5
     CreateUpdateDlg();    // 6
     CreateLoginDlg();     // 7
     CreateRegisterDlg();  // 8
     CreateTextTipDlg();   // 9
     CreateMsgboxes();     // 10
     CreatePsdDlg();       // 11
+    CreateInputDlg();     // 12
+    CreateMenuDlg();      // 13
+    CreateFaceDlg();      // 14
     CreateGetLowDlg();    // 15
     CreateRechargeDlg();  // 16
     CreateGiftBagDlg();   // 18
-    // Rows 12 to 14 and 17 (chat line, menu, faces, speaker) likewise.
+    // Row 17 (speaker) likewise.
     InitShopList();     // 19
     CreateSwitchDlg();  // 20
     InitTaskList();     // 21
-    // Rows 22 and 23 (wheel, notice line) likewise.
+    // Row 22 (wheel) likewise.
+    CreateNoticeBar();  // 23
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
@@ -114,6 +119,7 @@ void CLobbyDlg::DestroySubWindows() {
     SetCentrePage(kMailPage, nullptr);
     SetCentrePage(kPlayerDataPage, nullptr);
     m_playerDataWnd.reset();
+    DestroyPanels();
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();
