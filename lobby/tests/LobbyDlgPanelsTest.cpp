@@ -221,6 +221,14 @@ TEST_F(LobbyDlgPanels, StartUpBuildsOneBoxThePanelsTheHiddenPopupsAndTheNoticeLi
     notice->Tick();
     EXPECT_EQ(notice->X(), x - 1);
 
+    // Of the centre pages at (226, 187) only the room page shows.
+    for (int page = 0; page < CLobbyDlg::kCentrePageCount; ++page) {
+        QWidget* widget = dlg.CentrePage(page);
+        ASSERT_NE(widget, nullptr) << page;
+        EXPECT_EQ(widget->pos(), QPoint(226, 187)) << page;
+        EXPECT_EQ(widget->isVisibleTo(&dlg), page == CLobbyDlg::kRoomPage) << page;
+    }
+
     // The pop-ups wait hidden; the menu and the chat line report to the main window.
     ASSERT_NE(dlg.InputDlg(), nullptr);
     ASSERT_NE(dlg.MenuDlg(), nullptr);
@@ -229,6 +237,8 @@ TEST_F(LobbyDlgPanels, StartUpBuildsOneBoxThePanelsTheHiddenPopupsAndTheNoticeLi
     EXPECT_FALSE(dlg.MenuDlg()->isVisible());
     EXPECT_FALSE(dlg.FaceDlg()->isVisible());
     EXPECT_NE(dlg.MenuDlg()->DefaultIcon(), nullptr);  // common\round.png
+    EXPECT_EQ(dlg.FaceDlg()->FaceCount(), 8);  // the skin's gif\ folder
+    EXPECT_NE(dlg.FaceDlg()->FacePicture(7), nullptr);
     EXPECT_EQ(dlg.InputDlg()->FillColour(), RGB(250, 252, 255));
     EXPECT_EQ(dlg.InputDlg()->FrameColour(), RGB(132, 152, 182));
 }
