@@ -19,6 +19,9 @@
 //   LobbyDlgShop.cpp      the buttons of the shop and the bag
 //   LobbyDlgRooms.cpp     the rooms: the room state (CRoomState) and what it asks of this
 //                         window, the room messages' handlers, the rooms' requests
+//   LobbyDlgPanels.cpp    the web panels, the chat line, the player menu, the face picker and
+//                         the notice line: their creators and skin switches
+//   LobbyDlgChat.cpp      the lobby chat line's lines and the items used from the bag
 // Concerns still to come add their own file and member group: requests and their results, user
 // messages and message-box answers, tool buttons. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
@@ -50,8 +53,8 @@
 #include "lobby/WindowTimers.h"
 #include "lobby/WordFilter.h"
 #include "lobby/protocol/LobbyBodies.h"
-#include "room/GameChatRules.h"
 #include "platform/WindowMessage.h"
+#include "room/GameChatRules.h"
 #include "skin/SkinWindow.h"
 #include "update/IRefreshkitListener.h"
 
@@ -599,11 +602,11 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateLoginDlg();
     void CreateTextTipDlg();
     void CreateMsgboxes();
-    void CreateLinks();       // LobbyDlgPanels.cpp
-    void CreateInputDlg();    // LobbyDlgPanels.cpp
-    void CreateMenuDlg();     // LobbyDlgPanels.cpp
-    void CreateFaceDlg();     // LobbyDlgPanels.cpp
-    void CreateNoticeBar();   // LobbyDlgPanels.cpp
+    void CreateLinks();      // LobbyDlgPanels.cpp
+    void CreateInputDlg();   // LobbyDlgPanels.cpp
+    void CreateMenuDlg();    // LobbyDlgPanels.cpp
+    void CreateFaceDlg();    // LobbyDlgPanels.cpp
+    void CreateNoticeBar();  // LobbyDlgPanels.cpp
     // ApplySkin's steps for them: the panels' addresses (5), chat line, menu and faces (9),
     // the notice line's colours (11).
     void NavigateWebPanels();

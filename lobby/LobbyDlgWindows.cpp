@@ -51,7 +51,7 @@ void CLobbyDlg::CreateSubWindows() {
     CreateSwitchDlg();  // 20
     InitTaskList();     // 21
     // Row 22 (wheel) likewise.
-    CreateNoticeBar();  // 23
+    CreateNoticeBar();      // 23
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
