@@ -237,8 +237,18 @@ TEST_F(LobbyDlgPanels, StartUpBuildsOneBoxThePanelsTheHiddenPopupsAndTheNoticeLi
     EXPECT_FALSE(dlg.MenuDlg()->isVisible());
     EXPECT_FALSE(dlg.FaceDlg()->isVisible());
     EXPECT_NE(dlg.MenuDlg()->DefaultIcon(), nullptr);  // common\round.png
-    EXPECT_EQ(dlg.FaceDlg()->FaceCount(), 8);  // the skin's gif\ folder
+    EXPECT_EQ(dlg.FaceDlg()->FaceCount(), 8);          // the skin's gif\ folder
     EXPECT_NE(dlg.FaceDlg()->FacePicture(7), nullptr);
+    // Each drawn in its [menudlg] / [facedlg] fill and border.
+    CMenuDlg* menu = dlg.MenuDlg();
+    const QSize size = menu->SetItems(1, 0, {MenuItem{nullptr, "邀请游戏", 6}});
+    menu->resize(size);
+    const QImage drawn = menu->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(size.width() - 4, size.height() / 2), QColor(250, 250, 252));
+    EXPECT_EQ(drawn.pixelColor(0, size.height() / 2), QColor(120, 140, 170));
+    const QImage& grid = dlg.FaceDlg()->Grid();
+    EXPECT_EQ(grid.pixelColor(1, 90), QColor(255, 255, 255));
+    EXPECT_EQ(grid.pixelColor(0, 90), QColor(132, 152, 182));
     EXPECT_EQ(dlg.InputDlg()->FillColour(), RGB(250, 252, 255));
     EXPECT_EQ(dlg.InputDlg()->FrameColour(), RGB(132, 152, 182));
 }
