@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
@@ -91,6 +92,14 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
         for (const LobbyTest::RecordedBox& b : boxes.boxes)
             if (b.text != "请检测网络是否异常！") texts.push_back(b.text);
         return texts;
+    }
+    // MSGRESULT for 11130 from the lobby server.
+    void Answer(int result, int prize = 0) {
+        ResultInfo r{};
+        r.requestId = MSGLSBIGWHEEL;
+        r.result = result;
+        r.value1 = prize;
+        lobby.Send(0, NetTest::Frame(MSGRESULT, NetTest::Encode(WriteResultInfo, r)));
     }
     int State(int id) { return wheel->Buttons()->GetButtonState(id); }
     bool Visible(int id) { return wheel->Buttons()->IsButtonVisible(id); }
@@ -189,8 +198,10 @@ TEST_F(BigWheelDlgTest, StartSendsOneRequestUntilAnAnswer) {
     EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 3);
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_EQ(Frames(MSGLSBIGWHEEL), 1);
-    // Refused: start again.
-    wheel->OnSpinRefused();
+    // The server refuses: its text, and start again.
+    Answer(111080);
+    ASSERT_TRUE(PumpUntil([&] { return !Texts().empty(); }));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"很抱歉，您银行金币不足"});
     EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 0);
     Click(CBigWheelDlg::kStartBtn);
     // No answer: after ten seconds start may be pressed again.
@@ -203,9 +214,11 @@ TEST_F(BigWheelDlgTest, StartSendsOneRequestUntilAnAnswer) {
     Click(CBigWheelDlg::kStartBtn);
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_EQ(Frames(MSGLSBIGWHEEL), 3);
-    // The grant ends the wait.
-    wheel->StartSpin(11);
-    EXPECT_FALSE(wheel->AwaitingAnswer());
+    // The server's grant ends the wait and turns the wheel.
+    Answer(0, 11);
+    ASSERT_TRUE(PumpUntil([&] { return !wheel->AwaitingAnswer(); }));
+    EXPECT_EQ(wheel->Spin().GetState(), CWheelSpin::kAccelerating);
+    EXPECT_FALSE(Visible(CBigWheelDlg::kStartBtn));
 }
 
 TEST_F(BigWheelDlgTest, WithoutATicketNothingIsSent) {
