@@ -47,7 +47,9 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
         home.Write("bigwheel/config.lua", Utf8ToAnsi(config));
         ASSERT_TRUE(lobby.Listen());
         home.Write("config.ini",
-                   "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n");
+                   "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n"
+                   "openbigwheel=" +
+                       std::to_string(openBigWheel) + "\r\n");
         home.Write("svr.ini",
                    "[authsvr]\r\nadress=127.0.0.1:1\r\n[lobbysvr]\r\nlobbynum=1\r\n"
                    "adress0=127.0.0.1:" +
@@ -113,6 +115,7 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
     MsgBoxRecorder boxes;
     CBigWheelDlg* wheel = nullptr;
     int64_t nowMs = 1000;
+    int openBigWheel = 1;  // config.ini [config]
 };
 
 TEST_F(BigWheelDlgTest, ReadsItsPrizesAndButtonsFromTheProgramFolder) {
@@ -230,6 +233,25 @@ TEST_F(BigWheelDlgTest, WithoutATicketNothingIsSent) {
     EXPECT_NE(State(CBigWheelDlg::kStartBtn), 3);  // nothing to wait for
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_EQ(Frames(MSGLSBIGWHEEL), 0);
+}
+
+TEST_F(BigWheelDlgTest, TheMainWindowShowsItCentred) {
+    wheel->hide();
+    dlg.setGeometry(100, 50, 1000, 700);
+    EXPECT_TRUE(dlg.ShowBigWheelDlg());
+    EXPECT_TRUE(wheel->isVisible());
+    EXPECT_EQ(wheel->geometry().center(), dlg.geometry().center());
+}
+
+class ClosedWheelTest : public BigWheelDlgTest {
+  protected:
+    ClosedWheelTest() { openBigWheel = 0; }
+};
+
+TEST_F(ClosedWheelTest, TheMainWindowDoesNotShowIt) {
+    wheel->hide();
+    EXPECT_FALSE(dlg.ShowBigWheelDlg());
+    EXPECT_FALSE(wheel->isVisible());
 }
 
 TEST(WheelPrizesTest, FilesThatGiveNoPrizes) {
