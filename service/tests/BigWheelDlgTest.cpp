@@ -70,6 +70,8 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
             auto client = dlg.Net()->Registry()->GetLobbyClient();
             return client && client->IsConnected();
         }));
+        // The server's side has it too: what it sends now reaches the lobby.
+        ASSERT_TRUE(lobby.WaitForConnections(1));
     }
     int Frames(int type) const {
         int n = 0;

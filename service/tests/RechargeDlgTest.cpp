@@ -61,6 +61,8 @@ class CodeDlgTest : public ServiceTest::ServiceDlgTest {
             auto client = registry.GetLobbyClient();
             return client && client->IsConnected();
         }));
+        // The server's side has it too: what it sends now reaches the lobby.
+        ASSERT_TRUE(lobby.WaitForConnections(1));
     }
     std::vector<NetTest::ReceivedFrame> Sent(int type) const {
         std::vector<NetTest::ReceivedFrame> found;

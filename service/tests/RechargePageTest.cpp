@@ -186,6 +186,7 @@ TEST_F(GiftBagTest, TheServersDailyGiftShowsClaimsAndTellsTheAmount) {
         auto client = dlg.Net()->Registry()->GetLobbyClient();
         return client && client->IsConnected();
     }));
+    ASSERT_TRUE(lobby.WaitForConnections(1));
     lobby.Send(0, NetTest::Frame(MSGLSDAYFIRSTLOGIN,
                                  NetTest::Encode(WriteDayFirstLoginInfo, DayFirstLoginInfo{1, 0})));
     ASSERT_TRUE(PumpUntil([&] { return dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_DAILYWND); }));

@@ -89,6 +89,8 @@ class TaskDlgTest : public LobbyTest::LobbyDlgTest {
             auto client = dlg.Net()->Registry()->GetLobbyClient();
             return client && client->IsConnected();
         }));
+        // The server's side has it too: what it sends now reaches the lobby.
+        ASSERT_TRUE(lobby.WaitForConnections(1));
     }
     // One report of the lobby server, MSGPLAYERTASKINFO on its link: {id, status, progress,
     // minutes left}; back when the list shows the last task's state.
