@@ -552,7 +552,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Buttons 1021 and 1026: the windows shown centred on this one (the wheel only while
     // "openbigwheel" is not 0).
     void ShowTaskDlg();
-    void ShowBigWheelDlg();
+    bool ShowBigWheelDlg();  // false: not opened by the configuration, or no wheel
     // The player data page, from its creator to OnDestroy; null otherwise.
     CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd.get(); }
     // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
