@@ -174,6 +174,7 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LOBBY_UPDATEPACKAGE:
             if (wParam != 0) OnUpdatePackage(reinterpret_cast<const char*>(wParam));
+            return 0;
         case WM_LOBBY_CHATINPUT:
             // The chat line hands its text (UTF-8) during the send.
             if (wParam != 0) {
