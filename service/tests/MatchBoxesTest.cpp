@@ -50,6 +50,8 @@ class LobbyWindow : public QWidget, public Platform::IMsgReceiver, public IGameD
     int ChatInterval() const override { return 0; }
     int UserVipLevel() const override { return 0; }
     void RequestPlayerAct(int, int, int64_t) override {}
+    void RequestRoomUseProp(int, int, int64_t) override {}
+    int PropCount(int) const override { return 0; }
 
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
         if (id == WM_LOBBY_LEAVEROOM) {
