@@ -205,7 +205,7 @@ void CRoomRightWnd::OnPlayerListNotify(int64_t key, int code) {
         }
         case CPlayerListWnd::NOTIFY_DBLCLICK: {
             CInputDlg* line = m_owner->ChatLine();
-            if (line != nullptr && line->isVisible()) line->InsertText(player.nickname.Str());
+            if (line != nullptr && !line->isHidden()) line->InsertText(player.nickname.Str());
             break;
         }
         case CPlayerListWnd::NOTIFY_HOVER:
