@@ -235,6 +235,10 @@ void CRoomRightWnd::ShowPlayerCard(RoomPlayerInfo player) {
     m_card->update();
 }
 
+void CRoomRightWnd::SetOwnId(int64_t userId) {
+    if (m_playerList) m_playerList->SetPinnedKey(userId);
+}
+
 void CRoomRightWnd::SetPlayerRow(int64_t userId, const std::vector<std::string>& texts) {
     if (m_playerList) m_playerList->SetItem(userId, 0, true, texts);
 }

@@ -36,8 +36,10 @@ class MenuLobbyDlg : public LobbyTest::TestLobbyDlg {
         Self().userNumber = r.userNumber;
         std::memcpy(Self().token.data(), r.token, 16);
         loggedIn = r.result == 0;
+        if (wholeLogin) CLobbyDlg::OnMSGAUTHLOGINRE(r);
     }
     bool loggedIn = false;
+    bool wholeLogin = false;  // with the main window's own handling
 };
 
 class LobbyDlgPlayerMenu : public LobbyTest::LobbyDlgTest {
@@ -175,6 +177,15 @@ TEST_F(LobbyDlgPlayerMenu, HornGoesOutOnlyWhileARoomIsShown) {
     EXPECT_EQ(chat->Field("roomid"), std::to_string(kRoom));
     EXPECT_EQ(chat->Field("text"), "大家好");
     EXPECT_TRUE(boxes.boxes.empty());
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgPlayerMenu, OwnRowIsPinnedFirstFromTheLogin) {
+    MenuLobbyDlg dlg;
+    dlg.wholeLogin = true;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    EXPECT_EQ(dlg.RoomRightWnd()->PlayerList()->PinnedKey(), dlg.Self().UserId());
+    EXPECT_NE(dlg.Self().UserId(), 0);
     dlg.OnDestroy();
 }
 
