@@ -15,6 +15,7 @@
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
+#include "skin/SkinScrollBar.h"
 #include "skin/TextTipDlg.h"
 #include "skin/TipDlg.h"
 #include "skin/tests/Pixels.h"
@@ -240,6 +241,24 @@ TEST_F(RoomRightWndTest, RestingOnAButtonShowsItsTextTip) {
         EXPECT_FALSE(tip.isVisible());
     }
     g_TextTipDlg = nullptr;
+}
+
+TEST_F(RoomRightWndTest, DefaultSkinGivesEveryPartAndASkinSwitchKeepsThePlaces) {
+    EXPECT_EQ(panel->size(), QSize(220, 500));
+    for (int id = CRoomRightWnd::kBigHorn; id <= CRoomRightWnd::kClear; ++id) {
+        EXPECT_EQ(panel->Buttons()->GetButtonSize(id), QSize(44, 26)) << id;
+    }
+    EXPECT_NE(FindSkinScrollBar(panel->ChatView()), nullptr);
+    EXPECT_EQ(panel->PlayerList()->geometry(), QRect(12, 23, 195, 240));
+    EXPECT_EQ(panel->ChatView()->geometry(), QRect(12, 269, 195, 192));
+    panel->PlayerList()->Order();
+    EXPECT_EQ(panel->PlayerList()->ContentWidth(), 697);
+    // A switch to the same skin: the scroll bar is attached again, rows and places stay.
+    panel->ReloadSkin(SkinTest::BinaryDir() + "resource/roomright\\");
+    EXPECT_NE(FindSkinScrollBar(panel->ChatView()), nullptr);
+    EXPECT_EQ(panel->PlayerList()->Order().size(), 3u);
+    EXPECT_EQ(panel->PlayerList()->geometry(), QRect(12, 23, 195, 240));
+    EXPECT_EQ(panel->Buttons()->GetButtonRect(CRoomRightWnd::kClear).left, 162);
 }
 
 }  // namespace
