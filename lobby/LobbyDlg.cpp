@@ -197,6 +197,11 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
         case WM_LOBBY_DOWNFILEDONE:
             OnDownFileDone(wParam, lParam);
             return 0;
+        case WM_LOBBY_FACE:
+            OnFace(static_cast<int>(wParam));
+            return 0;
+        case WM_LOBBY_PLAYERMENU:
+            return OnPlayerMenuMsg(lParam);
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {
                 m_net->OnConnectDone(*reinterpret_cast<const ConnectResult*>(lParam));

@@ -54,7 +54,8 @@ void CLobbyDlg::CreateSubWindows() {
     CreateNoticeBar();    // 23
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
-    // Row 26 (side panel) likewise.
+    CreateSpeakerDlg();    // 17, with the side panel that opens it
+    CreateRoomRightWnd();  // 26
     CreateBankWnd();      // 27
     CreateSetWnd();       // 28
     CreateRechargeWnd();  // 29
@@ -114,6 +115,7 @@ void CLobbyDlg::DestroySubWindows() {
     // The shop and the bag draw from the caches that OnDestroy frees next.
     m_shopDlg.reset();
     m_bagDlg.reset();
+    DestroyRoomRightWnd();  // the side panel and the speaker dialog, drawn from them too
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
     SetCentrePage(kMailPage, nullptr);
