@@ -6,11 +6,13 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <cmath>
 #include <string>
 
 #include "lobby/LobbyDlg.h"
 #include "lobby/tests/RoadFixture.h"
 #include "service/BagDlg.h"
+#include "service/BigWheelDlg.h"
 #include "service/BuyDlg.h"
 #include "service/GetLowDlg.h"
 #include "service/GiftBagDlg.h"
@@ -18,6 +20,8 @@
 #include "service/RechargeDlg.h"
 #include "service/RechargeWnd.h"
 #include "service/ShopDlg.h"
+#include "service/TaskDlg.h"
+#include "service/TaskListWnd.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/peer/Journal.h"
 
@@ -154,6 +158,56 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             const long page = platform.Heard(Heard("config", 0, "path", "/recharge.html"));
             ASSERT_GE(page, 0);
             EXPECT_EQ(platform.Entry(page).Field("query"), "username=tester&userid=10001");
+
+            // Tasks: the tabs' badges; accepting the open one, claiming the claimable one.
+            dlg.ShowTaskDlg();
+            CTaskDlg* task = dlg.TaskDlg();
+            ASSERT_NE(task, nullptr);
+            ASSERT_TRUE(task->isVisible());
+            EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabAll), 4);
+            EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabWait), 1);
+            EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabFinish), 2);
+            CTaskListWnd* list = task->TaskList();
+            auto clickRow = [&](int id) {
+                ASSERT_EQ(list->Rows().count(id), 1u) << id;
+                const Rect r = list->Rows().at(id).buttonRect;
+                Click(list, QPoint((r.left + r.right) / 2,
+                                   (r.top + r.bottom) / 2 - list->ScrollOffset()));
+            };
+            clickRow(302);
+            const long accepted = platform.Heard(Heard("lobby", 120, "value4", "302"), login);
+            ASSERT_GE(accepted, 0);
+            EXPECT_EQ(platform.Entry(accepted).Field("value1"), "0");
+            EXPECT_TRUE(WaitFor([&] { return list->Rows().at(302).status == 1; }));
+            clickRow(304);
+            EXPECT_TRUE(boxSaid("恭喜，任务：十局达人 \n已完成,请在邮箱查收奖励"));
+            EXPECT_TRUE(WaitFor([&] { return mail->Store().Mails().size() == 13; }));
+
+            // The wheel: a spin takes a ticket, and the pointer rests on the prize (3 at 90
+            // degrees) once its timer has been stepped through the spin.
+            dlg.ShowBigWheelDlg();
+            CBigWheelDlg* wheel = dlg.BigWheelDlg();
+            ASSERT_NE(wheel, nullptr);
+            ASSERT_TRUE(wheel->isVisible());
+            const int tickets = bag->GetPropCount(200);
+            ClickButton(wheel, wheel->Buttons(), CBigWheelDlg::kStartBtn);
+            const long spun = platform.Heard("lobby", 11130, login);
+            ASSERT_GE(spun, 0);
+            ASSERT_TRUE(WaitFor([&] { return wheel->Spin().GetState() != CWheelSpin::kIdle; }));
+            for (int i = 0; i < 200 && wheel->Spin().GetState() != CWheelSpin::kFullSpeed; ++i) {
+                wheel->OnSpinTimer();
+            }
+            ASSERT_EQ(wheel->Spin().GetState(), CWheelSpin::kFullSpeed);
+            ClickButton(wheel, wheel->Buttons(), CBigWheelDlg::kStopBtn);
+            for (int i = 0; i < 1000 && wheel->Spin().GetState() != CWheelSpin::kIdle; ++i) {
+                wheel->OnSpinTimer();
+            }
+            ASSERT_EQ(wheel->Spin().GetState(), CWheelSpin::kIdle);
+            const double rest = std::fmod(std::fmod(wheel->Spin().Angle(), 360.0) + 360.0, 360.0);
+            EXPECT_NEAR(rest, 90.0, 0.05);
+            EXPECT_TRUE(boxSaid("恭喜您获得三等奖"));
+            EXPECT_GE(platform.Heard(Heard("lobby", 20, "mask", "16"), spun), 0);
+            EXPECT_TRUE(WaitFor([&] { return bag->GetPropCount(200) == tickets - 1; }));
         });
         EXPECT_TRUE(systemBoxes.empty());
     });

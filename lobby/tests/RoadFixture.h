@@ -143,7 +143,7 @@ class LobbyRoad : public ::testing::Test {
         ASSERT_TRUE(home.CopyDefaultSkin());
         const std::filesystem::path built = std::string(std::getenv("LOBBY_BINARY_DIR"));
         std::error_code ec;
-        for (const char* folder : {"games", "head", "prop"}) {
+        for (const char* folder : {"games", "head", "prop", "bigwheel"}) {
             std::filesystem::copy(built / folder, home.File(folder),
                                   std::filesystem::copy_options::recursive |
                                       std::filesystem::copy_options::overwrite_existing,
