@@ -234,6 +234,13 @@ std::string PlayerActBody(int roomId, int action, int areaId, int userNumber, in
         .String();
 }
 
+std::string SignUpNumberBody(const std::vector<SignUpCount>& counts) {
+    CWire w;
+    w.i16(static_cast<int64_t>(counts.size()));
+    for (const SignUpCount& c : counts) w.i32(c.itemId).i32(c.matchId).i32(c.number);
+    return w.String();
+}
+
 std::string PropActBody(const int (&v)[7]) {
     CWire w;
     for (int value : v) w.i32(value);
