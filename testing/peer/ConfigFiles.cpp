@@ -117,6 +117,7 @@ std::string ConfigIni(const World& w, const Endpoints& e) {
                 "areaid=" + std::to_string(w.areaId),
                 "chatspace=" + std::to_string(c.chatSpace),
                 "refreshspace=" + std::to_string(c.refreshSpace),
+                "matchdsplink=" + e.baseUrl + "match/",
                 "openbigwheel=" + std::to_string(c.openBigWheel),
                 "[main]",
                 "windowtext=" + c.windowText,
