@@ -165,4 +165,20 @@ TEST_F(PlatformMatch, ASignUpIsFollowedByTheMatchsCount) {
     EXPECT_TRUE(side->Drain(std::chrono::milliseconds(200)).empty());
 }
 
+// Entering one of a match item's matches brings its step texts after the answer.
+TEST_F(PlatformMatch, AMatchRoomTellsItsStep) {
+    auto game = Enter(100007, 10001, peertest::kTesterDigest, Token());
+    const auto entered = game->NextOf(MSGRESULT);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(peertest::ReadBody(*entered, ReadResultInfo)->result, 0);
+    const auto frame = game->Next();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->type, MSGMATCHSTEP);
+    const auto step = peertest::ReadBody(*frame, ReadMatchStepInfo);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->value1, 0);
+    EXPECT_EQ(step->texts[0].Str(), "预赛");
+    EXPECT_EQ(step->texts[4].Str(), "比赛即将开始");
+}
+
 }  // namespace
