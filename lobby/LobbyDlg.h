@@ -89,6 +89,7 @@ class CRoomWnd;
 class CSetWnd;
 class CTableWnd;
 struct SeatRequest;
+struct MsgboxContext;
 class CShopDlg;
 class CSpeakerDlg;
 class CSwitchDlg;
@@ -542,6 +543,26 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void ShowPlayerDataValues(const PlayerValueInfo& values);
     void RevertPlayerDataEdits();
 
+    // ---- tool buttons, message-box answers, quit and skin packages (LobbyDlgButtons.cpp,
+    //      LobbyDlgMsgBox.cpp) ----
+    // The 24 buttons of the main window from the current skin, all shown, none with a badge.
+    void CreateButtons();
+    // A skin switch: every button's image (and badge image) again; places, states and badge
+    // numbers stay.
+    void ReloadButtonImages(const std::string& skinFolder);
+    // WM_LOBBY_MSGBOXRESULT: what the answer to each kind of question does.
+    void OnMsgBoxResult(int button, const MsgboxContext& context);
+    // WM_LOBBY_QUIT: hides the lobby's windows and ends the process (CLobbyApp::ExitProcess).
+    void OnQuit();
+    // WM_LOBBY_UPDATEPACKAGE: switches to the skin package of that name, through the updater
+    // unless it is the built-in skin or up to date.
+    void OnUpdatePackage(const std::string& name);
+    // The respath that OnUpdatePackage replaced; a failed package puts it back.
+    const std::string& PreviousRespath() const { return m_previousRespath; }
+    // The question codes of the hall and match buttons while in a room.
+    static constexpr int kAskLeaveToHall = 9;
+    static constexpr int kAskLeaveToMatches = 10;
+
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
     void SetClock(std::function<int64_t()> nowMs) { m_nowMs = std::move(nowMs); }
@@ -752,6 +773,22 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     RoomSelfSource m_roomSelf;
     // -- the table view (LobbyDlgTables.cpp) --
     std::string m_newLoginDigest;  // of the last login-password change asked for
+
+    // -- tool buttons and message-box answers (LobbyDlgButtons.cpp, LobbyDlgMsgBox.cpp) --
+    void ShowCentrePage(int which);
+    void OpenMainLink(const char* key);
+    void PressRoomListBack();
+    void ShowMatchRoomList();
+    // Buttons 1010 and 1011: askCode is the question asked while a game is on.
+    void LeaveToHall(int askCode);
+    void Refresh();
+    void PostLeaveRoom(int roomId);
+    void AnswerLowGold(int button);
+    void AnswerInvite(int table);
+    void StandUpAnswer(int roomId);
+    void RestorePreviousRespath();
+    std::string m_previousRespath;
+    std::string m_requestedPackage;  // the skin package asked of the updater, until its result
 
     // -- login road, player data, request results --
     void OnLobbyLoginResult(const ResultInfo& result);

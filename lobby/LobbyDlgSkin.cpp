@@ -158,7 +158,9 @@ void CLobbyDlg::ApplySkin() {
     if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
     // 2., 3.
     ReloadSkin(folder);
-    // 4., 5. Tool buttons and web panels, with their concerns.
+    // 4.
+    ReloadButtonImages(folder);
+    // 5. The web panels, with their concern.
     // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
     //    others with their concerns).
     if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");

@@ -32,7 +32,8 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 void CLobbyDlg::CreateSubWindows() {
     InitGameList();  // 2
     InitPropList();  // 3
-    // Rows 4 and 5 (tool buttons, web panels) come with their concerns, in this place.
+    CreateButtons();  // 4
+    // Row 5 (web panels) comes with its concern, in this place.
     CreateUpdateDlg();    // 6
     CreateLoginDlg();     // 7
     CreateRegisterDlg();  // 8
