@@ -791,7 +791,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CRechargeDlg* m_rechargeDlg = nullptr;
     std::unique_ptr<CBagDlg> m_bagDlg;
     std::unique_ptr<CSpeakerDlg, PanelDeleter> m_speakerDlg;
-    CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
+    CGiftBagDlg* m_giftBagDlg = nullptr;  // a top-level tool window all the same
     std::unique_ptr<CShopDlg> m_shopDlg;
     std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
