@@ -164,15 +164,9 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
         case WM_LOBBY_LOGIN:
             return OnLoginCmd(wParam, lParam);
         case WM_LOBBY_MSGBOXRESULT:
-            // The skin chooser's download question; the other codes come with their concerns.
-            if (lParam != 0 && reinterpret_cast<const MsgboxContext*>(lParam)->code == 19) {
-                OnSkinDownloadAnswer(static_cast<int>(wParam),
-                                     reinterpret_cast<const MsgboxContext*>(lParam)->extra);
-            }
-            // The table view's leave question (LobbyDlgTables.cpp).
-            if (lParam != 0 && reinterpret_cast<const MsgboxContext*>(lParam)->code == 11) {
-                OnLeaveTableAnswer(static_cast<int>(wParam),
-                                   reinterpret_cast<const MsgboxContext*>(lParam)->param);
+            if (lParam != 0) {
+                OnMsgBoxResult(static_cast<int>(wParam),
+                               *reinterpret_cast<const MsgboxContext*>(lParam));
             }
             return 0;
         case WM_LOBBY_CHATINPUT:
@@ -184,6 +178,12 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LOBBY_USEPROP:
             OnUseProp(static_cast<int>(wParam));
+            return 0;
+        case WM_LOBBY_QUIT:
+            OnQuit();
+            return 0;
+        case WM_LOBBY_UPDATEPACKAGE:
+            if (wParam != 0) OnUpdatePackage(reinterpret_cast<const char*>(wParam));
             return 0;
         case WM_LOBBY_SEATPSD:
             if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
@@ -203,13 +203,6 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return 0;
-}
-
-void CLobbyDlg::OnBtnClick(int id) {
-    // The shop and the bag (LobbyDlgShop.cpp); the other buttons come with their concerns.
-    if (id == 1013) ShowShopDlg();
-    if (id == 1016) ShowBagDlg();
-    OnRechargeBtn(id);
 }
 
 bool CLobbyDlg::PreTranslateMessage(QKeyEvent* event) {

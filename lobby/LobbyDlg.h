@@ -93,6 +93,7 @@ class CRoomWnd;
 class CSetWnd;
 class CTableWnd;
 struct SeatRequest;
+struct MsgboxContext;
 class CShopDlg;
 class CSpeakerDlg;
 class CSwitchDlg;
@@ -377,7 +378,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void RequestGetLow();
     void RequestGiftBag();
     void RequestCDKey(const std::string& cardNumber, const std::string& cardDigest);
-    void RequestBigWheel();
+    // True when the request went out.
+    bool RequestBigWheel();
     // action 2 read, 3 take the attachments.
     void RequestMarkMail(int mailId, int action);
     void RequestLobbyUseProp(int itemId, int targetAreaId, int targetNumber);
@@ -526,6 +528,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CMailWnd* MailWnd() const { return m_mailWnd; }
     // The mail button's badge: the unread count.
     void SetMailBadge(int unread);
+    // ---- the task window and the lucky wheel (LobbyDlgTasks.cpp) ----
+    CTaskDlg* TaskDlg() const { return m_taskDlg; }
+    CBigWheelDlg* BigWheelDlg() const { return m_bigWheelDlg; }
+    // The task button's badge: the tasks that can be accepted.
+    void SetTaskBadge(int count);
+    // Buttons 1021 and 1026: the windows shown centred on this one (the wheel only while
+    // "openbigwheel" is not 0).
+    void ShowTaskDlg();
+    void ShowBigWheelDlg();
     // The player data page, from its creator to OnDestroy; null otherwise.
     CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd.get(); }
     // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
@@ -535,6 +546,26 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void ShowPlayerDataBase(const PlayerBaseInfo& base);
     void ShowPlayerDataValues(const PlayerValueInfo& values);
     void RevertPlayerDataEdits();
+
+    // ---- tool buttons, message-box answers, quit and skin packages (LobbyDlgButtons.cpp,
+    //      LobbyDlgMsgBox.cpp) ----
+    // The 24 buttons of the main window from the current skin, all shown, none with a badge.
+    void CreateButtons();
+    // A skin switch: every button's image (and badge image) again; places, states and badge
+    // numbers stay.
+    void ReloadButtonImages(const std::string& skinFolder);
+    // WM_LOBBY_MSGBOXRESULT: what the answer to each kind of question does.
+    void OnMsgBoxResult(int button, const MsgboxContext& context);
+    // WM_LOBBY_QUIT: hides the lobby's windows and ends the process (CLobbyApp::ExitProcess).
+    void OnQuit();
+    // WM_LOBBY_UPDATEPACKAGE: switches to the skin package of that name, through the updater
+    // unless it is the built-in skin or up to date.
+    void OnUpdatePackage(const std::string& name);
+    // The respath that OnUpdatePackage replaced; a failed package puts it back.
+    const std::string& PreviousRespath() const { return m_previousRespath; }
+    // The question codes of the hall and match buttons while in a room.
+    static constexpr int kAskLeaveToHall = 9;
+    static constexpr int kAskLeaveToMatches = 10;
 
     // ---- the web panels, chat line, player menu, face picker and notice line
     //      (LobbyDlgPanels.cpp); the lobby's chat lines and items (LobbyDlgChat.cpp) ----
@@ -623,6 +654,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void ShowShopDlg();
     void ShowBagDlg();
     void CreateMailWnd();  // LobbyDlgMail.cpp
+    void CreateTaskDlg();  // LobbyDlgTasks.cpp
+    void CreateBigWheelDlg();
+    void ReloadTaskSkin(const std::string& skinRoot);
     void ReloadMailSkin(const std::string& skinRoot);
     void CreateSetWnd();  // LobbyDlgSettings.cpp
     // The table preferences as the settings windows give them now.
@@ -774,6 +808,22 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // -- the table view (LobbyDlgTables.cpp) --
     std::string m_newLoginDigest;  // of the last login-password change asked for
 
+    // -- tool buttons and message-box answers (LobbyDlgButtons.cpp, LobbyDlgMsgBox.cpp) --
+    void ShowCentrePage(int which);
+    void OpenMainLink(const char* key);
+    void PressRoomListBack();
+    void ShowMatchRoomList();
+    // Buttons 1010 and 1011: askCode is the question asked while a game is on.
+    void LeaveToHall(int askCode);
+    void Refresh();
+    void PostLeaveRoom(int roomId);
+    void AnswerLowGold(int button);
+    void AnswerInvite(int table);
+    void StandUpAnswer(int roomId);
+    void RestorePreviousRespath();
+    std::string m_previousRespath;
+    std::string m_requestedPackage;  // the skin package asked of the updater, until its result
+
     // -- login road, player data, request results --
     void OnLobbyLoginResult(const ResultInfo& result);
     void OnSignUpLoginResult(const ResultInfo& result);
@@ -784,6 +834,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     IPlayerWindows m_noWindows;
     IPlayerWindows* m_playerWindows = nullptr;
     CPlayerRecords m_records;
+    // What m_playerWindows is unless another was set: the task window and the lucky wheel.
+    std::unique_ptr<IPlayerWindows> m_serviceWindows;
     AllowanceCfg m_allowance{};
     int m_onlineTotal = 0;
     bool m_securityReminded = false;  // the security reminder, once a run

@@ -158,7 +158,8 @@ void CLobbyDlg::ApplySkin() {
     if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
     // 2., 3.
     ReloadSkin(folder);
-    // 4. Tool buttons, with their concern.
+    // 4.
+    ReloadButtonImages(folder);
     // 5.
     NavigateWebPanels();
     // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
@@ -172,6 +173,7 @@ void CLobbyDlg::ApplySkin() {
         m_switchDlg->ReloadSkin(folder + "switch\\");
         m_switchDlg->SelectSkinByName(m_skinName);
     }
+    ReloadTaskSkin(folder);
     if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
     if (m_registerDlg) m_registerDlg->ReloadSkin(folder + "register\\");
     // 7. The text tip's colours.

@@ -37,10 +37,6 @@ void CLobbyDlg::ShowUpdateDlg() {
     if (m_updateDlg != nullptr) m_updateDlg->show();
 }
 
-void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& /*results*/) {
-    // What a finished module means to the player comes with the user messages' concern.
-}
-
 void CLobbyDlg::OnLobbyUpdateFailed(int /*result*/, const std::string& /*text*/) {
     // The lobby cannot be used until it is updated: the prompt is the only way on.
     if (m_updateDlg != nullptr) m_updateDlg->OnLobbyUpdateFailed();

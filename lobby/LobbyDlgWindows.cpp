@@ -32,7 +32,7 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 void CLobbyDlg::CreateSubWindows() {
     InitGameList();  // 2
     InitPropList();  // 3
-    // Row 4 (tool buttons) comes with its concern, in this place.
+    CreateButtons();      // 4
     CreateLinks();        // 5
     CreateUpdateDlg();    // 6
     CreateLoginDlg();     // 7
@@ -47,11 +47,11 @@ void CLobbyDlg::CreateSubWindows() {
     CreateRechargeDlg();  // 16
     CreateGiftBagDlg();   // 18
     // Row 17 (speaker) likewise.
-    InitShopList();     // 19
-    CreateSwitchDlg();  // 20
-    InitTaskList();     // 21
-    // Row 22 (wheel) likewise.
-    CreateNoticeBar();      // 23
+    InitShopList();       // 19
+    CreateSwitchDlg();    // 20
+    InitTaskList();       // 21
+    CreateBigWheelDlg();  // 22
+    CreateNoticeBar();    // 23
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.

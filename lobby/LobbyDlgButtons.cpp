@@ -1,0 +1,189 @@
+// CLobbyDlg: the tool buttons. CreateButtons builds the group once; OnBtnClick turns a click
+// (or a message-box answer pressing a button by id) into a question, a page, a window, a web
+// page or a request. Every window it reaches is checked first; a missing one does nothing.
+#include "account/SwitchDlg.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/ToolButtons.h"
+#include "lobby/protocol/PlayerStatus.h"
+#include "room/RoomWnd.h"
+#include "room/RoomWndEx.h"
+#include "service/CentreOn.h"
+#include "skin/BtnGoup.h"
+#include "skin/Msgbox.h"
+#include "util/Path.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+constexpr int kMatchClassId = 2000;
+constexpr int kRefreshMask = 0x1043B;
+constexpr char kBusyLeaveText[] = "您正在游戏，确定离开？\n离开游戏可能承担较多损失";
+
+constexpr int kOkCancel = 0x01 | 0x80;
+
+}  // namespace
+
+void CLobbyDlg::CreateButtons() {
+    auto group = std::make_unique<CBtnGoup>();
+    group->Init(this, this, RGB(255, 255, 255), false);
+    for (const ToolButtonDef& button : kToolButtons) {
+        const std::string strip = m_skinFolder + button.strip;
+        if (button.badge != nullptr) {
+            group->AddBadgeButton(button.id, strip, m_skinFolder + button.badge, button.x, button.y,
+                                  button.badgeDx, button.badgeDy, true, BTN_NORMAL, 0);
+        } else {
+            group->AddButton(button.id, strip, button.x, button.y, true, BTN_NORMAL);
+        }
+    }
+    m_btnGroup = std::move(group);
+}
+
+void CLobbyDlg::ReloadButtonImages(const std::string& skinFolder) {
+    if (!m_btnGroup) return;
+    for (const ToolButtonDef& button : kToolButtons) {
+        if (button.badge != nullptr) {
+            m_btnGroup->SetButtonImages(button.id, skinFolder + button.strip,
+                                        skinFolder + button.badge);
+        } else {
+            m_btnGroup->SetButtonImage(button.id, skinFolder + button.strip);
+        }
+    }
+}
+
+void CLobbyDlg::OpenMainLink(const char* key) {
+    OpenLink(IniReadString("main", key, GetExeDir() + "config.ini"));
+}
+
+void CLobbyDlg::ShowCentrePage(int which) {
+    if (QWidget* page = CentrePage(which)) ShowPage(page);
+}
+
+void CLobbyDlg::PressRoomListBack() {
+    if (m_roomWnd != nullptr && m_roomWnd->RoomListPage() != nullptr) {
+        m_roomWnd->RoomListPage()->OnBtnClick(CRoomWndEx::kBack);
+    }
+}
+
+void CLobbyDlg::ShowMatchRoomList() {
+    if (m_roomWnd != nullptr) {
+        Platform::PostMsg(m_roomWnd, WM_SHOWROOMLIST, static_cast<WPARAM>(kMatchClassId),
+                          LPARAM{0});
+    }
+}
+
+void CLobbyDlg::LeaveToHall(int askCode) {
+    // 1.
+    if (m_roomWnd != nullptr) ShowPage(m_roomWnd);
+    const bool toMatches = askCode == kAskLeaveToMatches;
+    // 2.
+    const int roomId = GetCurRoomId();
+    if (roomId == 0 || !IsInRoom()) {
+        if (toMatches) {
+            ShowMatchRoomList();
+        } else {
+            PressRoomListBack();
+        }
+        return;
+    }
+    // 3.
+    const RoomPlayerInfo self = GetRoomPlayer(roomId, m_self.UserId());
+    const std::optional<std::string> leaveText = LeaveConfirmText(roomId);
+    if (!leaveText) {
+        if (toMatches) ShowMatchRoomList();
+        return;
+    }
+    // 4.
+    if (!leaveText->empty()) {
+        ShowMsgBox(askCode, 0, kOkCancel, *leaveText, roomId);
+        return;
+    }
+    if (IsPlayerBusy(self)) {
+        ShowMsgBox(askCode, 0, kOkCancel, kBusyLeaveText, roomId);
+        return;
+    }
+    Platform::PostMsg(this, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(roomId), LPARAM{2});
+    PressRoomListBack();
+    if (toMatches) ShowMatchRoomList();
+}
+
+void CLobbyDlg::Refresh() {
+    RequestPlayerData(kRefreshMask, 1);
+    if (m_btnGroup) m_btnGroup->SetButtonState(1018, BTN_DISABLED);
+    m_timers.SetTimer(IDT_LOBBY_REFRESHCOOLDOWN, m_refreshCooldownMs);
+}
+
+void CLobbyDlg::OnBtnClick(int id) {
+    switch (id) {
+        case 1001:
+            ShowMsgBox(1, 0, 0x10 | 0x20 | 0x80, "再玩会，会有更多惊喜哦^_^");
+            break;
+        case 1002:
+            showMinimized();
+            break;
+        case 1003:
+            ShowMsgBox(7, 0, kOkCancel, "确定帐号与本机锁定？\n(锁定后帐号只能在本机登陆)");
+            break;
+        case 1004:
+            ShowMsgBox(8, 0, kOkCancel, "确定帐号与本机解锁？\n(解锁后帐号可在任何机器上登陆)");
+            break;
+        case 1005:
+            if (m_switchDlg) {
+                CentreOn(m_switchDlg.get(), this);
+                m_switchDlg->show();
+                m_switchDlg->raise();
+            }
+            break;
+        case 1006:
+            ShowCentrePage(kSetPage);
+            break;
+        case 1007:
+            OpenMainLink("feedbacklink");
+            break;
+        case 1008:
+            OpenMainLink("mainlink");
+            break;
+        case 1009:
+            OpenMainLink("servicelink");
+            break;
+        case 1010:
+            LeaveToHall(kAskLeaveToHall);
+            break;
+        case 1011:
+            LeaveToHall(kAskLeaveToMatches);
+            break;
+        case 1012:
+            ShowCentrePage(kBankPage);
+            break;
+        case 1013:
+            ShowShopDlg();
+            break;
+        case 1014:
+        case 1022:
+        case 1023:
+            OnRechargeBtn(id);
+            break;
+        case 1015:
+            ShowCentrePage(kMailPage);
+            break;
+        case 1016:
+            ShowBagDlg();
+            break;
+        case 1017:
+            ShowCentrePage(kPlayerDataPage);
+            break;
+        case 1018:
+            Refresh();
+            break;
+        case 1024:
+            OpenMainLink("helplink");
+            break;
+        case 1025:
+            OpenMainLink("gamedeslink");
+            break;
+        case 1026:
+            OpenMainLink("activitylink");
+            break;
+        default:  // 1019, 1020 and ids outside 1001 to 1026
+            break;
+    }
+}

@@ -1,0 +1,234 @@
+// CLobbyDlg: the answers of the message boxes, the quit, and the skin packages through the
+// updater. A box is modeless, so its answer may come long after the question: every action
+// looks up the room and the windows again and does nothing when they are gone.
+#include <cctype>
+
+#include "account/BankWnd.h"
+#include "account/LoginDlg.h"
+#include "account/RegisterDlg.h"
+#include "account/SwitchDlg.h"
+#include "lobby/IniWriter.h"
+#include "lobby/LobbyApp.h"
+#include "lobby/LobbyDlg.h"
+#include "lobby/MsgboxPool.h"
+#include "lobby/protocol/PlayerStatus.h"
+#include "room/InputDlg.h"
+#include "room/PsdDlg.h"
+#include "service/RechargeRules.h"
+#include "skin/Msgbox.h"
+#include "update/IRefreshkitProxy.h"
+#include "util/Path.h"
+#include "util/SkinIni.h"
+
+namespace {
+
+constexpr char kBuiltInSkin[] = "resource";
+constexpr char kSkinPackageName[] = "皮肤包";
+
+bool SameKey(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void CLobbyDlg::PostLeaveRoom(int roomId) {
+    Platform::PostMsg(this, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(roomId), LPARAM{3});
+}
+
+void CLobbyDlg::AnswerLowGold(int button) {
+    switch (button) {
+        case CMsgbox::kRecharge:
+            OnBtnClick(1014);
+            break;
+        case CMsgbox::kGetLow:
+            OnBtnClick(1022);
+            break;
+        case CMsgbox::kOk:
+            if (m_bankWnd) m_bankWnd->OnBtnClick(CBankWnd::kTakeOutBtn);
+            OnBtnClick(1012);
+            break;
+        default:
+            break;
+    }
+}
+
+void CLobbyDlg::AnswerInvite(int table) {
+    const IRoomSidePanel* panel = Rooms().Views().sidePanel;
+    const int roomId = panel != nullptr ? panel->RoomId() : 0;
+    const RoomPlayerInfo self = GetRoomPlayer(roomId, m_self.UserId());
+    if (self.game.tableIndex == table) return;
+    if (IsPlayerBusy(self)) {
+        ShowMsgBox(3, 2, 0x01, "您正在游戏中，不能接受邀请");
+        return;
+    }
+    RequestAcceptInvite(roomId, table);
+}
+
+void CLobbyDlg::StandUpAnswer(int roomId) {
+    if (GetRoomInfo(roomId).roomtype != 2) {
+        PostLeaveRoom(roomId);
+        return;
+    }
+    RequestChangeSeat(roomId, -1, -1, false, false, std::string());
+    if (IGameView* view = GetGameDlg(roomId)) {
+        view->StopMusicGroup();
+        view->PlayerLeaveGame(m_self.UserId());
+        view->HideGameWindow();
+    }
+}
+
+void CLobbyDlg::OnMsgBoxResult(int button, const MsgboxContext& context) {
+    const int room = context.param;
+    const bool ok = button == CMsgbox::kOk;
+    switch (context.code) {
+        case 1:
+            if (ok || button == CMsgbox::kQuitLobby) {
+                Platform::PostMsg(this, WM_LOBBY_QUIT, 0, LPARAM{0});
+            } else if (button == CMsgbox::kChangeAcct) {
+                RestartLobby();
+            }
+            break;
+        case 2:
+            if (ok) StandUpAnswer(room);
+            break;
+        case 4:
+            if (ok) PostLeaveRoom(room);
+            break;
+        case 7:
+        case 8:
+            if (ok) RequestLockMachine(context.code == 7);
+            break;
+        case kAskLeaveToHall:
+        case kAskLeaveToMatches:
+            if (!ok) break;
+            PostLeaveRoom(room);
+            PressRoomListBack();
+            if (context.code == kAskLeaveToMatches) ShowMatchRoomList();
+            break;
+        case 11:
+            OnLeaveTableAnswer(button, room);
+            break;
+        case 12:
+            if (ok) AnswerInvite(room);
+            break;
+        case 13:
+            AnswerLowGold(button);
+            break;
+        case 14:
+            PostLeaveRoom(room);
+            AnswerLowGold(button);
+            break;
+        case 15:
+            // The set-password page alone: the bank page would ask this question again.
+            if (m_bankWnd) m_bankWnd->OnBtnClick(CBankWnd::kSetPsdBtn);
+            break;
+        case 16:
+            if (m_bankWnd) m_bankWnd->OnBtnClick(CBankWnd::kStorageBtn);
+            OnBtnClick(1012);
+            break;
+        case 17:
+            if (button != CMsgbox::kBuy) break;
+            OnBtnClick(1013);
+            setFocus(Qt::OtherFocusReason);
+            break;
+        case 18:
+            if (ok) {
+                const std::string base =
+                    IniReadString("playerdata", "usersafe", GetExeDir() + "config.ini");
+                OpenLink(base + "?username=" + RechargeRules::PercentEncode(m_self.account));
+            }
+            break;
+        case 19:
+            OnSkinDownloadAnswer(button, context.extra);
+            break;
+        default:  // 3 and unknown codes
+            break;
+    }
+}
+
+void CLobbyDlg::OnQuit() {
+    if (m_loginDlg) m_loginDlg->hide();
+    for (int i = 0; i < m_msgboxPool->Count(); ++i) m_msgboxPool->Box(i)->hide();
+    if (m_registerDlg) m_registerDlg->hide();
+    if (m_psdDlg != nullptr) m_psdDlg->hide();
+    if (m_inputDlg != nullptr) m_inputDlg->hide();
+    hide();
+    CLobbyApp::ExitProcess(0);
+}
+
+void CLobbyDlg::RestorePreviousRespath() {
+    WriteIniEntries(GetExeDir() + "set.lock", {{"lobby", "respath", m_previousRespath}});
+}
+
+void CLobbyDlg::OnUpdatePackage(const std::string& name) {
+    // 1.
+    const std::string setLock = GetExeDir() + "set.lock";
+    m_previousRespath = IniReadString("lobby", "respath", setLock);
+    WriteIniEntries(setLock, {{"lobby", "respath", name + "\\"}, {"lobby", "temppath", ""}});
+    // 2.
+    if (!m_proxy || name == kBuiltInSkin) {
+        m_requestedPackage.clear();
+        ApplySkin();
+        return;
+    }
+    // 3.
+    m_requestedPackage = name;
+    const int result = m_proxy->RequestModuleUpdate(kSkinPackageName, name, 0);
+    const char* failure = nullptr;
+    switch (result) {
+        case 0:
+            return;
+        case 2:
+            m_requestedPackage.clear();
+            ApplySkin();
+            return;
+        case 1:
+            failure = "无法连接更新服务器";
+            break;
+        case 4:
+            failure = "同时更新任务数满";
+            break;
+        case 5:
+            failure = "无法开启自动更新进程";
+            break;
+        default:
+            return;
+    }
+    m_requestedPackage.clear();
+    ShowMsgBox(3, 1, 0x01, failure);
+    RestorePreviousRespath();
+    if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
+}
+
+void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& results) {
+    // 1.
+    if (m_proxy && m_proxy->GetPendingModuleCount() == 0) m_proxy->CancelAll();
+    // 2.
+    if (results.empty()) return;
+    const UpdateModuleResult& first = results.front();
+    // 3. Only the package this window asked for is a skin; a game module may share its name.
+    if (!m_requestedPackage.empty() && SameKey(first.key, m_requestedPackage)) {
+        m_requestedPackage.clear();
+        if (first.result == 0) {
+            ApplySkin();
+            if (m_packagePending && m_loginDlg) m_loginDlg->show();
+        } else {
+            RestorePreviousRespath();
+            ShowMsgBox(3, 1, 0x01, "皮肤包更新失败，请重新再试");
+        }
+        return;
+    }
+    // 4.
+    if (first.result == 0) {
+        ShowMsgBox(3, 0, 0x01, first.name + "更新完成\n请重新进入房间");
+    } else {
+        ShowMsgBox(3, 1, 0x01, first.name + "更新失败\n请重新再试");
+    }
+}

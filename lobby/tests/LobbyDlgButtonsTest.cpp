@@ -1,0 +1,338 @@
+// The main window's tool buttons: built from the default skin at their places, clicked with the
+// mouse, and what each click asks, opens or sends (a lobby server on loopback for the requests).
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <map>
+
+#include "account/BankWnd.h"
+#include "account/SwitchDlg.h"
+#include "lobby/LobbyNet.h"
+#include "lobby/MacAdress.h"
+#include "lobby/Pool.h"
+#include "lobby/ToolButtons.h"
+#include "lobby/protocol/MsgIds.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/NetSupport.h"
+#include "room/RoomWnd.h"
+#include "service/BagDlg.h"
+#include "service/GetLowDlg.h"
+#include "service/RechargeDlg.h"
+#include "service/ShopDlg.h"
+#include "skin/IBtnGroup.h"
+#include "skin/Msgbox.h"
+#include "testing/TcpPeer.h"
+
+namespace {
+
+using LobbyTest::MsgBoxRecorder;
+using LobbyTest::TestLobbyDlg;
+using NetTest::Encode;
+using NetTest::MessagesOf;
+using NetTest::PumpFor;
+using NetTest::PumpUntil;
+using NetTest::ReceivedFrame;
+
+std::string SlashPath(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
+class ToolButtonsTest : public LobbyTest::LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        home.Write("config.ini",
+                   "[config]\r\nopenbigwheel=0\r\nrefreshspace=600\r\n"
+                   "[main]\r\nfeedbacklink=http://h/feedback\r\nmainlink=https://h/main\r\n"
+                   "servicelink=http://h/service\r\nhelplink=http://h/help\r\n"
+                   "gamedeslink=http://h/rules\r\nactivitylink=http://h/activity\r\n");
+    }
+    void Start() {
+        dlg.SetUrlOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.SetMsgBoxTarget(&boxes);
+        dlg.setGeometry(0, 0, 1023, 737);
+        dlg.show();
+        ASSERT_NE(dlg.ButtonGroup(), nullptr);
+    }
+    QImage Strip(const ToolButtonDef& button) const {
+        return QImage(QString::fromStdString(home.File("resource/" + SlashPath(button.strip))));
+    }
+    // A press and release in the middle of the button, as the player clicks.
+    void Click(int id) {
+        const Rect r = dlg.ButtonGroup()->GetButtonRect(id);
+        QTest::mouseClick(&dlg, Qt::LeftButton, {},
+                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    }
+    std::vector<QWidget*> CentrePages() const {
+        std::vector<QWidget*> pages;
+        for (int i = 0; i < CLobbyDlg::kCentrePageCount; ++i) pages.push_back(dlg.CentrePage(i));
+        return pages;
+    }
+
+    TestLobbyDlg dlg;
+    MsgBoxRecorder boxes;
+    std::vector<std::string> opened;
+};
+
+TEST_F(ToolButtonsTest, TheButtonsStandAtTheirPlacesInTheirStripsFirstFrame) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    IBtnGroup& group = *dlg.ButtonGroup();
+    const QImage shot = dlg.grab().toImage();
+    for (const ToolButtonDef& button : kToolButtons) {
+        const QImage strip = Strip(button);
+        ASSERT_FALSE(strip.isNull()) << button.strip;
+        const int w = strip.width() / 4;
+        const int h = strip.height();
+        EXPECT_TRUE(group.IsButtonVisible(button.id)) << button.id;
+        EXPECT_EQ(group.GetButtonState(button.id), BTN_NORMAL) << button.id;
+        const Rect r = group.GetButtonRect(button.id);
+        EXPECT_EQ(r.left, button.x) << button.id;
+        EXPECT_EQ(r.top, button.y) << button.id;
+        EXPECT_EQ(r.right - r.left, w) << button.id;
+        EXPECT_EQ(r.bottom - r.top, h) << button.id;
+        if (button.id == 1003) continue;  // the unlock button lies on it
+        const QColor want = strip.pixelColor(w / 2, h / 2);
+        ASSERT_EQ(want.alpha(), 255) << button.strip;
+        EXPECT_EQ(shot.pixelColor(button.x + w / 2, button.y + h / 2), want) << button.id;
+    }
+    for (const int id : {1019, 1020}) EXPECT_FALSE(group.IsButtonVisible(id)) << id;
+}
+
+TEST_F(ToolButtonsTest, MailAndTaskBadgesShowOnlyANumber) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QImage badge(QString::fromStdString(home.File("resource/lobby/btnnumbkg.png")));
+    ASSERT_FALSE(badge.isNull());
+    for (const ToolButtonDef& button : kToolButtons) {
+        if (button.badge == nullptr) continue;
+        const QRect area(button.x + button.badgeDx, button.y + button.badgeDy, badge.width(),
+                         badge.height());
+        const QImage hidden = dlg.grab(area).toImage();
+        dlg.ButtonGroup()->SetButtonNumber(button.id, 3);
+        const QImage shown = dlg.grab(area).toImage();
+        EXPECT_NE(hidden, shown) << button.id;
+        dlg.ButtonGroup()->SetButtonNumber(button.id, 0);
+        EXPECT_EQ(dlg.grab(area).toImage(), hidden) << button.id;
+    }
+    EXPECT_EQ(dlg.ButtonGroup()->GetButtonNumber(1015), 0);
+}
+
+TEST_F(ToolButtonsTest, TitleButtonsAskTheirQuestions) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    struct Case {
+        int id;
+        int code, buttons;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1001, 1, 0x10 | 0x20 | 0x80, "再玩会，会有更多惊喜哦^_^"},
+        {1003, 7, 0x81, "确定帐号与本机锁定？\n(锁定后帐号只能在本机登陆)"},
+        {1004, 8, 0x81, "确定帐号与本机解锁？\n(解锁后帐号可在任何机器上登陆)"},
+    };
+    for (const Case& c : cases) {
+        // The two lock buttons share a place; the player's lock state shows one of them.
+        dlg.ButtonGroup()->ShowButton(1003, c.id != 1004);
+        dlg.ButtonGroup()->ShowButton(1004, c.id != 1003);
+        boxes.boxes.clear();
+        Click(c.id);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.id;
+        EXPECT_EQ(boxes.boxes[0].code, c.code) << c.id;
+        EXPECT_EQ(boxes.boxes[0].face, 0) << c.id;
+        EXPECT_EQ(boxes.boxes[0].buttons, c.buttons) << c.id;
+        EXPECT_EQ(boxes.boxes[0].text, c.text) << c.id;
+    }
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ToolButtonsTest, LinkButtonsOpenTheirAddressesAndOnlyWebOnes) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::map<int, std::string> links = {
+        {1007, "http://h/feedback"}, {1008, "https://h/main"},
+        {1009, "http://h/service"},  {1024, "http://h/help"},
+        {1025, "http://h/rules"},    {1026, "http://h/activity"},  // the wheel is switched off
+    };
+    for (const auto& [id, url] : links) {
+        opened.clear();
+        Click(id);
+        EXPECT_EQ(opened, std::vector<std::string>{url}) << id;
+    }
+    home.Write("config.ini",
+               "[main]\r\nfeedbacklink=file:///etc/passwd\r\n"
+               "helplink=javascript:alert(1)\r\n");
+    opened.clear();
+    Click(1007);
+    Click(1024);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(ToolButtonsTest, PageButtonsShowOnePageAndWindowButtonsTheirWindows) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::map<int, int> pages = {
+        {1006, CLobbyDlg::kSetPage},        {1012, CLobbyDlg::kBankPage},
+        {1014, CLobbyDlg::kRechargePage},   {1015, CLobbyDlg::kMailPage},
+        {1017, CLobbyDlg::kPlayerDataPage},
+    };
+    for (const auto& [id, which] : pages) {
+        ASSERT_NE(dlg.CentrePage(which), nullptr) << id;
+        Click(id);
+        for (int i = 0; i < CLobbyDlg::kCentrePageCount; ++i) {
+            if (dlg.CentrePage(i) == nullptr) continue;
+            EXPECT_EQ(dlg.CentrePage(i)->isVisible(), i == which) << id << " page " << i;
+        }
+    }
+    // The bank page asks for a safe password first.
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].code, 15);
+
+    const std::map<int, QWidget*> windows = {
+        {1005, dlg.SwitchDlg()}, {1013, dlg.ShopDlg()},     {1016, dlg.BagDlg()},
+        {1022, dlg.GetLowDlg()}, {1023, dlg.RechargeDlg()},
+    };
+    for (const auto& [id, window] : windows) {
+        ASSERT_NE(window, nullptr) << id;
+        EXPECT_FALSE(window->isVisible()) << id;
+        Click(id);
+        EXPECT_TRUE(window->isVisible()) << id;
+        EXPECT_EQ(window->geometry().center(), dlg.geometry().center()) << id;
+    }
+    Click(1002);
+    EXPECT_TRUE(dlg.isMinimized());
+}
+
+TEST_F(ToolButtonsTest, IdsWithoutAButtonDoNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    PumpFor(std::chrono::milliseconds(20));
+    const size_t messages = dlg.messages.size();
+    std::vector<bool> visible;
+    for (QWidget* page : CentrePages()) visible.push_back(page != nullptr && page->isVisible());
+    for (const int id : {1019, 1020, 1000, 1027, 0, -1, 2003}) dlg.OnBtnClick(id);
+    PumpFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(dlg.messages.size(), messages);
+    std::vector<bool> after;
+    for (QWidget* page : CentrePages()) after.push_back(page != nullptr && page->isVisible());
+    EXPECT_EQ(after, visible);
+    EXPECT_FALSE(dlg.isMinimized());
+}
+
+TEST_F(ToolButtonsTest, HallAndMatchButtonsOutsideARoomWalkTheRoomPage) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CRoomWnd* room = dlg.RoomWnd();
+    ASSERT_NE(room, nullptr);
+    Click(1012);  // another page first: both show the room page again
+    Click(1011);
+    EXPECT_TRUE(room->isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kRoomListPage; }));
+    Click(1010);
+    ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kClassPage; }));
+    EXPECT_EQ(dlg.Count(WM_LOBBY_LEAVEROOM), 0);
+}
+
+// The requests of the buttons and of their answers, on a lobby server's link.
+class ToolButtonRequests : public ToolButtonsTest {
+  protected:
+    void SetUp() override {
+        ToolButtonsTest::SetUp();
+        for (Testing::CTcpPeer* peer : {&auth, &lobby}) ASSERT_TRUE(peer->Listen());
+        home.Write("config.ini",
+                   "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n"
+                   "refreshspace=600\r\n");
+        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
+                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
+                                  std::to_string(lobby.Port()) + "\r\n");
+    }
+    void Connect() {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        SelfPlayerInfo& self = dlg.Self();
+        self.areaId = 3;
+        self.userNumber = 1001;
+        self.account = "tester";
+        self.digest = "0123456789ABCDEF0123456789ABCDEF";
+        dlg.ConnectLobbySvr();
+        ASSERT_TRUE(PumpUntil([&] {
+            auto client = dlg.Net()->Registry()->GetLobbyClient();
+            return client && client->IsConnected();
+        }));
+    }
+    std::vector<ReceivedFrame> Sent(int type) const {
+        std::vector<ReceivedFrame> frames;
+        for (ReceivedFrame& frame : MessagesOf(lobby, 0)) {
+            if (frame.type == type) frames.push_back(std::move(frame));
+        }
+        return frames;
+    }
+
+    Testing::CTcpPeer auth, lobby;
+};
+
+TEST_F(ToolButtonRequests, RefreshSendsOnceUntilItsCooldownEnds) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Click(1018);
+    Click(1018);
+    ASSERT_TRUE(PumpUntil([&] { return Sent(MSGREQPLAYERINFO).size() == 1; }));
+    PumpFor(std::chrono::milliseconds(100));
+    const std::vector<ReceivedFrame> sent = Sent(MSGREQPLAYERINFO);
+    ASSERT_EQ(sent.size(), 1u);
+    PlayerInfoReq want{};
+    want.areaId = 3;
+    want.userNumber = 1001;
+    want.account = "tester";
+    want.digest = "0123456789ABCDEF0123456789ABCDEF";
+    want.mask = 0x1043B;
+    want.param = 1;
+    EXPECT_EQ(sent[0].body, Encode(WritePlayerInfoReq, want));
+    EXPECT_EQ(dlg.ButtonGroup()->GetButtonState(1018), BTN_DISABLED);
+    EXPECT_TRUE(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_REFRESHCOOLDOWN));
+    EXPECT_EQ(dlg.Timers().Interval(CLobbyDlg::IDT_LOBBY_REFRESHCOOLDOWN), 600000);
+
+    dlg.OnTimer(CLobbyDlg::IDT_LOBBY_REFRESHCOOLDOWN);
+    EXPECT_EQ(dlg.ButtonGroup()->GetButtonState(1018), BTN_NORMAL);
+    EXPECT_FALSE(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_REFRESHCOOLDOWN));
+    Click(1018);
+    EXPECT_TRUE(PumpUntil([&] { return Sent(MSGREQPLAYERINFO).size() == 2; }));
+}
+
+TEST_F(ToolButtonRequests, LockAnswersBindWithTheMacAndReleaseWithout) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    const std::string mac = GetMacAdress();
+    struct Case {
+        int code, button;
+        bool sends, withMac;
+    };
+    const Case cases[] = {
+        {7, 1002, true, true},
+        {8, 1002, true, false},
+        {7, 1003, false, false},
+        {8, 1001, false, false},
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        MsgboxContext context{c.code, 0, {}};
+        dlg.OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(c.button),
+                      reinterpret_cast<LPARAM>(&context));
+        if (c.sends) {
+            ASSERT_TRUE(PumpUntil([&] { return Sent(MSGLSLOCKMACHINE).size() == sent + 1; }))
+                << c.code;
+            LockMachineReq want{3,
+                                1001,
+                                static_cast<int16_t>(c.code == 7 ? 1 : 0),
+                                "0123456789ABCDEF0123456789ABCDEF",
+                                {},
+                                c.withMac ? mac.c_str() : ""};
+            EXPECT_EQ(Sent(MSGLSLOCKMACHINE)[sent++].body, Encode(WriteLockMachineReq, want))
+                << c.code;
+        }
+    }
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Sent(MSGLSLOCKMACHINE).size(), 2u);
+}
+
+}  // namespace
