@@ -30,8 +30,8 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 }  // namespace
 
 void CLobbyDlg::CreateSubWindows() {
-    InitGameList();  // 2
-    InitPropList();  // 3
+    InitGameList();       // 2
+    InitPropList();       // 3
     CreateButtons();      // 4
     CreateLinks();        // 5
     CreateUpdateDlg();    // 6
@@ -47,18 +47,18 @@ void CLobbyDlg::CreateSubWindows() {
     CreateRechargeDlg();  // 16
     CreateGiftBagDlg();   // 18
     // Row 17 (speaker) likewise.
-    InitShopList();       // 19
-    CreateSwitchDlg();    // 20
-    InitTaskList();       // 21
-    CreateBigWheelDlg();  // 22
-    CreateNoticeBar();    // 23
+    InitShopList();         // 19
+    CreateSwitchDlg();      // 20
+    InitTaskList();         // 21
+    CreateBigWheelDlg();    // 22
+    CreateNoticeBar();      // 23
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
     CreateBankWnd();      // 27
     CreateSetWnd();       // 28
     CreateRechargeWnd();  // 29
-    CreateMailWnd();  // 30
+    CreateMailWnd();      // 30
 }
 
 void CLobbyDlg::CreateWaitDlg() {
