@@ -594,6 +594,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The question codes of the hall and match buttons while in a room.
     static constexpr int kAskLeaveToHall = 9;
     static constexpr int kAskLeaveToMatches = 10;
+
     // ---- the web panels, chat line, player menu, face picker and notice line
     //      (LobbyDlgPanels.cpp); the lobby's chat lines and items (LobbyDlgChat.cpp) ----
     enum WebPanel : int { kTopPanel, kRightPanel, kNoticePanel, kWebPanelCount };

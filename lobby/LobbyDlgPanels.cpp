@@ -24,7 +24,6 @@ constexpr PanelPlace kPanels[CLobbyDlg::kWebPanelCount] = {
     {1008, 808, 225, 1001, 501, "noticelink_"},
 };
 
-constexpr UINT kNoticeBarId = 1004;
 constexpr int kNoticeStepMs = 25;
 constexpr char kNoticeFont[] = "宋体,13,0";
 constexpr char kMenuFont[] = "宋体,12,0";
@@ -33,6 +32,35 @@ constexpr char kDefaultNotice[] =
     "合理安排时间，享受健康生活。 --《健康游戏忠告》";
 
 std::string LobbyConfig(const std::string& skinFolder) { return skinFolder + "lobby\\config.ini"; }
+
+// The colours of lobby\config.ini the chat line, the menu and the face picker take.
+struct ChatLineSkin {
+    COLORREF fill, frame;
+};
+ChatLineSkin ReadChatLineSkin(const std::string& skinFolder) {
+    const std::string config = LobbyConfig(skinFolder);
+    return {IniReadColor("inputdlg", "bkgcolor", config),
+            IniReadColor("inputdlg", "bordercolor", config)};
+}
+struct MenuSkin {
+    COLORREF fill, border, hover, text;
+};
+MenuSkin ReadMenuSkin(const std::string& skinFolder) {
+    const std::string config = LobbyConfig(skinFolder);
+    return {
+        IniReadColor("menudlg", "bkgcolor", config), IniReadColor("menudlg", "bordercolor", config),
+        IniReadColor("menudlg", "oncolor", config), IniReadColor("menudlg", "textcolor", config)};
+}
+struct FaceSkin {
+    COLORREF fill, shadow, cell, hover;
+};
+FaceSkin ReadFaceSkin(const std::string& skinFolder) {
+    const std::string config = LobbyConfig(skinFolder);
+    return {IniReadColor("facedlg", "bkgcolor", config),
+            IniReadColor("facedlg", "shadowcolor", config),
+            IniReadColor("facedlg", "cellcolor", config),
+            IniReadColor("facedlg", "celloncolor", config)};
+}
 
 // The panel's address for the skin, from the downloaded config.ini. Only http and https load
 // (HtmlView::Navigate); anything else, a missing key included, leaves the panel blank.
@@ -70,55 +98,44 @@ void CLobbyDlg::NavigateWebPanels() {
 }
 
 void CLobbyDlg::CreateInputDlg() {
-    const std::string config = LobbyConfig(m_skinFolder);
+    const ChatLineSkin skin = ReadChatLineSkin(m_skinFolder);
     m_inputDlg = std::make_unique<CInputDlg>(this, this);
     m_inputDlg->hide();
-    m_inputDlg->BuildControls(m_skinFolder + "input\\",
-                              IniReadColor("inputdlg", "bkgcolor", config),
-                              IniReadColor("inputdlg", "bordercolor", config));
+    m_inputDlg->BuildControls(m_skinFolder + "input\\", skin.fill, skin.frame);
     SetChatLineEdit(m_inputDlg->Edit());
 }
 
 void CLobbyDlg::CreateMenuDlg() {
-    const std::string config = LobbyConfig(m_skinFolder);
+    const MenuSkin skin = ReadMenuSkin(m_skinFolder);
     m_menuDlg = std::make_unique<CMenuDlg>(this, this);
     m_menuDlg->hide();
-    m_menuDlg->SetListDlgSkin(
-        m_skinFolder + "common\\", IniReadColor("menudlg", "bkgcolor", config),
-        IniReadColor("menudlg", "bordercolor", config), IniReadColor("menudlg", "oncolor", config),
-        IniReadColor("menudlg", "textcolor", config), GetFont(kMenuFont));
+    m_menuDlg->SetListDlgSkin(m_skinFolder + "common\\", skin.fill, skin.border, skin.hover,
+                              skin.text, GetFont(kMenuFont));
 }
 
 void CLobbyDlg::CreateFaceDlg() {
-    const std::string config = LobbyConfig(m_skinFolder);
+    const FaceSkin skin = ReadFaceSkin(m_skinFolder);
     m_faceDlg = std::make_unique<CFaceDlg>(this, this);
     m_faceDlg->hide();
-    m_faceDlg->LoadFaces(m_skinFolder, IniReadColor("facedlg", "bkgcolor", config),
-                         IniReadColor("facedlg", "shadowcolor", config),
-                         IniReadColor("facedlg", "cellcolor", config),
-                         IniReadColor("facedlg", "celloncolor", config));
+    m_faceDlg->LoadFaces(m_skinFolder, skin.fill, skin.shadow, skin.cell, skin.hover);
 }
 
 void CLobbyDlg::ReloadChatSkins(const std::string& skinFolder) {
-    const std::string config = LobbyConfig(skinFolder);
     if (m_inputDlg != nullptr) {
-        m_inputDlg->ReloadSkin(skinFolder + "input\\", IniReadColor("inputdlg", "bkgcolor", config),
-                               IniReadColor("inputdlg", "bordercolor", config));
+        const ChatLineSkin skin = ReadChatLineSkin(skinFolder);
+        m_inputDlg->ReloadSkin(skinFolder + "input\\", skin.fill, skin.frame);
     }
     if (m_menuDlg != nullptr) {
-        m_menuDlg->SetSkin(skinFolder + "common\\", IniReadColor("menudlg", "bkgcolor", config),
-                           IniReadColor("menudlg", "bordercolor", config),
-                           IniReadColor("menudlg", "oncolor", config),
-                           IniReadColor("menudlg", "textcolor", config));
+        const MenuSkin skin = ReadMenuSkin(skinFolder);
+        m_menuDlg->SetSkin(skinFolder + "common\\", skin.fill, skin.border, skin.hover, skin.text);
     }
     if (m_faceDlg != nullptr) {
-        m_faceDlg->ReloadSkin(skinFolder, IniReadColor("facedlg", "bkgcolor", config),
-                              IniReadColor("facedlg", "shadowcolor", config),
-                              IniReadColor("facedlg", "cellcolor", config),
-                              IniReadColor("facedlg", "celloncolor", config));
+        const FaceSkin skin = ReadFaceSkin(skinFolder);
+        m_faceDlg->ReloadSkin(skinFolder, skin.fill, skin.shadow, skin.cell, skin.hover);
     }
 }
 
+// The notice line, child 1004.
 void CLobbyDlg::CreateNoticeBar() {
     const std::string config = LobbyConfig(m_skinFolder);
     m_noticeBar = std::make_unique<CDisplayed>(this);
