@@ -374,7 +374,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void RequestGetLow();
     void RequestGiftBag();
     void RequestCDKey(const std::string& cardNumber, const std::string& cardDigest);
-    void RequestBigWheel();
+    // True when the request went out.
+    bool RequestBigWheel();
     // action 2 read, 3 take the attachments.
     void RequestMarkMail(int mailId, int action);
     void RequestLobbyUseProp(int itemId, int targetAreaId, int targetNumber);
@@ -523,6 +524,15 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CMailWnd* MailWnd() const { return m_mailWnd; }
     // The mail button's badge: the unread count.
     void SetMailBadge(int unread);
+    // ---- the task window and the lucky wheel (LobbyDlgTasks.cpp) ----
+    CTaskDlg* TaskDlg() const { return m_taskDlg; }
+    CBigWheelDlg* BigWheelDlg() const { return m_bigWheelDlg; }
+    // The task button's badge: the tasks that can be accepted.
+    void SetTaskBadge(int count);
+    // Buttons 1021 and 1026: the windows shown centred on this one (the wheel only while
+    // "openbigwheel" is not 0).
+    void ShowTaskDlg();
+    void ShowBigWheelDlg();
     // The player data page, from its creator to OnDestroy; null otherwise.
     CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd.get(); }
     // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
@@ -612,6 +622,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void ShowShopDlg();
     void ShowBagDlg();
     void CreateMailWnd();  // LobbyDlgMail.cpp
+    void CreateTaskDlg();  // LobbyDlgTasks.cpp
+    void CreateBigWheelDlg();
+    void ReloadTaskSkin(const std::string& skinRoot);
     void ReloadMailSkin(const std::string& skinRoot);
     void CreateSetWnd();  // LobbyDlgSettings.cpp
     // The table preferences as the settings windows give them now.
@@ -787,6 +800,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     IPlayerWindows m_noWindows;
     IPlayerWindows* m_playerWindows = nullptr;
     CPlayerRecords m_records;
+    // What m_playerWindows is unless another was set: the task window and the lucky wheel.
+    std::unique_ptr<IPlayerWindows> m_serviceWindows;
     AllowanceCfg m_allowance{};
     int m_onlineTotal = 0;
     bool m_securityReminded = false;  // the security reminder, once a run

@@ -7,6 +7,7 @@
 #include "platform/HostName.h"
 #include "service/BagDlg.h"
 #include "service/ShopDlg.h"
+#include "service/TaskDlg.h"
 #include "update/IRefreshkitProxy.h"
 #include "util/MapFind.h"
 #include "util/Path.h"
@@ -93,8 +94,11 @@ void CLobbyDlg::InitShopList() {
 }
 
 void CLobbyDlg::InitTaskList() {
-    // The task window is created first, with its concern; its task list gets the definitions.
+    // The task window first; its task list gets the definitions.
+    CreateTaskDlg();
     ReadTaskList(GetExeDir() + "task.lua", m_taskDefs);
+    if (m_taskDlg != nullptr && m_taskDlg->TaskList() != nullptr)
+        m_taskDlg->TaskList()->SetTaskInfos(m_taskDefs);
 }
 
 // ---- the stores ----

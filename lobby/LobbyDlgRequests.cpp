@@ -278,13 +278,14 @@ void CLobbyDlg::RequestCDKey(const std::string& cardNumber, const std::string& c
     Log("CLobbyDlg::RequestCDKey send MSGLSCDKEY", LOG_DEBUG);
 }
 
-void CLobbyDlg::RequestBigWheel() {
+bool CLobbyDlg::RequestBigWheel() {
     const std::optional<int> tickets = BagCount(kLuckyTicket);
     if (tickets && *tickets <= 0) {
         ShowMsgBox(3, 0, kButtonsBuy, "很抱歉，您的幸运券不足");
-        return;
+        return false;
     }
-    if (std::shared_ptr<CLobbyClient> lobby = LobbyOf(m_net.get())) SendLsBigWheel(lobby.get());
+    std::shared_ptr<CLobbyClient> lobby = LobbyOf(m_net.get());
+    return lobby && SendLsBigWheel(lobby.get());
 }
 
 void CLobbyDlg::RequestMarkMail(int mailId, int action) {

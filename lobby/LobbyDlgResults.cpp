@@ -76,7 +76,11 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             if (ok) ClearRechargeDlgEdits();
             break;
         case 11130:
-            if (ok) PlayerWindows().StartSpin(r.value1);
+            if (ok) {
+                PlayerWindows().StartSpin(r.value1);
+            } else {
+                PlayerWindows().OnSpinRefused();
+            }
             break;
         default:
             break;

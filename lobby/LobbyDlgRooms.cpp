@@ -121,6 +121,13 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
     }
     int ChatInterval() const override { return m_lobby.ChatInterval(); }
     int UserVipLevel() const override { return m_lobby.VipExpired() ? 0 : m_lobby.VipLevel(); }
+    void RequestRoomUseProp(int roomId, int itemId, int64_t target) override {
+        m_lobby.RequestRoomUseProp(roomId, itemId, static_cast<int32_t>(target >> 32),
+                                   static_cast<int32_t>(target));
+    }
+    int PropCount(int itemId) const override {
+        return m_lobby.m_bagDlg != nullptr ? m_lobby.m_bagDlg->GetPropCount(itemId) : 0;
+    }
     bool BubbleOption() const override {
         return m_lobby.m_setWnd != nullptr && m_lobby.m_setWnd->IsChecked(CSetWnd::kBubbleCheck);
     }

@@ -172,6 +172,7 @@ void CLobbyDlg::ApplySkin() {
         m_switchDlg->ReloadSkin(folder + "switch\\");
         m_switchDlg->SelectSkinByName(m_skinName);
     }
+    ReloadTaskSkin(folder);
     if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
     if (m_registerDlg) m_registerDlg->ReloadSkin(folder + "register\\");
     // 7. The text tip's colours.

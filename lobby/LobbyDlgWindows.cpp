@@ -44,10 +44,11 @@ void CLobbyDlg::CreateSubWindows() {
     CreateRechargeDlg();  // 16
     CreateGiftBagDlg();   // 18
     // Rows 12 to 14 and 17 (chat line, menu, faces, speaker) likewise.
-    InitShopList();     // 19
-    CreateSwitchDlg();  // 20
-    InitTaskList();     // 21
-    // Rows 22 and 23 (wheel, notice line) likewise.
+    InitShopList();       // 19
+    CreateSwitchDlg();    // 20
+    InitTaskList();       // 21
+    CreateBigWheelDlg();  // 22
+    // Row 23 (notice line) likewise.
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.

@@ -26,7 +26,7 @@ int32_t TaskProgressValue(const TaskEntry& t) {
 TaskProgress MakeTaskProgress(const TaskEntry& entry, int64_t nowMs) {
     TaskProgress task;
     task.taskId = entry.base[2];
-    task.status = entry.base[5] == 4 ? 2 : entry.base[5];
+    task.status = entry.base[5];
     // Truncated toward zero, as the division of C++ does.
     task.minutesLeft =
         static_cast<int32_t>((static_cast<int64_t>(entry.base[4]) - nowMs / 1000) / 60);

@@ -22,6 +22,8 @@ class IPlayerWindows {
     // A card was accepted: the recharge window empties its edits.
     virtual void ClearRechargeEdits() {}
     virtual void StartSpin(int /*prizeId*/) {}
+    // The lucky wheel's spin request was refused: its start button is enabled again.
+    virtual void OnSpinRefused() {}
     // The first login of the day: the gift bag shows at (left, top) of the screen.
     virtual void ShowGiftBag(int /*left*/, int /*top*/) {}
 };

@@ -47,6 +47,7 @@ constexpr UINT WM_PLAYERLISTNOTIFY = WM_USER + 10009;     // 0x2B19, sent
 constexpr UINT WM_LOBBY_ROOMINFO = WM_USER + 10010;       // 0x2B1A, posted
 constexpr UINT WM_LOBBY_DOWNFILEDONE = WM_USER + 10011;   // 0x2B1B, sent
 constexpr UINT WM_LOBBY_UPDATEPACKAGE = WM_USER + 10012;  // 0x2B1C
+constexpr UINT WM_TASKLISTNOTIFY = WM_USER + 10013;       // 0x2B1D, posted
 // The pipe's hop to the user-interface thread (MsgDispatcher), posted.
 constexpr UINT WM_IPC_MESSAGE = 6365;    // see IpcMessage in ipc/MsgDispatcher.h
 constexpr UINT WM_IPC_CONNECTED = 6366;  // wParam: the peer's process id

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 
 #include "util/CodePage.h"
@@ -158,4 +159,34 @@ QPoint PlaceNearCursor(QPoint cursor, int w, int h, const Rect& bounds) {
     int y = cursor.y() + 5;
     if (y + h > bounds.bottom) y = cursor.y() - 5 - h;
     return {x, y};
+}
+
+std::vector<TipTextItem> PhraseTipItems(const std::map<int, std::string>& phrases,
+                                        const QFont* font) {
+    constexpr COLORREF kPhraseColour = 0x5289A0;
+    std::vector<TipTextItem> items;
+    int i = 0;
+    for (const auto& [number, text] : phrases) {
+        TipTextItem item;
+        item.text = text;
+        item.font = font;
+        item.colour = kPhraseColour;
+        item.format = DT_WORDBREAK;
+        const int width = static_cast<int>(GbkLength(text) / 2) * 13;
+        item.rect = Rect{10, i * 22 + 10, width + 10, i * 22 + 23};
+        item.link = std::to_string(number);
+        items.push_back(std::move(item));
+        ++i;
+    }
+    return items;
+}
+
+Rect TipAboveLeft(const std::vector<TipTextItem>& items, int x, int y) {
+    int w = 0;
+    int h = 0;
+    for (const TipTextItem& item : items) {
+        w = std::max(w, item.rect.right);
+        h = std::max(h, item.rect.bottom);
+    }
+    return Rect{x - w - 5, y - h - 10, x, y};
 }

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "lobby/protocol/GameBodies.h"
+#include "skin/TipItem.h"
 #include "util/Rect.h"
 
 // Chat lines longer than this (GBK bytes) are refused.
@@ -82,3 +84,10 @@ int64_t PropTarget(int propId, int64_t chosen);
 // Where a menu of size w x h opens at the cursor inside the screen rectangle bounds: 5 pixels
 // right of and below it, or left of and above it where it would pass the right or bottom edge.
 QPoint PlaceNearCursor(QPoint cursor, int w, int h, const Rect& bounds);
+
+// The phrase list's items, one link per phrase in number order (the link is the number).
+std::vector<TipTextItem> PhraseTipItems(const std::map<int, std::string>& phrases,
+                                        const QFont* font);
+// A tip of these items whose bottom-right corner is (x, y): its screen rectangle, the items'
+// largest right edge plus 5 wide and largest bottom edge plus 10 high.
+Rect TipAboveLeft(const std::vector<TipTextItem>& items, int x, int y);

@@ -566,11 +566,6 @@ void CGameDlg::AddChatText(std::string text, COLORREF colour) {
     if (m_chatPane && m_chatPane->ChatView()) m_chatPane->ChatView()->AppendText(text, colour);
 }
 
-void CGameDlg::ShowPropMenu(int64_t /*targetUserId*/, int32_t /*unused*/) {
-    // The props menu is filled from the user's items by the props feature; until it is there
-    // the list stays closed.
-}
-
 void CGameDlg::ShowBank(bool show) {
     if (m_bankDlg == nullptr) return;
     if (show) {
@@ -603,6 +598,18 @@ LRESULT CGameDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_LOBBY_FACE:
             OnFace(static_cast<int>(wParam));
+            break;
+        case WM_PLAYERLISTNOTIFY:
+            if (wParam != 0) {
+                OnPlayerListNotify(*reinterpret_cast<const int64_t*>(wParam),
+                                   static_cast<int>(lParam));
+            }
+            break;
+        case WM_GAMEUSEPROP:
+            if (lParam != 0) {
+                const auto* choice = reinterpret_cast<const PropUseChoice*>(lParam);
+                OnUseProp(choice->targetId, choice->propId);
+            }
             break;
         default:
             break;

@@ -127,6 +127,16 @@ class CGameDlg : public CSkinWindow<QDialog>,
     // A player menu command on a target: friends and the blacklist are not there yet; 5
     // kicks the target from the table when the user's VIP level allows it.
     void OnPlayerMenu(int64_t target, int command);
+    // The phrase list in the tip window, its bottom-right corner at the screen point (x, y);
+    // nothing without phrases.
+    void ShowPhraseList(int x, int y);
+    // A notice of the chat pane's player list about a row (the player's user id): the kick
+    // menu, the nickname into the input line, the player card and its hiding.
+    void OnPlayerListNotify(int64_t key, int code);
+    // The player card in the tip window, left of the chat pane.
+    void ShowPlayerTip(const RoomPlayerInfo& player);
+    // A prop chosen in the props list: used on the target, or on nobody for props 4, 5, 6.
+    void OnUseProp(int64_t target, int propId);
     // The flood gate's clock (tests inject one).
     void SetChatClock(CChatGate::Clock clock) { m_chatGate = CChatGate(std::move(clock)); }
     QPoint BubbleAnchor(int position) const;

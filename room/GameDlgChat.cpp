@@ -119,6 +119,12 @@ void CGameDlg::OnStripCommand(int id) {
         case 1003:
             if (tools) ToggleInputLine(false);
             break;
+        case 1004:
+            if (tools && m_strip) {
+                const QRect strip = m_strip->frameGeometry();
+                ShowPhraseList(strip.left(), strip.top() + strip.height() - 32);
+            }
+            break;
         case 1005:
             if (tools && m_facePicker && m_strip) {
                 if (m_facePicker->isVisible()) {

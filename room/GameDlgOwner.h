@@ -56,6 +56,11 @@ class IGameDlgOwner {
     // MSGGSPLAYERACT: a player action (2 kicks from the table) on a target in the room.
     virtual void RequestPlayerAct(int roomId, int action, int64_t targetUserId) = 0;
 
+    // MSGPLAYERITEMACT: an item used in the room on a target (0: on nobody).
+    virtual void RequestRoomUseProp(int roomId, int itemId, int64_t targetUserId) = 0;
+    // How many of an item the user's bag holds; 0 without a bag.
+    virtual int PropCount(int itemId) const = 0;
+
     // The settings page's bubble option ([set] "bubble"); off while there is no such page.
     virtual bool BubbleOption() const { return false; }
 

@@ -1,30 +1,5 @@
 #include "service/TaskBoard.h"
 
-#include "lobby/protocol/CommonBodies.h"
-
-TaskProgress TaskProgressFromEntry(const TaskEntry& entry, int64_t nowSeconds) {
-    TaskProgress p;
-    p.id = entry.base[2];
-    p.status = entry.base[5];
-    p.lefttime = static_cast<int>((static_cast<int64_t>(entry.base[4]) - nowSeconds) / 60);
-    const int mask = entry.mask;
-    if (mask & 0x3) {
-        p.progress = 0;
-    } else if (mask & 0x4) {
-        const int sub = entry.group4[0];
-        if (sub & 0x1) {
-            p.progress = entry.group4[4] + entry.group4[5] + entry.group4[6];
-        } else if (sub & 0x2) {
-            p.progress = entry.group4[4];
-        } else if (sub & 0x4) {
-            p.progress = entry.group4[3];
-        }
-    } else if (!(mask & 0x8) && (mask & 0x20)) {
-        p.progress = entry.group20[4];
-    }
-    return p;
-}
-
 bool CTaskBoard::Shows(int tab, int status) {
     switch (tab) {
         case kTabAll:
@@ -41,10 +16,10 @@ bool CTaskBoard::Shows(int tab, int status) {
 }
 
 CTaskBoard::ListChange CTaskBoard::Update(const TaskProgress& p, int openTab) {
-    auto found = m_states.find(p.id);
+    auto found = m_states.find(p.taskId);
     const int old = found == m_states.end() ? p.status : found->second.status;
-    m_states[p.id] = p;
-    m_timeUpSent.erase(p.id);
+    m_states[p.taskId] = p;
+    m_timeUpSent.erase(p.taskId);
     if (openTab == kTabAll) return ListChange::kSet;
     if (openTab != kTabWait && openTab != kTabGot && openTab != kTabFinish)
         return ListChange::kNone;

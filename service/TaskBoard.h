@@ -8,19 +8,7 @@
 #include <set>
 #include <vector>
 
-struct TaskEntry;
-
-// The reported state of one task.
-struct TaskProgress {
-    int id = 0;
-    int status = 0;  // 0 can be accepted, 1 running, 2 finished, 4 reward can be claimed
-    int progress = 0;
-    int lefttime = 0;  // remaining minutes
-};
-
-// One record of MSGPLAYERTASKINFO as the dialog takes it, at nowSeconds since 1970: id, status
-// and end time from the base values, progress from the groups the mask selects.
-TaskProgress TaskProgressFromEntry(const TaskEntry& entry, int64_t nowSeconds);
+#include "lobby/PlayerRecords.h"
 
 class CTaskBoard {
   public:

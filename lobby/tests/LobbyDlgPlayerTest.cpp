@@ -319,8 +319,8 @@ TEST_F(LobbyDlgPlayer, TasksGoToTheTaskWindowWithTheirStatusAndTimeLeft) {
     list.tasks[1].base[5] = 1;
     dlg.OnMSGPLAYERTASKINFO(list);
     EXPECT_EQ(windows.calls,
-              (std::vector<std::string>{"task 301 2 1", "task 302 1 60", "rebuild"}));
-    EXPECT_EQ(dlg.Records().Tasks().at(301).status, 2);
+              (std::vector<std::string>{"task 301 4 1", "task 302 1 60", "rebuild"}));
+    EXPECT_EQ(dlg.Records().Tasks().at(301).status, 4);
 }
 
 TEST_F(LobbyDlgPlayer, OnlineCountsUpdateTheTotalAndTheKnownRoomsOnly) {

@@ -38,7 +38,7 @@ TEST(PlayerRecords, MakesATasksStatusTimeAndProgress) {
         int status2, minutes, progress;
     };
     const Case cases[] = {
-        {"status 4 is passed as 2", 4, 3600, 0, 0, 2, 60, 0},
+        {"status 4 (reward ready) passes as it is", 4, 3600, 0, 0, 4, 60, 0},
         {"119 s ahead is one minute", 1, 119, 0, 0, 1, 1, 0},
         {"past: negative, toward zero", 1, -119, 0, 0, 1, -1, 0},
         {"bit 0x01 or 0x02 has no progress", 1, 0, 0x05, 1, 1, 0, 0},

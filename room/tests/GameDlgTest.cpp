@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 
 #include "room/BtnDlg.h"
 #include "room/BubbleDlg.h"
+#include "room/CartoonListDlg.h"
 #include "room/FaceDlg.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
@@ -30,6 +32,7 @@
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
 #include "skin/TextTipDlg.h"
+#include "skin/TipDlg.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/ProgramHome.h"
 #include "util/ResourceCache.h"
@@ -99,6 +102,14 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
     }
     int ChatInterval() const override { return chatInterval; }
     int UserVipLevel() const override { return vipLevel; }
+    void RequestRoomUseProp(int roomId, int itemId, int64_t target) override {
+        requests.push_back("prop " + std::to_string(roomId) + " " + std::to_string(itemId) + " " +
+                           std::to_string(target));
+    }
+    int PropCount(int itemId) const override {
+        auto it = bag.find(itemId);
+        return it != bag.end() ? it->second : 0;
+    }
     void RequestPlayerAct(int roomId, int action, int64_t target) override {
         requests.push_back("act " + std::to_string(roomId) + " " + std::to_string(action) + " " +
                            std::to_string(target));
@@ -146,6 +157,7 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
     bool bubbles = false;
     int chatInterval = 0;
     int vipLevel = 0;
+    std::map<int, int> bag;
 };
 
 std::string BinaryDir() { return qEnvironmentVariable("LOBBY_BINARY_DIR").toStdString(); }
@@ -346,7 +358,7 @@ TEST_F(GameDlgTest, PhrasesComeFromTheGameFolder) {
     fs::copy_file(BinaryDir() + "/games/testgame/pun.ini", home / "games/talker/pun.ini");
     owner.AddRoom(43, ROOMTYPE_TABLE, "talker");
     auto dlg = Open(43);
-    ASSERT_EQ(dlg->Phrases().size(), 3u);
+    ASSERT_EQ(dlg->Phrases().size(), 4u);
     EXPECT_EQ(dlg->Phrases().at(1), "你的牌打得太好了");
     // A count far beyond the keys reads no more than the window keeps.
     {
@@ -986,6 +998,157 @@ TEST_F(GameDlgTest, PlayerMenuCommands) {
                       std::vector<std::string>{"act 103 2 " + std::to_string(other)});
         }
     }
+}
+
+TEST_F(GameDlgTest, PhraseListOpensAboveTheStripAndAClickSendsThePhrase) {
+    Install("phraser");
+    fs::copy_file(BinaryDir() + "/games/testgame/pun.ini", home / "games/phraser/pun.ini");
+    owner.AddRoom(104, ROOMTYPE_TABLE, "phraser");
+    owner.SetUserStatus(104, 0);
+    owner.players[{104, kUserId}].nickname = "我";
+    owner.players[{104, kUserId}].flag = '1';
+    auto dlg = Open(104);
+    dlg->show();
+    dlg->OnMessage(WM_GAMEBTNCMD, 1004, 0);
+    CTipDlg* tip = dlg->Tip();
+    ASSERT_TRUE(tip->isVisible());
+    ASSERT_EQ(tip->TextItems().size(), 4u);
+    EXPECT_EQ(tip->LinkKind(), 3);
+    // Row i: (10, 22 i + 10) to (GBK bytes / 2 * 13 + 10, 22 i + 23); the link is its number.
+    const TipTextItem& second = tip->TextItems().at(1);
+    EXPECT_EQ(second.text, "你的牌打得太好了");
+    EXPECT_EQ(second.rect, (Rect{10, 32, 8 * 13 + 10, 45}));
+    EXPECT_EQ(second.colour, 0x5289A0u);
+    EXPECT_EQ(second.link, "1");
+    int w = 0;
+    for (const auto& [n, item] : tip->TextItems()) w = std::max(w, item.rect.right);
+    // Its bottom-right corner is the strip's left edge, 32 pixels above the strip's bottom.
+    const QRect strip = dlg->Strip()->frameGeometry();
+    EXPECT_EQ(tip->geometry(),
+              QRect(strip.left() - w - 5, strip.top() + strip.height() - 32 - (3 * 22 + 23) - 10,
+                    w + 5, 3 * 22 + 23 + 10));
+    // A click on the second phrase (hovered first) says it with a man's voice.
+    QTest::mouseMove(tip, QPoint(20, 38));
+    QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(20, 38));
+    EXPECT_EQ(owner.requests, std::vector<std::string>{"chat 104 8 我 " + std::to_string(kUserId) +
+                                                       " 0 101 你的牌打得太好了"});
+    // Without phrases nothing opens.
+    dlg->LoadPhrases("nosuchgame");
+    tip->hide();
+    dlg->OnStripCommand(1004);
+    EXPECT_FALSE(tip->isVisible());
+}
+
+TEST_F(GameDlgTest, PlayerListNotices) {
+    Install("lister");
+    owner.AddRoom(105, ROOMTYPE_TABLE, "lister");
+    owner.AddRoom(106, ROOMTYPE_NOTABLE, "lister");
+    const int64_t other = (int64_t(3) << 32) | 2005;
+    for (int room : {105, 106}) {
+        owner.SetUserStatus(room, 0);
+        RoomPlayerInfo bob{};
+        bob.areaId = 3;
+        bob.userNumber = 2005;
+        bob.nickname = "bob";
+        bob.game.score = 120;
+        owner.players[{room, other}] = bob;
+    }
+    auto dlg = Open(105);
+    dlg->show();
+    dlg->ChatPane()->move(500, 100);
+    dlg->ChatPane()->show();
+    auto notify = [&](CGameDlg& d, int64_t key, int code) {
+        d.OnMessage(WM_PLAYERLISTNOTIFY, reinterpret_cast<WPARAM>(&key), code);
+    };
+
+    // Right click: the kick menu only for a VIP on another player in a table room.
+    struct Menu {
+        int vip;
+        int64_t key;
+        bool shown;
+    } menus[] = {{0, other, false}, {2, kUserId, false}, {2, other, true}};
+    for (const Menu& m : menus) {
+        dlg->PlayerMenu()->hide();
+        owner.vipLevel = m.vip;
+        QCursor::setPos(700, 400);
+        notify(*dlg, m.key, 2);
+        EXPECT_EQ(dlg->PlayerMenu()->isVisible(), m.shown) << m.vip << " " << m.key;
+    }
+    ASSERT_EQ(dlg->PlayerMenu()->Rows().size(), 1u);
+    EXPECT_EQ(dlg->PlayerMenu()->Rows()[0].text, "踢出桌子");
+    EXPECT_EQ(dlg->PlayerMenu()->Rows()[0].id, 5);
+    const QRect menu = dlg->PlayerMenu()->geometry();
+    EXPECT_EQ(menu.topLeft() + QPoint(menu.width(), menu.height()), QPoint(698, 398));
+    // Its choice comes back with the player: the kick goes out.
+    owner.players[{105, other}].value3 = 0;
+    QTest::mouseClick(dlg->PlayerMenu(), Qt::LeftButton, {}, QPoint(30, 12));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.requests, std::vector<std::string>{"act 105 2 " + std::to_string(other)});
+    auto noKick = Open(106);
+    owner.vipLevel = 2;
+    notify(*noKick, other, 2);
+    EXPECT_FALSE(noKick->PlayerMenu()->isVisible());
+
+    // Double click: the nickname at the end of the input line, which stays closed.
+    notify(*dlg, other, 3);
+    EXPECT_EQ(dlg->InputLine()->findChild<QLineEdit*>()->text().toStdString(), "bob");
+    EXPECT_TRUE(dlg->InputLine()->isHidden());
+
+    // Moving onto a row shows nothing until a hover opened the card.
+    CTipDlg* tip = dlg->Tip();
+    notify(*dlg, other, 5);
+    EXPECT_FALSE(tip->isVisible());
+    notify(*dlg, other, 4);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->TextItems().at(tip->ImageItems().size()).text, "昵称: bob");
+    // Left of the pane, 25 below its top.
+    EXPECT_EQ(tip->geometry().right() + 1, dlg->ChatPane()->frameGeometry().left());
+    EXPECT_EQ(tip->y(), dlg->ChatPane()->frameGeometry().top() + 25);
+    // Another row refreshes it; leaving the rows hides it after 500 ms.
+    owner.players[{105, kUserId}].nickname = "我";
+    notify(*dlg, kUserId, 5);
+    EXPECT_EQ(tip->TextItems().at(tip->ImageItems().size()).text, "昵称: 我");
+    notify(*dlg, kUserId, 6);
+    EXPECT_TRUE(tip->IsHideTimerRunning());
+    // With the menu open, a hover shows no card.
+    tip->hide();
+    dlg->PlayerMenu()->show();
+    notify(*dlg, other, 4);
+    EXPECT_FALSE(tip->isVisible());
+}
+
+TEST_F(GameDlgTest, PropsMenuOpensNearTheCursorAndUsesTheProp) {
+    Install("props");
+    owner.AddRoom(107, ROOMTYPE_TABLE, "props");
+    owner.bag = {{1, 3}, {6, 1}};
+    const int64_t other = (int64_t(3) << 32) | 2007;
+    auto dlg = Open(107);
+    dlg->setGeometry(100, 100, 801, 601);
+    dlg->show();
+    // Near the bottom-right corner it opens above and left of the cursor.
+    QCursor::setPos(880, 680);
+    dlg->ShowPropMenu(other, 0);
+    CCartoonListDlg* list = dlg->PropsList();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->Rows().size(), 7u);
+    EXPECT_EQ(list->Rows()[0].text, "赠送鲜花(3)");
+    EXPECT_EQ(list->Rows()[1].text, "魔法猪头(0)");
+    EXPECT_EQ(list->Rows()[6].text, "燃放烟花(1)");
+    EXPECT_EQ(list->geometry().bottomRight() + QPoint(1, 1), QPoint(875, 675));
+    // In the open it opens below and right.
+    QCursor::setPos(200, 200);
+    dlg->ShowPropMenu(other, 0);
+    EXPECT_EQ(list->pos(), QPoint(205, 205));
+
+    // A flower goes to the player; a firework (row 7) to nobody.
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(40, 12));
+    QCoreApplication::processEvents();
+    dlg->ShowPropMenu(other, 0);
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(40, 6 * 20 + 12));
+    QCoreApplication::processEvents();
+    const std::vector<std::string> expected = {"prop 107 1 " + std::to_string(other),
+                                               "prop 107 6 0"};
+    EXPECT_EQ(owner.requests, expected);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The task rows' and the task dialog's rules without windows: texts, the row button, the
-// countdown's one notice per report, the tabs, the badges, and the records of the server.
+// countdown's one notice per report, the tabs and the badges.
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "lobby/protocol/CommonBodies.h"
 #include "service/TaskBoard.h"
 #include "service/TaskListItem.h"
 
@@ -143,7 +142,7 @@ TEST(TaskBoardTest, TabsAndBadges) {
     EXPECT_EQ(b.finish, 2);  // statuses 2 and 4
     auto ids = [&](int tab) {
         std::vector<int> out;
-        for (const TaskProgress& p : board.ForTab(tab)) out.push_back(p.id);
+        for (const TaskProgress& p : board.ForTab(tab)) out.push_back(p.taskId);
         return out;
     };
     EXPECT_EQ(ids(CTaskBoard::kTabAll), (std::vector<int>{5, 10, 15, 20, 30, 999}));
@@ -160,39 +159,6 @@ TEST(TaskBoardTest, OneTimeUpPerReport) {
     EXPECT_TRUE(board.TakeTimeUp(8));  // each task on its own
     board.Update({4, 1, 0, -1}, CTaskBoard::kTabAll);
     EXPECT_TRUE(board.TakeTimeUp(4));
-}
-
-TEST(TaskBoardTest, ProgressFromTheServersRecord) {
-    auto entry = [](int mask, int status) {
-        TaskEntry e{};
-        e.mask = mask;
-        e.base[2] = 77;
-        e.base[4] = 1000000 + 61 * 60 + 59;  // end time
-        e.base[5] = status;
-        e.group4[3] = 4;
-        e.group4[4] = 5;
-        e.group4[5] = 6;
-        e.group4[6] = 7;
-        e.group20[4] = 20;
-        return e;
-    };
-    const struct {
-        int mask, subMask, progress;
-    } cases[] = {{0x1, 0, 0},          {0x2 | 0x4, 1, 0}, {0x4, 0x1, 18}, {0x4, 0x2, 5},
-                 {0x4, 0x4, 4},        {0x4, 0x8, 0},     {0x20, 0, 20},  {0x8 | 0x20, 0, 0},
-                 {0x4 | 0x20, 0x2, 5}, {0, 0, 0}};
-    for (const auto& c : cases) {
-        TaskEntry e = entry(c.mask, 1);
-        e.group4[0] = c.subMask;
-        const TaskProgress p = TaskProgressFromEntry(e, 1000000);
-        EXPECT_EQ(p.progress, c.progress) << c.mask << "/" << c.subMask;
-        EXPECT_EQ(p.id, 77);
-        EXPECT_EQ(p.lefttime, 61);
-    }
-    // The claimable status reaches the dialog as it is; a past end gives negative minutes.
-    EXPECT_EQ(TaskProgressFromEntry(entry(0, 4), 1000000).status, 4);
-    EXPECT_EQ(TaskProgressFromEntry(entry(0, 1), 1000000 + 61 * 60 + 59 + 61).lefttime,
-              -1);  // toward zero
 }
 
 }  // namespace

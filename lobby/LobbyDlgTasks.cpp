@@ -1,0 +1,54 @@
+// The main window's part of the task window and the lucky wheel: their creators, the task
+// window's skin switch and badge, and the buttons that show them.
+#include "lobby/LobbyDlg.h"
+#include "lobby/ServiceWindows.h"
+#include "service/BigWheelDlg.h"
+#include "service/TaskDlg.h"
+#include "skin/IBtnGroup.h"
+#include "util/Path.h"
+
+namespace {
+constexpr int kTaskButton = 1021;
+
+void CentreOn(QWidget* window, const QWidget* main) {
+    window->move(main->geometry().center() - window->rect().center());
+}
+}  // namespace
+
+void CLobbyDlg::CreateTaskDlg() {
+    m_taskDlg = new CTaskDlg(this);
+    m_taskDlg->setObjectName("taskdlg");
+    m_taskDlg->SetOwner(this);
+    m_taskDlg->hide();
+    m_taskDlg->BuildControls(m_skinFolder + "task\\");
+    if (!m_serviceWindows) m_serviceWindows = std::make_unique<CServiceWindows>(*this);
+    if (m_playerWindows == nullptr) SetPlayerWindows(m_serviceWindows.get());
+}
+
+void CLobbyDlg::CreateBigWheelDlg() {
+    m_bigWheelDlg = new CBigWheelDlg(this);
+    m_bigWheelDlg->setObjectName("bigwheeldlg");
+    m_bigWheelDlg->SetOwner(this);
+    m_bigWheelDlg->hide();
+    m_bigWheelDlg->BuildControls(GetExeDir() + "bigwheel\\");
+}
+
+void CLobbyDlg::ReloadTaskSkin(const std::string& skinRoot) {
+    if (m_taskDlg != nullptr) m_taskDlg->ReloadSkin(skinRoot + "task\\");
+}
+
+void CLobbyDlg::SetTaskBadge(int count) {
+    if (m_btnGroup) m_btnGroup->SetButtonNumber(kTaskButton, count);
+}
+
+void CLobbyDlg::ShowTaskDlg() {
+    if (m_taskDlg == nullptr) return;
+    m_taskDlg->show();
+    CentreOn(m_taskDlg, this);
+}
+
+void CLobbyDlg::ShowBigWheelDlg() {
+    if (m_bigWheelDlg == nullptr || m_openBigWheel == 0) return;
+    CentreOn(m_bigWheelDlg, this);
+    m_bigWheelDlg->show();
+}

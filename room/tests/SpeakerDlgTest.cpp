@@ -1,0 +1,136 @@
+// The horn editor with the generated default skin: the byte limit and the count left, the
+// channel picture of the horn kind, and what sending does with and without a room shown.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "room/SpeakerDlg.h"
+#include "skin/SkinAssets.h"
+#include "skin/tests/Pixels.h"
+
+namespace {
+
+struct Sent {
+    int room, kind;
+    std::string text;
+    friend bool operator==(const Sent&, const Sent&) = default;
+};
+
+class SpeakerDlgTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(SkinTest::BinaryDir().empty());
+        main.setGeometry(100, 100, 800, 600);
+        dlg = std::make_unique<CSpeakerDlg>(&main);
+        dlg->SetCalls(
+            SpeakerCalls{[this] { return shownRoom; },
+                         [this](int room, int kind, const std::string& text) {
+                             sent.push_back({room, kind, text});
+                         },
+                         [this](int code, int face, int buttons, const std::string& text) {
+                             boxes.push_back(std::to_string(code) + " " + std::to_string(face) +
+                                             " " + std::to_string(buttons) + " " + text);
+                         }});
+        dlg->BuildControls(Folder());
+    }
+    void TearDown() override { SkinTest::SaveIfFailed(dlg.get()); }
+    static std::string Folder() { return SkinTest::BinaryDir() + "resource/speaker/"; }
+    std::string Text() const { return dlg->Edit()->toPlainText().toStdString(); }
+
+    QWidget main;
+    std::unique_ptr<CSpeakerDlg> dlg;
+    int shownRoom = 0;
+    std::vector<Sent> sent;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(SpeakerDlgTest, EditHoldsAtMostOneHundredFortyBytes) {
+    dlg->Open(CSpeakerDlg::kBigHorn, 5);
+    EXPECT_EQ(dlg->OwnedText().text, "5");
+    EXPECT_EQ(dlg->RemainingText().text, "140");
+    QTest::keyClicks(dlg->Edit(), "ab");
+    EXPECT_EQ(dlg->RemainingText().text, "138");
+    dlg->Edit()->clear();
+    // 70 Chinese characters leave nothing; a letter more is not taken.
+    std::string seventy;
+    for (int i = 0; i < 70; ++i) seventy += "喇";
+    dlg->Edit()->insertPlainText(QString::fromStdString(seventy));
+    EXPECT_EQ(dlg->RemainingText().text, "0");
+    QTest::keyClicks(dlg->Edit(), "x");
+    EXPECT_EQ(Text(), seventy);
+    // A paste that does not fit keeps the whole characters that do: 139 bytes + "大" is 141.
+    dlg->Edit()->clear();
+    dlg->Edit()->insertPlainText(QString(139, 'a'));
+    dlg->Edit()->insertPlainText(QString::fromStdString("大b"));
+    EXPECT_EQ(Text(), std::string(139, 'a'));
+    EXPECT_EQ(dlg->RemainingText().text, "1");
+    dlg->Edit()->insertPlainText(QString::fromStdString("c大"));
+    EXPECT_EQ(Text(), std::string(139, 'a') + "c");
+    EXPECT_EQ(dlg->RemainingText().text, "0");
+}
+
+TEST_F(SpeakerDlgTest, ChannelPictureFollowsTheHornKind) {
+    const std::unique_ptr<QImage> channel = SkinLoadImage(Folder() + "channel.png");
+    ASSERT_TRUE(channel);
+    const int w = channel->width() / 2;
+    // A point where the two frames differ (their captions sit in the middle).
+    QPoint probe;
+    for (int y = 0; y < channel->height() && probe.isNull(); ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (qAlpha(channel->pixel(x, y)) == 255 && qAlpha(channel->pixel(x + w, y)) == 255 &&
+                channel->pixel(x, y) != channel->pixel(x + w, y)) {
+                probe = QPoint(x, y);
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(probe.isNull());
+    for (int kind : {CSpeakerDlg::kBigHorn, CSpeakerDlg::kSmallHorn}) {
+        SCOPED_TRACE(kind);
+        dlg->Open(kind, 0);
+        const int frame = kind == CSpeakerDlg::kSmallHorn ? 1 : 0;
+        EXPECT_EQ(dlg->ChannelFrame(), frame);
+        const QImage shot = dlg->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(QPoint(2, 17) + probe)),
+                  QColor(channel->pixel(probe + QPoint(frame * w, 0))));
+    }
+}
+
+TEST_F(SpeakerDlgTest, SendingNeedsARoomShown) {
+    // The room list shows: the notice, nothing sent, the text gone, the dialog hidden.
+    dlg->Open(CSpeakerDlg::kBigHorn, 1);
+    QTest::keyClicks(dlg->Edit(), "hello");
+    dlg->OnBtnClick(CSpeakerDlg::kSendButton);
+    EXPECT_EQ(boxes, std::vector<std::string>{"3 1 1 该道具只能在房间中使用"});
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(dlg->RemainingText().text, "140");
+    EXPECT_FALSE(dlg->isVisible());
+
+    // In room 7: the line of the horn's kind; an empty text sends nothing but hides all the same.
+    shownRoom = 7;
+    boxes.clear();
+    dlg->Open(CSpeakerDlg::kSmallHorn, 1);
+    QTest::keyClicks(dlg->Edit(), "hi all");
+    dlg->OnBtnClick(CSpeakerDlg::kSendButton);
+    dlg->Open(CSpeakerDlg::kBigHorn, 1);
+    dlg->OnBtnClick(CSpeakerDlg::kSendButton);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(sent, (std::vector<Sent>{{7, 4, "hi all"}}));
+    EXPECT_TRUE(boxes.empty());
+
+    // Closing keeps the text for the next opening; Escape closes.
+    dlg->Open(CSpeakerDlg::kBigHorn, 1);
+    QTest::keyClicks(dlg->Edit(), "later");
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(Text(), "later");
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+}  // namespace

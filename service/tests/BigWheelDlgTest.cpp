@@ -1,0 +1,248 @@
+// The lucky wheel in the main window, offscreen, with the lobby server's stand-in on loopback:
+// its configuration, the buttons through a spin, the pointer's pixels, an unknown prize, the
+// spin request guarded against a second press, and a config.lua that reaches for the system.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <string>
+
+#include "lobby/protocol/MsgIds.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/NetSupport.h"
+#include "service/BigWheelDlg.h"
+#include "skin/IBtnGroup.h"
+#include "skin/tests/WidgetInput.h"
+#include "testing/TcpPeer.h"
+#include "util/CodePage.h"
+
+namespace {
+
+using LobbyTest::MsgBoxRecorder;
+using LobbyTest::TestLobbyDlg;
+using NetTest::MessagesOf;
+using NetTest::PumpUntil;
+
+const QColor kWheel(20, 120, 40);
+const QColor kPointer(250, 10, 200);
+
+constexpr char kConfig[] =
+    "awardnum = 4\n"
+    "awardinfo01 = {id = 11, angle = 0, name = \"甲\", dsp = \"恭喜您获得甲\"}\n"
+    "awardinfo02 = {id = 12, angle = 45, name = \"乙\", dsp = \"恭喜您获得乙\"}\n"
+    "awardinfo03 = {id = 13, angle = 285, name = \"丙\", dsp = \"恭喜您获得丙\"}\n"
+    "awardinfo04 = {id = 14, angle = 359, name = \"丁\", dsp = \"恭喜您获得丁\"}\n";
+
+class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyTest::LobbyDlgTest::SetUp();
+        const std::string built = std::string(std::getenv("LOBBY_BINARY_DIR")) + "/bigwheel";
+        std::filesystem::copy(built, home.File("bigwheel"),
+                              std::filesystem::copy_options::recursive);
+        // Flat pictures, so that the pointer's pixels can be told from the wheel's.
+        LobbyTest::WriteFlat(home.File("bigwheel/bkg.png"), 780, 626, kWheel);
+        LobbyTest::WriteFlat(home.File("bigwheel/pointer.png"), 10, 150, kPointer);
+        home.Write("bigwheel/config.lua", Utf8ToAnsi(config));
+        ASSERT_TRUE(lobby.Listen());
+        home.Write("config.ini",
+                   "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n");
+        home.Write("svr.ini",
+                   "[authsvr]\r\nadress=127.0.0.1:1\r\n[lobbysvr]\r\nlobbynum=1\r\n"
+                   "adress0=127.0.0.1:" +
+                       std::to_string(lobby.Port()) + "\r\n");
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.SetMsgBoxTarget(&boxes);
+        wheel = dlg.BigWheelDlg();
+        ASSERT_NE(wheel, nullptr);
+        wheel->SpinTimer().stop();  // the tests step the ticks
+        wheel->SetClock([this] { return nowMs; });
+        // A lucky ticket in the bag.
+        dlg.SetBagCountSource([](int itemId) -> std::optional<int> { return itemId == 200; });
+        wheel->show();
+    }
+    void ConnectLobby() {
+        dlg.ConnectLobbySvr();
+        ASSERT_TRUE(PumpUntil([&] {
+            auto client = dlg.Net()->Registry()->GetLobbyClient();
+            return client && client->IsConnected();
+        }));
+    }
+    int Frames(int type) const {
+        int n = 0;
+        for (const NetTest::ReceivedFrame& f : MessagesOf(lobby, 0)) n += f.type == type;
+        return n;
+    }
+    // Every frame sent so far has arrived: a player-data request behind them is seen.
+    void Flush() {
+        const int before = Frames(MSGREQPLAYERINFO);
+        dlg.RequestPlayerData(1, 0);
+        ASSERT_TRUE(PumpUntil([&] { return Frames(MSGREQPLAYERINFO) > before; }));
+    }
+    void Click(int id) {
+        const QPoint at = wheel->Buttons()->GetButtonRect(id).ToQRect().center();
+        SkinTest::Move(wheel, at);
+        SkinTest::Press(wheel, at);
+        SkinTest::Release(wheel, at);
+    }
+    // The boxes of the wheel, without the failed start-up link's.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const LobbyTest::RecordedBox& b : boxes.boxes)
+            if (b.text != "请检测网络是否异常！") texts.push_back(b.text);
+        return texts;
+    }
+    int State(int id) { return wheel->Buttons()->GetButtonState(id); }
+    bool Visible(int id) { return wheel->Buttons()->IsButtonVisible(id); }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) wheel->OnSpinTimer();
+    }
+
+    std::string config = kConfig;
+    Testing::CTcpPeer lobby;
+    TestLobbyDlg dlg;
+    MsgBoxRecorder boxes;
+    CBigWheelDlg* wheel = nullptr;
+    int64_t nowMs = 1000;
+};
+
+TEST_F(BigWheelDlgTest, ReadsItsPrizesAndButtonsFromTheProgramFolder) {
+    EXPECT_EQ(wheel->size(), QSize(780, 626));
+    ASSERT_EQ(wheel->Prizes().size(), 4u);
+    EXPECT_EQ(wheel->Prizes().at(13).angle, 285);
+    EXPECT_EQ(wheel->Prizes().at(12).dsp, "恭喜您获得乙");
+    const Rect start = wheel->Buttons()->GetButtonRect(CBigWheelDlg::kStartBtn);
+    EXPECT_EQ(start, (Rect{297, 220, 483, 406}));
+    EXPECT_EQ(wheel->Buttons()->GetButtonRect(CBigWheelDlg::kStopBtn), start);
+    EXPECT_TRUE(Visible(CBigWheelDlg::kStartBtn));
+    EXPECT_FALSE(Visible(CBigWheelDlg::kStopBtn));
+    EXPECT_EQ(wheel->Buttons()->GetButtonRect(1001).left, 750);
+}
+
+TEST_F(BigWheelDlgTest, ButtonsThroughASpinAndThePrizeText) {
+    ASSERT_NO_FATAL_FAILURE(ConnectLobby());
+    const int requestsBefore = Frames(MSGREQPLAYERINFO);
+    wheel->StartSpin(12);
+    EXPECT_FALSE(Visible(CBigWheelDlg::kStartBtn));
+    EXPECT_TRUE(Visible(CBigWheelDlg::kStopBtn));
+    Ticks(60);
+    EXPECT_EQ(State(CBigWheelDlg::kStopBtn), 3);
+    Click(CBigWheelDlg::kStopBtn);  // disabled: nothing
+    EXPECT_EQ(wheel->Spin().GetState(), CWheelSpin::kAccelerating);
+    Ticks(1);
+    EXPECT_EQ(wheel->Spin().GetState(), CWheelSpin::kFullSpeed);
+    EXPECT_EQ(State(CBigWheelDlg::kStopBtn), 0);
+    Click(CBigWheelDlg::kStopBtn);
+    EXPECT_EQ(wheel->Spin().GetState(), CWheelSpin::kSlowing);
+    EXPECT_FALSE(Visible(CBigWheelDlg::kStopBtn));
+    EXPECT_TRUE(Visible(CBigWheelDlg::kStartBtn));
+    EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 3);
+    Ticks(500);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 3);
+    Ticks(1);
+    EXPECT_EQ(wheel->Spin().GetState(), CWheelSpin::kIdle);
+    EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"恭喜您获得乙"});
+    EXPECT_EQ(boxes.boxes.back().code, 3);
+    EXPECT_EQ(boxes.boxes.back().face, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Frames(MSGREQPLAYERINFO) > requestsBefore; }));
+    NetTest::Bytes body;
+    for (const NetTest::ReceivedFrame& f : MessagesOf(lobby, 0))
+        if (f.type == MSGREQPLAYERINFO) body = f.body;
+    PlayerInfoReq req{};
+    MsgStream s = MsgStream::ForReading(body.data(), body.size());
+    ReadPlayerInfoReq(s, req);
+    EXPECT_EQ(req.mask, 16);
+}
+
+TEST_F(BigWheelDlgTest, PointerTurnsAboutItsFoot) {
+    auto pixel = [&](QPoint at) { return wheel->grab().toImage().pixelColor(at); };
+    const QPoint up(390, 180), right(520, 313);
+    EXPECT_EQ(pixel(up), kPointer);
+    EXPECT_EQ(pixel(right), kWheel);
+    wheel->Spin().SetAngle(90.0f);
+    EXPECT_EQ(pixel(up), kWheel);
+    EXPECT_EQ(pixel(right), kPointer);
+}
+
+TEST_F(BigWheelDlgTest, AnUnknownPrizeStopsWithoutTextAndRefreshesTheData) {
+    ASSERT_NO_FATAL_FAILURE(ConnectLobby());
+    const int requestsBefore = Frames(MSGREQPLAYERINFO);
+    wheel->StartSpin(99);
+    Ticks(61);
+    EXPECT_EQ(State(CBigWheelDlg::kStopBtn), 0);
+    wheel->Spin().SetAngle(10.0f);
+    Click(CBigWheelDlg::kStopBtn);
+    EXPECT_EQ(wheel->Spin().Angle(), 10.0f);
+    Ticks(501);
+    EXPECT_EQ(wheel->Spin().GetState(), CWheelSpin::kIdle);
+    EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 0);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(PumpUntil([&] { return Frames(MSGREQPLAYERINFO) > requestsBefore; }));
+}
+
+TEST_F(BigWheelDlgTest, StartSendsOneRequestUntilAnAnswer) {
+    ASSERT_NO_FATAL_FAILURE(ConnectLobby());
+    Click(CBigWheelDlg::kStartBtn);
+    Click(CBigWheelDlg::kStartBtn);
+    EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 3);
+    ASSERT_NO_FATAL_FAILURE(Flush());
+    EXPECT_EQ(Frames(MSGLSBIGWHEEL), 1);
+    // Refused: start again.
+    wheel->OnSpinRefused();
+    EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 0);
+    Click(CBigWheelDlg::kStartBtn);
+    // No answer: after ten seconds start may be pressed again.
+    nowMs += CBigWheelDlg::kAnswerWaitMs - 1;
+    Ticks(1);
+    EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 3);
+    nowMs += 1;
+    Ticks(1);
+    EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 0);
+    Click(CBigWheelDlg::kStartBtn);
+    ASSERT_NO_FATAL_FAILURE(Flush());
+    EXPECT_EQ(Frames(MSGLSBIGWHEEL), 3);
+    // The grant ends the wait.
+    wheel->StartSpin(11);
+    EXPECT_FALSE(wheel->AwaitingAnswer());
+}
+
+TEST_F(BigWheelDlgTest, WithoutATicketNothingIsSent) {
+    ASSERT_NO_FATAL_FAILURE(ConnectLobby());
+    dlg.SetBagCountSource([](int itemId) -> std::optional<int> { return itemId == 200 ? 0 : 5; });
+    Click(CBigWheelDlg::kStartBtn);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"很抱歉，您的幸运券不足"});
+    EXPECT_EQ(boxes.boxes.back().buttons, 0x88);
+    EXPECT_NE(State(CBigWheelDlg::kStartBtn), 3);  // nothing to wait for
+    ASSERT_NO_FATAL_FAILURE(Flush());
+    EXPECT_EQ(Frames(MSGLSBIGWHEEL), 0);
+}
+
+TEST(WheelPrizesTest, FilesThatGiveNoPrizes) {
+    LobbyTest::ProgramDir home;
+    const struct {
+        const char* name;
+        const char* text;
+        size_t prizes;
+    } cases[] = {
+        {"system call", "os.execute('touch escaped')\nawardnum = 1\nawardinfo01 = {id = 1}\n", 0},
+        {"no count", "awardinfo01 = {id = 1, angle = 3}\n", 0},
+        {"count 0", "awardnum = 0\nawardinfo01 = {id = 1}\n", 0},
+        {"syntax error", "awardnum = = 1\n", 0},
+        {"same id twice",
+         "awardnum = 2\nawardinfo01 = {id = 4, angle = 1}\n"
+         "awardinfo02 = {id = 4, angle = 2}\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        home.Write("config.lua", c.text);
+        const std::map<int, WheelPrize> prizes = ReadWheelPrizes(home.File("config.lua"));
+        EXPECT_EQ(prizes.size(), c.prizes) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists("escaped"));
+    EXPECT_EQ(ReadWheelPrizes(home.File("config.lua")).at(4).angle, 2);
+    EXPECT_TRUE(ReadWheelPrizes(home.File("missing.lua")).empty());
+}
+
+}  // namespace
