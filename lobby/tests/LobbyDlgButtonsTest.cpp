@@ -18,9 +18,11 @@
 #include "room/RoomWnd.h"
 #include "room/TableWnd.h"
 #include "service/BagDlg.h"
+#include "service/BigWheelDlg.h"
 #include "service/GetLowDlg.h"
 #include "service/RechargeDlg.h"
 #include "service/ShopDlg.h"
+#include "service/TaskDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
 #include "testing/TcpPeer.h"
@@ -159,11 +161,13 @@ TEST_F(ToolButtonsTest, LinkButtonsOpenTheirAddressesAndOnlyWebOnes) {
         {1009, "http://h/service"},  {1024, "http://h/help"},
         {1025, "http://h/rules"},    {1026, "http://h/activity"},  // the wheel is switched off
     };
+    ASSERT_NE(dlg.BigWheelDlg(), nullptr);
     for (const auto& [id, url] : links) {
         opened.clear();
         Click(id);
         EXPECT_EQ(opened, std::vector<std::string>{url}) << id;
     }
+    EXPECT_FALSE(dlg.BigWheelDlg()->isVisible());
     home.Write("config.ini",
                "[main]\r\nfeedbacklink=file:///etc/passwd\r\n"
                "helplink=javascript:alert(1)\r\n");
@@ -195,7 +199,7 @@ TEST_F(ToolButtonsTest, PageButtonsShowOnePageAndWindowButtonsTheirWindows) {
 
     const std::map<int, QWidget*> windows = {
         {1005, dlg.SwitchDlg()}, {1013, dlg.ShopDlg()},     {1016, dlg.BagDlg()},
-        {1022, dlg.GetLowDlg()}, {1023, dlg.RechargeDlg()},
+        {1022, dlg.GetLowDlg()}, {1023, dlg.RechargeDlg()}, {1021, dlg.TaskDlg()},
     };
     for (const auto& [id, window] : windows) {
         ASSERT_NE(window, nullptr) << id;
@@ -206,6 +210,19 @@ TEST_F(ToolButtonsTest, PageButtonsShowOnePageAndWindowButtonsTheirWindows) {
     }
     Click(1002);
     EXPECT_TRUE(dlg.isMinimized());
+}
+
+TEST_F(ToolButtonsTest, TheActivityButtonOpensTheWheelWhileItIsSwitchedOn) {
+    home.Write("config.ini",
+               "[config]\r\nopenbigwheel=1\r\n"
+               "[main]\r\nactivitylink=http://h/activity\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    QWidget* wheel = dlg.BigWheelDlg();
+    ASSERT_NE(wheel, nullptr);
+    Click(1026);
+    EXPECT_TRUE(wheel->isVisible());
+    EXPECT_EQ(wheel->geometry().center(), dlg.geometry().center());
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(ToolButtonsTest, IdsWithoutAButtonDoNothing) {
