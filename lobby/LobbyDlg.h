@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@
 #include "lobby/WordFilter.h"
 #include "lobby/protocol/LobbyBodies.h"
 #include "platform/WindowMessage.h"
+#include "service/MatchListOwner.h"
 #include "room/GameChatRules.h"
 #include "skin/SkinWindow.h"
 #include "update/IRefreshkitListener.h"
@@ -64,6 +66,7 @@ class CMsgboxPool;
 class CNetMsgDispatcher;
 class CDownFile;
 struct DownFileTask;
+class CMatchListWnd;
 struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
@@ -261,6 +264,19 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void AddDownTask(const DownFileTask& task);
     // Shutdown, after the send gate closed: the thread stopped, its transfer given up.
     void StopDownFile();
+    // WM_LOBBY_DOWNFILEDONE: a stored banner is shown when the match page lists its item.
+    void OnDownFileDone(WPARAM wParam, LPARAM lParam);
+    // [config] "matchdsplink" of the program directory's config.ini, read by InitDownFile.
+    const std::string& MatchDspLink() const { return m_matchDspLink; }
+
+    // ---- the match list (LobbyDlgMatches.cpp) ----
+    // What the room page's match list asks of this window.
+    IMatchListOwner* MatchListOwner();
+    // The room page's match list; null without it.
+    CMatchListWnd* MatchListPage() const;
+    // A match's sign-up request is on its way (its answer ends the wait, as does the loss of
+    // the sign-up link): no second request goes for it meanwhile.
+    bool IsMatchIOPending(int roomId) const { return m_matchIoPending.count(roomId) != 0; }
 
     // ---- network (LobbyDlgNet.cpp) ----
     // Start-up: the link pool and registry from config.ini; the connector and the
@@ -536,7 +552,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Buttons 1021 and 1026: the windows shown centred on this one (the wheel only while
     // "openbigwheel" is not 0).
     void ShowTaskDlg();
-    void ShowBigWheelDlg();
+    bool ShowBigWheelDlg();  // false: not opened by the configuration, or no wheel
     // The player data page, from its creator to OnDestroy; null otherwise.
     CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd.get(); }
     // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
@@ -566,7 +582,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The question codes of the hall and match buttons while in a room.
     static constexpr int kAskLeaveToHall = 9;
     static constexpr int kAskLeaveToMatches = 10;
-
     // ---- the web panels, chat line, player menu, face picker and notice line
     //      (LobbyDlgPanels.cpp); the lobby's chat lines and items (LobbyDlgChat.cpp) ----
     enum WebPanel : int { kTopPanel, kRightPanel, kNoticePanel, kWebPanelCount };
@@ -787,6 +802,17 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
 
     // -- picture downloads (LobbyDlgDownFile.cpp) --
     std::unique_ptr<CDownFile> m_downFile;
+    std::string m_matchDspLink;
+
+    // -- the match list (LobbyDlgMatches.cpp) --
+    // False (nothing to send) while the match's last request is unanswered.
+    bool BeginMatchIO(int roomId);
+    // Its answer came, or the request never went out.
+    void EndMatchIO(int roomId);
+    // The sign-up link was lost: no answer comes.
+    void EndAllMatchIO();
+    std::unique_ptr<IMatchListOwner> m_matchListOwner;
+    std::set<int> m_matchIoPending;  // matches whose sign-up request awaits its answer
 
     // -- rooms (LobbyDlgRooms.cpp): the host before the state, which uses it --
     class RoomHost;

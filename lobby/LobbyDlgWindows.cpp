@@ -30,8 +30,8 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 }  // namespace
 
 void CLobbyDlg::CreateSubWindows() {
-    InitGameList();       // 2
-    InitPropList();       // 3
+    InitGameList();  // 2
+    InitPropList();  // 3
     CreateButtons();      // 4
     CreateLinks();        // 5
     CreateUpdateDlg();    // 6
@@ -46,12 +46,12 @@ void CLobbyDlg::CreateSubWindows() {
     CreateGetLowDlg();    // 15
     CreateRechargeDlg();  // 16
     CreateGiftBagDlg();   // 18
-    // Row 17 (speaker) likewise.
-    InitShopList();         // 19
-    CreateSwitchDlg();      // 20
-    InitTaskList();         // 21
-    CreateBigWheelDlg();    // 22
-    CreateNoticeBar();      // 23
+    // Row 17 (speaker) comes with its concern, in this place.
+    InitShopList();       // 19
+    CreateSwitchDlg();    // 20
+    InitTaskList();       // 21
+    CreateBigWheelDlg();  // 22
+    CreateNoticeBar();    // 23
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
