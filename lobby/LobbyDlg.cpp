@@ -125,12 +125,11 @@ bool CLobbyDlg::OnInitDialog() {
     const std::string setLock = GetExeDir() + "set.lock";
     const PendingPackage package = FindPendingPackage(IniReadString("lobby", "temppath", setLock),
                                                       IniReadString("lobby", "respath", setLock));
-    m_packagePending = package.pending;
-    if (package.pending) {
-        if (!package.name.empty()) {
-            Platform::SendMsg(this, WM_LOBBY_UPDATEPACKAGE,
-                              reinterpret_cast<WPARAM>(package.name.c_str()), 0);
-        }
+    // A waiting package without a folder name has nothing to fetch: the login comes at once.
+    m_packagePending = package.pending && !package.name.empty();
+    if (m_packagePending) {
+        Platform::SendMsg(this, WM_LOBBY_UPDATEPACKAGE,
+                          reinterpret_cast<WPARAM>(package.name.c_str()), 0);
     } else if (m_loginDlg) {
         m_loginDlg->show();
     }

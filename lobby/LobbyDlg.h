@@ -55,8 +55,8 @@
 #include "lobby/WordFilter.h"
 #include "lobby/protocol/LobbyBodies.h"
 #include "platform/WindowMessage.h"
-#include "service/MatchListOwner.h"
 #include "room/GameChatRules.h"
+#include "service/MatchListOwner.h"
 #include "skin/SkinWindow.h"
 #include "update/IRefreshkitListener.h"
 
@@ -432,8 +432,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnMSGSYSSYNC(int32_t serverTime) override;
     void OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& base) override;
     void OnMSGPLAYERVALUE(const UserIdInfo& id, const PlayerValueInfo& values) override;
-    void OnMSGPLAYERGAMEINFO(const UserIdInfo& id, const PlayerGameInfo& game,
-                             int roomId) override;
+    void OnMSGPLAYERGAMEINFO(const UserIdInfo& id, const PlayerGameInfo& game, int roomId) override;
     void OnMSGPLAYERITEMINFO(const PlayerItemList& list) override;
     void OnMSGPLAYERMAILINFO(const PlayerMailList& list) override;
     void OnMSGPLAYERTASKINFO(const PlayerTaskList& list) override;
@@ -672,10 +671,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void ReloadChatSkins(const std::string& skinFolder);
     void ReloadNoticeSkin(const std::string& skinFolder);
     void DestroyPanels();
-    void CreateRoomWnd();  // LobbyDlgRoom.cpp
+    void CreateRoomWnd();      // LobbyDlgRoom.cpp
     void CreateRegisterDlg();  // LobbyDlgSignUp.cpp
     void CreateSwitchDlg();    // LobbyDlgSignUp.cpp
-    void CreatePsdDlg();   // LobbyDlgTables.cpp
+    void CreatePsdDlg();       // LobbyDlgTables.cpp
     void ReloadPsdSkin(const std::string& skinFolder);
     void CreateBankWnd();
     // Lobby buttons 1013 and 1016: the shop and the bag, centred on this window.
@@ -781,7 +780,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // -- sub-windows: children of this window (Qt deletes them with it) unless said otherwise;
     // null until their concern builds them --
     CUpdateDlg* m_updateDlg = nullptr;
-    std::unique_ptr<CLoginDlg> m_loginDlg;  // a child, freed by OnDestroy with the caches
+    std::unique_ptr<CLoginDlg> m_loginDlg;        // a child, freed by OnDestroy with the caches
     std::unique_ptr<CRegisterDlg> m_registerDlg;  // a child, freed by OnDestroy with the caches
     CPsdDlg* m_psdDlg = nullptr;
     // the chat line, menu, faces and notice line draw with cached fonts: freed by OnDestroy
@@ -872,6 +871,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void AnswerInvite(int table);
     void StandUpAnswer(int roomId);
     void RestorePreviousRespath();
+    // Start-up held the login window back for a waiting skin package: shows it once that package
+    // is done with, applied or not.
+    void EndPendingPackage();
     std::string m_previousRespath;
     std::string m_requestedPackage;  // the skin package asked of the updater, until its result
 

@@ -167,6 +167,12 @@ void CLobbyDlg::RestorePreviousRespath() {
     WriteIniEntries(GetExeDir() + "set.lock", {{"lobby", "respath", m_previousRespath}});
 }
 
+void CLobbyDlg::EndPendingPackage() {
+    if (!m_packagePending) return;
+    m_packagePending = false;
+    if (m_loginDlg) m_loginDlg->show();
+}
+
 void CLobbyDlg::OnUpdatePackage(const std::string& name) {
     // 1.
     const std::string setLock = GetExeDir() + "set.lock";
@@ -176,6 +182,7 @@ void CLobbyDlg::OnUpdatePackage(const std::string& name) {
     if (!m_proxy || name == kBuiltInSkin) {
         m_requestedPackage.clear();
         ApplySkin();
+        EndPendingPackage();
         return;
     }
     // 3.
@@ -188,6 +195,7 @@ void CLobbyDlg::OnUpdatePackage(const std::string& name) {
         case 2:
             m_requestedPackage.clear();
             ApplySkin();
+            EndPendingPackage();
             return;
         case 1:
             failure = "无法连接更新服务器";
@@ -205,6 +213,7 @@ void CLobbyDlg::OnUpdatePackage(const std::string& name) {
     ShowMsgBox(3, 1, 0x01, failure);
     RestorePreviousRespath();
     if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
+    EndPendingPackage();
 }
 
 void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& results) {
@@ -218,11 +227,11 @@ void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& results)
         m_requestedPackage.clear();
         if (first.result == 0) {
             ApplySkin();
-            if (m_packagePending && m_loginDlg) m_loginDlg->show();
         } else {
             RestorePreviousRespath();
             ShowMsgBox(3, 1, 0x01, "皮肤包更新失败，请重新再试");
         }
+        EndPendingPackage();
         return;
     }
     // 4.

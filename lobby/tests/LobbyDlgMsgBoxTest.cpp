@@ -107,7 +107,7 @@ TEST_F(MsgBoxAnswers, TheLeaveQuestionQuitsRestartsOrStays) {
             ASSERT_TRUE(PumpUntil([&] { return !exits.empty(); })) << c.button;
             EXPECT_EQ(exits, std::vector<int>{0}) << c.button;
             EXPECT_FALSE(dlg.isVisible()) << c.button;
-            EXPECT_FALSE(dlg.LoginDlg()->isVisible()) << c.button;
+            EXPECT_TRUE(dlg.LoginDlg()->isHidden()) << c.button;
         } else {
             PumpFor(std::chrono::milliseconds(30));
             EXPECT_TRUE(exits.empty()) << c.button;
@@ -367,6 +367,31 @@ TEST_F(SkinPackages, AFailedPackagePutsTheOldRespathBack) {
     EXPECT_EQ(dlg.SkinName(), "resource");
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "皮肤包更新失败，请重新再试");
+}
+
+// Start-up holds the login window back while a waiting package is fetched and shows it once the
+// package is done with, applied or not; a later package leaves the login alone.
+TEST_F(SkinPackages, AWaitingPackageShowsTheLoginHoweverItEnds) {
+    ASSERT_NO_FATAL_FAILURE(InstallUpdater());
+    home.Write("set.lock", "[lobby]\r\nrespath=resource\\\r\ntemppath=skin3\\\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NE(dlg.LoginDlg(), nullptr);
+    EXPECT_TRUE(dlg.IsPackagePending());
+    EXPECT_TRUE(dlg.LoginDlg()->isHidden());
+
+    dlg.OnModulesUpdated({{"skin3", "皮肤包", "", 1}});
+    EXPECT_EQ(Respath(), "resource\\");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "皮肤包更新失败，请重新再试");
+    EXPECT_FALSE(dlg.LoginDlg()->isHidden());
+    EXPECT_FALSE(dlg.IsPackagePending());
+
+    // Logged in: the login window is gone, and a skin switch later does not bring it back.
+    dlg.LoginDlg()->hide();
+    dlg.OnUpdatePackage("skin3");
+    dlg.OnModulesUpdated({{"skin3", "皮肤包", "", 0}});
+    EXPECT_EQ(dlg.SkinName(), "skin3");
+    EXPECT_TRUE(dlg.LoginDlg()->isHidden());
 }
 
 TEST_F(SkinPackages, AGameModuleNamedLikeASkinIsReportedAsAModule) {

@@ -105,7 +105,8 @@ TEST_F(LobbyDlgTest, AWaitingSkinPackageIsAppliedInsteadOfTheLogin) {
         TestLobbyDlg dlg;
         dlg.OnInitDialog();
         EXPECT_EQ(dlg.Count(WM_LOBBY_UPDATEPACKAGE), c.sends) << c.temppath;
-        EXPECT_EQ(dlg.IsPackagePending(), c.sends == 1) << c.temppath;
+        // skin2 is in no catalogue here: refused at once, which ends the wait.
+        EXPECT_FALSE(dlg.IsPackagePending()) << c.temppath;
         for (const auto& m : dlg.messages) {
             if (m.id == WM_LOBBY_UPDATEPACKAGE) {
                 EXPECT_EQ(m.text, c.name);

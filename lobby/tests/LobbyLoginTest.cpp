@@ -38,12 +38,15 @@ TEST_F(LobbyDlgTest, CreatesTheLoginWindowFromTheSkinAndShowsItAtTheEndOfStartUp
     EXPECT_FALSE(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_SHOWADVERT));
 }
 
-TEST_F(LobbyDlgTest, AWaitingSkinPackageKeepsTheLoginWindowHidden) {
+// The login window waits for a waiting skin package (SkinPackages tests); one that cannot be
+// fetched (in no catalogue here) is refused at once and the login comes all the same.
+TEST_F(LobbyDlgTest, AWaitingSkinPackageThatCannotComeStillShowsTheLogin) {
     home.Write("set.lock", "[lobby]\r\nrespath=resource\\\r\ntemppath=skin2\\\r\n");
     TestLobbyDlg dlg;
     dlg.OnInitDialog();
     ASSERT_NE(dlg.LoginDlg(), nullptr);
-    EXPECT_FALSE(dlg.LoginDlg()->isVisible());
+    EXPECT_FALSE(dlg.LoginDlg()->isHidden());
+    EXPECT_EQ(IniReadString("lobby", "respath", home.File("set.lock")), "resource\\");
 }
 
 TEST_F(LobbyDlgTest, ApplySkinReloadsTheLoginWindowFromTheNewSkin) {
