@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "base/Dispatcher.h"
 
@@ -262,6 +263,9 @@ void CConnect::OnAcceptDone(const asio::error_code& error) {
 // ---------------------------------------------------------------- closing
 
 void CConnect::CloseSocket() {
+    // A write of Send's own thread may still use the descriptor: its number must not be reused
+    // under it. The write never blocks, so this wait is short.
+    while (m_directWrite.load(std::memory_order_acquire)) std::this_thread::yield();
     asio::error_code ec;
     if (m_socket.has_value() && m_socket->is_open()) m_socket->close(ec);
     if (m_acceptor.has_value() && m_acceptor->is_open()) m_acceptor->close(ec);
@@ -599,6 +603,8 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
 bool CConnect::Send(const char* data, int len) {
     if (data == nullptr || len < 1) return false;
     int next = SEND_NONE;
+    int direct = -1;  // the descriptor to write to at once
+    int chunk = 0;
     {
         CAutoLock guard(m_lock);
         if (m_status == STATUS_CLOSED || m_detached) {
@@ -635,12 +641,40 @@ bool CConnect::Send(const char* data, int len) {
         }
         if (!ModifySend(next)) CloseHandling(true);
         // A connection that keeps sending without receiving streams: it expects no answer.
-        if (m_unanswered.fetch_add(1, std::memory_order_relaxed) < kStreamSends) {
-            m_dispatcher->NoteSend();
+        const int unanswered = m_unanswered.fetch_add(1, std::memory_order_relaxed);
+        if (unanswered < kStreamSends) m_dispatcher->NoteSend();
+        // The first send since the last receive is most likely a request or an answer that
+        // someone waits for: it is written at once from this thread, which spares it the hop to
+        // the I/O thread. Later sends of a burst go there and are coalesced behind it.
+        if (next == SEND_DATA && unanswered == 0 && m_status == STATUS_OPEN &&
+            m_sendHead == nullptr && !m_closePosted && m_socket.has_value() &&
+            m_socket->is_open()) {
+            direct = m_socket->native_handle();
+            chunk = std::min(m_sendFill, m_socketBuffer);
+            m_directWrite.store(true, std::memory_order_release);
         }
     }
-    if (next != SEND_NONE) LaunchSend(next);
+    if (direct >= 0) {
+        WriteNow(direct, chunk);
+    } else if (next != SEND_NONE) {
+        LaunchSend(next);
+    }
     return true;
+}
+
+void CConnect::WriteNow(int fd, int chunk) {
+    // As StartSend: the front of the buffer stays put until this write is done; other threads
+    // only append behind m_sendFill. The descriptor stays open meanwhile (CloseSocket waits).
+    const ssize_t n =
+        ::send(fd, m_sendBuffer, static_cast<std::size_t>(chunk), MSG_DONTWAIT | MSG_NOSIGNAL);
+    const int error = n < 0 ? errno : 0;
+    m_directWrite.store(false, std::memory_order_release);
+    asio::error_code ec;
+    // A full socket buffer is no error: the rest goes through the I/O thread.
+    if (n < 0 && error != EAGAIN && error != EWOULDBLOCK && error != EINTR) {
+        ec = asio::error_code(error, asio::system_category());
+    }
+    OnSendDone(SEND_DATA, ec, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 void CConnect::SetCallback(IConnectCallback* callback) {

@@ -4,8 +4,10 @@
 // pool's dispatcher thread, and on the dispatcher thread reassembles received bytes for its
 // Base::IConnectCallback. Users see it only as Base::IConnect.
 //
-// Socket operations run on the pool's one I/O thread only; Send, SetCallback, Close and GetIP
-// may be called from any thread; every callback runs on the dispatcher thread.
+// Socket operations run on the pool's one I/O thread, except the first send after a receive,
+// which Send writes at once on its own thread (never blocking) when no send is in progress;
+// Send, SetCallback, Close and GetIP may be called from any thread; every callback runs on the
+// dispatcher thread.
 #pragma once
 
 #include <asio/io_context.hpp>
@@ -149,10 +151,13 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     void LaunchRecv();
     void LaunchSend(int kind);
 
-    // I/O thread. Socket operations are started without the lock: the socket belongs to this
-    // thread.
+    // I/O thread. Socket operations are started without the lock: the one send in progress
+    // (m_sending) and the receive belong to this thread.
     void StartRecv();
     void StartSend(int kind);
+    // Send's thread, no lock held, with a data step decided: writes what the socket takes now
+    // and completes the step as the I/O thread would.
+    void WriteNow(int fd, int chunk);
     void OnRecvDone(CRecvBlock* block, const asio::error_code& error, std::size_t bytes);
     void OnSendDone(int kind, const asio::error_code& error, std::size_t bytes);
     void StartAccept(CConnect* listener);
@@ -212,6 +217,8 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     int32_t m_sendFill = 0;
     bool m_sending = false;
     bool m_receiving = false;
+    // Set under m_lock while Send's thread writes to the socket; CloseSocket waits for it.
+    std::atomic<bool> m_directWrite{false};
     std::string m_peerText;
     uint32_t m_peerNumber = 0;
 };

@@ -105,6 +105,13 @@ void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
     const bool answerExpected =
         start - m_lastSendNs.load(std::memory_order_relaxed) < kAnswerExpectedNs;
     if (!m_recentPackets || !answerExpected) {
+        if (m_recentPackets) {
+            // Packets are streaming in: give the processor to a thread that waits for it (the
+            // I/O thread, when it shares this one) once, and take what it pushed meanwhile
+            // without a sleep and a wake-up.
+            std::this_thread::yield();
+            if (m_queued.load(std::memory_order_acquire)) return;
+        }
         m_recentPackets = false;
         SleepForPacket(limit, false, start);
         return;

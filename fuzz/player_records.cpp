@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= taskBytes + sizeof now) std::memcpy(&now, data + taskBytes, sizeof now);
     const TaskProgress progress = MakeTaskProgress(task, now);
     if (progress.taskId != task.base[2]) std::abort();
-    if (progress.status == 4) std::abort();
+    if (progress.status != task.base[5]) std::abort();
     return 0;
 }

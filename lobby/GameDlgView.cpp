@@ -1,11 +1,11 @@
 #include "lobby/GameDlgView.h"
 
 #include "room/GameChatDlg.h"
+#include "room/GameChatRules.h"
 #include "room/GameDlg.h"
 #include "service/MatchWnd.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
-#include "util/PlayerTitle.h"
 #include "util/ResourceCache.h"
 #include "util/SoundPlayer.h"
 
@@ -26,31 +26,11 @@ CGameDlgView::~CGameDlgView() = default;
 IGameWnd* CGameDlgView::GameWnd() const { return m_dlg->GameWnd(); }
 
 std::vector<std::string> CGameDlgView::RowTexts(const RoomPlayerInfo& p, int roomtype) {
-    if (roomtype == ROOMTYPE_MATCH) {
-        return {std::to_string(p.value3), std::to_string(p.alt.value[1]),
-                std::to_string(p.alt.value[0]), std::to_string(p.alt.value[2]), p.nickname.Str()};
-    }
-    const PlayerGameInfo& g = p.game;
-    const int64_t games = static_cast<int64_t>(g.wins) + g.results2 + g.results3;
-    const int64_t rate = games < 1 ? 100 : static_cast<int64_t>(g.wins) * 100 / games;
-    const bool seated = g.tableIndex >= 0;
-    return {std::to_string(p.value3),
-            std::to_string(g.status),
-            p.nickname.Str(),
-            std::to_string(p.value4),
-            std::to_string(g.score),
-            std::to_string(rate) + "%",
-            ScoreTitle(g.score),
-            seated ? std::to_string(g.tableIndex + 1) : "-",
-            seated ? std::to_string(g.seatIndex + 1) : "-",
-            std::to_string(g.wins),
-            std::to_string(g.results2),
-            std::to_string(g.results3),
-            std::to_string(games)};
+    return PlayerRowColumns(p, roomtype);
 }
 
 int CGameDlgView::RowItem(const RoomPlayerInfo& p, int roomtype) {
-    return roomtype == ROOMTYPE_MATCH ? p.alt.value[4] : p.game.tableIndex;
+    return PlayerRowItem(p, roomtype);
 }
 
 void CGameDlgView::PlayerJoinGame(const RoomPlayerInfo& player) {

@@ -169,12 +169,6 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
                                *reinterpret_cast<const MsgboxContext*>(lParam));
             }
             return 0;
-        case WM_LOBBY_QUIT:
-            OnQuit();
-            return 0;
-        case WM_LOBBY_UPDATEPACKAGE:
-            if (wParam != 0) OnUpdatePackage(reinterpret_cast<const char*>(wParam));
-            return 0;
         case WM_LOBBY_CHATINPUT:
             // The chat line hands its text (UTF-8) during the send.
             if (wParam != 0) {
@@ -184,6 +178,12 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LOBBY_USEPROP:
             OnUseProp(static_cast<int>(wParam));
+            return 0;
+        case WM_LOBBY_QUIT:
+            OnQuit();
+            return 0;
+        case WM_LOBBY_UPDATEPACKAGE:
+            if (wParam != 0) OnUpdatePackage(reinterpret_cast<const char*>(wParam));
             return 0;
         case WM_LOBBY_SEATPSD:
             if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
@@ -197,6 +197,11 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
         case WM_LOBBY_DOWNFILEDONE:
             OnDownFileDone(wParam, lParam);
             return 0;
+        case WM_LOBBY_FACE:
+            OnFace(static_cast<int>(wParam));
+            return 0;
+        case WM_LOBBY_PLAYERMENU:
+            return OnPlayerMenuMsg(lParam);
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {
                 m_net->OnConnectDone(*reinterpret_cast<const ConnectResult*>(lParam));

@@ -489,6 +489,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // empty); nullopt when the room has no game window.
     std::optional<std::string> LeaveConfirmText(int roomId);
 
+    // ---- the room side panel, the speaker dialog, faces and the player menu
+    //      (LobbyDlgPlayerMenu.cpp) ----
+    // Null before their creators and after OnDestroy.
+    CRoomRightWnd* RoomRightWnd() const { return m_roomRightWnd.get(); }
+    CSpeakerDlg* SpeakerDlg() const { return m_speakerDlg.get(); }
+    // WM_LOBBY_FACE: the face's code "[:n]" into the chat line when it is shown; else nothing.
+    void OnFace(int face);
+    // WM_LOBBY_PLAYERMENU: a command of the player menu on a player of the side panel's room.
+    void OnPlayerMenu(int64_t target, int command);
+    // The message itself: lParam points to the menu's posted copy of the choice. 0.
+    LRESULT OnPlayerMenuMsg(LPARAM lParam);
+
     // ---- state other windows read ----
     const SelfPlayerInfo& Self() const { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
@@ -582,6 +594,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The question codes of the hall and match buttons while in a room.
     static constexpr int kAskLeaveToHall = 9;
     static constexpr int kAskLeaveToMatches = 10;
+
     // ---- the web panels, chat line, player menu, face picker and notice line
     //      (LobbyDlgPanels.cpp); the lobby's chat lines and items (LobbyDlgChat.cpp) ----
     enum WebPanel : int { kTopPanel, kRightPanel, kNoticePanel, kWebPanelCount };
@@ -681,6 +694,17 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void TakeLoadedUserSet();
     void SetGameBankGold(int gold);
     void CreatePlayerDataWnd();  // LobbyDlgPlayerData.cpp
+    // the side panel and the speaker dialog (LobbyDlgPlayerMenu.cpp)
+    void CreateSpeakerDlg();
+    void CreateRoomRightWnd();
+    void ReloadRoomRightSkins(const std::string& skinFolder);
+    void DestroyRoomRightWnd();
+    class RoomRightHost;
+    struct PanelDeleter {
+        void operator()(CRoomRightWnd* panel) const;
+        void operator()(CSpeakerDlg* dlg) const;
+        void operator()(RoomRightHost* host) const;
+    };
     void DestroySubWindows();
     // the update proxy and window (LobbyDlgUpdate.cpp)
     void InitUpdateProxy();
@@ -767,8 +791,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CGetLowDlg* m_getLowDlg = nullptr;
     CRechargeDlg* m_rechargeDlg = nullptr;
     std::unique_ptr<CBagDlg> m_bagDlg;
-    CSpeakerDlg* m_speakerDlg = nullptr;
-    CGiftBagDlg* m_giftBagDlg = nullptr;  // no owner window
+    std::unique_ptr<CSpeakerDlg, PanelDeleter> m_speakerDlg;
+    CGiftBagDlg* m_giftBagDlg = nullptr;  // a top-level tool window all the same
     std::unique_ptr<CShopDlg> m_shopDlg;
     std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
@@ -778,7 +802,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // the centre pages at (226, 187) and the room side panel
     std::unique_ptr<CPlayerDataWnd> m_playerDataWnd;
     CRoomWnd* m_roomWnd = nullptr;
-    CRoomRightWnd* m_roomRightWnd = nullptr;
+    std::unique_ptr<CRoomRightWnd, PanelDeleter> m_roomRightWnd;
     std::unique_ptr<CBankWnd> m_bankWnd;  // a child, freed by OnDestroy with the caches
     CSetWnd* m_setWnd = nullptr;
     CMailWnd* m_mailWnd = nullptr;
@@ -821,6 +845,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     };
     std::unique_ptr<RoomHost, RoomHostDeleter> m_roomHost;
     std::unique_ptr<CRoomState> m_roomState;
+    std::unique_ptr<RoomRightHost, PanelDeleter> m_roomRightHost;  // the side panel's owner
 
     // -- requests (LobbyDlgRequests.cpp) --
     const std::string& MacText();

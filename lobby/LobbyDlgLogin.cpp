@@ -10,6 +10,7 @@
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
 #include "lobby/ResultTexts.h"
+#include "room/RoomRightWnd.h"
 #include "skin/BtnGoup.h"
 
 namespace {
@@ -34,7 +35,9 @@ void CLobbyDlg::OnMSGAUTHLOGINRE(const AuthLoginResult& r) {
         if (registry != nullptr) m_self.areaId = registry->AreaId();
         m_self.userNumber = r.userNumber;
         std::memcpy(m_self.token.data(), r.token, m_self.token.size());
-        // The room side panel's player list and the table field take the own id with the rooms.
+        // The room side panel's player list pins the own row; the table field takes the own
+        // id with the rooms.
+        if (m_roomRightWnd) m_roomRightWnd->SetOwnId(m_self.UserId());
         ConnectLobbySvr();
         if (m_loginDlg) m_loginDlg->SaveAccounts(m_self.account, m_self.digest);
         LogFormat(LOG_INFO, "登录成功 username = %s, uid = %d", m_self.account.c_str(),

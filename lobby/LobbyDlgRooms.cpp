@@ -17,6 +17,7 @@
 #include "room/GameDlgOwner.h"
 #include "room/GameModule.h"
 #include "room/InputDlg.h"
+#include "room/RoomRightWnd.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
@@ -281,6 +282,7 @@ void CLobbyDlg::SetRoomViews(const RoomViews& views) {
     if (all.tableField == nullptr) all.tableField = &m_roomHost->field;
     if (all.roomPages == nullptr) all.roomPages = &m_roomHost->pages;
     if (all.lobby == nullptr) all.lobby = &m_roomHost->panels;
+    if (all.sidePanel == nullptr) all.sidePanel = m_roomRightWnd.get();
     m_roomState->SetViews(all);
 }
 

@@ -198,6 +198,8 @@ void CLobbyDlg::ApplySkin() {
     if (m_setWnd != nullptr) m_setWnd->ReloadSkin(folder + "set\\");
     // 13. The player data page; the other pages with their concerns.
     if (m_playerDataWnd != nullptr) m_playerDataWnd->ReloadSkin(folder + "playerdata\\");
+    // The speaker dialog (10) and the room side panel.
+    ReloadRoomRightSkins(folder);
     // 14.
     update();
 }

@@ -30,8 +30,8 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 }  // namespace
 
 void CLobbyDlg::CreateSubWindows() {
-    InitGameList();  // 2
-    InitPropList();  // 3
+    InitGameList();       // 2
+    InitPropList();       // 3
     CreateButtons();      // 4
     CreateLinks();        // 5
     CreateUpdateDlg();    // 6
@@ -46,19 +46,20 @@ void CLobbyDlg::CreateSubWindows() {
     CreateGetLowDlg();    // 15
     CreateRechargeDlg();  // 16
     CreateGiftBagDlg();   // 18
-    // Row 17 (speaker) comes with its concern, in this place.
-    InitShopList();       // 19
-    CreateSwitchDlg();    // 20
-    InitTaskList();       // 21
-    CreateBigWheelDlg();  // 22
-    CreateNoticeBar();    // 23
+    // Row 17 (speaker) comes after the room page, with the side panel that opens it.
+    InitShopList();         // 19
+    CreateSwitchDlg();      // 20
+    InitTaskList();         // 21
+    CreateBigWheelDlg();    // 22
+    CreateNoticeBar();      // 23
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
-    // Row 26 (side panel) likewise.
-    CreateBankWnd();      // 27
-    CreateSetWnd();       // 28
-    CreateRechargeWnd();  // 29
-    CreateMailWnd();      // 30
+    CreateSpeakerDlg();     // 17, with the side panel that opens it
+    CreateRoomRightWnd();   // 26
+    CreateBankWnd();        // 27
+    CreateSetWnd();         // 28
+    CreateRechargeWnd();    // 29
+    CreateMailWnd();        // 30
 }
 
 void CLobbyDlg::CreateWaitDlg() {
@@ -114,6 +115,7 @@ void CLobbyDlg::DestroySubWindows() {
     // The shop and the bag draw from the caches that OnDestroy frees next.
     m_shopDlg.reset();
     m_bagDlg.reset();
+    DestroyRoomRightWnd();  // the side panel and the speaker dialog, drawn from them too
     SetCentrePage(kBankPage, nullptr);
     m_bankWnd.reset();
     SetCentrePage(kMailPage, nullptr);

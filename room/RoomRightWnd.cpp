@@ -205,7 +205,7 @@ void CRoomRightWnd::OnPlayerListNotify(int64_t key, int code) {
         }
         case CPlayerListWnd::NOTIFY_DBLCLICK: {
             CInputDlg* line = m_owner->ChatLine();
-            if (line != nullptr && line->isVisible()) line->InsertText(player.nickname.Str());
+            if (line != nullptr && !line->isHidden()) line->InsertText(player.nickname.Str());
             break;
         }
         case CPlayerListWnd::NOTIFY_HOVER:
@@ -233,6 +233,10 @@ void CRoomRightWnd::ShowPlayerCard(RoomPlayerInfo player) {
     m_card->setGeometry(list.x() - card.Width(), list.y() + 25, card.Width(), card.Height());
     m_card->show();
     m_card->update();
+}
+
+void CRoomRightWnd::SetOwnId(int64_t userId) {
+    if (m_playerList) m_playerList->SetPinnedKey(userId);
 }
 
 void CRoomRightWnd::SetPlayerRow(int64_t userId, const std::vector<std::string>& texts) {

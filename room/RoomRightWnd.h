@@ -62,6 +62,8 @@ class CRoomRightWnd : public CSkinWindow<QWidget>,
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;
     void OnPlayerListNotify(int64_t key, int code);
     void ShowPlayerCard(RoomPlayerInfo player);
+    // The user's own id: his row is pinned first in the list.
+    void SetOwnId(int64_t userId);
     // The text tip of a button; "" for other ids.
     static const char* ButtonTip(int id);
 

@@ -7,7 +7,6 @@
 #include "lobby/LobbyDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
-#include "util/LuaWrapper.h"
 #include "util/Path.h"
 #include "util/StringUtil.h"
 
@@ -25,24 +24,6 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kButtonX = 297, kButtonY = 220;
 
 }  // namespace
-
-std::map<int, WheelPrize> ReadWheelPrizes(const std::string& path) {
-    std::map<int, WheelPrize> prizes;
-    CLuaWrapper lua;
-    int count = 0;
-    if (!lua.DoFile(ToFsPath(path)) || !lua.GetInt("awardnum", count) || count <= 0) return prizes;
-    for (int i = 1; i <= count; ++i) {
-        std::string key;
-        FormatString(key, "awardinfo%02d", i);
-        WheelPrize prize;
-        lua.GetInt(key + ".id", prize.id);
-        lua.GetInt(key + ".angle", prize.angle);
-        lua.GetString(key + ".name", prize.name);
-        lua.GetString(key + ".dsp", prize.dsp);
-        prizes[prize.id] = prize;
-    }
-    return prizes;
-}
 
 CBigWheelDlg::CBigWheelDlg(QWidget* parent) : CSkinWindow<QDialog>(WheelVariant(), parent) {
     m_timer.setInterval(kSpinMs);

@@ -13,14 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "service/WheelPrizes.h"
 #include "service/WheelSpin.h"
 #include "skin/SkinWindow.h"
 
 class CLobbyDlg;
-
-// config.lua of the wheel's folder: prizes "awardinfo01" to "awardinfo<awardnum>" by id; empty
-// when the file does not run or awardnum is not above 0.
-std::map<int, WheelPrize> ReadWheelPrizes(const std::string& path);
 
 class CBigWheelDlg : public CSkinWindow<QDialog> {
   public:

@@ -15,6 +15,8 @@
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
+#include "skin/SkinScrollBar.h"
+#include "skin/TextTipDlg.h"
 #include "skin/TipDlg.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/WidgetInput.h"
@@ -213,6 +215,50 @@ TEST_F(RoomRightWndTest, ButtonsOpenHornsToggleFacesAndClearChat) {
     click(CRoomRightWnd::kClear);
     EXPECT_TRUE(panel->ChatView()->toPlainText().trimmed().isEmpty());
     EXPECT_EQ(std::string(CRoomRightWnd::ButtonTip(CRoomRightWnd::kFaces)), "表情");
+}
+
+TEST_F(RoomRightWndTest, RestingOnAButtonShowsItsTextTip) {
+    CTextTipDlg tip;
+    tip.InitTextTip(RGB(0, 0, 0), RGB(255, 255, 225), RGB(0, 0, 0));
+    tip.SetFadeMs(0);
+    g_TextTipDlg = &tip;
+    panel->SetHoverInterval(5);
+    struct Case {
+        int id;
+        const char* text;
+    } cases[] = {{CRoomRightWnd::kBigHorn, "大喇叭"},
+                 {CRoomRightWnd::kSmallHorn, "小喇叭"},
+                 {CRoomRightWnd::kFaces, "表情"},
+                 {CRoomRightWnd::kClear, "清屏"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QPoint centre = panel->Buttons()->GetButtonRect(c.id).ToQRect().center();
+        SkinTest::Move(panel.get(), centre);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 5000));
+        EXPECT_EQ(tip.Item().text, c.text);
+        EXPECT_EQ(panel->LastTipButton(), c.id);
+        SkinTest::Move(panel.get(), QPoint(100, 10));  // off the buttons
+        EXPECT_FALSE(tip.isVisible());
+    }
+    g_TextTipDlg = nullptr;
+}
+
+TEST_F(RoomRightWndTest, DefaultSkinGivesEveryPartAndASkinSwitchKeepsThePlaces) {
+    EXPECT_EQ(panel->size(), QSize(220, 500));
+    for (int id = CRoomRightWnd::kBigHorn; id <= CRoomRightWnd::kClear; ++id) {
+        EXPECT_EQ(panel->Buttons()->GetButtonSize(id), QSize(44, 26)) << id;
+    }
+    EXPECT_NE(FindSkinScrollBar(panel->ChatView()), nullptr);
+    EXPECT_EQ(panel->PlayerList()->geometry(), QRect(12, 23, 195, 240));
+    EXPECT_EQ(panel->ChatView()->geometry(), QRect(12, 269, 195, 192));
+    panel->PlayerList()->Order();
+    EXPECT_EQ(panel->PlayerList()->ContentWidth(), 697);
+    // A switch to the same skin: the scroll bar is attached again, rows and places stay.
+    panel->ReloadSkin(SkinTest::BinaryDir() + "resource/roomright\\");
+    EXPECT_NE(FindSkinScrollBar(panel->ChatView()), nullptr);
+    EXPECT_EQ(panel->PlayerList()->Order().size(), 3u);
+    EXPECT_EQ(panel->PlayerList()->geometry(), QRect(12, 23, 195, 240));
+    EXPECT_EQ(panel->Buttons()->GetButtonRect(CRoomRightWnd::kClear).left, 162);
 }
 
 }  // namespace

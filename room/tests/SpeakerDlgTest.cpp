@@ -133,4 +133,21 @@ TEST_F(SpeakerDlgTest, SendingNeedsARoomShown) {
     EXPECT_EQ(sent.size(), 1u);
 }
 
+TEST_F(SpeakerDlgTest, DefaultSkinGivesEveryPart) {
+    EXPECT_EQ(dlg->size(), QSize(351, 321));
+    EXPECT_EQ(dlg->Edit()->geometry(), QRect(17, 115, 317, 100));
+    EXPECT_EQ(dlg->RemainingText().colour, RGB(200, 40, 40));
+    EXPECT_EQ(dlg->OwnedText().rect, (Rect{100, 62, 133, 77}));
+    EXPECT_EQ(dlg->RemainingText().rect, (Rect{100, 81, 133, 96}));
+    dlg->Open(CSpeakerDlg::kBigHorn, 0);
+    // Centred over the owner.
+    EXPECT_EQ(dlg->geometry().center(), main.geometry().center());
+    // The send button is drawn where it is clicked.
+    const QImage shot = dlg->grab().toImage();
+    const std::unique_ptr<QImage> send = SkinLoadImage(Folder() + "btn_send.png");
+    ASSERT_TRUE(send);
+    const QPoint inside(16 + 5, 280 + 5);
+    EXPECT_EQ(QColor(shot.pixel(inside)), QColor(send->pixel(5, 5)));
+}
+
 }  // namespace

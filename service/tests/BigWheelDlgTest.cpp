@@ -256,7 +256,7 @@ TEST_F(ClosedWheelTest, TheMainWindowDoesNotShowIt) {
     EXPECT_FALSE(wheel->isVisible());
 }
 
-TEST(WheelPrizesTest, FilesThatGiveNoPrizes) {
+TEST(WheelPrizesTest, WhatAFileGives) {
     LobbyTest::ProgramDir home;
     const struct {
         const char* name;
@@ -267,6 +267,8 @@ TEST(WheelPrizesTest, FilesThatGiveNoPrizes) {
         {"no count", "awardinfo01 = {id = 1, angle = 3}\n", 0},
         {"count 0", "awardnum = 0\nawardinfo01 = {id = 1}\n", 0},
         {"syntax error", "awardnum = = 1\n", 0},
+        // Read up to the cap, at once; the missing entries are all prize 0.
+        {"count near INT_MAX", "awardnum = 2147483647\nawardinfo01 = {id = 1}\n", 2},
         {"same id twice",
          "awardnum = 2\nawardinfo01 = {id = 4, angle = 1}\n"
          "awardinfo02 = {id = 4, angle = 2}\n",

@@ -30,6 +30,7 @@ using NetTest::PumpUntil;
 constexpr int kAreaId = 3;
 constexpr int kUser = 1001;
 constexpr int64_t kNow = 1700000000;
+constexpr int kTaskButton = 1021;  // the main window's
 
 // Tasks 1 to 8; 3 counts its time, 2 has three rewards (items 801, 802, 803 with pictures).
 constexpr char kTaskLua[] =
@@ -239,6 +240,7 @@ TEST_F(TaskDlgTest, OpenTabFollowsTheReports) {
     // Unknown ids count in the badges but get no row; 1021 counts what can be accepted.
     EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabAll), 3);
     EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabWait), 2);
+    EXPECT_EQ(dlg.ButtonGroup()->GetButtonNumber(kTaskButton), 2);
     EXPECT_EQ(RowIds(), (std::vector<int>{1, 2}));
     ClickTab(CTaskDlg::kTabGot);
     EXPECT_EQ(task->OpenTab(), CTaskDlg::kTabGot);
@@ -250,6 +252,7 @@ TEST_F(TaskDlgTest, OpenTabFollowsTheReports) {
     Report({{2, 4, 0, 0}});
     EXPECT_EQ(RowIds(), (std::vector<int>{1, 2}));
     EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabFinish), 2);
+    EXPECT_EQ(dlg.ButtonGroup()->GetButtonNumber(kTaskButton), 1);  // 77 waits still
     ClickTab(CTaskDlg::kTabAll);
     Report({{2, 1, 2, 10}});
     EXPECT_EQ(list->Rows().at(2).status, 1);

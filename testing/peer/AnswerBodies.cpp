@@ -234,6 +234,20 @@ std::string PlayerActBody(int roomId, int action, int areaId, int userNumber, in
         .String();
 }
 
+std::string MatchStepBody(const std::vector<std::string>& texts) {
+    CWire w;
+    w.i32(0).i32(0);
+    for (size_t i = 0; i < 5; ++i) Text(w, i < texts.size() ? texts[i] : std::string(), 50);
+    return w.String();
+}
+
+std::string SignUpNumberBody(const std::vector<SignUpCount>& counts) {
+    CWire w;
+    w.i16(static_cast<int64_t>(counts.size()));
+    for (const SignUpCount& c : counts) w.i32(c.itemId).i32(c.matchId).i32(c.number);
+    return w.String();
+}
+
 std::string PropActBody(const int (&v)[7]) {
     CWire w;
     for (int value : v) w.i32(value);

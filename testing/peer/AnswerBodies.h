@@ -105,6 +105,13 @@ std::string TableStatusBody(int roomId, int table, int status);
 std::string GameMsgBody(int roomId, std::string_view data);
 std::string PlayerActBody(int roomId, int action, int areaId, int userNumber, int value1 = 0,
                           int value2 = 0, int value3 = 0);
+// MSGMATCHSTEP: two values the tables leave unnamed (0) and five texts of 50 bytes.
+std::string MatchStepBody(const std::vector<std::string>& texts);
+// MSGSSSIGNUPNUMBER: the sign-up count of each match, as (item, match, number).
+struct SignUpCount {
+    int itemId = 0, matchId = 0, number = 0;
+};
+std::string SignUpNumberBody(const std::vector<SignUpCount>& counts);
 // MSGREFRESHPLAYERITEM: the acting area and user, the item, the action (0 added, 1 used, 2 given,
 // 3 received), the count, the target area and user.
 std::string PropActBody(const int (&values)[7]);

@@ -133,9 +133,13 @@ bool CLocalPlatform::Impl::Start(const std::string& root) {
     // The lobby asks for the catalogue as "Update//versioncombine.zip"; only that name serves.
     m_host->SetBehaviour("/Update/versioncombine.zip", {.status = 404});
     m_host->SetListener([this](const Testing::CHttpHost::Request& request, int status) {
-        m_journal.Add(JournalEntry{"config", m_httpRequests++, 0, request.method, {}}
-                          .Add("path", request.path)
-                          .Add("status", status));
+        JournalEntry entry = JournalEntry{"config", m_httpRequests++, 0, request.method, {}}
+                                 .Add("path", request.path)
+                                 .Add("status", status);
+        // A page opened for the user names him in its query.
+        const size_t query = request.target.find('?');
+        if (query != std::string::npos) entry.Add("query", request.target.substr(query + 1));
+        m_journal.Add(std::move(entry));
     });
     for (auto& socket : m_sockets) {
         if (!socket->Frames().Listen()) return false;

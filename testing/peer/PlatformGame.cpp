@@ -19,6 +19,7 @@ constexpr int MSGPLAYERINFOROOM_ID = 13070;
 constexpr int MSGPLAYERCHANGESEAT_ID = 13080;
 constexpr int MSGPLAYERACT_ID = 13110;
 constexpr int MSGTABLESTATUS_ID = 13170;
+constexpr int MSGMATCHSTEP_ID = 13150;
 
 constexpr int kPlayersPerPage = 20;
 
@@ -114,6 +115,10 @@ void CLocalPlatform::Impl::EnterRoom(int conn, const DecodedBody& body) {
     game.draws = account->draws;
     game.roomId = roomId;
     Send(Server::kGame, conn, MSGRESULT_ID, ResultBody(13010, 0));
+    // A match room tells where the match stands.
+    if (room->second.info->roomType == 0 && !room->second.info->matchStep.empty()) {
+        Send(Server::kGame, conn, MSGMATCHSTEP_ID, MatchStepBody(room->second.info->matchStep));
+    }
     const std::string arrived = PlayerInfoRoomBody(me.player);
     for (const auto& [user, o] : room->second.players) {
         if (o.conn >= 0 && o.conn != conn)

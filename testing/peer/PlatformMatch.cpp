@@ -1,4 +1,5 @@
-// The sign-up server of the local platform: match lists and sign-ups.
+// The sign-up server of the local platform: match lists and sign-ups, each change followed by
+// the match's sign-up count.
 #include "testing/peer/PlatformImpl.h"
 
 namespace Peer {
@@ -6,6 +7,7 @@ namespace Peer {
 namespace {
 constexpr int MSGSSMATCHLIST_ID = 12020;
 constexpr int MSGSSRESMATCHIO_ID = 12041;
+constexpr int MSGSSSIGNUPNUMBER_ID = 12035;
 }  // namespace
 
 void CLocalPlatform::Impl::SendMatchList(int conn, int itemId) {
@@ -45,6 +47,13 @@ void CLocalPlatform::Impl::AnswerMatchIO(int conn, const DecodedBody& body) {
     }
     Send(Server::kSignUp, conn, MSGSSRESMATCHIO_ID,
          MatchIOResultBody(itemId, matchId, signUp, result));
+    if (result != 0) return;
+    // The match's new count: the world's sign-ups and the users signed up here.
+    int number = match->signups;
+    for (const auto& [user, matches] : m_signUps)
+        number += static_cast<int>(matches.count(matchId));
+    Send(Server::kSignUp, conn, MSGSSSIGNUPNUMBER_ID,
+         SignUpNumberBody({SignUpCount{itemId, matchId, number}}));
 }
 
 }  // namespace Peer

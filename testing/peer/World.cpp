@@ -246,6 +246,13 @@ void ReadRoom(const QJsonValue& v, const std::string& path, std::string& error,
     f.Text("expReward", r.expReward);
     f.Text("matchLink", r.matchLink);
     f.Text("welcome", r.welcome);
+    f.Array("matchStep", 5, [&](const QJsonValue& e, const std::string& p) {
+        if (!e.isString() || GbkLength(e.toString().toStdString()) > 49) {
+            if (error.empty()) error = p + ": a text of at most 49 GBK bytes is wanted";
+            return;
+        }
+        r.matchStep.push_back(e.toString().toStdString());
+    });
     f.Array("locked", 100, [&](const QJsonValue& e, const std::string& p) {
         Fields t(e, p, error);
         LockedTable locked;

@@ -117,6 +117,8 @@ struct Room {
     std::vector<LockedTable> locked;
     std::vector<Bot> bots;
     std::vector<MatchEntry> matches;
+    // A match item's step texts (at most five), sent to each user entering one of its matches.
+    std::vector<std::string> matchStep;
 };
 
 struct GameClass {

@@ -145,4 +145,40 @@ TEST_F(PlatformActs, KickAndInvitationReachTheirTarget) {
     EXPECT_TRUE(seen);
 }
 
+// The count follows each sign-up and withdrawal: the world's three and the users here.
+TEST_F(PlatformMatch, ASignUpIsFollowedByTheMatchsCount) {
+    auto side = SignUp();
+    for (const int signUp : {1, 0}) {
+        side->Send(MSGSSREQMATCHIO, MatchIOReq{7, 100007, signUp}, WriteMatchIOReq);
+        ASSERT_TRUE(side->NextOf(MSGSSRESMATCHIO));
+        const auto frame = side->Next();
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->type, MSGSSSIGNUPNUMBER);
+        const auto list = peertest::ReadBody(*frame, ReadSignUpNumberList);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->count, 1);
+        EXPECT_EQ(list->entries[0], (SignUpNumberEntry{7, 100007, signUp == 1 ? 4 : 3}));
+    }
+    // A refused one changes nothing and brings no count.
+    side->Send(MSGSSREQMATCHIO, MatchIOReq{7, 100007, 0}, WriteMatchIOReq);
+    ASSERT_TRUE(side->NextOf(MSGSSRESMATCHIO));
+    EXPECT_TRUE(side->Drain(std::chrono::milliseconds(200)).empty());
+}
+
+// Entering one of a match item's matches brings its step texts after the answer.
+TEST_F(PlatformMatch, AMatchRoomTellsItsStep) {
+    auto game = Enter(100007, 10001, peertest::kTesterDigest, Token());
+    const auto entered = game->NextOf(MSGRESULT);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(peertest::ReadBody(*entered, ReadResultInfo)->result, 0);
+    const auto frame = game->Next();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->type, MSGMATCHSTEP);
+    const auto step = peertest::ReadBody(*frame, ReadMatchStepInfo);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->value1, 0);
+    EXPECT_EQ(step->texts[0].Str(), "预赛");
+    EXPECT_EQ(step->texts[4].Str(), "比赛即将开始");
+}
+
 }  // namespace

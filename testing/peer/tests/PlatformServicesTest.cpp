@@ -138,16 +138,16 @@ TEST(ServiceBodies, ItemChangeAndMailsFiveToABody) {
 }
 
 TEST_F(PlatformServices, MailClaimsTakeTheAttachmentsOnce) {
-    MarkMail(502, 3);
+    MarkMail(511, 3);
     const Result claimed = Answer(MSGMARKMAIL);
     EXPECT_EQ(claimed.result, 0);
-    EXPECT_EQ(claimed.value1, 502);
+    EXPECT_EQ(claimed.value1, 511);
     EXPECT_EQ(Changes(), (std::vector<ItemChange>{{22, 0, 2}, {60, 0, 1}, {200, 0, 1}}));
 
     const struct {
         int mail;
         int result;
-    } refused[] = {{502, 100071}, {503, 100072}, {999, 100070}};
+    } refused[] = {{511, 100071}, {503, 100072}, {999, 100070}};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.mail);
         MarkMail(c.mail, 3);

@@ -1,0 +1,2 @@
+awardnum = 2147483647
+awardinfo01 = {id = 1}

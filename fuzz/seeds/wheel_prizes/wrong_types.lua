@@ -1,0 +1,2 @@
+awardnum = "x"
+awardinfo01 = {id = {}, angle = "y", name = 3}

@@ -1,0 +1,216 @@
+// The services' road end to end: the local platform as a process of its own, the lobby through
+// the entry its main calls, offscreen; mail, shop and bag, gift bag, allowance, card and the
+// recharge page, each step checked in the platform's journal and in the windows. The main
+// window's tool buttons are not laid out yet: their clicks go to its OnBtnClick.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <cmath>
+#include <string>
+
+#include "lobby/LobbyDlg.h"
+#include "lobby/tests/RoadFixture.h"
+#include "service/BagDlg.h"
+#include "service/BigWheelDlg.h"
+#include "service/BuyDlg.h"
+#include "service/GetLowDlg.h"
+#include "service/GiftBagDlg.h"
+#include "service/MailWnd.h"
+#include "service/RechargeDlg.h"
+#include "service/RechargeWnd.h"
+#include "service/ShopDlg.h"
+#include "service/TaskDlg.h"
+#include "service/TaskListWnd.h"
+#include "skin/tests/WidgetInput.h"
+#include "testing/peer/Journal.h"
+
+namespace {
+
+using RoadTest::RunLobby;
+using RoadTest::TypeAndLogIn;
+using RoadTest::WaitFor;
+using ServicesRoad = RoadTest::LobbyRoad;
+
+void Click(QWidget* window, QPoint at) {
+    SkinTest::Move(window, at);
+    SkinTest::Press(window, at);
+    SkinTest::Release(window, at);
+}
+void ClickButton(QWidget* window, IBtnGroup* buttons, int id) {
+    ASSERT_FALSE(buttons->GetButtonRect(id).ToQRect().isEmpty()) << id;
+    Click(window, buttons->GetButtonRect(id).ToQRect().center());
+}
+
+Peer::CJournal::Match Heard(const char* server, int id, const char* field, std::string value) {
+    return [=](const Peer::JournalEntry& e) {
+        return e.server == server && e.id == id && e.Field(field) == value;
+    };
+}
+
+TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path()));
+        RunLobby([&](CLobbyDlg& dlg) {
+            dlg.SetMsgBoxTarget(&boxes);
+            auto lastBox = [&] { return boxes.boxes.empty() ? "" : boxes.boxes.back().text; };
+            auto boxSaid = [&](const std::string& text) {
+                return WaitFor([&] { return lastBox() == text; });
+            };
+            TypeAndLogIn(dlg, "tester", "123456");
+            const long login = platform.Heard("lobby", 11001);
+            ASSERT_GE(login, 0);
+            ASSERT_TRUE(WaitFor([&] { return dlg.Text(CLobbyDlg::kGoldText).text == "52000"; }));
+            CBagDlg* bag = dlg.BagDlg();
+            ASSERT_NE(bag, nullptr);
+
+            // Twelve mails, one of them read.
+            CMailWnd* mail = dlg.MailWnd();
+            ASSERT_NE(mail, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return mail->Store().Mails().size() == 12; }));
+            EXPECT_EQ(mail->Text(CMailWnd::kCounterText).text, "邮件: 12 封 （11 封 未读）");
+
+            // The page opens the newest mail, which holds three attachments: marked read.
+            dlg.ShowPage(mail);
+            ASSERT_GE(platform.Heard(Heard("lobby", 26, "action", "2"), login), 0);
+            EXPECT_EQ(platform.Entry(platform.Heard(Heard("lobby", 26, "action", "2"), login))
+                          .Field("mailid"),
+                      "511");
+            EXPECT_EQ(mail->OpenMailId(), 511);
+            EXPECT_EQ(mail->Text(CMailWnd::kCounterText).text, "邮件: 12 封 （10 封 未读）");
+            ASSERT_TRUE(mail->Buttons()->IsButtonVisible(CMailWnd::kClaimBtn));
+            ClickButton(mail, mail->Buttons(), CMailWnd::kClaimBtn);
+            EXPECT_TRUE(boxSaid("领取附件成功，请在背包中查收"));
+            EXPECT_TRUE(WaitFor([&] { return bag->GetPropCount(200) == 4; }));
+            EXPECT_EQ(bag->GetPropCount(22), 7);
+            EXPECT_EQ(bag->GetPropCount(60), 2);
+            EXPECT_FALSE(mail->Buttons()->IsButtonVisible(CMailWnd::kClaimBtn));
+
+            // The shop: one small horn, paid from the bank with the safe password.
+            dlg.OnBtnClick(1013);
+            CShopDlg* shop = dlg.ShopDlg();
+            ASSERT_TRUE(WaitFor([&] { return shop->isVisible(); }));
+            ASSERT_FALSE(shop->CurrentList().empty());
+            const ShopGoodsCell& horn = shop->CurrentList()[0];
+            EXPECT_EQ(horn.goods.id, 1);
+            Click(shop, horn.buyButton.ToQRect().center());
+            CBuyDlg* buy = shop->BuyDlg();
+            ASSERT_TRUE(WaitFor([&] { return buy->isVisible(); }));
+            Click(buy, CBuyDlg::kPasswordRect.ToQRect().center());
+            QTest::keyClicks(buy->PasswordEdit(), "888888");
+            ClickButton(buy, buy->Buttons(), CBuyDlg::kOkBtn);
+            const long bought = platform.Heard("lobby", 110, login);
+            ASSERT_GE(bought, 0);
+            EXPECT_EQ(platform.Entry(bought).Field("digest"), "ok");
+            EXPECT_EQ(platform.Entry(bought).Field("goodsid"), "1");
+            EXPECT_TRUE(boxSaid("购买成功\n请在背包查收"));
+            EXPECT_TRUE(WaitFor([&] { return bag->GetPropCount(22) == 8; }));
+            EXPECT_TRUE(WaitFor([&] { return dlg.Text(CLobbyDlg::kBankText).text == "99900"; }));
+
+            // The gift bag came with the day's first login; its claim goes to the bank.
+            CGiftBagDlg* gift = dlg.GiftBagDlg();
+            ASSERT_NE(gift, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return gift->isVisible(); }));
+            ClickButton(gift, gift->Buttons(), CGiftBagDlg::kClaimBtn);
+            EXPECT_TRUE(boxSaid("领取5000金币成功，请在银行查收"));
+            EXPECT_TRUE(WaitFor([&] { return dlg.Text(CLobbyDlg::kBankText).text == "104900"; }));
+
+            // The allowance: a wrong code sends nothing, the right one is granted once.
+            CGetLowDlg* low = dlg.GetLowDlg();
+            dlg.OnBtnClick(1022);
+            ASSERT_TRUE(WaitFor([&] { return low->isVisible(); }));
+            std::string wrong = low->ShownCode();
+            ASSERT_FALSE(wrong.empty());
+            wrong[0] = wrong[0] == '1' ? '2' : '1';
+            QTest::keyClicks(low->CodeEdit(), QString::fromStdString(wrong));
+            ClickButton(low, low->Buttons(), CGetLowDlg::kClaimBtn);
+            EXPECT_TRUE(boxSaid("验证码错误，请重新输入！"));
+            for (int claim = 1; claim <= 2; ++claim) {
+                SCOPED_TRACE(claim);
+                if (!low->isVisible()) dlg.OnBtnClick(1022);
+                ASSERT_TRUE(WaitFor([&] { return low->isVisible(); }));
+                low->CodeEdit()->clear();
+                QTest::keyClicks(low->CodeEdit(), QString::fromStdString(low->ShownCode()));
+                ClickButton(low, low->Buttons(), CGetLowDlg::kClaimBtn);
+                EXPECT_TRUE(
+                    boxSaid(claim == 1 ? "第1次成功3000金币" : "每天领取低保次数不能超过1次"));
+            }
+            size_t allowances = 0;
+            for (const Peer::JournalEntry& e : platform.Entries()) {
+                allowances += Peer::Received("lobby", 11091)(e) ? 1 : 0;
+            }
+            EXPECT_EQ(allowances, 2u);  // the wrong code sent nothing
+            EXPECT_TRUE(WaitFor([&] { return dlg.Text(CLobbyDlg::kGoldText).text == "55000"; }));
+
+            // A card, taken once.
+            CRechargeDlg* card = dlg.RechargeDlg();
+            dlg.OnBtnClick(1023);
+            ASSERT_TRUE(WaitFor([&] { return card->isVisible(); }));
+            QTest::keyClicks(card->PasswordEdit(), "card2024");
+            QTest::keyClicks(card->CodeEdit(), QString::fromStdString(card->ShownCode()));
+            ClickButton(card, card->Buttons(), CRechargeDlg::kOkBtn);
+            EXPECT_TRUE(boxSaid("充值成功"));
+            EXPECT_GE(platform.Heard("lobby", 11120, login), 0);
+
+            // The recharge page asks the host for the page of this account.
+            dlg.OnBtnClick(1014);
+            ASSERT_TRUE(WaitFor([&] { return dlg.RechargeWnd()->isVisible(); }));
+            const long page = platform.Heard(Heard("config", 0, "path", "/recharge.html"));
+            ASSERT_GE(page, 0);
+            EXPECT_EQ(platform.Entry(page).Field("query"), "username=tester&userid=10001");
+
+            // Tasks: the tabs' badges; accepting the open one, claiming the claimable one.
+            dlg.ShowTaskDlg();
+            CTaskDlg* task = dlg.TaskDlg();
+            ASSERT_NE(task, nullptr);
+            ASSERT_TRUE(task->isVisible());
+            EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabAll), 4);
+            EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabWait), 1);
+            EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabFinish), 2);
+            CTaskListWnd* list = task->TaskList();
+            auto clickRow = [&](int id) {
+                ASSERT_EQ(list->Rows().count(id), 1u) << id;
+                const Rect r = list->Rows().at(id).buttonRect;
+                Click(list, QPoint((r.left + r.right) / 2,
+                                   (r.top + r.bottom) / 2 - list->ScrollOffset()));
+            };
+            clickRow(302);
+            const long accepted = platform.Heard(Heard("lobby", 120, "value4", "302"), login);
+            ASSERT_GE(accepted, 0);
+            EXPECT_EQ(platform.Entry(accepted).Field("value1"), "0");
+            EXPECT_TRUE(WaitFor([&] { return list->Rows().at(302).status == 1; }));
+            clickRow(304);
+            EXPECT_TRUE(boxSaid("恭喜，任务：十局达人 \n已完成,请在邮箱查收奖励"));
+            EXPECT_TRUE(WaitFor([&] { return mail->Store().Mails().size() == 13; }));
+
+            // The wheel: a spin takes a ticket, and the pointer rests on the prize (3 at 90
+            // degrees) once its timer has been stepped through the spin.
+            dlg.ShowBigWheelDlg();
+            CBigWheelDlg* wheel = dlg.BigWheelDlg();
+            ASSERT_NE(wheel, nullptr);
+            ASSERT_TRUE(wheel->isVisible());
+            const int tickets = bag->GetPropCount(200);
+            ClickButton(wheel, wheel->Buttons(), CBigWheelDlg::kStartBtn);
+            const long spun = platform.Heard("lobby", 11130, login);
+            ASSERT_GE(spun, 0);
+            ASSERT_TRUE(WaitFor([&] { return wheel->Spin().GetState() != CWheelSpin::kIdle; }));
+            for (int i = 0; i < 200 && wheel->Spin().GetState() != CWheelSpin::kFullSpeed; ++i) {
+                wheel->OnSpinTimer();
+            }
+            ASSERT_EQ(wheel->Spin().GetState(), CWheelSpin::kFullSpeed);
+            ClickButton(wheel, wheel->Buttons(), CBigWheelDlg::kStopBtn);
+            for (int i = 0; i < 1000 && wheel->Spin().GetState() != CWheelSpin::kIdle; ++i) {
+                wheel->OnSpinTimer();
+            }
+            ASSERT_EQ(wheel->Spin().GetState(), CWheelSpin::kIdle);
+            const double rest = std::fmod(std::fmod(wheel->Spin().Angle(), 360.0) + 360.0, 360.0);
+            EXPECT_NEAR(rest, 90.0, 0.05);
+            EXPECT_TRUE(boxSaid("恭喜您获得三等奖"));
+            EXPECT_GE(platform.Heard(Heard("lobby", 20, "mask", "16"), spun), 0);
+            EXPECT_TRUE(WaitFor([&] { return bag->GetPropCount(200) == tickets - 1; }));
+        });
+        EXPECT_TRUE(systemBoxes.empty());
+    });
+}
+
+}  // namespace
