@@ -99,8 +99,9 @@ void CDispatcher::NoteSend() { m_lastSendNs.store(NowNs(), std::memory_order_rel
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
     // While answers are expected (a connection that is not streaming sent lately) the
     // next packet is often a few microseconds away: look for it briefly before sleeping, which
-    // spares both threads a futex wake-up. The look shortens while it keeps finding nothing,
-    // so that it does not take the processor from the I/O thread when packets come slower.
+    // spares both threads a futex wake-up. The look shortens (to half) while it keeps finding
+    // nothing, so that it takes less of the processor from the I/O thread when packets come
+    // slower.
     const int64_t start = NowNs();
     const bool answerExpected =
         start - m_lastSendNs.load(std::memory_order_relaxed) < kAnswerExpectedNs;
@@ -117,9 +118,9 @@ void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
         return;
     }
     m_recentPackets = false;
-    const int64_t look =
-        std::min<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count(),
-                          (kSpinBeforeSleep.count() * 1000) >> std::min(m_missedLooks, 6));
+    const int64_t look = std::min<int64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count(),
+        (kSpinBeforeSleep.count() * 1000) >> std::min(m_missedLooks, kMaxLookHalvings));
     unsigned rounds = 0;
     for (;;) {
         if (m_queued.load(std::memory_order_acquire)) {

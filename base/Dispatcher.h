@@ -30,6 +30,9 @@ class CDispatcher : public CThread {
     // The longest WaitForPacket looks for a packet before it sleeps, when packets came since
     // the last wait and an answer is expected (a send on the pool within kAnswerExpectedNs).
     static constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+    // Halvings of that look while it keeps missing. Below half of it the look missed most
+    // answers of a round trip on two processors, and each miss costs two wake-ups.
+    static constexpr int kMaxLookHalvings = 1;
     static constexpr int64_t kAnswerExpectedNs = 1000000;
 
     CDispatcher();

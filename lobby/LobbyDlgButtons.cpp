@@ -180,8 +180,15 @@ void CLobbyDlg::OnBtnClick(int id) {
         case 1025:
             OpenMainLink("gamedeslink");
             break;
+        case 1021:
+            ShowTaskDlg();
+            break;
         case 1026:
-            OpenMainLink("activitylink");
+            if (m_openBigWheel != 0 && m_bigWheelDlg != nullptr) {
+                ShowBigWheelDlg();
+            } else {
+                OpenMainLink("activitylink");
+            }
             break;
         default:  // 1019, 1020 and ids outside 1001 to 1026
             break;

@@ -14,11 +14,15 @@
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/RoomRecorders.h"
 #include "room/RoomWnd.h"
+#include "room/TableWnd.h"
 #include "service/BagDlg.h"
+#include "service/BigWheelDlg.h"
 #include "service/GetLowDlg.h"
 #include "service/RechargeDlg.h"
 #include "service/ShopDlg.h"
+#include "service/TaskDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
 #include "testing/TcpPeer.h"
@@ -157,11 +161,13 @@ TEST_F(ToolButtonsTest, LinkButtonsOpenTheirAddressesAndOnlyWebOnes) {
         {1009, "http://h/service"},  {1024, "http://h/help"},
         {1025, "http://h/rules"},    {1026, "http://h/activity"},  // the wheel is switched off
     };
+    ASSERT_NE(dlg.BigWheelDlg(), nullptr);
     for (const auto& [id, url] : links) {
         opened.clear();
         Click(id);
         EXPECT_EQ(opened, std::vector<std::string>{url}) << id;
     }
+    EXPECT_FALSE(dlg.BigWheelDlg()->isVisible());
     home.Write("config.ini",
                "[main]\r\nfeedbacklink=file:///etc/passwd\r\n"
                "helplink=javascript:alert(1)\r\n");
@@ -193,7 +199,7 @@ TEST_F(ToolButtonsTest, PageButtonsShowOnePageAndWindowButtonsTheirWindows) {
 
     const std::map<int, QWidget*> windows = {
         {1005, dlg.SwitchDlg()}, {1013, dlg.ShopDlg()},     {1016, dlg.BagDlg()},
-        {1022, dlg.GetLowDlg()}, {1023, dlg.RechargeDlg()},
+        {1022, dlg.GetLowDlg()}, {1023, dlg.RechargeDlg()}, {1021, dlg.TaskDlg()},
     };
     for (const auto& [id, window] : windows) {
         ASSERT_NE(window, nullptr) << id;
@@ -204,6 +210,19 @@ TEST_F(ToolButtonsTest, PageButtonsShowOnePageAndWindowButtonsTheirWindows) {
     }
     Click(1002);
     EXPECT_TRUE(dlg.isMinimized());
+}
+
+TEST_F(ToolButtonsTest, TheActivityButtonOpensTheWheelWhileItIsSwitchedOn) {
+    home.Write("config.ini",
+               "[config]\r\nopenbigwheel=1\r\n"
+               "[main]\r\nactivitylink=http://h/activity\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    QWidget* wheel = dlg.BigWheelDlg();
+    ASSERT_NE(wheel, nullptr);
+    Click(1026);
+    EXPECT_TRUE(wheel->isVisible());
+    EXPECT_EQ(wheel->geometry().center(), dlg.geometry().center());
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(ToolButtonsTest, IdsWithoutAButtonDoNothing) {
@@ -333,6 +352,198 @@ TEST_F(ToolButtonRequests, LockAnswersBindWithTheMacAndReleaseWithout) {
     }
     PumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(Sent(MSGLSLOCKMACHINE).size(), 2u);
+}
+
+// The main window whose leave posts are recorded and kept from closing the room.
+class LeaveKeeper : public TestLobbyDlg {
+  public:
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
+        if (id != WM_LOBBY_LEAVEROOM) return TestLobbyDlg::OnMessage(id, wParam, lParam);
+        leaves.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
+    std::vector<std::pair<int, int>> leaves;
+};
+
+// Inside a table room whose game link is up: its table view shown, the game window a recorder,
+// the side panel a recorder showing the room.
+class InRoomButtons : public LobbyTest::LobbyDlgTest {
+  protected:
+    static constexpr int kRoom = 7;
+    static constexpr int kOwnTable = 2;
+
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        for (Testing::CTcpPeer* peer : {&auth, &lobby}) ASSERT_TRUE(peer->Listen());
+        home.Write("config.ini",
+                   "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n");
+        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
+                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
+                                  std::to_string(lobby.Port()) + "\r\n");
+    }
+    void TearDown() override {
+        dlg.reset();
+        LobbyDlgTest::TearDown();
+    }
+    // A new window in a new room each time.
+    void Enter(int roomtype, bool withGameWindow, int status) {
+        dlg.reset();
+        Platform::OpenSendGate();  // the last window closed it on its way out
+        boxes.boxes.clear();
+        game = std::make_unique<Testing::CTcpPeer>();
+        ASSERT_TRUE(game->Listen());
+        dlg = std::make_unique<LeaveKeeper>();
+        LeaveKeeper& dlg = *this->dlg;
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.SetMsgBoxTarget(&boxes);
+        dlg.Self().areaId = 3;
+        dlg.Self().userNumber = 1001;
+        RoomViews views;
+        views.gameViews = &factory;
+        views.sidePanel = &panel;
+        dlg.SetRoomViews(views);
+        RoomInfo room;
+        room.roomid = kRoom;
+        room.roomtype = roomtype;
+        room.tablenum = 10;
+        room.playernum = 4;
+        room.gamekey = "testgame";
+        room.roomsvrip = "127.0.0.1";
+        room.roomsvrport = game->Port();
+        ASSERT_TRUE(dlg.AddRoomInfo(kRoom, room));
+        dlg.ConnectGameSvr(kRoom);
+        ASSERT_TRUE(PumpUntil([&] {
+            const auto frames = MessagesOf(*game, 0);
+            return !frames.empty() && frames[0].type == MSGGSCLIENTENTER;
+        }));
+        dlg.setGeometry(0, 0, 1023, 737);
+        dlg.show();
+        dlg.RoomWnd()->ShowPage(CRoomWnd::kTablePage, GameClassInfo{}, room);
+        ASSERT_EQ(dlg.GetCurRoomId(), kRoom);
+        panel.room = kRoom;
+        RoomPlayerInfo self{};
+        self.areaId = 3;
+        self.userNumber = 1001;
+        self.game.status = status;
+        self.game.tableIndex = kOwnTable;
+        self.game.seatIndex = 0;
+        dlg.Rooms().OnMSGPLAYERINFOROOM(kRoom, self);
+        if (withGameWindow) {
+            dlg.OpenGameDlg(kRoom);
+            ASSERT_NE(dlg.GetGameDlg(kRoom), nullptr);
+        }
+        journal.clear();
+    }
+    void Answer(int code, int button, int param) {
+        MsgboxContext context{code, param, {}};
+        dlg->OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(button),
+                       reinterpret_cast<LPARAM>(&context));
+    }
+    std::vector<int> SentTypes() const {
+        std::vector<int> types;
+        for (const ReceivedFrame& frame : MessagesOf(*game, 0)) types.push_back(frame.type);
+        return types;
+    }
+
+    Testing::CTcpPeer auth, lobby;
+    std::unique_ptr<Testing::CTcpPeer> game;
+    RoomTest::Journal journal;
+    RoomTest::GameViewFactoryRecorder factory{journal};
+    RoomTest::SidePanelRecorder panel{journal};
+    MsgBoxRecorder boxes;
+    std::unique_ptr<LeaveKeeper> dlg;
+};
+
+TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
+    struct Case {
+        const char* name;
+        bool gameWindow;
+        int status;  // 4 playing
+        int button;
+        int askCode;  // 0 no question
+        std::vector<std::pair<int, int>> leaves;
+        int page;  // the room page's page afterwards
+    };
+    const Case cases[] = {
+        {"hall, no game window", false, 1, 1010, 0, {}, CRoomWnd::kTablePage},
+        {"matches, no game window", false, 1, 1011, 0, {}, CRoomWnd::kRoomListPage},
+        {"hall, playing", true, 4, 1010, 9, {}, CRoomWnd::kTablePage},
+        {"matches, playing", true, 4, 1011, 10, {}, CRoomWnd::kTablePage},
+        {"hall, idle", true, 1, 1010, 0, {{kRoom, 2}}, CRoomWnd::kClassPage},
+        {"matches, idle", true, 1, 1011, 0, {{kRoom, 2}}, CRoomWnd::kRoomListPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One window per case: each enters its own room.
+        ASSERT_NO_FATAL_FAILURE(Enter(1, c.gameWindow, c.status));
+        dlg->OnBtnClick(c.button);
+        PumpFor(std::chrono::milliseconds(50));
+        if (c.askCode != 0) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].code, c.askCode);
+            EXPECT_EQ(boxes.boxes[0].param, kRoom);
+            EXPECT_EQ(boxes.boxes[0].buttons, 0x81);
+            EXPECT_EQ(boxes.boxes[0].text, "您正在游戏，确定离开？\n离开游戏可能承担较多损失");
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+        EXPECT_EQ(dlg->leaves, c.leaves);
+        EXPECT_TRUE(dlg->RoomWnd()->isVisible());
+        EXPECT_EQ(dlg->RoomWnd()->CurrentPage(), c.page);
+    }
+}
+
+TEST_F(InRoomButtons, StandingUpInATableRoomKeepsTheRoomAndOtherRoomsAreLeft) {
+    ASSERT_NO_FATAL_FAILURE(Enter(2, true, 4));
+    Answer(2, CMsgbox::kCancel, kRoom);
+    PumpFor(std::chrono::milliseconds(30));
+    EXPECT_TRUE(journal.empty());
+    const size_t sent = SentTypes().size();
+    Answer(2, CMsgbox::kOk, kRoom);
+    ASSERT_TRUE(PumpUntil([&] { return SentTypes().size() > sent; }));
+    EXPECT_EQ(SentTypes()[sent], MSGPLAYERCHANGESEAT);
+    EXPECT_EQ(journal, (RoomTest::Journal{"game 7 StopMusicGroup", "game 7 PlayerLeaveGame 3:1001",
+                                          "game 7 hide"}));
+    EXPECT_TRUE(dlg->leaves.empty());
+    // The answer comes after the room has gone: no window, only the stand-up request.
+    dlg->CloseGameRoom(kRoom);
+    journal.clear();
+    Answer(2, CMsgbox::kOk, kRoom);
+    EXPECT_TRUE(journal.empty());
+    Answer(2, CMsgbox::kOk, 99);  // a room of another kind (unknown: kind 0)
+    PumpFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(dlg->leaves, (std::vector<std::pair<int, int>>{{99, 3}}));
+}
+
+TEST_F(InRoomButtons, AnInvitationIsTakenOnlyByAFreePlayerAtAnotherTable) {
+    struct Case {
+        int status, table;
+        bool sends;
+        const char* box;
+    };
+    const Case cases[] = {
+        {1, kOwnTable, false, nullptr},
+        {4, 5, false, "您正在游戏中，不能接受邀请"},
+        {1, 5, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        ASSERT_NO_FATAL_FAILURE(Enter(1, false, c.status));
+        const size_t sent = SentTypes().size();
+        Answer(12, CMsgbox::kCancel, c.table);
+        Answer(12, CMsgbox::kOk, c.table);
+        if (c.sends) {
+            ASSERT_TRUE(PumpUntil([&] { return SentTypes().size() > sent; }));
+            EXPECT_EQ(SentTypes()[sent], MSGGSACCEPTINVITE);
+        }
+        PumpFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(SentTypes().size(), sent + (c.sends ? 1 : 0));
+        ASSERT_EQ(boxes.boxes.size(), c.box != nullptr ? 1u : 0u);
+        if (c.box != nullptr) {
+            EXPECT_EQ(boxes.boxes[0].text, c.box);
+            EXPECT_EQ(boxes.boxes[0].face, 2);
+        }
+    }
 }
 
 }  // namespace

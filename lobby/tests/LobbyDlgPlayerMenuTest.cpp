@@ -3,6 +3,7 @@
 // line of its kind only while a room is shown.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <cstring>
@@ -12,12 +13,14 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/RoomRecorders.h"
+#include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
 #include "room/SpeakerDlg.h"
 #include "service/BagDlg.h"
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
+#include "skin/tests/WidgetInput.h"
 #include "testing/peer/LocalPlatform.h"
 
 namespace {
@@ -129,7 +132,17 @@ TEST_F(LobbyDlgPlayerMenu, MenuNeedsTheSidePanelAndActsOnTheRoomsPlayers) {
         [&] { return dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).game.tableIndex == 0; }));
     boxes.boxes.clear();
     const size_t before = platform.Journal().Count();
-    Menu(dlg, kBot, 6);
+    // Through the panel's list and the lobby's menu: a right click on the bot, then its
+    // only row (the user is no VIP).
+    CPlayerListWnd* list = panel->PlayerList();
+    list->Order();
+    SkinTest::Release(list, list->RowRect(kBot).center(), Qt::RightButton);
+    CMenuDlg* menu = dlg.MenuDlg();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->Rows().size(), 1u);
+    EXPECT_EQ(menu->Rows()[0].text, "邀请游戏");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->Rows()[0].rect.ToQRect().center());
     auto act = Received(13110, before);
     ASSERT_TRUE(act);
     EXPECT_EQ(act->Field("action"), "3");
@@ -186,6 +199,23 @@ TEST_F(LobbyDlgPlayerMenu, OwnRowIsPinnedFirstFromTheLogin) {
     ASSERT_NO_FATAL_FAILURE(Start(dlg));
     EXPECT_EQ(dlg.RoomRightWnd()->PlayerList()->PinnedKey(), dlg.Self().UserId());
     EXPECT_NE(dlg.Self().UserId(), 0);
+    dlg.OnDestroy();
+}
+
+TEST_F(LobbyDlgPlayerMenu, FaceGoesIntoTheChatLineOnlyWhileItIsShown) {
+    MenuLobbyDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    CInputDlg* line = dlg.InputDlg();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->isHidden());
+    dlg.OnMessage(WM_LOBBY_FACE, 12, 0);
+    EXPECT_EQ(line->Edit()->text().toStdString(), "");
+    EXPECT_TRUE(line->isHidden()) << "a face does not open the lobby's line";
+    line->show();
+    line->Edit()->setText("hi");
+    dlg.OnMessage(WM_LOBBY_FACE, 12, 0);
+    dlg.OnMessage(WM_LOBBY_FACE, 3, 0);
+    EXPECT_EQ(line->Edit()->text().toStdString(), "hi[:12][:3]");
     dlg.OnDestroy();
 }
 

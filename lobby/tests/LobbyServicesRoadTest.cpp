@@ -1,7 +1,7 @@
 // The services' road end to end: the local platform as a process of its own, the lobby through
 // the entry its main calls, offscreen; mail, shop and bag, gift bag, allowance, card and the
-// recharge page, each step checked in the platform's journal and in the windows. The main
-// window's tool buttons are not laid out yet: their clicks go to its OnBtnClick.
+// recharge page, tasks and the lucky wheel, each step checked in the platform's journal and in
+// the windows.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -69,15 +69,20 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             ASSERT_NE(mail, nullptr);
             ASSERT_TRUE(WaitFor([&] { return mail->Store().Mails().size() == 12; }));
             EXPECT_EQ(mail->Text(CMailWnd::kCounterText).text, "邮件: 12 封 （11 封 未读）");
+            ASSERT_NE(dlg.ButtonGroup(), nullptr);
+            EXPECT_EQ(dlg.ButtonGroup()->GetButtonNumber(1015), 11);
 
-            // The page opens the newest mail, which holds three attachments: marked read.
-            dlg.ShowPage(mail);
+            // The mail button opens the page on the newest mail, which holds three
+            // attachments: marked read.
+            ClickButton(&dlg, dlg.ButtonGroup(), 1015);
+            ASSERT_TRUE(WaitFor([&] { return mail->isVisible(); }));
             ASSERT_GE(platform.Heard(Heard("lobby", 26, "action", "2"), login), 0);
             EXPECT_EQ(platform.Entry(platform.Heard(Heard("lobby", 26, "action", "2"), login))
                           .Field("mailid"),
                       "511");
             EXPECT_EQ(mail->OpenMailId(), 511);
             EXPECT_EQ(mail->Text(CMailWnd::kCounterText).text, "邮件: 12 封 （10 封 未读）");
+            EXPECT_EQ(dlg.ButtonGroup()->GetButtonNumber(1015), 10);
             ASSERT_TRUE(mail->Buttons()->IsButtonVisible(CMailWnd::kClaimBtn));
             ClickButton(mail, mail->Buttons(), CMailWnd::kClaimBtn);
             EXPECT_TRUE(boxSaid("领取附件成功，请在背包中查收"));
@@ -87,7 +92,7 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             EXPECT_FALSE(mail->Buttons()->IsButtonVisible(CMailWnd::kClaimBtn));
 
             // The shop: one small horn, paid from the bank with the safe password.
-            dlg.OnBtnClick(1013);
+            ClickButton(&dlg, dlg.ButtonGroup(), 1013);
             CShopDlg* shop = dlg.ShopDlg();
             ASSERT_TRUE(WaitFor([&] { return shop->isVisible(); }));
             ASSERT_FALSE(shop->CurrentList().empty());
@@ -117,7 +122,7 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
 
             // The allowance: a wrong code sends nothing, the right one is granted once.
             CGetLowDlg* low = dlg.GetLowDlg();
-            dlg.OnBtnClick(1022);
+            ClickButton(&dlg, dlg.ButtonGroup(), 1022);
             ASSERT_TRUE(WaitFor([&] { return low->isVisible(); }));
             std::string wrong = low->ShownCode();
             ASSERT_FALSE(wrong.empty());
@@ -127,7 +132,7 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             EXPECT_TRUE(boxSaid("验证码错误，请重新输入！"));
             for (int claim = 1; claim <= 2; ++claim) {
                 SCOPED_TRACE(claim);
-                if (!low->isVisible()) dlg.OnBtnClick(1022);
+                if (!low->isVisible()) ClickButton(&dlg, dlg.ButtonGroup(), 1022);
                 ASSERT_TRUE(WaitFor([&] { return low->isVisible(); }));
                 low->CodeEdit()->clear();
                 QTest::keyClicks(low->CodeEdit(), QString::fromStdString(low->ShownCode()));
@@ -144,7 +149,7 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
 
             // A card, taken once.
             CRechargeDlg* card = dlg.RechargeDlg();
-            dlg.OnBtnClick(1023);
+            ClickButton(&dlg, dlg.ButtonGroup(), 1023);
             ASSERT_TRUE(WaitFor([&] { return card->isVisible(); }));
             QTest::keyClicks(card->PasswordEdit(), "card2024");
             QTest::keyClicks(card->CodeEdit(), QString::fromStdString(card->ShownCode()));
@@ -153,7 +158,7 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             EXPECT_GE(platform.Heard("lobby", 11120, login), 0);
 
             // The recharge page asks the host for the page of this account.
-            dlg.OnBtnClick(1014);
+            ClickButton(&dlg, dlg.ButtonGroup(), 1014);
             ASSERT_TRUE(WaitFor([&] { return dlg.RechargeWnd()->isVisible(); }));
             const long page = platform.Heard(Heard("config", 0, "path", "/recharge.html"));
             ASSERT_GE(page, 0);

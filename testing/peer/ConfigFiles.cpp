@@ -1,5 +1,7 @@
 #include "testing/peer/ConfigFiles.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +104,8 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::string Address(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
+
+bool WriteMatchBanners(const std::filesystem::path& base, const World& w);
 
 }  // namespace
 
@@ -230,6 +234,44 @@ std::string PropConfigLua(const World& w) {
     return out;
 }
 
+std::string SolidPng(int width, int height, uint8_t red, uint8_t green, uint8_t blue) {
+    auto be32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+    };
+    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        be32(out, static_cast<uint32_t>(data.size()));
+        const std::string typed = std::string(type, 4) + data;
+        out += typed;
+        be32(out, static_cast<uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+    };
+    std::string header;
+    be32(header, static_cast<uint32_t>(width));
+    be32(header, static_cast<uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
+    std::string rows;
+    for (int y = 0; y < height; ++y) {
+        rows += '\0';  // no filter
+        for (int x = 0; x < width; ++x) {
+            rows += static_cast<char>(red);
+            rows += static_cast<char>(green);
+            rows += static_cast<char>(blue);
+        }
+    }
+    uLongf packedSize = compressBound(rows.size());
+    std::string packed(packedSize, '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                 reinterpret_cast<const Bytef*>(rows.data()), rows.size()) != Z_OK) {
+        return {};
+    }
+    packed.resize(packedSize);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
 std::string ServicePage(const std::string& title) {
     return Utf8ToAnsi("<html><head><meta charset=\"gbk\"><title>" + title +
                       "</title></head><body><h3>" + title + "</h3></body></html>\r\n");
@@ -267,6 +309,25 @@ bool WriteVersionCombineZip(const World& w, const std::string& path) {
     return zip.Close();
 }
 
+namespace {
+
+// A banner per match item under matchdsplink ("match/<item id>.png").
+bool WriteMatchBanners(const std::filesystem::path& base, const World& w) {
+    for (const GameClass& c : w.classes) {
+        for (const Room& r : c.rooms) {
+            if (r.roomType != 0) continue;
+            const std::string png = SolidPng(300, 200, 236, 180, 36);
+            if (png.empty() ||
+                !WriteFile(base / "match" / (std::to_string(r.itemId) + ".png"), png)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WriteHostFiles(const std::string& root, const World& w, const Endpoints& e) {
     const std::filesystem::path base(root);
     return WriteFile(base / "config.ini", ConfigIni(w, e)) &&
@@ -276,7 +337,8 @@ bool WriteHostFiles(const std::string& root, const World& w, const Endpoints& e)
            WriteFile(base / "shop.lua", ShopLua(w)) && WriteFile(base / "task.lua", TaskLua(w)) &&
            WriteFile(base / kServicePages[0], ServicePage("充值中心")) &&
            WriteFile(base / kServicePages[1], ServicePage("新手礼包")) &&
-           WriteFile(base / kServicePages[2], ServicePage("低保说明"));
+           WriteFile(base / kServicePages[2], ServicePage("低保说明")) &&
+           WriteMatchBanners(base, w);
 }
 
 bool WriteHome(const std::string& dir, const World& w, const Endpoints& e) {

@@ -31,6 +31,8 @@ std::string VersionCombineXml(const World& world);
 std::string VersionsDat(const World& world);
 // The item catalogue prop/config.lua of a program directory.
 std::string PropConfigLua(const World& world);
+// A PNG of one colour, width x height, RGB.
+std::string SolidPng(int width, int height, uint8_t red, uint8_t green, uint8_t blue);
 // The page of a service on the host: a small GBK HTML page with its title.
 std::string ServicePage(const std::string& title);
 // The catalogue's zip, holding versioncombine.xml.
@@ -41,7 +43,8 @@ inline constexpr const char* kHostFiles[] = {
     "config.ini", "svr.ini", "gamelist.lua", "Update/versioncombine.zip", "shop.lua", "task.lua"};
 // The pages of the recharge page, the gift bag and the allowance dialog under the host's root.
 inline constexpr const char* kServicePages[] = {"recharge.html", "giftbag.html", "getlow.html"};
-// Writes the six files and the service pages under root; false when one cannot be written.
+// Writes the six files, the service pages and each match item's banner (match/<item>.png)
+// under root; false when one cannot be written.
 bool WriteHostFiles(const std::string& root, const World& world, const Endpoints& endpoints);
 // Writes <dir>/config.ini, <dir>/config/versions.dat and <dir>/prop/config.lua, making the
 // folders.

@@ -3,14 +3,17 @@
 // with its readers; and the bodies they bring against tables written from the field lists.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/LobbyBodies.h"
+#include "testing/TempDir.h"
 #include "testing/Wire.h"
 #include "testing/peer/AnswerBodies.h"
+#include "testing/peer/ConfigFiles.h"
 #include "testing/peer/tests/PlatformFixture.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -135,6 +138,19 @@ TEST(ServiceBodies, ItemChangeAndMailsFiveToABody) {
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     a.mails.clear();
     EXPECT_EQ(Peer::MailListBodies(1, a).size(), 1u);  // an empty list still goes out
+}
+
+// The host holds each match item's banner under matchdsplink, a picture the lobby can draw.
+TEST(ServiceFiles, TheMatchBannerIsAPicture) {
+    testdir::TempDir dir;
+    const Peer::Endpoints endpoints{"http://127.0.0.1:1/", 2, 3, 4, 5};
+    ASSERT_TRUE(Peer::WriteHostFiles(dir.path(), Peer::DefaultWorld(), endpoints));
+    const QImage banner(QString::fromStdString(dir / "match/7.png"));
+    ASSERT_FALSE(banner.isNull());
+    EXPECT_EQ(banner.size(), QSize(300, 200));
+    EXPECT_EQ(banner.pixelColor(150, 100), QColor(236, 180, 36));
+    EXPECT_TRUE(QImage::fromData(QByteArray::fromStdString(Peer::SolidPng(3, 2, 1, 2, 3))).size() ==
+                QSize(3, 2));
 }
 
 TEST_F(PlatformServices, MailClaimsTakeTheAttachmentsOnce) {
