@@ -1,5 +1,4 @@
 // The lobby's own chat line and the items used from the bag.
-#include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyPropUse.h"
 #include "room/RoomRightWnd.h"
