@@ -1,7 +1,10 @@
 // The lobby's own chat line and the items used from the bag.
-#include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyPropUse.h"
+#include "room/RoomRightWnd.h"
+#include "room/SpeakerDlg.h"
+#include "service/BagDlg.h"
+#include "util/ResourceCache.h"
 
 namespace {
 
@@ -22,9 +25,12 @@ void CLobbyDlg::OnChatInput(const std::string& text, int kind) {
     }
     const int roomId = IsInRoom() ? GetCurRoomId() : 0;
     if (const int wait = m_lobbyChatGate.Pass(m_chatInterval)) {
-        // The waiting line belongs in the room side panel's chat view; without the panel the
-        // line is only dropped.
-        LogFormat(LOG_DEBUG, "CLobbyDlg::OnChatInput %d seconds to wait", wait);
+        if (m_roomRightWnd && m_roomRightWnd->HasChatView()) {
+            const std::string line = QString::fromUtf8(kChatWaitFormat)
+                                         .replace("%d", QString::number(wait))
+                                         .toStdString();
+            m_roomRightWnd->AppendChat(line, GetChannelColor(kChatWaitChannel));
+        }
         return;
     }
     const int64_t userId = m_self.UserId();
@@ -46,8 +52,11 @@ void CLobbyDlg::OnUseProp(int itemId) {
             return;
         case LobbyPropUse::kBigSpeaker:
         case LobbyPropUse::kSmallSpeaker:
-            // The speaker dialog opens here once it exists.
-            LogFormat(LOG_INFO, "CLobbyDlg::OnUseProp %d: no speaker dialog", itemId);
+            // The horn's editor, with the count of that horn in the bag.
+            if (m_speakerDlg) {
+                const int owned = m_bagDlg ? m_bagDlg->GetPropCount(itemId) : 0;
+                m_speakerDlg->Open(itemId == 21 ? 3 : 4, owned);
+            }
             return;
         case LobbyPropUse::kRoomUse:
             RequestRoomUseProp(GetCurRoomId(), itemId, m_self.areaId, m_self.userNumber);

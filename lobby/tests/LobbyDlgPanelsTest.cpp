@@ -15,11 +15,14 @@
 #include "lobby/tests/NetSupport.h"
 #include "room/FaceDlg.h"
 #include "room/InputDlg.h"
+#include "room/RoomRightWnd.h"
 #include "room/RoomWnd.h"
+#include "room/SpeakerDlg.h"
 #include "service/BagDlg.h"
 #include "skin/Displayed.h"
 #include "skin/HtmlView.h"
 #include "skin/MenuDlg.h"
+#include "skin/RichEditCtrlEx.h"
 #include "testing/HttpHost.h"
 #include "testing/TcpPeer.h"
 
@@ -316,6 +319,11 @@ TEST_F(LobbyDlgPanels, ChatLineGoesToTheTableRoomWithinItsLimitAndInterval) {
     Say(dlg, "早了");
     now += 1;
     Say(dlg, "还早");
+    // The waiting lines go to the room side panel's chat view.
+    ASSERT_NE(dlg.RoomRightWnd(), nullptr);
+    const QString shown = dlg.RoomRightWnd()->ChatView()->toPlainText();
+    EXPECT_TRUE(shown.contains("请先休息一会吧，2秒后再试^_^")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("请先休息一会吧，1秒后再试^_^")) << shown.toStdString();
     now += 1;
     Say(dlg, "到了");
     got = Nth(game, MSGGSCHAT, 2);
@@ -345,8 +353,13 @@ TEST_F(LobbyDlgPanels, BagItemsAnswerOrGoToTheirServer) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->body, ItemBody(60));
 
-    // In the table view: 5 still answers, 30 goes to the room's game server.
+    // In the table view: 5 still answers, 30 goes to the room's game server, 21 opens the big
+    // horn's editor with the bag's count.
     ASSERT_NO_FATAL_FAILURE(ShowTable(dlg));
+    use(21);
+    ASSERT_NE(dlg.SpeakerDlg(), nullptr);
+    EXPECT_TRUE(dlg.SpeakerDlg()->isVisible());
+    EXPECT_EQ(dlg.SpeakerDlg()->Kind(), 3);
     use(5);
     EXPECT_EQ(boxes.boxes.size(), 3u);
     use(30);
