@@ -37,10 +37,7 @@ void CBankPage::BuildControls(const std::string& skinFolder) {
     ReadColours();
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& button : m_layout.buttons) {
-        m_btnGroup->AddButton(button.id, skinFolder + button.strip, button.x, button.y,
-                              button.visible, BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, m_layout.buttons);
     for (const EditPlace& place : m_layout.edits) {
         auto* edit = new QLineEdit(this);
         edit->setGeometry(place.rect.ToQRect());
@@ -63,11 +60,7 @@ void CBankPage::ReloadSkin(const std::string& skinFolder) {
     ReadColours();
     ApplyEditColours();
     if (m_background) m_background = SkinLoadImage(skinFolder + m_layout.background);
-    if (m_btnGroup) {
-        for (const ButtonPlace& button : m_layout.buttons) {
-            m_btnGroup->SetButtonImage(button.id, skinFolder + button.strip);
-        }
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, m_layout.buttons);
     update();
 }
 

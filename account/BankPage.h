@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "account/BankChecks.h"
+#include "skin/IBtnGroup.h"
 #include "skin/SkinWindow.h"
 #include "util/Color.h"
 #include "util/Rect.h"
@@ -20,12 +21,6 @@ class QLineEdit;
 
 class CBankPage : public CSkinWindow<QWidget> {
   public:
-    struct ButtonPlace {
-        int id;
-        const char* strip;  // relative to the skin folder
-        int x, y;
-        bool visible = true;
-    };
     struct EditPlace {
         int id;  // the control id
         Rect rect;

@@ -20,7 +20,6 @@
 
 namespace {
 
-using ButtonPlace = CBankPage::ButtonPlace;
 // In the order they are added.
 constexpr ButtonPlace kButtons[] = {
     {CBankWnd::kBackBtn, "..\\common\\btn_back.png", 470, 12, true},
@@ -89,10 +88,7 @@ void CBankWnd::BuildControls(const std::string& skinFolder) {
 void CBankWnd::CreateButtons() {
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& button : kButtons) {
-        m_btnGroup->AddButton(button.id, m_skinFolder + button.strip, button.x, button.y,
-                              button.visible, BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, m_skinFolder, kButtons);
     m_btnGroup->SetButtonState(kTakeOutBtn, BTN_DISABLED);
 }
 
@@ -117,11 +113,7 @@ void CBankWnd::ReloadSkin(const std::string& skinFolder) {
     ReadTextColour();
     for (TipTextItem& item : m_values) item.colour = m_textColour;
     if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // the size stays
-    if (m_btnGroup) {
-        for (const ButtonPlace& button : kButtons) {
-            m_btnGroup->SetButtonImage(button.id, skinFolder + button.strip);
-        }
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     for (CBankPage* page : m_pages) {
         if (page != nullptr) page->ReloadSkin(skinFolder);
     }

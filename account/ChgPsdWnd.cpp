@@ -18,11 +18,6 @@ constexpr char kSection[] = "changepsd";
 constexpr int kEditPointSize = 120;  // tenths of a point
 constexpr int kEditLimit = 16;
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-};
 constexpr ButtonPlace kButtons[] = {
     {CChgPsdWnd::kOkBtn, "btn_ok.png", 159, 245},
     {CChgPsdWnd::kResetBtn, "btn_reset.png", 346, 245},
@@ -43,10 +38,7 @@ void CChgPsdWnd::BuildControls(const std::string& skinFolder) {
     LoadBackground(skinFolder + kBackground);
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& button : kButtons) {
-        m_btnGroup->AddButton(button.id, skinFolder + button.strip, button.x, button.y, true,
-                              BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, kButtons);
     for (size_t i = 0; i < kEditCount; ++i) {
         auto* edit = new QLineEdit(this);
         edit->setGeometry(kEditRects[i].ToQRect());
@@ -63,11 +55,7 @@ void CChgPsdWnd::BuildControls(const std::string& skinFolder) {
 void CChgPsdWnd::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (m_background) m_background = SkinLoadImage(skinFolder + kBackground);
-    if (m_btnGroup) {
-        for (const ButtonPlace& button : kButtons) {
-            m_btnGroup->SetButtonImage(button.id, skinFolder + button.strip);
-        }
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     ReadColours();
     ApplyColours();
     update();

@@ -34,12 +34,6 @@ SkinVariant LoginVariant() {
     return variant;
 }
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-    bool visible;
-};
 // In the order they are added.
 constexpr ButtonPlace kButtons[] = {
     {CLoginDlg::kCloseBtn, "..\\common\\btn_cls.png", 456, 3, true},
@@ -125,10 +119,7 @@ void CLoginDlg::BuildControls(const std::string& skinFolder) {
     // 7.
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& button : kButtons) {
-        m_btnGroup->AddButton(button.id, skinFolder + button.strip, button.x, button.y,
-                              button.visible, BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, kButtons);
     // 8.
     m_userNameDlg = new CUserNameDlg(this, this);
     m_userNameDlg->BuildControls(skinFolder);
@@ -152,11 +143,7 @@ void CLoginDlg::ReloadSkin(const std::string& skinFolder) {
     ApplyEditColours();
     m_findLink.colour = m_textColour;
     if (m_checkGroup) m_checkGroup->SetSkin(skinFolder + "check.png", m_textColour);
-    if (m_btnGroup) {
-        for (const ButtonPlace& button : kButtons) {
-            m_btnGroup->SetButtonImage(button.id, skinFolder + button.strip);
-        }
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     if (m_userNameDlg) m_userNameDlg->ReloadSkin(skinFolder);
     if (m_advertView) m_advertView->Navigate(AdvertLink());
     update();

@@ -23,11 +23,6 @@ constexpr char kItemFont[] = "宋体,15,0";
 constexpr int kBadgeColumns = 3;
 constexpr int kBadgeRows = 2;
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-};
 constexpr ButtonPlace kButtons[] = {
     {CPlayerBaseDataWnd::kModifyBtn, "btn_modify.png", 65, 155},
     {CPlayerBaseDataWnd::kOkBtn, "btn_ok.png", 159, 245},
@@ -66,10 +61,7 @@ void CPlayerBaseDataWnd::BuildControls(const std::string& skinFolder) {
     // 3.
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& button : kButtons) {
-        m_btnGroup->AddButton(button.id, skinFolder + button.strip, button.x, button.y, true,
-                              BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, kButtons);
     // 4.
     for (size_t i = 0; i < m_items.size(); ++i) {
         TipTextItem& item = m_items[i];
@@ -100,11 +92,7 @@ void CPlayerBaseDataWnd::ReloadSkin(const std::string& skinFolder) {
     COLORREF chooserBackground = 0;
     COLORREF chooserBorder = 0;
     ReadColours(chooserBackground, chooserBorder);
-    if (m_btnGroup) {
-        for (const ButtonPlace& button : kButtons) {
-            m_btnGroup->SetButtonImage(button.id, skinFolder + button.strip);
-        }
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     for (TipTextItem& item : m_items) item.colour = m_textColour;
     if (m_chooser != nullptr) {
         m_chooser->ReloadSkin(skinFolder + "..\\common\\", chooserBackground, chooserBorder);

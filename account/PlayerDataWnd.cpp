@@ -15,11 +15,6 @@
 
 namespace {
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-};
 // In the order they are added.
 constexpr ButtonPlace kButtons[] = {
     {CPlayerDataWnd::kBaseDataTab, "btn_basedata.png", 29, 38},
@@ -48,10 +43,7 @@ void CPlayerDataWnd::BuildControls(const std::string& skinFolder) {
 void CPlayerDataWnd::CreateButtons() {
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& button : kButtons) {
-        m_btnGroup->AddButton(button.id, m_skinFolder + button.strip, button.x, button.y, true,
-                              BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, m_skinFolder, kButtons);
     m_btnGroup->SetButtonState(kBaseDataTab, BTN_DISABLED);
 }
 
@@ -73,11 +65,7 @@ void CPlayerDataWnd::CreatePages() {
 void CPlayerDataWnd::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     m_background = SkinLoadImage(skinFolder + "bkg.png");  // the size stays
-    if (m_btnGroup) {
-        for (const ButtonPlace& button : kButtons) {
-            m_btnGroup->SetButtonImage(button.id, skinFolder + button.strip);
-        }
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     if (m_baseDataWnd != nullptr) m_baseDataWnd->ReloadSkin(skinFolder);
     if (m_chgPsdWnd != nullptr) m_chgPsdWnd->ReloadSkin(skinFolder);
     update();

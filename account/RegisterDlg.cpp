@@ -33,11 +33,6 @@ SkinVariant RegisterVariant() {
     return variant;
 }
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-};
 constexpr ButtonPlace kButtons[] = {
     {CRegisterDlg::kCloseBtn, "..\\common\\btn_cls.png", 515, 10},
     {CRegisterDlg::kRegisterBtn, "btn_register.png", 95, 425},
@@ -95,10 +90,7 @@ void CRegisterDlg::BuildControls(const std::string& skinFolder) {
     // 2.
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& button : kButtons) {
-        m_btnGroup->AddButton(button.id, skinFolder + button.strip, button.x, button.y, true,
-                              BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, kButtons);
     // 3. In tab order.
     m_accountEdit = MakeEdit(this, kAccountRect, 20, false);
     m_passwordEdit = MakeEdit(this, kPasswordRect, 16, true);
@@ -135,11 +127,7 @@ void CRegisterDlg::BuildControls(const std::string& skinFolder) {
 void CRegisterDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // the size stays
-    if (m_btnGroup) {
-        for (const ButtonPlace& button : kButtons) {
-            m_btnGroup->SetButtonImage(button.id, skinFolder + button.strip);
-        }
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     ReadColours();
     ApplyEditColours();
     if (m_checkGroup) m_checkGroup->SetSkin(skinFolder + kCheckImage, m_textColour);

@@ -21,10 +21,10 @@ std::unique_ptr<CRoomWnd2D> MakeField() {
     field->BuildControls(GetExeDir() + "resource\\", 4, colours, "宋体,12,0", "宋体,13,0",
                          "宋体,12,0");
     field->resize(541, 477);
-    field->Init(100, 2, 1, 4);
+    field->Init(100, 2, 1, 3);
     field->LoadTableSkin("testgame");
     for (int table = 0; table < 100; ++table) {
-        for (int seat = 0; seat < 3; ++seat) {
+        for (int seat = 0; seat < 2; ++seat) {
             const int64_t id = 1000 + table * 4 + seat;
             field->SeatPlayer(id, "玩家" + std::to_string(id), seat, seat == 1, 0, false, table,
                               seat);
@@ -46,7 +46,7 @@ void BM_SeatChangeRedrawsTwoTables(benchmark::State& state) {
     bool second = false;
     for (auto _ : state) {
         second = !second;
-        field->SeatPlayer(7, "走动的玩家", 2, false, 3, true, second ? 1 : 0, 3);
+        field->SeatPlayer(7, "走动的玩家", 2, false, 3, true, second ? 1 : 0, 2);
         field->render(&target);
         benchmark::ClobberMemory();
     }
@@ -63,7 +63,7 @@ void BM_SeatChangeRendersTheWholeField(benchmark::State& state) {
     bool second = false;
     for (auto _ : state) {
         second = !second;
-        field->SeatPlayer(7, "走动的玩家", 2, false, 3, false, second ? 1 : 0, 3);
+        field->SeatPlayer(7, "走动的玩家", 2, false, 3, false, second ? 1 : 0, 2);
         field->Rebuild();
         field->render(&target);
         benchmark::ClobberMemory();

@@ -2,6 +2,7 @@
 
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
+#include "service/MatchWnd.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
 #include "util/PlayerTitle.h"
@@ -103,9 +104,15 @@ void CGameDlgView::AddColoredLine(int channel, const std::string& text) {
     }
 }
 
-void CGameDlgView::SetMatchPanel(const std::string& /*title*/,
-                                 const std::array<std::string, 3>& /*lines*/) {
-    // The match panel (CMatchWnd) does not exist yet.
+void CGameDlgView::SetMatchPanel(const std::string& title,
+                                 const std::array<std::string, 3>& lines) {
+    CGameChatDlg* pane = m_dlg->ChatPane();
+    CMatchWnd* panel = pane != nullptr ? pane->MatchPanel() : nullptr;
+    if (panel == nullptr) return;
+    panel->SetTitle(title);
+    panel->SetLine1(lines[0]);
+    panel->SetLine2(lines[1]);
+    panel->SetLine3(lines[2]);
 }
 
 void CGameDlgView::ShowGameWindow() { m_dlg->show(); }

@@ -18,10 +18,14 @@
 #include "lobby/MsgboxPool.h"
 #include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
+#include "room/FaceDlg.h"
+#include "room/InputDlg.h"
 #include "room/PsdDlg.h"
 #include "service/BagDlg.h"
 #include "service/DownFile.h"
 #include "service/ShopDlg.h"
+#include "skin/Displayed.h"
+#include "skin/MenuDlg.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
@@ -171,6 +175,16 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
         case WM_LOBBY_UPDATEPACKAGE:
             if (wParam != 0) OnUpdatePackage(reinterpret_cast<const char*>(wParam));
             return 0;
+        case WM_LOBBY_CHATINPUT:
+            // The chat line hands its text (UTF-8) during the send.
+            if (wParam != 0) {
+                OnChatInput(*reinterpret_cast<const std::string*>(wParam),
+                            static_cast<int>(lParam));
+            }
+            return 0;
+        case WM_LOBBY_USEPROP:
+            OnUseProp(static_cast<int>(wParam));
+            return 0;
         case WM_LOBBY_SEATPSD:
             if (wParam != 0) OnSeatPsd(*reinterpret_cast<const SeatRequest*>(wParam));
             return 0;
@@ -179,6 +193,9 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LOBBY_ROOMINFO:
             OnRoomInfo();
+            return 0;
+        case WM_LOBBY_DOWNFILEDONE:
+            OnDownFileDone(wParam, lParam);
             return 0;
         case WM_LOBBY_CONNECTDONE:
             if (m_net && lParam != 0) {

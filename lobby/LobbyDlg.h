@@ -19,6 +19,9 @@
 //   LobbyDlgShop.cpp      the buttons of the shop and the bag
 //   LobbyDlgRooms.cpp     the rooms: the room state (CRoomState) and what it asks of this
 //                         window, the room messages' handlers, the rooms' requests
+//   LobbyDlgPanels.cpp    the web panels, the chat line, the player menu, the face picker and
+//                         the notice line: their creators and skin switches
+//   LobbyDlgChat.cpp      the lobby chat line's lines and the items used from the bag
 // Concerns still to come add their own file and member group: requests and their results, user
 // messages and message-box answers, tool buttons. Rules of their own
 // (stores, tables of results) go into plain classes that the window holds. A sub-window that
@@ -34,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,8 @@
 #include "lobby/WordFilter.h"
 #include "lobby/protocol/LobbyBodies.h"
 #include "platform/WindowMessage.h"
+#include "service/MatchListOwner.h"
+#include "room/GameChatRules.h"
 #include "skin/SkinWindow.h"
 #include "update/IRefreshkitListener.h"
 
@@ -60,6 +66,7 @@ class CMsgboxPool;
 class CNetMsgDispatcher;
 class CDownFile;
 struct DownFileTask;
+class CMatchListWnd;
 struct NetOptions;
 class CTextTipDlg;
 class CWaitDlg;
@@ -257,6 +264,19 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void AddDownTask(const DownFileTask& task);
     // Shutdown, after the send gate closed: the thread stopped, its transfer given up.
     void StopDownFile();
+    // WM_LOBBY_DOWNFILEDONE: a stored banner is shown when the match page lists its item.
+    void OnDownFileDone(WPARAM wParam, LPARAM lParam);
+    // [config] "matchdsplink" of the program directory's config.ini, read by InitDownFile.
+    const std::string& MatchDspLink() const { return m_matchDspLink; }
+
+    // ---- the match list (LobbyDlgMatches.cpp) ----
+    // What the room page's match list asks of this window.
+    IMatchListOwner* MatchListOwner();
+    // The room page's match list; null without it.
+    CMatchListWnd* MatchListPage() const;
+    // A match's sign-up request is on its way (its answer ends the wait, as does the loss of
+    // the sign-up link): no second request goes for it meanwhile.
+    bool IsMatchIOPending(int roomId) const { return m_matchIoPending.count(roomId) != 0; }
 
     // ---- network (LobbyDlgNet.cpp) ----
     // Start-up: the link pool and registry from config.ini; the connector and the
@@ -532,7 +552,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Buttons 1021 and 1026: the windows shown centred on this one (the wheel only while
     // "openbigwheel" is not 0).
     void ShowTaskDlg();
-    void ShowBigWheelDlg();
+    bool ShowBigWheelDlg();  // false: not opened by the configuration, or no wheel
     // The player data page, from its creator to OnDestroy; null otherwise.
     CPlayerDataWnd* PlayerDataWnd() const { return m_playerDataWnd.get(); }
     // What the player data page shows of the base record and the values (LobbyDlgPlayerData.cpp):
@@ -562,6 +582,22 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The question codes of the hall and match buttons while in a room.
     static constexpr int kAskLeaveToHall = 9;
     static constexpr int kAskLeaveToMatches = 10;
+    // ---- the web panels, chat line, player menu, face picker and notice line
+    //      (LobbyDlgPanels.cpp); the lobby's chat lines and items (LobbyDlgChat.cpp) ----
+    enum WebPanel : int { kTopPanel, kRightPanel, kNoticePanel, kWebPanelCount };
+    // Null before their creators and after OnDestroy.
+    HtmlViewNoScroll* WebPanelView(int which) const;
+    CInputDlg* InputDlg() const { return m_inputDlg.get(); }
+    CMenuDlg* MenuDlg() const { return m_menuDlg.get(); }
+    CFaceDlg* FaceDlg() const { return m_faceDlg.get(); }
+    CDisplayed* NoticeBar() const { return m_noticeBar.get(); }
+    // WM_LOBBY_CHATINPUT from the lobby's chat line: at most 60 GBK bytes, one line per chat
+    // interval, sent to the room of the table view shown (0 without one).
+    void OnChatInput(const std::string& text, int kind);
+    // WM_LOBBY_USEPROP: an item double-clicked in the bag.
+    void OnUseProp(int itemId);
+    // Whole seconds of a monotonic clock, for the chat interval (MonotonicSeconds by default).
+    void SetChatClock(std::function<uint32_t()> seconds);
 
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
@@ -612,6 +648,17 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void CreateLoginDlg();
     void CreateTextTipDlg();
     void CreateMsgboxes();
+    void CreateLinks();      // LobbyDlgPanels.cpp
+    void CreateInputDlg();   // LobbyDlgPanels.cpp
+    void CreateMenuDlg();    // LobbyDlgPanels.cpp
+    void CreateFaceDlg();    // LobbyDlgPanels.cpp
+    void CreateNoticeBar();  // LobbyDlgPanels.cpp
+    // ApplySkin's steps for them: the panels' addresses (5), chat line, menu and faces (9),
+    // the notice line's colours (11).
+    void NavigateWebPanels();
+    void ReloadChatSkins(const std::string& skinFolder);
+    void ReloadNoticeSkin(const std::string& skinFolder);
+    void DestroyPanels();
     void CreateRoomWnd();  // LobbyDlgRoom.cpp
     void CreateRegisterDlg();  // LobbyDlgSignUp.cpp
     void CreateSwitchDlg();    // LobbyDlgSignUp.cpp
@@ -713,9 +760,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CLoginDlg> m_loginDlg;  // a child, freed by OnDestroy with the caches
     std::unique_ptr<CRegisterDlg> m_registerDlg;  // a child, freed by OnDestroy with the caches
     CPsdDlg* m_psdDlg = nullptr;
-    CInputDlg* m_inputDlg = nullptr;  // the chat line
-    CMenuDlg* m_menuDlg = nullptr;
-    CFaceDlg* m_faceDlg = nullptr;
+    // the chat line, menu, faces and notice line draw with cached fonts: freed by OnDestroy
+    std::unique_ptr<CInputDlg> m_inputDlg;  // the chat line
+    std::unique_ptr<CMenuDlg> m_menuDlg;
+    std::unique_ptr<CFaceDlg> m_faceDlg;
     CGetLowDlg* m_getLowDlg = nullptr;
     CRechargeDlg* m_rechargeDlg = nullptr;
     std::unique_ptr<CBagDlg> m_bagDlg;
@@ -725,7 +773,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CSwitchDlg> m_switchDlg;  // a child, freed by OnDestroy with the caches
     CTaskDlg* m_taskDlg = nullptr;
     CBigWheelDlg* m_bigWheelDlg = nullptr;
-    CDisplayed* m_noticeBar = nullptr;
+    std::unique_ptr<CDisplayed> m_noticeBar;
     std::array<HtmlViewNoScroll*, 3> m_webPanels{};  // top, right, notice
     // the centre pages at (226, 187) and the room side panel
     std::unique_ptr<CPlayerDataWnd> m_playerDataWnd;
@@ -737,6 +785,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CRechargeWnd* m_rechargeWnd = nullptr;
     std::array<QWidget*, kCentrePageCount> m_centrePages{};
     QWidget* m_chatEdit = nullptr;
+    CChatGate m_lobbyChatGate;  // the lobby chat line's interval
 
     // -- the update proxy: made by InitWindow, kept until the window itself goes --
     struct ProxyRelease {
@@ -753,6 +802,17 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
 
     // -- picture downloads (LobbyDlgDownFile.cpp) --
     std::unique_ptr<CDownFile> m_downFile;
+    std::string m_matchDspLink;
+
+    // -- the match list (LobbyDlgMatches.cpp) --
+    // False (nothing to send) while the match's last request is unanswered.
+    bool BeginMatchIO(int roomId);
+    // Its answer came, or the request never went out.
+    void EndMatchIO(int roomId);
+    // The sign-up link was lost: no answer comes.
+    void EndAllMatchIO();
+    std::unique_ptr<IMatchListOwner> m_matchListOwner;
+    std::set<int> m_matchIoPending;  // matches whose sign-up request awaits its answer
 
     // -- rooms (LobbyDlgRooms.cpp): the host before the state, which uses it --
     class RoomHost;

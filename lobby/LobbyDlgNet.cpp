@@ -89,6 +89,10 @@ LRESULT CLobbyDlg::OnMsg(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CLobbyDlg::OnLinkState(WPARAM wParam, LPARAM lParam) {
     const auto* info = reinterpret_cast<const LinkStateInfo*>(lParam);
+    // No sign-up answer comes over a lost link.
+    if (info != nullptr && static_cast<int>(wParam) == kSignUpClient && info->state == 0) {
+        EndAllMatchIO();
+    }
     if (info != nullptr && m_net) m_net->OnLinkState(static_cast<int>(wParam), *info);
     return 0;
 }

@@ -340,16 +340,7 @@ void CLobbyDlg::RequestBuyGoods(int goodsId, int count, const std::string& safeD
     SendBuyItem(lobby.get(), req);
 }
 
-void CLobbyDlg::RequestMatchIO(int roomId) {
-    RoomInfo match = GetRoomInfo(roomId);
-    const MatchIOReq req{match.itemid, roomId, match.bsignup ? 0 : 1};
-    CPool* registry = RegistryOf(m_net.get());
-    std::shared_ptr<CSignUpClient> signUp = registry ? registry->GetSignUpClient() : nullptr;
-    // The flag follows only a request that went out; the answer sets the server's view.
-    if (!signUp || !SendSsReqMatchIo(signUp.get(), req)) return;
-    match.bsignup = !match.bsignup;
-    UpdateRoomInfo(roomId, match);
-}
+void CLobbyDlg::RequestMatchIO(int roomId) { RequestMatchIO(roomId, !GetRoomInfo(roomId).bsignup); }
 
 void CLobbyDlg::RequestGetDate(int roomId, int msgId) {
     std::shared_ptr<CGameClient> game = GameOf(m_net.get(), roomId);

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/UserSet.h"
 #include "room/ClassShowWnd.h"
@@ -32,10 +31,8 @@ void CLobbyDlg::CreateRoomWnd() {
         }
         Refreshkit::IRefreshkitProxy* UpdateProxy() override { return m_lobby->Proxy(); }
         void ConnectGameSvr(int roomId) override { m_lobby->ConnectGameSvr(roomId); }
-        // The request comes with the request functions; until then a match room stops here.
-        void RequestMatchPlayerData(int key) override {
-            LogFormat(LOG_WARN, "CLobbyDlg::RequestMatchPlayerData %d: no network", key);
-        }
+        void RequestMatchPlayerData(int key) override { m_lobby->RequestMatchPlayerData(key); }
+        IMatchListOwner* MatchListOwner() override { return m_lobby->MatchListOwner(); }
         bool OpenWebLink(const std::string& url) override { return m_lobby->OpenLink(url); }
         // Also while the main window goes and its pages are hidden on their way out: the
         // prompt is reached without the window then.

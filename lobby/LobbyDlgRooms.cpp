@@ -21,6 +21,7 @@
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
 #include "service/BagDlg.h"
+#include "service/MatchListWnd.h"
 #include "skin/Displayed.h"
 #include "skin/HtmlView.h"
 #include "skin/WaitDlg.h"
@@ -142,10 +143,13 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
         int CurrentPage() const override {
             return m_lobby.m_roomWnd != nullptr ? m_lobby.m_roomWnd->CurrentPage() : -1;
         }
-        // The match list page does not exist yet.
-        bool HasMatchList() const override { return false; }
-        void LoadMatches() override {}
-        void RefreshStatus() override {}
+        bool HasMatchList() const override { return m_lobby.MatchListPage() != nullptr; }
+        void LoadMatches() override {
+            if (CMatchListWnd* page = m_lobby.MatchListPage()) page->LoadMatches();
+        }
+        void RefreshStatus() override {
+            if (CMatchListWnd* page = m_lobby.MatchListPage()) page->RefreshStatus();
+        }
 
       private:
         CLobbyDlg& m_lobby;
@@ -379,9 +383,18 @@ void CLobbyDlg::RequestMatchIO(int roomId, bool signUp) {
     CPool* registry = RegistryOf(m_net.get());
     std::shared_ptr<CSignUpClient> client = registry ? registry->GetSignUpClient() : nullptr;
     const MatchIOReq req{match.itemid, roomId, signUp ? 1 : 0};
-    if (!client || !SendSsReqMatchIo(client.get(), req)) return;
+    // One request at a time per match: a quick second click would send the opposite one.
+    if (!BeginMatchIO(roomId)) return;
+    if (!client || !SendSsReqMatchIo(client.get(), req)) {
+        EndMatchIO(roomId);
+        return;
+    }
+    // The flag follows only a request that went out; the answer sets the server's view.
     match.bsignup = signUp;
     UpdateRoomInfo(roomId, match);
+    if (IRoomPages* pages = Rooms().Views().roomPages; pages != nullptr && pages->HasMatchList()) {
+        pages->RefreshStatus();
+    }
 }
 
 // ---- the room messages ----
@@ -399,6 +412,7 @@ void CLobbyDlg::OnMSGSSSIGNUPNUMBER(const SignUpNumberList& list) {
     Rooms().OnMSGSSSIGNUPNUMBER(list);
 }
 void CLobbyDlg::OnMSGSSRESMATCHIO(const MatchIOResult& result) {
+    EndMatchIO(result.value[1]);
     Rooms().OnMSGSSRESMATCHIO(result);
 }
 void CLobbyDlg::OnMSGSSJOINMS(int32_t matchId) { Rooms().OnMSGSSJOINMS(matchId); }

@@ -160,7 +160,8 @@ void CLobbyDlg::ApplySkin() {
     ReloadSkin(folder);
     // 4.
     ReloadButtonImages(folder);
-    // 5. The web panels, with their concern.
+    // 5.
+    NavigateWebPanels();
     // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
     //    others with their concerns).
     if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
@@ -180,12 +181,14 @@ void CLobbyDlg::ApplySkin() {
     // 8.
     if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
     m_msgboxPool->SetSkin(folder + "msgbox\\");
-    // 9. The table password; chat line, menu and faces with their concerns.
+    // 9. The table password, the chat line, the menu and the faces.
     ReloadPsdSkin(folder);
+    ReloadChatSkins(folder);
     // 10. Allowance, card recharge, speaker, gift bag and mail with their concerns; the bank.
     if (m_bankWnd) m_bankWnd->ReloadSkin(folder + "bank\\");
     ReloadMailSkin(folder);
-    // 11. The notice line, with its concern.
+    // 11.
+    ReloadNoticeSkin(folder);
     // 12. The room page, then the class pictures (also while no page shows them), then the
     //     class page laid out again with them.
     if (m_roomWnd != nullptr) m_roomWnd->ReloadSkin(folder + "room\\");

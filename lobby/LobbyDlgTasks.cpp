@@ -47,8 +47,9 @@ void CLobbyDlg::ShowTaskDlg() {
     CentreOn(m_taskDlg, this);
 }
 
-void CLobbyDlg::ShowBigWheelDlg() {
-    if (m_bigWheelDlg == nullptr || m_openBigWheel == 0) return;
+bool CLobbyDlg::ShowBigWheelDlg() {
+    if (m_bigWheelDlg == nullptr || m_openBigWheel == 0) return false;
     CentreOn(m_bigWheelDlg, this);
     m_bigWheelDlg->show();
+    return true;
 }

@@ -32,23 +32,26 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 void CLobbyDlg::CreateSubWindows() {
     InitGameList();  // 2
     InitPropList();  // 3
-    CreateButtons();  // 4
-    // Row 5 (web panels) comes with its concern, in this place.
+    CreateButtons();      // 4
+    CreateLinks();        // 5
     CreateUpdateDlg();    // 6
     CreateLoginDlg();     // 7
     CreateRegisterDlg();  // 8
     CreateTextTipDlg();   // 9
     CreateMsgboxes();     // 10
     CreatePsdDlg();       // 11
+    CreateInputDlg();     // 12
+    CreateMenuDlg();      // 13
+    CreateFaceDlg();      // 14
     CreateGetLowDlg();    // 15
     CreateRechargeDlg();  // 16
     CreateGiftBagDlg();   // 18
-    // Rows 12 to 14 and 17 (chat line, menu, faces, speaker) likewise.
+    // Row 17 (speaker) comes with its concern, in this place.
     InitShopList();       // 19
     CreateSwitchDlg();    // 20
     InitTaskList();       // 21
     CreateBigWheelDlg();  // 22
-    // Row 23 (notice line) likewise.
+    CreateNoticeBar();    // 23
     CreatePlayerDataWnd();  // 24
     CreateRoomWnd();        // 25
     // Row 26 (side panel) likewise.
@@ -116,6 +119,7 @@ void CLobbyDlg::DestroySubWindows() {
     SetCentrePage(kMailPage, nullptr);
     SetCentrePage(kPlayerDataPage, nullptr);
     m_playerDataWnd.reset();
+    DestroyPanels();
     m_textTipDlg.reset();
     m_waitDlg.reset();
     m_msgboxPool->Clear();

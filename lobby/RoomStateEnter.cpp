@@ -96,8 +96,8 @@ void CRoomState::ReconnectGameSvr(int roomId) {
 void CRoomState::OnLeaveRoom(int roomId, int flags) {
     const RoomInfo room = m_rooms.GetRoomInfo(roomId);
     if (room.roomtype == ROOMTYPE_MATCH) {
-        // Leaving withdraws: the stored sign-up flag may already be the flipped one.
-        if ((flags & 4) != 0) m_host.RequestMatchIO(roomId, false);
+        // Flag 4 signs up or withdraws by the stored flag; leaving (with 1) always withdraws.
+        if ((flags & 4) != 0) m_host.RequestMatchIO(roomId, (flags & 1) == 0 && !room.bsignup);
         if ((flags & 2) != 0) m_host.RequestPlayerAct(roomId, 0, 0);
         if ((flags & 1) != 0) CloseGameRoom(roomId);
         return;

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <iterator>
 
+#include "service/MatchWnd.h"
 #include "skin/BtnGoup.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/PopupOwner.h"
@@ -88,8 +89,11 @@ void CGameChatDlg::BuildControls(const std::string& skinDir, int roomtype,
 
     BuildPlayerList(ini);
     BuildChatView(ini);
-    // The match panel (CMatchWnd, id kMatchPanelId, at [matchwnd] matchwndrc) is not built yet:
-    // without it the match tabs change only their buttons.
+    // The match panel, hidden until its tab shows it.
+    if (m_matchPanel == nullptr) m_matchPanel = new CMatchWnd(this);
+    m_matchPanel->hide();
+    m_matchPanel->BuildControls(skinDir);
+    m_matchPanel->setGeometry(IniReadRect("matchwnd", "matchwndrc", ini).ToQRect());
 
     if (roomtype == 0) {
         OnBtnClick(kMatchTab);

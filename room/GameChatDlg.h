@@ -14,6 +14,7 @@
 #include "platform/WindowMessage.h"
 #include "skin/SkinWindow.h"
 
+class CMatchWnd;
 class CPlayerListWnd;
 class CRichEditCtrlEx;
 
@@ -61,8 +62,8 @@ class CGameChatDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver 
 
     CPlayerListWnd* PlayerList() const { return m_playerList.get(); }
     CRichEditCtrlEx* ChatView() const { return m_chatView.get(); }
-    // The match panel (CMatchWnd) once it exists; null until then.
-    QWidget* MatchPanel() const { return m_matchPanel; }
+    // The match panel: a child, made with the pane.
+    CMatchWnd* MatchPanel() const { return m_matchPanel; }
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
     int RoomType() const { return m_roomtype; }
     const QImage* ScrollImage() const { return m_scrollImage.get(); }
@@ -83,6 +84,6 @@ class CGameChatDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver 
     std::unique_ptr<QImage> m_scrollImage;  // "scroll.bmp", the chat view's bar
     std::unique_ptr<CPlayerListWnd> m_playerList;
     std::unique_ptr<CRichEditCtrlEx> m_chatView;
-    QWidget* m_matchPanel = nullptr;
+    CMatchWnd* m_matchPanel = nullptr;
     int m_roomtype = 2;
 };

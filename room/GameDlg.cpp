@@ -17,6 +17,7 @@
 #include "room/GameChatDlg.h"
 #include "room/GameDlgOwner.h"
 #include "room/InputDlg.h"
+#include "service/OutMatchDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
@@ -223,6 +224,9 @@ void CGameDlg::BuildControls(const std::string& skinDir, int roomId) {
     m_bankDlg->BuildControls(skinDir, roomId);
     m_settingsDlg = new CSetDlg(this);
     m_settingsDlg->BuildControls(skinDir);
+    m_outMatch = new COutMatchDlg(&m_owner, this);
+    m_outMatch->hide();
+    m_outMatch->BuildControls(skinDir, roomId);
     BuildBubbles(skinDir);
 }
 

@@ -32,6 +32,7 @@ class CFaceDlg;
 class CGameChatDlg;
 class CInputDlg;
 class CMenuDlg;
+class COutMatchDlg;
 class CScreenShot;
 class CSetDlg;
 class CTipDlg;
@@ -177,6 +178,7 @@ class CGameDlg : public CSkinWindow<QDialog>,
     CCartoonListDlg* PropsList() const { return m_propsList.get(); }
     CSetDlg* SettingsDlg() const { return m_settingsDlg; }
     CBankDlg* BankDlg() const { return m_bankDlg; }
+    COutMatchDlg* OutMatchDlg() const { return m_outMatch; }
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
     int LastHoverButton() const { return m_lastHoverButton; }
     // The text tip of a title button; "" for other ids.
@@ -225,7 +227,7 @@ class CGameDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CBtnDlg> m_strip;
     QPoint m_stripOffset;
     std::unique_ptr<CGameChatDlg> m_chatPane;
-    QWidget* m_outMatch = nullptr;  // the leave-match box, once its window exists
+    COutMatchDlg* m_outMatch = nullptr;  // the leave-match box, a child of the window
     QPoint m_chatPaneOffset;
     Rect m_inputRect;
     std::unique_ptr<CInputDlg> m_inputLine;

@@ -14,6 +14,7 @@ namespace Refreshkit {
 class IRefreshkitProxy;
 }
 class ITableOwner;
+class IMatchListOwner;
 
 class IRoomOwner {
   public:
@@ -39,6 +40,8 @@ class IRoomOwner {
     virtual void HideSeatPassword() = 0;
     // What the table view asks of the main window; null: the view sends nothing.
     virtual ITableOwner* TableOwner() { return nullptr; }
+    // What the match list asks of the main window; null: the list shows and sends nothing.
+    virtual IMatchListOwner* MatchListOwner() { return nullptr; }
 
     // ---- the room settings ----
     // The per-user settings file of the logged-in account; "" when no one is logged in.

@@ -9,6 +9,7 @@
 #include "room/RoomWndEx.h"
 #include "room/TableOwner.h"
 #include "room/TableWnd.h"
+#include "service/MatchListWnd.h"
 #include "update/IRefreshkitProxy.h"
 
 namespace {
@@ -45,7 +46,11 @@ void CRoomWnd::CreatePages() {
     m_tablePage = new CTableWnd(m_owner != nullptr ? m_owner->TableOwner() : nullptr, this);
     m_tablePage->hide();
     m_tablePage->BuildControls(m_skinFolder);
-    // The match list is built here, hidden.
+    m_matchListPage =
+        new CMatchListWnd(m_owner != nullptr ? m_owner->MatchListOwner() : nullptr, this);
+    m_matchListPage->hide();
+    m_matchListPage->BuildControls(m_skinFolder, CMatchListWnd::kRowHeight);
+    m_matchListPage->move(0, 0);
 }
 
 void CRoomWnd::ReloadSkin(const std::string& skinDir) {
@@ -54,6 +59,7 @@ void CRoomWnd::ReloadSkin(const std::string& skinDir) {
     if (m_classPage != nullptr) m_classPage->ReloadSkin(skinDir);
     if (m_roomListPage != nullptr) m_roomListPage->ReloadSkin(skinDir);
     if (m_tablePage != nullptr) m_tablePage->ReloadSkin(skinDir);
+    if (m_matchListPage != nullptr) m_matchListPage->ReloadSkin(skinDir);
     update();
 }
 
@@ -91,8 +97,14 @@ void CRoomWnd::ShowPage(int page, GameClassInfo cls, RoomInfo room) {
             if (field != nullptr) field->SetRoomId(0);
         }
     }
-    // Page 2: the match list shown with its rows rebuilt from the match records; any other page
-    // hides it. With its window.
+    if (m_matchListPage != nullptr) {
+        if (page == kMatchListPage) {
+            m_matchListPage->LoadMatches();
+            m_matchListPage->show();
+        } else {
+            m_matchListPage->hide();
+        }
+    }
 }
 
 void CRoomWnd::OnEnterRoom(int key) {
@@ -116,7 +128,7 @@ void CRoomWnd::OnEnterRoom(int key) {
     switch (room.roomtype) {
         case ROOMTYPE_MATCH:
             m_owner->RequestMatchPlayerData(key);
-            // The match list is given the key, with its window.
+            if (m_matchListPage != nullptr) m_matchListPage->SetGame(key);
             break;
         case ROOMTYPE_NOTABLE:
         case ROOMTYPE_TABLE:

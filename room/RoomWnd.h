@@ -18,6 +18,7 @@
 #include "skin/SkinWindow.h"
 
 class CClassShowWnd;
+class CMatchListWnd;
 class CRoomWndEx;
 class CTableWnd;
 class IRoomOwner;
@@ -54,16 +55,17 @@ class CRoomWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver {
     CClassShowWnd* ClassPage() const { return m_classPage; }
     CRoomWndEx* RoomListPage() const { return m_roomListPage; }
     CTableWnd* TablePage() const { return m_tablePage; }
+    CMatchListWnd* MatchListPage() const { return m_matchListPage; }
 
   protected:
     void hideEvent(QHideEvent* event) override;
 
   private:
     IRoomOwner* m_owner;
-    // Children, deleted with the page. The match list (1086) joins them when it exists; until
-    // then its steps do nothing.
+    // Children, deleted with the page.
     CClassShowWnd* m_classPage = nullptr;
     CRoomWndEx* m_roomListPage = nullptr;
     CTableWnd* m_tablePage = nullptr;
+    CMatchListWnd* m_matchListPage = nullptr;
     int m_page = kClassPage;
 };

@@ -18,11 +18,6 @@
 
 namespace {
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-};
 constexpr ButtonPlace kButtons[] = {
     {CBuyDlg::kCloseBtn, "..\\common\\btn_cls.png", 338, 5},
     {CBuyDlg::kMinusBtn, "btn_left.png", 222, 77},
@@ -60,9 +55,7 @@ void CBuyDlg::BuildControls(const std::string& skinFolder) {
     CentreOn(this, m_owner);
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& b : kButtons) {
-        m_btnGroup->AddButton(b.id, skinFolder + b.strip, b.x, b.y, true, BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, kButtons);
     ReadColours();
 
     m_quantityEdit = new QLineEdit(this);
@@ -116,10 +109,7 @@ void CBuyDlg::ApplyEditColours() {
 void CBuyDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (m_background) m_background = SkinLoadImage(skinFolder + "buybkg.png");  // size stays
-    if (m_btnGroup) {
-        for (const ButtonPlace& b : kButtons)
-            m_btnGroup->SetButtonImage(b.id, skinFolder + b.strip);
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     ReadColours();
     ApplyEditColours();
     update();

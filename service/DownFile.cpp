@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/WindowMessage.h"
+#include "util/Path.h"
 
 DownFileTask::DownFileTask(int kind, std::string url, std::string folder, std::string fileName,
                            int parameter)
@@ -50,11 +50,9 @@ int CDownFile::Run() {
         for (const DownFileTask& task : pass) {
             if (!IsRunning()) break;
             const DownFileTask copy = task;
-            const bool ok = DownloadToFile(copy.url, copy.folder + copy.fileName, m_options);
-            if (m_owner) {
-                Platform::SendMsg(m_owner, WM_LOBBY_DOWNFILEDONE, ok ? 1 : 0,
-                                  reinterpret_cast<LPARAM>(&copy));
-            }
+            const bool ok =
+                DownloadToFile(copy.url, ToFsPath(copy.folder + copy.fileName), m_options);
+            if (m_report) m_report(ok ? 1 : 0, copy);
         }
         Pause();
     }

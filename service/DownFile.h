@@ -1,7 +1,7 @@
 // CDownFile: the lobby's picture download thread. The user-interface thread queues tasks with
 // AddTask; the thread fetches them one after another, each into folder + file name, and reports
-// every task to the owner with a synchronous WM_LOBBY_DOWNFILEDONE (wParam 1 stored, 0 failed;
-// lParam a const DownFileTask* valid during the handling).
+// every task through its report function before it starts the next one (the main window's
+// sends WM_LOBBY_DOWNFILEDONE, wParam 1 stored, 0 failed, lParam the task, and waits for it).
 //
 // A fetch goes through DownloadToFile, which writes a temporary file beside the target and
 // renames it only after a complete 2xx transfer: a failed one leaves the previous file as it was
@@ -9,8 +9,8 @@
 // about a second; the destructor then waits for the body, so nothing is freed under it.
 #pragma once
 
-#include <QObject>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -34,8 +34,10 @@ class CDownFile : public Base::CThread {
     CDownFile();
     ~CDownFile() override;
 
-    // Set once, before Start; null sends no reports. The owner is a Platform::IMsgReceiver.
-    void SetOwner(QObject* owner) { m_owner = owner; }
+    // Runs on the download thread for every task: result 1 stored, 0 failed; task is the
+    // thread's copy, valid during the call. Set once, before Start; empty: no reports.
+    using Report = std::function<void(int result, const DownFileTask& task)>;
+    void SetReport(Report report) { m_report = std::move(report); }
     // Transfer settings (time-outs); the cancel hook is the thread's own. Before Start.
     void SetDownloadOptions(DownloadOptions options);
 
@@ -49,7 +51,7 @@ class CDownFile : public Base::CThread {
     // Waits up to 200 ms for a task or the stop.
     void Pause();
 
-    QObject* m_owner = nullptr;  // written before Start, read by the thread
+    Report m_report;  // written before Start, read by the thread
     DownloadOptions m_options;
     std::mutex m_queueLock;  // guards m_queue only
     std::deque<DownFileTask> m_queue;

@@ -10,11 +10,6 @@
 
 namespace {
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-};
 constexpr ButtonPlace kButtons[] = {
     {CGetLowDlg::kCloseBtn, "..\\common\\btn_cls.png", 428, 5},
     {CGetLowDlg::kClaimBtn, "btn_get.png", 148, 185},
@@ -53,9 +48,7 @@ void CGetLowDlg::BuildControls(const std::string& skinFolder) {
     DrawNewCode();
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& b : kButtons) {
-        m_btnGroup->AddButton(b.id, skinFolder + b.strip, b.x, b.y, true, BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, kButtons);
 }
 
 void CGetLowDlg::ReloadSkin(const std::string& skinFolder) {
@@ -63,10 +56,7 @@ void CGetLowDlg::ReloadSkin(const std::string& skinFolder) {
     if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // size stays
     if (m_view) LoadPage();
     ReadColours();
-    if (m_btnGroup) {
-        for (const ButtonPlace& b : kButtons)
-            m_btnGroup->SetButtonImage(b.id, skinFolder + b.strip);
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     update();
 }
 

@@ -9,11 +9,6 @@
 
 namespace {
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-};
 constexpr ButtonPlace kButtons[] = {
     {CGiftBagDlg::kCloseBtn, "..\\common\\btn_cls.png", 291, 5},
     {CGiftBagDlg::kClaimBtn, "btn_get.png", 108, 119},
@@ -56,9 +51,7 @@ void CGiftBagDlg::BuildControls(const std::string& skinFolder) {
     m_view->show();
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& b : kButtons) {
-        m_btnGroup->AddButton(b.id, skinFolder + b.strip, b.x, b.y, true, BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, kButtons);
     m_frame = std::make_unique<CPngDlg>();
     m_frame->Init(skinFolder);
 }
@@ -67,10 +60,7 @@ void CGiftBagDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // size stays
     if (m_view) LoadPage();
-    if (m_btnGroup) {
-        for (const ButtonPlace& b : kButtons)
-            m_btnGroup->SetButtonImage(b.id, skinFolder + b.strip);
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     if (m_frame) m_frame->SetSkin(skinFolder);
 }
 

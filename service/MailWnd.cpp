@@ -21,12 +21,6 @@
 
 namespace {
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-    bool visible;
-};
 constexpr ButtonPlace kButtons[] = {
     {CMailWnd::kBackBtn, "btn_back.png", 487, 13, true},
     {CMailWnd::kDeleteCheckedBtn, "btn_delete.png", 68, 492, true},
@@ -175,9 +169,7 @@ void CMailWnd::LoadImages() {
 void CMailWnd::CreateButtons() {
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& b : kButtons) {
-        m_btnGroup->AddButton(b.id, m_skinFolder + b.strip, b.x, b.y, b.visible, BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, m_skinFolder, kButtons);
 }
 
 void CMailWnd::ReloadSkin(const std::string& skinFolder) {
@@ -193,10 +185,7 @@ void CMailWnd::ReloadSkin(const std::string& skinFolder) {
     reload(m_images.mark, "mail.png");
     reload(m_images.row, "mailbkg.png");
     reload(m_images.slot, "atbkg.png");
-    if (m_btnGroup) {
-        for (const ButtonPlace& b : kButtons)
-            m_btnGroup->SetButtonImage(b.id, skinFolder + b.strip);
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     if (m_checkGroup) m_checkGroup->SetSkin(skinFolder + "check.png", m_skin.text);
     if (m_body) m_body->Refresh();
     if (m_tip) {

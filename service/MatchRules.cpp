@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "util/Path.h"
 #include "util/StringUtil.h"
 #include "util/TimeUtil.h"
 
@@ -90,7 +91,7 @@ std::string BannerFileName(int32_t itemId) {
 }
 
 bool BannerMissing(const std::string& folder, int32_t itemId) {
-    QImageReader reader(QString::fromStdString(folder + BannerFileName(itemId)));
+    QImageReader reader(QString::fromStdString(FindFileNoCase(folder + BannerFileName(itemId))));
     return !reader.canRead() || reader.size().isEmpty();
 }
 

@@ -13,11 +13,6 @@
 
 namespace {
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-};
 constexpr ButtonPlace kButtons[] = {
     {CRechargeDlg::kCloseBtn, "..\\common\\btn_cls.png", 360, 5},
     {CRechargeDlg::kOkBtn, "btn_ok.png", 48, 190},
@@ -57,9 +52,7 @@ void CRechargeDlg::BuildControls(const std::string& skinFolder) {
     DrawNewCode();
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& b : kButtons) {
-        m_btnGroup->AddButton(b.id, skinFolder + b.strip, b.x, b.y, true, BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, kButtons);
     m_checkGroup = std::make_unique<CCheckGroup>();
     m_checkGroup->Init(this, this, skinFolder + "check.png", m_text, GetFont("宋体,13,0"));
     for (const CheckPlace& c : kChecks) m_checkGroup->AddItem(c.id, "", c.rect, false, true);
@@ -70,10 +63,7 @@ void CRechargeDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // size stays
     ReadColours();
-    if (m_btnGroup) {
-        for (const ButtonPlace& b : kButtons)
-            m_btnGroup->SetButtonImage(b.id, skinFolder + b.strip);
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     if (m_checkGroup) m_checkGroup->SetSkin(skinFolder + "check.png", m_text);
     update();
 }

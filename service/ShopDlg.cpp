@@ -15,11 +15,6 @@
 
 namespace {
 
-struct ButtonPlace {
-    int id;
-    const char* strip;
-    int x, y;
-};
 constexpr ButtonPlace kButtons[] = {
     {CShopDlg::kCloseBtn, "..\\common\\btn_cls.png", 683, 6},
     {CShopDlg::kPrevBtn, "btn_left.png", 318, 488},
@@ -71,9 +66,7 @@ void CShopDlg::BuildControls(const std::string& skinFolder) {
     LoadCellImages();
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
-    for (const ButtonPlace& b : kButtons) {
-        m_btnGroup->AddButton(b.id, skinFolder + b.strip, b.x, b.y, true, BTN_NORMAL);
-    }
+    AddButtons(*m_btnGroup, skinFolder, kButtons);
     m_pageText = TipTextItem{};
     m_pageText.text = "1/1";
     m_pageText.font = GetFont("宋体,13,0");
@@ -119,10 +112,7 @@ void CShopDlg::ReloadSkin(const std::string& skinFolder) {
     if (m_cellImage) m_cellImage = SkinLoadImage(skinFolder + "goodsbkg.png");
     if (m_buyImage) m_buyImage = SkinLoadImage(skinFolder + "btn_buy.png");
     if (m_sendImage) m_sendImage = SkinLoadImage(skinFolder + "btn_send.png");
-    if (m_btnGroup) {
-        for (const ButtonPlace& b : kButtons)
-            m_btnGroup->SetButtonImage(b.id, skinFolder + b.strip);
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     m_pageText.colour = m_colours.indexText;
     if (m_tip != nullptr) {
         m_tip->SetColours(m_colours.tipBkg, m_colours.tipShadow);

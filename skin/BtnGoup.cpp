@@ -216,3 +216,14 @@ void CBtnGoup::Place(BtnItem& item, int x, int y) {
     item.rect = Rect{x, y, x + item.rect.Width(), y + item.rect.Height()};
     Invalidate(item.rect);
 }
+
+void AddButtons(IBtnGroup& group, const std::string& skinFolder,
+                std::span<const ButtonPlace> table) {
+    for (const ButtonPlace& b : table)
+        group.AddButton(b.id, skinFolder + b.strip, b.x, b.y, b.visible, BTN_NORMAL);
+}
+
+void ReloadButtonImages(IBtnGroup& group, const std::string& skinFolder,
+                        std::span<const ButtonPlace> table) {
+    for (const ButtonPlace& b : table) group.SetButtonImage(b.id, skinFolder + b.strip);
+}

@@ -51,7 +51,9 @@ void CDisplayed::RenderText(const std::string& text) {
     QPainter painter(&m_textImage);
     DrawTextPlain(painter, &font, Rect{0, 0, width, height}, TextFlagsFromDt(0), all, m_textColor);
     painter.end();
-    m_x = m_stripWidth;
+    // A strip whose size has not reached it yet (placed while its window is hidden) starts at
+    // the width it was given.
+    m_x = m_stripWidth > 0 ? m_stripWidth : this->width();
 }
 
 void CDisplayed::StartTimer(int ms) {

@@ -20,7 +20,7 @@ bool CWebPage::IsWebAddress(const QUrl& url) {
 
 bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/,
                                        bool /*isMainFrame*/) {
-    if (IsWebAddress(url)) return true;
+    if (IsWebAddress(url) || url == BlankUrl()) return true;
     ++m_refused;
     LogFormat(LOG_WARN, "web view refused an address of scheme %s",
               url.scheme().toStdString().c_str());
@@ -59,5 +59,7 @@ bool HtmlView::Navigate(const std::string& url) {
 }
 
 void HtmlView::Refresh() { reload(); }
+
+void HtmlView::Clear() { load(CWebPage::BlankUrl()); }
 
 HtmlViewNoScroll::HtmlViewNoScroll(QWidget* parent) : HtmlView(parent, false) {}

@@ -1,8 +1,8 @@
 // HtmlView and HtmlViewNoScroll: embedded web pages (the main window's panels, the login, mail,
 // recharge and activity pages) on QWebEngineView, without border or context menu, and with no
-// script bridge. Only http and https pages are loaded or followed: a navigation to any other
-// scheme (file:, javascript:, data:, ...) is refused, and pages open no windows. The owner
-// deletes the view. User-interface thread only.
+// script bridge. Only http and https pages (and the empty page) are loaded or followed: a
+// navigation to any other scheme (file:, javascript:, data:, ...) is refused, and pages open no
+// windows. The owner deletes the view. User-interface thread only.
 #pragma once
 
 #include <QUrl>
@@ -18,6 +18,8 @@ class CWebPage : public QWebEnginePage {
     explicit CWebPage(QObject* parent = nullptr);
     // Whether an address may be shown.
     static bool IsWebAddress(const QUrl& url);
+    // The empty page, which is shown too (it loads nothing).
+    static QUrl BlankUrl() { return QUrl(QStringLiteral("about:blank")); }
     // How many addresses it has refused.
     int RefusedCount() const { return m_refused; }
 
@@ -40,6 +42,8 @@ class HtmlView : public QWebEngineView {
     bool Navigate(const std::string& url);
     // Loads the current page again.
     void Refresh();
+    // Shows an empty page (about:blank) in place of the current one.
+    void Clear();
 
     UINT ControlId() const { return m_id; }
     CWebPage* WebPage() const { return m_page; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QSize>
+#include <span>
 #include <string>
 
 #include "util/Color.h"
@@ -64,3 +65,17 @@ class IBtnGroup {
     // The first visible, enabled button under the point (ascending ids), now hovered; 0 none.
     virtual int HitTest(int x, int y) = 0;
 };
+
+// One button of a window's fixed table: its strip relative to the skin folder and its place.
+struct ButtonPlace {
+    int id;
+    const char* strip;
+    int x, y;
+    bool visible = true;
+};
+// Adds the table's buttons in its order, in the normal state.
+void AddButtons(IBtnGroup& group, const std::string& skinFolder,
+                std::span<const ButtonPlace> table);
+// A skin switch: each button of the table takes its strip from the new folder.
+void ReloadButtonImages(IBtnGroup& group, const std::string& skinFolder,
+                        std::span<const ButtonPlace> table);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <algorithm>
 #include <filesystem>
 
 #include "account/AccountStore.h"
@@ -62,9 +63,9 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
     }
     bool OnMainScreen() {
         return dlg.Self().value.value3 == 52000 && dlg.TransferCfg().value[0] == 10000 &&
-               dlg.Allowance().value1 == 2000 && dlg.MailWnd() != nullptr &&
-               !dlg.MailWnd()->Store().Mails().empty() && dlg.OnlineTotal() == 128 &&
-               theWaitDlg != nullptr && !theWaitDlg->isVisible();
+               dlg.Allowance().value1 == platform.GetWorld().allowance[0] &&
+               dlg.MailWnd() != nullptr && !dlg.MailWnd()->Store().Mails().empty() &&
+               dlg.OnlineTotal() == 128 && theWaitDlg != nullptr && !theWaitDlg->isVisible();
     }
     size_t Received(const char* server, int id) {
         size_t n = 0;
@@ -131,14 +132,17 @@ TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
     ASSERT_NE(dlg.BagDlg(), nullptr);
     EXPECT_EQ(dlg.BagDlg()->GetPropCount(21), 2);
     EXPECT_EQ(dlg.BagDlg()->GetPropCount(22), 5);
-    EXPECT_EQ(dlg.BagDlg()->GetPropCount(200), 1);
+    EXPECT_EQ(dlg.BagDlg()->GetPropCount(200), 3);
     EXPECT_FALSE(dlg.BagDlg()->Items().Validity(22).empty());
     ASSERT_EQ(dlg.Records().Tasks().count(301), 1u);
     // The mail page with the account's store.
     ASSERT_NE(dlg.MailWnd(), nullptr);
     const CMailStore& mails = dlg.MailWnd()->Store();
-    ASSERT_EQ(mails.Mails().size(), 1u);
-    EXPECT_EQ(mails.Mails()[0].header.items[0], (MailItem{22, 3}));
+    ASSERT_EQ(mails.Mails().size(), 12u);  // five to a message
+    const auto welcome = std::find_if(mails.Mails().begin(), mails.Mails().end(),
+                                      [](const MailEntry& m) { return m.header.id == 501; });
+    ASSERT_NE(welcome, mails.Mails().end());
+    EXPECT_EQ(welcome->header.items[0], (MailItem{22, 3}));
     EXPECT_TRUE(std::filesystem::exists(home.File("mail/tester/501.html")));
     EXPECT_EQ(dlg.Records().Tasks().at(301).status, 1);
     // Drawn: the nickname's and the gold's places no longer look as before the login.

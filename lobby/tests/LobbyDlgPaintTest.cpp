@@ -137,8 +137,8 @@ class TitleButtonDlg : public TestLobbyDlg {
     }
 };
 
-// A point of the main window itself, above the centre page, with no button or link.
-const QPoint kFree(600, 120);
+// A point of the main window itself, left of the notice line, with no button, link or panel.
+const QPoint kFree(5, 700);
 
 class LobbyTipTest : public LobbyDlgTest {
   protected:

@@ -345,6 +345,12 @@ TEST_F(LobbyDlgRequests, MatchSignUpFlipsTheFlagOnlyForARequestThatWentOut) {
         auto s = dlg.Net()->Registry()->GetSignUpClient();
         return s && s->IsConnected();
     }));
+    auto matchRequests = [&] {
+        size_t n = 0;
+        for (const ReceivedFrame& frame : MessagesOf(signUp, 0)) n += frame.type == MSGSSREQMATCHIO;
+        return n;
+    };
+    size_t sent = 0;
     for (int expected : {1, 0, 1}) {
         SCOPED_TRACE(expected);
         const size_t before = MessagesOf(signUp, 0).size();
@@ -355,7 +361,22 @@ TEST_F(LobbyDlgRequests, MatchSignUpFlipsTheFlagOnlyForARequestThatWentOut) {
         ASSERT_TRUE(got);
         EXPECT_EQ(got->type, MSGSSREQMATCHIO);
         EXPECT_EQ(got->body, Encode(WriteMatchIOReq, MatchIOReq{7, kMatchRoom, expected}));
+        // A second request before the answer sends nothing and leaves the flag.
+        dlg.RequestMatchIO(kMatchRoom);
+        EXPECT_EQ(dlg.GetRoomInfo(kMatchRoom).bsignup, expected == 1);
+        EXPECT_TRUE(dlg.IsMatchIOPending(kMatchRoom));
+        // The answer ends the wait.
+        signUp.Send(0, NetTest::Frame(
+                           MSGSSRESMATCHIO,
+                           Encode(WriteIntSix, MatchIOResult{{7, kMatchRoom, expected, 0, 0, 0}})));
+        ASSERT_TRUE(PumpUntil([&] { return !dlg.IsMatchIOPending(kMatchRoom); }));
+        EXPECT_EQ(matchRequests(), ++sent);
     }
+    // The loss of the sign-up link ends it too.
+    dlg.RequestMatchIO(kMatchRoom);
+    ASSERT_TRUE(dlg.IsMatchIOPending(kMatchRoom));
+    signUp.Close(0);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.IsMatchIOPending(kMatchRoom); }));
     dlg.OnDestroy();
 }
 

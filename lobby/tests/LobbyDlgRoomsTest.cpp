@@ -338,10 +338,10 @@ TEST_F(LobbyDlgRooms, SignUpForAMatchAndWithdrawByLeaving) {
         {[&] { dlg.RequestMatchIO(100007, true); }, "报名成功", true},
         // A refused sign-up leaves the stored flag signed out, whatever the reason...
         {[&] { dlg.RequestMatchIO(100007, true); }, "报名失败，已经报名", false},
-        // ...and leaving still withdraws: the server has him signed up.
+        // ...and leaving (4 with 1) still withdraws: the server has him signed up.
         {[&] {
              Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(100007),
-                               static_cast<LPARAM>(4));
+                               static_cast<LPARAM>(5));
          },
          "退赛成功", false},
     };

@@ -65,7 +65,7 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
         room.roomid = kRoom;
         room.roomtype = 2;
         room.tablenum = 10;
-        room.playernum = 4;
+        room.playernum = 3;
         room.gamekey = "testgame";
         room.gamename = "测试游戏";
         room.roomname = "新手房";
@@ -96,7 +96,7 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
     }
     // Table 2's cell starts at (360, 0); its chairs lie around (450, 65).
     static QPoint Chair(int seat) {
-        const QPoint offsets[4] = {{-44, -50}, {16, -50}, {52, -14}, {-80, -14}};
+        const QPoint offsets[3] = {{-44, -50}, {16, -50}, {52, -14}};
         return QPoint(450, 65) + offsets[seat] + QPoint(14, 14);
     }
     std::optional<ReceivedFrame> Next(size_t before) {
@@ -155,12 +155,12 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
     LobbyTest::LogCapture log(home.Path());  // everything, debug lines included
     field->SetTableLocked(2, true, true);
-    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));
+    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(2));
     CPsdDlg* prompt = dlg.PsdDlg();
     ASSERT_NE(prompt, nullptr);
     ASSERT_TRUE(prompt->isVisible());
     EXPECT_EQ(prompt->Pending().table, 2);
-    EXPECT_EQ(prompt->Pending().seat, 3);
+    EXPECT_EQ(prompt->Pending().seat, 2);
     EXPECT_FALSE(prompt->Pending().watch);
 
     // A short password is refused with the main window's notice, and nothing is sent.
@@ -174,12 +174,12 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     const std::optional<ReceivedFrame> got = Next(before);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->type, MSGPLAYERCHANGESEAT);
-    EXPECT_EQ(got->body, Encode(WriteSeatChangeInfo, Seat(2, 3, false, true, "abcdefg")));
+    EXPECT_EQ(got->body, Encode(WriteSeatChangeInfo, Seat(2, 2, false, true, "abcdefg")));
     EXPECT_FALSE(prompt->isVisible());
     EXPECT_EQ(log.Count("abcdefg"), 0);  // the password is never logged
 
     // Leaving the room page hides an open prompt.
-    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(3));
+    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(2));
     ASSERT_TRUE(prompt->isVisible());
     dlg.RoomWnd()->ShowPage(CRoomWnd::kRoomListPage, GameClassInfo{}, RoomInfo{});
     EXPECT_FALSE(prompt->isVisible());

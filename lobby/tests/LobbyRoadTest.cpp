@@ -27,12 +27,14 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ProgramDir.h"
 #include "room/ClassShowWnd.h"
+#include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
 #include "room/InputDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/RoomWndEx.h"
 #include "room/TableWnd.h"
+#include "skin/RichEditCtrlEx.h"
 #include "testing/TempDir.h"
 #include "testing/peer/Journal.h"
 
@@ -164,11 +166,6 @@ class LobbyRoad : public ::testing::Test {
                                   ec);
             ASSERT_FALSE(ec) << folder << ": " << ec.message();
         }
-        // The world's table room seats three; the test game's table is laid out for four, and a
-        // field whose chairs do not match the seats draws none.
-        home.Write("games/testgame/room/config.ini",
-                   "[config]\r\nunitsize=180,150\r\nchair=-44,-50'16,-50'52,-14\r\n"
-                   "status=-16,-50'44,-50'60,-28\r\nnicknamepose=1'1'0\r\n");
     }
     // The lobby starts once per process, as its program does: each road runs in a child
     // process of its own, which ends with the road's verdict.
@@ -306,6 +303,21 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
             EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
                 return c.find("OnGameMsg") != std::string::npos &&
                        c.find(" chat ") != std::string::npos;
+            }));
+
+            // A chat line: typed in the input line, sent as 60, echoed back into the pane.
+            game.OnOK();
+            ASSERT_NE(game.InputLine(), nullptr);
+            ASSERT_TRUE(WaitFor([&] { return game.InputLine()->isVisible(); }));
+            QTest::keyClicks(game.InputLine()->Edit(), "hello table");
+            QTest::keyClick(game.InputLine()->Edit(), Qt::Key_Return);
+            const long chat = platform.Heard("game", 60, seat);
+            ASSERT_GE(chat, 0);
+            EXPECT_EQ(platform.Entry(chat).Field("text"), "hello table");
+            EXPECT_EQ(platform.Entry(chat).Field("sender"), "测试玩家");
+            ASSERT_NE(game.ChatPane(), nullptr);
+            EXPECT_TRUE(WaitFor([&] {
+                return game.ChatPane()->ChatView()->toPlainText().contains("hello table");
             }));
 
             // Leaving: the room's link closes and the window goes.

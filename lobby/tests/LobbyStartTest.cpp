@@ -83,7 +83,7 @@ TEST(LobbyStart, DownloadsChoosesALineAndReadsTheCataloguesOfTheLocalPlatform) {
     EXPECT_EQ(seen.rooms, (std::vector<int32_t>{1001, 1002, 7}));
     EXPECT_TRUE(seen.classPicture);
     EXPECT_EQ(seen.goods, "小喇叭");
-    EXPECT_EQ(seen.tasks, 1u);
+    EXPECT_EQ(seen.tasks, 4u);
     EXPECT_FALSE(seen.updatePrompt);  // the home's versions.dat has the lobby current
     EXPECT_TRUE(seen.logging);
 

@@ -358,9 +358,14 @@ TEST_F(RoomStateTest, LeavingRunsWithdrawThenActThenClose) {
     state.OnLeaveRoom(kMatchRoom, 7);
     EXPECT_EQ(j, (Journal{"host RequestMatchIO 20 0", "host RequestPlayerAct 20 0 0:0",
                           "host CloseGameClient 20", Game(kMatchRoom, "destroyed")}));
-    j.clear();
-    state.OnLeaveRoom(kMatchRoom, 4);
-    EXPECT_EQ(j, (Journal{"host RequestMatchIO 20 0"}));
+    // Flag 4 alone (the match list's sign-up button) goes by the stored flag.
+    for (bool signedUp : {false, true}) {
+        match.bsignup = signedUp;
+        ASSERT_TRUE(rooms.UpdateRoomInfo(kMatchRoom, match));
+        j.clear();
+        state.OnLeaveRoom(kMatchRoom, 4);
+        EXPECT_EQ(j, (Journal{signedUp ? "host RequestMatchIO 20 0" : "host RequestMatchIO 20 1"}));
+    }
 }
 
 TEST_F(RoomStateTest, EnteringATableRoom) {

@@ -12,6 +12,7 @@
 
 #include "room/GameChatDlg.h"
 #include "room/tests/RoomSkin.h"
+#include "service/MatchWnd.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
 #include "skin/SkinScrollBar.h"
@@ -129,7 +130,8 @@ TEST_F(GameChatDlgTest, EachKindOfRoomStartsOnItsFirstTab) {
         EXPECT_EQ(ShownButtons(), c.shown) << c.roomtype;
         EXPECT_EQ(ChatShown(), c.chat) << c.roomtype;
         EXPECT_FALSE(ListShown()) << c.roomtype;
-        EXPECT_EQ(pane->MatchPanel(), nullptr);
+        ASSERT_NE(pane->MatchPanel(), nullptr);
+        EXPECT_EQ(!pane->MatchPanel()->isHidden(), c.roomtype == 0) << c.roomtype;
         pane->PlayerList()->Order();  // laid out
         EXPECT_EQ(pane->PlayerList()->ContentWidth(), c.contentWidth) << c.roomtype;
     }
@@ -143,12 +145,12 @@ TEST_F(GameChatDlgTest, TheTabTable) {
         bool chat;  // the views after an ordinary room's start (chat shown) and the click
         bool list;
     };
-    // Without the match panel the match tabs change only their buttons.
+    // The match tabs switch the views too: the pane has its match panel.
     const Case cases[] = {
         {1001, S{{1001, 3}, {1002, 0}, {1003, 0}, {1004, 0}, {1005, 0}}, true, false},
         {1002, S{{1001, 0}, {1002, 3}, {1003, 0}, {1004, 0}, {1005, 0}}, false, true},
-        {1003, S{{1001, 3}, {1002, 0}, {1003, 3}, {1004, 0}, {1005, 0}}, true, false},
-        {1004, S{{1001, 3}, {1002, 0}, {1003, 0}, {1004, 3}, {1005, 0}}, true, false},
+        {1003, S{{1001, 3}, {1002, 0}, {1003, 3}, {1004, 0}, {1005, 0}}, false, false},
+        {1004, S{{1001, 3}, {1002, 0}, {1003, 0}, {1004, 3}, {1005, 0}}, false, true},
         {1005, S{{1001, 3}, {1002, 0}, {1003, 0}, {1004, 0}, {1005, 3}}, true, false},
         {1006, S{{1001, 3}, {1002, 0}, {1003, 0}, {1004, 0}, {1005, 0}}, true, false},
     };

@@ -34,13 +34,13 @@ TEST(TableDefaultSkin, TheTableViewAndItsField) {
     CRoomWnd2D& field = *view.Field();
     EXPECT_EQ(field.HeadCount(), 4);
     EXPECT_TRUE(field.ScrollBar()->HasImage());
-    field.Init(10, 2, 5, 4);
+    field.Init(10, 2, 5, 3);  // the test game seats three
     field.LoadTableSkin("testgame");
     EXPECT_EQ(field.Field().UnitWidth(), 180);
     EXPECT_EQ(field.Field().UnitHeight(), 150);
-    EXPECT_EQ(field.Field().ChairOffsets().size(), 4u);
-    EXPECT_EQ(field.Field().MarkOffsets().size(), 4u);
-    EXPECT_EQ(field.Field().NamePositions().size(), 4u);
+    EXPECT_EQ(field.Field().ChairOffsets().size(), 3u);
+    EXPECT_EQ(field.Field().MarkOffsets().size(), 3u);
+    EXPECT_EQ(field.Field().NamePositions().size(), 3u);
     field.SeatPlayer(1, "bob", 1, true, 3, false, 0, 0);
     view.show();
     field.grab();

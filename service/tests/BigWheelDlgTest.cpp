@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
@@ -46,7 +47,9 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
         home.Write("bigwheel/config.lua", Utf8ToAnsi(config));
         ASSERT_TRUE(lobby.Listen());
         home.Write("config.ini",
-                   "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n");
+                   "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n"
+                   "openbigwheel=" +
+                       std::to_string(openBigWheel) + "\r\n");
         home.Write("svr.ini",
                    "[authsvr]\r\nadress=127.0.0.1:1\r\n[lobbysvr]\r\nlobbynum=1\r\n"
                    "adress0=127.0.0.1:" +
@@ -67,6 +70,8 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
             auto client = dlg.Net()->Registry()->GetLobbyClient();
             return client && client->IsConnected();
         }));
+        // The server's side has it too: what it sends now reaches the lobby.
+        ASSERT_TRUE(lobby.WaitForConnections(1));
     }
     int Frames(int type) const {
         int n = 0;
@@ -92,6 +97,14 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
             if (b.text != "请检测网络是否异常！") texts.push_back(b.text);
         return texts;
     }
+    // MSGRESULT for 11130 from the lobby server.
+    void Answer(int result, int prize = 0) {
+        ResultInfo r{};
+        r.requestId = MSGLSBIGWHEEL;
+        r.result = result;
+        r.value1 = prize;
+        lobby.Send(0, NetTest::Frame(MSGRESULT, NetTest::Encode(WriteResultInfo, r)));
+    }
     int State(int id) { return wheel->Buttons()->GetButtonState(id); }
     bool Visible(int id) { return wheel->Buttons()->IsButtonVisible(id); }
     void Ticks(int n) {
@@ -104,6 +117,7 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
     MsgBoxRecorder boxes;
     CBigWheelDlg* wheel = nullptr;
     int64_t nowMs = 1000;
+    int openBigWheel = 1;  // config.ini [config]
 };
 
 TEST_F(BigWheelDlgTest, ReadsItsPrizesAndButtonsFromTheProgramFolder) {
@@ -189,8 +203,10 @@ TEST_F(BigWheelDlgTest, StartSendsOneRequestUntilAnAnswer) {
     EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 3);
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_EQ(Frames(MSGLSBIGWHEEL), 1);
-    // Refused: start again.
-    wheel->OnSpinRefused();
+    // The server refuses: its text, and start again.
+    Answer(111080);
+    ASSERT_TRUE(PumpUntil([&] { return !Texts().empty(); }));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"很抱歉，您银行金币不足"});
     EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 0);
     Click(CBigWheelDlg::kStartBtn);
     // No answer: after ten seconds start may be pressed again.
@@ -203,9 +219,11 @@ TEST_F(BigWheelDlgTest, StartSendsOneRequestUntilAnAnswer) {
     Click(CBigWheelDlg::kStartBtn);
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_EQ(Frames(MSGLSBIGWHEEL), 3);
-    // The grant ends the wait.
-    wheel->StartSpin(11);
-    EXPECT_FALSE(wheel->AwaitingAnswer());
+    // The server's grant ends the wait and turns the wheel.
+    Answer(0, 11);
+    ASSERT_TRUE(PumpUntil([&] { return !wheel->AwaitingAnswer(); }));
+    EXPECT_EQ(wheel->Spin().GetState(), CWheelSpin::kAccelerating);
+    EXPECT_FALSE(Visible(CBigWheelDlg::kStartBtn));
 }
 
 TEST_F(BigWheelDlgTest, WithoutATicketNothingIsSent) {
@@ -217,6 +235,25 @@ TEST_F(BigWheelDlgTest, WithoutATicketNothingIsSent) {
     EXPECT_NE(State(CBigWheelDlg::kStartBtn), 3);  // nothing to wait for
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_EQ(Frames(MSGLSBIGWHEEL), 0);
+}
+
+TEST_F(BigWheelDlgTest, TheMainWindowShowsItCentred) {
+    wheel->hide();
+    dlg.setGeometry(100, 50, 1000, 700);
+    EXPECT_TRUE(dlg.ShowBigWheelDlg());
+    EXPECT_TRUE(wheel->isVisible());
+    EXPECT_EQ(wheel->geometry().center(), dlg.geometry().center());
+}
+
+class ClosedWheelTest : public BigWheelDlgTest {
+  protected:
+    ClosedWheelTest() { openBigWheel = 0; }
+};
+
+TEST_F(ClosedWheelTest, TheMainWindowDoesNotShowIt) {
+    wheel->hide();
+    EXPECT_FALSE(dlg.ShowBigWheelDlg());
+    EXPECT_FALSE(wheel->isVisible());
 }
 
 TEST(WheelPrizesTest, FilesThatGiveNoPrizes) {

@@ -61,6 +61,8 @@ class BuyDlgTest : public ServiceTest::ServiceDlgTest {
             auto client = registry.GetLobbyClient();
             return client && client->IsConnected();
         }));
+        // The server's side has it too: what it sends now reaches the lobby.
+        ASSERT_TRUE(lobby.WaitForConnections(1));
     }
     QLineEdit* Quantity() const { return buy->QuantityEdit(); }
     void TypeQuantity(const QString& text) {

@@ -1,3 +1,5 @@
+// The picture download thread reporting to a window by a synchronous send, and the main
+// window's own thread; the thread's plain cases are in DownFileThreadTest.cpp.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -24,9 +26,7 @@ using Testing::CHttpHost;
 struct Report {
     WPARAM result = 0;
     DownFileTask task;
-    std::string stored;   // the final file's content at the report
-    size_t requests = 0;  // requests the host had received by then
-    int ticks = 0;        // ticks of the user-interface timer by then
+    int ticks = 0;  // ticks of the user-interface timer by then
 };
 
 class Owner : public QObject, public Platform::IMsgReceiver {
@@ -64,14 +64,13 @@ class DownFileTest : public ::testing::Test {
         host = std::make_unique<CHttpHost>(dir / "served");
         ASSERT_TRUE(host->Start());
         folder = (dir / "pics") + "/";
-        owner.onReport = [this](Report& r) {
-            const std::string path = r.task.folder + r.task.fileName;
-            if (fs::is_regular_file(path)) r.stored = testdir::ReadFile(path);
-            r.requests = host->RequestCount();
-        };
     }
-    void StartThread(bool withOwner = true) {
-        if (withOwner) down.SetOwner(&owner);
+    void StartThread() {
+        // As the main window does: a synchronous send to the owner.
+        down.SetReport([this](int result, const DownFileTask& task) {
+            Platform::SendMsg(&owner, WM_LOBBY_DOWNFILEDONE, static_cast<WPARAM>(result),
+                              reinterpret_cast<LPARAM>(&task));
+        });
         DownloadOptions options;
         options.lowSpeedSeconds = 1;
         down.SetDownloadOptions(options);
@@ -83,103 +82,12 @@ class DownFileTest : public ::testing::Test {
         down.Stop(5000);
         Platform::OpenSendGate();
     }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir / "pics"))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
-
     testdir::TempDir dir;
     std::unique_ptr<CHttpHost> host;
     std::string folder;
     Owner owner;
     CDownFile down;
 };
-
-TEST_F(DownFileTest, StoresOnlyACompleteAnswerAndLeavesNoTemporaryFile) {
-    struct Case {
-        const char* name;
-        CHttpHost::Behaviour behaviour;
-        WPARAM result;
-        const char* stored;
-    };
-    const Case cases[] = {
-        {"served", {}, 1, "new picture bytes"},
-        {"not found", {.status = 404}, 0, "old"},
-        {"reset", {.resetAfter = 4}, 0, "old"},
-        {"stalled", {.stallAfter = 4}, 0, "old"},
-    };
-    ASSERT_TRUE(host->PutFile("/7.png", "new picture bytes"));
-    StartThread();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(testdir::WriteFile(folder + "7.png", "old"));
-        host->SetBehaviour("/7.png", c.behaviour);
-        owner.reports.clear();
-        down.AddTask(host->Url("/7.png"), folder, "7.png", 7);
-        ASSERT_TRUE(PumpUntil([&] { return owner.reports.size() == 1; }));
-        const Report& r = owner.reports[0];
-        EXPECT_EQ(r.result, c.result);
-        EXPECT_EQ(r.task.kind, 0);
-        EXPECT_EQ(r.task.url, host->Url("/7.png"));
-        EXPECT_EQ(r.task.folder, folder);
-        EXPECT_EQ(r.task.fileName, "7.png");
-        EXPECT_EQ(r.task.parameter, 7);
-        EXPECT_EQ(r.stored, c.stored);
-        EXPECT_EQ(Entries(), std::vector<std::string>{"7.png"});
-    }
-}
-
-TEST_F(DownFileTest, AFolderInPlaceOfTheFileIsAFailure) {
-    ASSERT_TRUE(host->PutFile("/7.png", "bytes"));
-    fs::create_directories(folder + "7.png");
-    StartThread();
-    down.AddTask(host->Url("/7.png"), folder, "7.png", 7);
-    ASSERT_TRUE(PumpUntil([&] { return owner.reports.size() == 1; }));
-    EXPECT_EQ(owner.reports[0].result, 0u);
-    EXPECT_TRUE(fs::is_directory(folder + "7.png"));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"7.png"});
-}
-
-TEST_F(DownFileTest, TasksRunInOrderEachReportedBeforeTheNext) {
-    ASSERT_TRUE(host->PutFile("/a.png", "first"));
-    ASSERT_TRUE(host->PutFile("/b.png", "second"));
-    // Both queued before the thread's first pass.
-    down.AddTask(host->Url("/a.png"), folder, "x.png", 1);
-    down.AddTask(host->Url("/b.png"), folder, "x.png", 2);
-    StartThread();
-    ASSERT_TRUE(PumpUntil([&] { return owner.reports.size() == 2; }));
-    EXPECT_EQ(owner.reports[0].task.parameter, 1);
-    EXPECT_EQ(owner.reports[0].stored, "first");
-    EXPECT_EQ(owner.reports[0].requests, 1u);
-    EXPECT_EQ(owner.reports[1].task.parameter, 2);
-    EXPECT_EQ(owner.reports[1].requests, 2u);
-    EXPECT_EQ(testdir::ReadFile(folder + "x.png"), "second");
-}
-
-TEST_F(DownFileTest, WithoutOwnerThePictureIsStillStored) {
-    ASSERT_TRUE(host->PutFile("/3.png", "bytes"));
-    StartThread(false);
-    down.AddTask(host->Url("/3.png"), folder, "3.png", 3);
-    ASSERT_TRUE(PumpUntil([&] { return testdir::ReadFile(folder + "3.png") == "bytes"; }));
-    EXPECT_TRUE(owner.reports.empty());
-}
-
-TEST_F(DownFileTest, StopEndsAStalledTransfer) {
-    ASSERT_TRUE(host->PutFile("/7.png", "picture bytes"));
-    host->SetBehaviour("/7.png", {.stallAfter = 2});
-    down.SetOwner(&owner);
-    ASSERT_TRUE(down.Start());  // default time-outs: the stall alone lasts 15 s
-    down.AddTask(host->Url("/7.png"), folder, "7.png", 7);
-    ASSERT_TRUE(host->WaitForRequests(1, 5s));
-    Platform::CloseSendGate();
-    down.Stop(2000);
-    Platform::OpenSendGate();
-    // Start refuses while the body of the stopped thread still runs.
-    EXPECT_TRUE(down.Start());
-    EXPECT_FALSE(fs::exists(folder + "7.png"));
-}
 
 TEST_F(DownFileTest, TheUserInterfaceRunsOnDuringADownload) {
     ASSERT_TRUE(host->PutFile("/7.png", "bytes"));

@@ -88,6 +88,8 @@ class MailPageTest : public LobbyTest::LobbyDlgTest {
             auto client = dlg.Net()->Registry()->GetLobbyClient();
             return client && client->IsConnected();
         }));
+        // The server's side has it too: what it sends now reaches the lobby.
+        ASSERT_TRUE(lobby.WaitForConnections(1));
     }
     // The store of the account with mails ids (newest first after sorting), each header and body
     // on disk as an arrival leaves them.

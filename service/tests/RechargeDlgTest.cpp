@@ -61,6 +61,8 @@ class CodeDlgTest : public ServiceTest::ServiceDlgTest {
             auto client = registry.GetLobbyClient();
             return client && client->IsConnected();
         }));
+        // The server's side has it too: what it sends now reaches the lobby.
+        ASSERT_TRUE(lobby.WaitForConnections(1));
     }
     std::vector<NetTest::ReceivedFrame> Sent(int type) const {
         std::vector<NetTest::ReceivedFrame> found;
@@ -193,6 +195,38 @@ TEST_F(RechargeDlgTest, ClearEditsEmptiesBoth) {
     card.ClearEdits();
     EXPECT_EQ(card.PasswordEdit()->text(), "");
     EXPECT_EQ(card.CodeEdit()->text(), "");
+}
+
+TEST_F(CodeDlgTest, AnActivatedGiftCardEmptiesTheLobbysCardDialog) {
+    CRechargeDlg* own = dlg.RechargeDlg();
+    ASSERT_NE(own, nullptr);
+    dlg.OnBtnClick(1023);
+    ASSERT_TRUE(own->isVisible());
+    Click(own, own->Checks()->GetItemRect(RechargeRules::kCheckGift).ToQRect().center());
+    Type(own->PasswordEdit(), "pass1234");
+    Type(own->CodeEdit(), QString::fromStdString(own->ShownCode()));
+    ClickButton(own, own->Buttons(), CRechargeDlg::kOkBtn);
+    EXPECT_FALSE(own->isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return Sent(MSGLSCDKEY).size() == 1; }));
+    CdKeyReq req{};
+    req.areaId = kAreaId;
+    req.userNumber = kUser;
+    req.cardNumber = "GIT";
+    req.digest = CardPasswordDigest("pass1234");
+    EXPECT_EQ(Sent(MSGLSCDKEY)[0].body, NetTest::Encode(WriteCdKeyReq, req));
+    // The password stays until the answer; the player starts typing a code again.
+    EXPECT_EQ(own->PasswordEdit()->text(), "pass1234");
+    Type(own->CodeEdit(), "12");
+
+    ResultInfo answer{};
+    answer.requestId = MSGLSCDKEY;
+    answer.text = "GIT";
+    lobby.Send(0, NetTest::Frame(MSGRESULT, NetTest::Encode(WriteResultInfo, answer)));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(LastBox(), "激活成功，请到邮件查收");
+    EXPECT_EQ(boxes.boxes.back().face, 0);
+    EXPECT_EQ(own->PasswordEdit()->text(), "");
+    EXPECT_EQ(own->CodeEdit()->text(), "");
 }
 
 class GetLowDlgTest : public CodeDlgTest {

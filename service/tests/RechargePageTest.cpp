@@ -8,6 +8,7 @@
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/protocol/CommonBodies.h"
+#include "lobby/protocol/LobbyBodies.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/NetSupport.h"
 #include "room/RoomWnd.h"
@@ -175,6 +176,43 @@ TEST_F(GiftBagTest, ClaimHidesThenAsks) {
             EXPECT_EQ(f.body, NetTest::Encode(WriteUserIdInfo, UserIdInfo{kAreaId, kUser}));
         }
     }
+}
+
+TEST_F(GiftBagTest, TheServersDailyGiftShowsClaimsAndTellsTheAmount) {
+    dlg.Self().areaId = kAreaId;
+    dlg.Self().userNumber = kUser;
+    dlg.ConnectLobbySvr();
+    ASSERT_TRUE(PumpUntil([&] {
+        auto client = dlg.Net()->Registry()->GetLobbyClient();
+        return client && client->IsConnected();
+    }));
+    ASSERT_TRUE(lobby.WaitForConnections(1));
+    lobby.Send(0, NetTest::Frame(MSGLSDAYFIRSTLOGIN,
+                                 NetTest::Encode(WriteDayFirstLoginInfo, DayFirstLoginInfo{1, 0})));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_DAILYWND); }));
+    dlg.move(100, 50);
+    dlg.OnTimer(CLobbyDlg::IDT_LOBBY_DAILYWND);
+    CGiftBagDlg* own = dlg.GiftBagDlg();
+    ASSERT_TRUE(own->isVisible());
+    EXPECT_EQ(own->pos(), QPoint(440, 380));
+
+    ClickButton(own, own->Buttons(), CGiftBagDlg::kClaimBtn);
+    EXPECT_FALSE(own->isVisible());
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& f : MessagesOf(lobby, 0)) {
+            if (f.type == MSGLSGIFTBAG) return true;
+        }
+        return false;
+    }));
+    EXPECT_TRUE(boxes.boxes.empty());
+    ResultInfo answer{};
+    answer.requestId = MSGLSGIFTBAG;
+    answer.value1 = 800;
+    lobby.Send(0, NetTest::Frame(MSGRESULT, NetTest::Encode(WriteResultInfo, answer)));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(boxes.boxes.back().text, "领取800金币成功，请在银行查收");
+    EXPECT_EQ(boxes.boxes.back().face, 0);
+    EXPECT_FALSE(own->isVisible());
 }
 
 TEST_F(GiftBagTest, SkinSwitchLoadsTheNewPageAndKeepsTheSize) {

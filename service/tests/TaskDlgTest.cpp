@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
@@ -88,6 +89,8 @@ class TaskDlgTest : public LobbyTest::LobbyDlgTest {
             auto client = dlg.Net()->Registry()->GetLobbyClient();
             return client && client->IsConnected();
         }));
+        // The server's side has it too: what it sends now reaches the lobby.
+        ASSERT_TRUE(lobby.WaitForConnections(1));
     }
     // One report of the lobby server, MSGPLAYERTASKINFO on its link: {id, status, progress,
     // minutes left}; back when the list shows the last task's state.
@@ -267,6 +270,14 @@ TEST_F(TaskDlgTest, ButtonsSendAcceptAndClaim) {
     ASSERT_EQ(acts.size(), 2u);
     EXPECT_EQ(acts[0], (IntQuad{{0, kAreaId, kUser, 1}}));
     EXPECT_EQ(acts[1], (IntQuad{{2, kAreaId, kUser, 2}}));
+    // The server granted the reward.
+    ResultInfo granted{};
+    granted.requestId = MSGPLAYERTASKACT;
+    granted.value1 = 2;
+    granted.value2 = 3;
+    lobby.Send(0, NetTest::Frame(MSGRESULT, NetTest::Encode(WriteResultInfo, granted)));
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }));
+    EXPECT_EQ(Boxes().back().text, "恭喜，任务：三奖任务 \n已完成,请在邮箱查收奖励");
 }
 
 TEST_F(TaskDlgTest, TimeUpSendsOnceUntilTheNextReport) {

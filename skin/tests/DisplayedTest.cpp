@@ -121,4 +121,20 @@ TEST_F(DisplayedTest, ResizingScalesTheTextPosition) {
     EXPECT_EQ(fresh.X(), x);
 }
 
+TEST(DisplayedPlacedHidden, StartsAtTheRightEdgeBeforeItsSizeArrives) {
+    // Placed and given its text inside a hidden window: the size event comes only at the show.
+    QWidget window;
+    CDisplayed strip(&window);
+    strip.SetDefaultText("notice");
+    strip.setGeometry(10, 10, 525, 13);
+    strip.show();
+    strip.SetColors(0, RGB(255, 255, 255));
+    EXPECT_EQ(strip.X(), 525);
+    window.show();
+    strip.grab();
+    EXPECT_EQ(strip.X(), 525);
+    strip.Tick();
+    EXPECT_EQ(strip.X(), 524);
+}
+
 }  // namespace

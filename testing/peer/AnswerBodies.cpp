@@ -111,6 +111,19 @@ std::string MailListBody(int areaId, const Account& a) {
     return w.String();
 }
 
+std::vector<std::string> MailListBodies(int areaId, const Account& a) {
+    constexpr size_t kPerBody = 5;
+    std::vector<std::string> bodies;
+    Account part = a;
+    for (size_t from = 0; from < a.mails.size() || bodies.empty(); from += kPerBody) {
+        const size_t to = std::min(a.mails.size(), from + kPerBody);
+        part.mails.assign(a.mails.begin() + static_cast<long>(from),
+                          a.mails.begin() + static_cast<long>(to));
+        bodies.push_back(MailListBody(areaId, part));
+    }
+    return bodies;
+}
+
 std::string TaskListBody(const Account& a) {
     CWire w;
     w.i32(static_cast<int64_t>(a.tasks.size()));
@@ -219,6 +232,12 @@ std::string PlayerActBody(int roomId, int action, int areaId, int userNumber, in
         .i32(value2)
         .i32(value3)
         .String();
+}
+
+std::string PropActBody(const int (&v)[7]) {
+    CWire w;
+    for (int value : v) w.i32(value);
+    return w.String();
 }
 
 std::string MatchIOResultBody(int itemId, int matchId, int signUp, int result) {

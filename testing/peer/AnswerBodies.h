@@ -88,6 +88,8 @@ std::string PlayerValueBody(int areaId, int userNumber, const int (&values)[7]);
 std::string PlayerGameBody(int areaId, int userNumber, const GameInfo& game);
 std::string ItemListBody(int areaId, const Account& account);
 std::string MailListBody(int areaId, const Account& account);
+// The account's mails as the lobby takes them: five to a body (none: one empty body).
+std::vector<std::string> MailListBodies(int areaId, const Account& account);
 std::string TaskListBody(const Account& account);
 std::string OnlineBody(int total, const std::vector<std::pair<int, int>>& rooms);
 std::string BankTransferCfgBody(const int (&limits)[6]);
@@ -103,6 +105,9 @@ std::string TableStatusBody(int roomId, int table, int status);
 std::string GameMsgBody(int roomId, std::string_view data);
 std::string PlayerActBody(int roomId, int action, int areaId, int userNumber, int value1 = 0,
                           int value2 = 0, int value3 = 0);
+// MSGREFRESHPLAYERITEM: the acting area and user, the item, the action (0 added, 1 used, 2 given,
+// 3 received), the count, the target area and user.
+std::string PropActBody(const int (&values)[7]);
 // MSGSSRESMATCHIO: item, match, 1 for a sign-up or 0 for a withdrawal, the result, 0, 0.
 std::string MatchIOResultBody(int itemId, int matchId, int signUp, int result);
 

@@ -107,14 +107,29 @@ std::string Address(uint16_t port) { return "127.0.0.1:" + std::to_string(port);
 
 std::string ConfigIni(const World& w, const Endpoints& e) {
     const Config& c = w.config;
-    return Ini(
-        {"[config]", "downlink=" + e.baseUrl, "standby=" + e.baseUrl,
-         "loglevel=" + std::to_string(c.logLevel), "port=0",
-         "clientcnt=" + std::to_string(c.clientCnt), "connectcnt=" + std::to_string(c.connectCnt),
-         "areaid=" + std::to_string(w.areaId), "chatspace=" + std::to_string(c.chatSpace),
-         "refreshspace=" + std::to_string(c.refreshSpace), "[main]", "windowtext=" + c.windowText,
-         "[bank]", "findbankpsdlink=" + e.baseUrl + "findbankpsd.html", "[playerdata]",
-         "usersafe=" + e.baseUrl + "usersafe.html"});
+    return Ini({"[config]",
+                "downlink=" + e.baseUrl,
+                "standby=" + e.baseUrl,
+                "loglevel=" + std::to_string(c.logLevel),
+                "port=0",
+                "clientcnt=" + std::to_string(c.clientCnt),
+                "connectcnt=" + std::to_string(c.connectCnt),
+                "areaid=" + std::to_string(w.areaId),
+                "chatspace=" + std::to_string(c.chatSpace),
+                "refreshspace=" + std::to_string(c.refreshSpace),
+                "matchdsplink=" + e.baseUrl + "match/",
+                "openbigwheel=" + std::to_string(c.openBigWheel),
+                "[main]",
+                "windowtext=" + c.windowText,
+                "rechargelink=" + e.baseUrl + kServicePages[0],
+                "[bank]",
+                "findbankpsdlink=" + e.baseUrl + "findbankpsd.html",
+                "[playerdata]",
+                "usersafe=" + e.baseUrl + "usersafe.html",
+                "[giftbag]",
+                "giftbaglink_resource=" + e.baseUrl + kServicePages[1],
+                "[getlow]",
+                "getlowlink_resource=" + e.baseUrl + kServicePages[2]});
 }
 
 std::string SvrIni(const Endpoints& e) {
@@ -199,6 +214,27 @@ std::string TaskLua(const World& w) {
     return out;
 }
 
+std::string PropConfigLua(const World& w) {
+    std::string out = "propnum = " + std::to_string(w.props.size()) + "\n";
+    for (size_t n = 0; n < w.props.size(); ++n) {
+        const PropDef& p = w.props[n];
+        out += Numbered("propinfo%02d", n + 1) + " = {\n";
+        LuaTable(out, 2)
+            .Int("id", p.id)
+            .Int("type", p.type)
+            .Text("name", p.name)
+            .Text("use", p.use)
+            .Text("dsp", p.dsp);
+        out += "}\n";
+    }
+    return out;
+}
+
+std::string ServicePage(const std::string& title) {
+    return Utf8ToAnsi("<html><head><meta charset=\"gbk\"><title>" + title +
+                      "</title></head><body><h3>" + title + "</h3></body></html>\r\n");
+}
+
 std::string VersionCombineXml(const World& w) {
     std::string out = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<versioncombine>\r\n";
     for (const Module& m : w.modules) {
@@ -237,13 +273,17 @@ bool WriteHostFiles(const std::string& root, const World& w, const Endpoints& e)
            WriteFile(base / "svr.ini", SvrIni(e)) &&
            WriteFile(base / "gamelist.lua", GameListLua(w, e)) &&
            WriteVersionCombineZip(w, (base / "Update" / "versioncombine.zip").string()) &&
-           WriteFile(base / "shop.lua", ShopLua(w)) && WriteFile(base / "task.lua", TaskLua(w));
+           WriteFile(base / "shop.lua", ShopLua(w)) && WriteFile(base / "task.lua", TaskLua(w)) &&
+           WriteFile(base / kServicePages[0], ServicePage("充值中心")) &&
+           WriteFile(base / kServicePages[1], ServicePage("新手礼包")) &&
+           WriteFile(base / kServicePages[2], ServicePage("低保说明"));
 }
 
 bool WriteHome(const std::string& dir, const World& w, const Endpoints& e) {
     const std::filesystem::path base(dir);
     return WriteFile(base / "config.ini", ConfigIni(w, e)) &&
-           WriteFile(base / "config" / "versions.dat", VersionsDat(w));
+           WriteFile(base / "config" / "versions.dat", VersionsDat(w)) &&
+           WriteFile(base / "prop" / "config.lua", PropConfigLua(w));
 }
 
 }  // namespace Peer

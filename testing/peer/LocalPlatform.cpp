@@ -392,6 +392,7 @@ void CLocalPlatform::Impl::AnswerLobby(int conn, const DecodedBody& body) {
     }
     if (AnswerProfile(conn, body)) return;
     if (AnswerMachine(conn, body)) return;
+    if (AnswerServices(conn, body)) return;
     AnswerBank(conn, body);
 }
 
@@ -415,7 +416,9 @@ void CLocalPlatform::Impl::SendPlayerData(int conn, const Account& a, int mask) 
         Send(s, conn, 23, PlayerGameBody(area, a.userNumber, game));
     }
     if (mask & 0x10) Send(s, conn, 24, ItemListBody(area, a));
-    if (mask & 0x20) Send(s, conn, 25, MailListBody(area, a));
+    if (mask & 0x20) {
+        for (std::string& body : MailListBodies(area, a)) Send(s, conn, 25, std::move(body));
+    }
     if (mask & 0x10000) Send(s, conn, 27, TaskListBody(a));
     if (mask & 0x400) {
         std::vector<std::pair<int, int>> online;

@@ -55,6 +55,7 @@ CLocalPlatform::Impl::Wallet& CLocalPlatform::Impl::WalletOf(const Account& acco
 Account CLocalPlatform::Impl::Current(const Account& account) {
     Account now = account;
     ApplyProfile(now);
+    ApplyHoldings(now);
     const Wallet& wallet = WalletOf(account);
     // A wallet never leaves the int32 range (the answers refuse what would).
     now.gold = static_cast<int>(wallet.gold);

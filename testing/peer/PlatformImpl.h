@@ -146,6 +146,34 @@ class CLocalPlatform::Impl {
     void AnswerMatchIO(int conn, const DecodedBody& body);
     std::map<int, std::set<int>> m_signUps;  // user number -> match ids
 
+    // The lobby server's services (PlatformServices.cpp): each user's items, ingots, mails and
+    // tasks as they change, and what he claimed. AnswerServices is false for other messages.
+    struct Holdings {
+        int ingot = 0;
+        std::vector<ItemEntry> items;
+        std::vector<MailEntry> mails;
+        std::vector<TaskEntry> tasks;
+        std::set<int> claimed;  // mails whose attachments were taken
+        int allowanceClaims = 0;
+        bool giftTaken = false;
+        size_t spins = 0;
+    };
+    Holdings& HoldingsOf(const Account& account);
+    void ApplyHoldings(Account& account);
+    bool AnswerServices(int conn, const DecodedBody& body);
+    // Adds count (taken when negative) of an item and tells the lobby (MSGREFRESHPLAYERITEM).
+    void ChangeItem(int conn, const Account& account, int item, int count);
+    int ItemCount(const Account& account, int item);
+    void MarkMail(int conn, const Account& account, const DecodedBody& body);
+    void BuyGoods(int conn, const Account& account, const DecodedBody& body);
+    void TaskAct(int conn, const Account& account, const DecodedBody& body);
+    void ClaimAllowance(int conn, const Account& account);
+    void ClaimGiftBag(int conn, const Account& account);
+    void UseCard(int conn, const DecodedBody& body);
+    void SpinWheel(int conn, const Account& account);
+    std::map<int, Holdings> m_holdings;  // user number -> holdings
+    std::set<std::string> m_usedCards;   // digests of the cards taken
+
     // Game server.
     void AnswerGame(int conn, const DecodedBody& body);
     void EnterRoom(int conn, const DecodedBody& body);

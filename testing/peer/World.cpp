@@ -153,6 +153,7 @@ void ReadTask(const QJsonValue& v, const std::string& path, std::string& error,
     f.Int("id", e.id);
     f.Int("status", e.status);
     f.Int("endTime", e.endTime);
+    f.Int("endsIn", e.endsIn, 0);
     f.Int("progress", e.progress);
     f.Done();
     out.push_back(e);
@@ -167,6 +168,7 @@ void ReadAccount(const QJsonValue& v, const std::string& path, std::string& erro
     f.Text("password", a.password, 32);
     f.Digest("digest", a.digest, true);
     f.Digest("safeDigest", a.safeDigest, false);
+    f.Text("safePassword", a.safePassword, 32);
     f.Int("userNumber", a.userNumber, 1);
     f.Text("nickname", a.nickname, 20);
     f.Gender("gender", a.gender);
@@ -185,7 +187,7 @@ void ReadAccount(const QJsonValue& v, const std::string& path, std::string& erro
     f.Int("dayFirstLogin", a.dayFirstLogin, 0, 255);
     f.Array("items", 200,
             [&](const QJsonValue& e, const std::string& p) { ReadItem(e, p, error, a.items); });
-    f.Array("mails", 5,
+    f.Array("mails", 50,
             [&](const QJsonValue& e, const std::string& p) { ReadMail(e, p, error, a.mails); });
     f.Array("tasks", 20,
             [&](const QJsonValue& e, const std::string& p) { ReadTask(e, p, error, a.tasks); });
@@ -304,6 +306,7 @@ void ReadGoods(const QJsonValue& v, const std::string& path, std::string& error,
     f.Int("discount", g.discount);
     f.Int("propId", g.propId);
     f.Text("cover", g.cover);
+    f.Int("places", g.places, 0, 7);
     f.Done();
     out.push_back(std::move(g));
 }
@@ -355,6 +358,7 @@ void ReadTop(const QJsonValue& v, std::string& error, World& w) {
             c.Int("chatspace", w.config.chatSpace);
             c.Int("refreshspace", w.config.refreshSpace);
             c.Text("windowtext", w.config.windowText);
+            c.Int("openbigwheel", w.config.openBigWheel);
             c.Done();
         }
     }
@@ -390,6 +394,43 @@ void ReadTop(const QJsonValue& v, std::string& error, World& w) {
             g.Text("sender", w.greeting.sender, 23);
             g.Text("text", w.greeting.text, 1024);
             g.Done();
+        }
+    }
+    f.Array("props", 999, [&](const QJsonValue& e, const std::string& p) {
+        Fields t(e, p, error);
+        PropDef prop;
+        t.Int("id", prop.id, 1);
+        t.Int("type", prop.type);
+        t.Text("name", prop.name);
+        t.Text("use", prop.use);
+        t.Text("dsp", prop.dsp);
+        t.Done();
+        w.props.push_back(std::move(prop));
+    });
+    f.Array("cards", 100, [&](const QJsonValue& e, const std::string& p) {
+        Fields t(e, p, error);
+        Card card;
+        t.Text("password", card.password, 32);
+        t.Digest("digest", card.digest, true);
+        t.Text("text", card.text, 254);
+        t.Done();
+        w.cards.push_back(std::move(card));
+    });
+    f.Int("allowanceGrant", w.allowanceGrant, 0);
+    f.Int("giftBag", w.giftBag, 0);
+    f.Array("wheelPrizes", 100, [&](const QJsonValue& e, const std::string& p) {
+        if (!e.isDouble() || e.toDouble() != std::floor(e.toDouble())) {
+            if (error.empty()) error = p + ": an integer is wanted";
+            return;
+        }
+        w.wheelPrizes.push_back(e.toInt());
+    });
+    {
+        const QJsonValue reward = f.Object("rewardMail");
+        if (!reward.isUndefined() && !f.Failed()) {
+            std::vector<MailEntry> one;
+            ReadMail(reward, f.Path("rewardMail"), error, one);
+            if (!one.empty()) w.rewardMail = one.front();
         }
     }
     f.Array("startCommands", 100, [&](const QJsonValue& e, const std::string& p) {

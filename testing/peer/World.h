@@ -32,13 +32,15 @@ struct TaskEntry {
     int status = 0;
     int endTime = 0;  // seconds since 1970
     int progress = 0;
+    int endsIn = 0;  // when above 0: the end time is this many seconds after the platform's start
 };
 
 struct Account {
     std::string account;
-    std::string password;    // what a tester types; the platform only compares digests
-    std::string digest;      // 32 upper-case hex digits of the salted login password
-    std::string safeDigest;  // the same for the bank password; empty: none
+    std::string password;      // what a tester types; the platform only compares digests
+    std::string digest;        // 32 upper-case hex digits of the salted login password
+    std::string safeDigest;    // the same for the bank password; empty: none
+    std::string safePassword;  // what a tester types for the bank; the platform never reads it
     int userNumber = 0;
     std::string nickname;
     char gender = '1';  // '1' male, '0' female
@@ -135,6 +137,7 @@ struct Goods {
     int discount = 0;
     int propId = 0;
     std::string cover;
+    int places = 0x02;  // where a purchase goes: 0x01 bank, 0x02 bag, 0x04 mail
 };
 
 struct TaskDef {
@@ -160,6 +163,22 @@ struct Module {
     std::string checksum;
 };
 
+// One item of the catalogue prop\config.lua.
+struct PropDef {
+    int id = 0;
+    int type = 0;
+    std::string name;
+    std::string use;
+    std::string dsp;
+};
+
+// A prepaid card the lobby server takes once: the digest of its password, and the answer's text.
+struct Card {
+    std::string password;  // what a tester types
+    std::string digest;    // 32 upper-case hex digits of the password's GBK bytes
+    std::string text;      // "GIT": a gift card, told to look in the mail
+};
+
 struct ChatLine {
     int kind = 0;
     std::string sender;
@@ -173,6 +192,7 @@ struct Config {
     int chatSpace = 3;
     int refreshSpace = 10;
     std::string windowText;
+    int openBigWheel = 0;
 };
 
 struct World {
@@ -191,6 +211,15 @@ struct World {
     int allowance[2] = {};
     int totalOnline = 0;
     bool signUpAsksNetType = false;  // answer the first sign-up login with MSGREQNETTYPE
+    // The lobby server's services: the item catalogue, the cards, the allowance granted per
+    // claim, the gift bag's gold (each once a day), the lucky wheel's prizes in turn (each spin
+    // takes ticket item 200), and the mail a claimed task reward comes in.
+    std::vector<PropDef> props;
+    std::vector<Card> cards;
+    int allowanceGrant = 0;
+    int giftBag = 0;
+    std::vector<int> wheelPrizes;
+    MailEntry rewardMail;
 
     const Account* FindAccount(std::string_view account) const;
     const Account* FindUser(int userNumber) const;

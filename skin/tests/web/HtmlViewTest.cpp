@@ -91,6 +91,14 @@ TEST_F(HtmlViewTest, LoadsWebPagesOnlyShowsNoMenuAndHasBars) {
     EXPECT_FALSE(AnyMenuShown());
     EXPECT_EQ(view->contextMenuPolicy(), Qt::NoContextMenu);
 
+    // Cleared, the view shows the empty page; Navigate itself still takes web addresses only.
+    QSignalSpy cleared(view, &QWebEngineView::loadFinished);
+    view->Clear();
+    ASSERT_TRUE(cleared.wait(kLoadMs));
+    EXPECT_EQ(view->url(), CWebPage::BlankUrl());
+    EXPECT_EQ(RunScript(*view, "document.body.innerText").toString(), "");
+    EXPECT_FALSE(view->Navigate("about:blank"));
+
     ASSERT_TRUE(Load(*view, host->Url("/tall.html")));
     EXPECT_GT(RunScript(*view, kBarWidth).toInt(), 0);  // a long page has its bar here
     QSignalSpy reloaded(view, &QWebEngineView::loadFinished);

@@ -123,7 +123,7 @@ TEST_F(ConfigFiles, ShopAndTaskCataloguesReadBack) {
     int number = 0;
     std::string text;
     ASSERT_TRUE(shop.GetInt("goodsnum", number));
-    EXPECT_EQ(number, 2);
+    EXPECT_EQ(number, 7);
     ASSERT_TRUE(shop.GetInt("goodsinfo001.price", number));
     EXPECT_EQ(number, 100);
     ASSERT_TRUE(shop.GetString("goodsinfo002.name", text));
@@ -134,7 +134,7 @@ TEST_F(ConfigFiles, ShopAndTaskCataloguesReadBack) {
     ASSERT_TRUE(task.DoFile(dir / "task.lua"));
     bool flag = false;
     ASSERT_TRUE(task.GetInt("tasknum", number));
-    EXPECT_EQ(number, 1);
+    EXPECT_EQ(number, 4);
     ASSERT_TRUE(task.GetBool("taskinfo001.showlefttime", flag));
     EXPECT_TRUE(flag);
     ASSERT_TRUE(task.GetString("taskinfo001.rewards", text));

@@ -111,8 +111,9 @@ TEST_F(Platform, LobbyLoginThenThePlayersData) {
     while (auto frame = lobby->Next(300ms)) frames.push_back(*frame);
     std::vector<int> ids;
     for (const Peer::Frame& f : frames) ids.push_back(f.type);
-    EXPECT_EQ(ids, (std::vector<int>{21, 22, 23, 24, 25, 27, 40, 11052, 11090, 11092}));
-    ASSERT_EQ(frames.size(), 10u);
+    // Twelve mails come five to a body.
+    EXPECT_EQ(ids, (std::vector<int>{21, 22, 23, 24, 25, 25, 25, 27, 40, 11052, 11090, 11092}));
+    ASSERT_EQ(frames.size(), 12u);
 
     // Each body reads whole with the lobby's reader, behind the user id where it has one.
     auto after = [](const Peer::Frame& f) { return Peer::MakeFrame(f.type, f.body.substr(8)); };
@@ -130,27 +131,34 @@ TEST_F(Platform, LobbyLoginThenThePlayersData) {
     EXPECT_EQ(game->tableIndex, -1);
     const auto items = ReadBody(frames[3], ReadPlayerItemList);
     ASSERT_TRUE(items);
-    EXPECT_EQ(items->count, 3);
+    EXPECT_EQ(items->count, 4);
     EXPECT_EQ(items->items[1].value3, 5);
-    const auto mails = ReadBody(frames[4], ReadPlayerMailList);
-    ASSERT_TRUE(mails);
-    ASSERT_EQ(mails->count, 1);
-    EXPECT_EQ(mails->mails[0].title.Str(), "欢迎来到游戏大厅");
-    EXPECT_EQ(mails->mails[0].attachment.Str(), "1:22:3");
-    const auto tasks = ReadBody(frames[5], ReadPlayerTaskList);
+    std::vector<int> mailCounts;
+    for (size_t i = 4; i < 7; ++i) {
+        const auto mails = ReadBody(frames[i], ReadPlayerMailList);
+        ASSERT_TRUE(mails);
+        mailCounts.push_back(mails->count);
+        if (i > 4) continue;
+        EXPECT_EQ(mails->mails[0].title.Str(), "欢迎来到游戏大厅");
+        EXPECT_EQ(mails->mails[0].attachment.Str(), "1:22:3");
+        // The host's address stands in the body.
+        EXPECT_NE(mails->mails[0].content.Str().find(platform.BaseUrl()), std::string::npos);
+    }
+    EXPECT_EQ(mailCounts, (std::vector<int>{5, 5, 2}));
+    const auto tasks = ReadBody(frames[7], ReadPlayerTaskList);
     ASSERT_TRUE(tasks);
-    ASSERT_EQ(tasks->count, 1);
+    ASSERT_EQ(tasks->count, 4);
     EXPECT_EQ(tasks->tasks[0].base[2], 301);
     EXPECT_EQ(tasks->tasks[0].group20[4], 2);
-    const auto online = ReadBody(frames[6], ReadOnlineInfo);
+    const auto online = ReadBody(frames[8], ReadOnlineInfo);
     ASSERT_TRUE(online);
     EXPECT_EQ(online->total, 128);
     EXPECT_EQ(online->count, 2);
-    EXPECT_TRUE(ReadBody(frames[7], ReadBankTransferCfg));
-    EXPECT_TRUE(ReadBody(frames[8], ReadAllowanceCfg));
-    const auto first = ReadBody(frames[9], ReadDayFirstLoginInfo);
+    EXPECT_TRUE(ReadBody(frames[9], ReadBankTransferCfg));
+    EXPECT_TRUE(ReadBody(frames[10], ReadAllowanceCfg));
+    const auto first = ReadBody(frames[11], ReadDayFirstLoginInfo);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->flag, 0);
+    EXPECT_EQ(first->flag, 1);  // the day's first login: the gift bag shows
 
     const Peer::JournalEntry asked = Journalled("lobby", MSGREQPLAYERINFO);
     EXPECT_EQ(asked.Field("mask"), std::to_string(0x1043B));

@@ -34,8 +34,8 @@ TEST(World, TheDefaultWorldHoldsWhatTheRoadNeeds) {
     ASSERT_TRUE(match);
     EXPECT_EQ(w.FindRoom(match->matches.at(0).roomId), match);
     EXPECT_FALSE(w.accounts[0].items.empty());
-    EXPECT_EQ(w.accounts[0].mails.size(), 1u);
-    EXPECT_EQ(w.accounts[0].tasks.size(), 1u);
+    EXPECT_EQ(w.accounts[0].mails.size(), 12u);
+    EXPECT_EQ(w.accounts[0].tasks.size(), 4u);
     EXPECT_FALSE(w.greeting.text.empty());
     EXPECT_FALSE(w.startCommands.empty());
     ASSERT_EQ(w.modules.size(), 2u);
@@ -78,8 +78,15 @@ TEST(World, RefusesAFaultyWorldAndNamesTheFault) {
         {"a nickname longer than its field",
          "{\"accounts\": [{" + account + R"(, "nickname": "一二三四五六七八九十一"}]})",
          "world.accounts[0].nickname: longer than 20 GBK bytes"},
-        {"six mails", "{\"accounts\": [{" + account + R"(, "mails": [{}, {}, {}, {}, {}, {}]}]})",
-         "world.accounts[0].mails: at most 5 entries"},
+        {"51 mails",
+         "{\"accounts\": [{" + account + R"(, "mails": [)" +
+             [] {
+                 std::string mails = "{}";
+                 for (int i = 0; i < 50; ++i) mails += ", {}";
+                 return mails;
+             }() +
+             "]}]}",
+         "world.accounts[0].mails: at most 50 entries"},
         {"an item count beyond 16 bits",
          "{\"accounts\": [{" + account + R"(, "items": [{"id": 1, "count": 40000}]}]})",
          "world.accounts[0].items[0].count: an integer from -32768 to 32767"},

@@ -1,0 +1,107 @@
+// CMatchListWnd: the room page's page (id 1086) that lists the matches of one match item: the
+// item's name, one row per match (start, sign-ups, fee and a state button) and, for the selected
+// match, a detail box with four texts, the item's banner (a CPicWnd, id 1087) and one big state
+// button. The rows come from the room store through the owner; the page itself never sends a
+// request: it posts WM_LOBBY_LEAVEROOM (match, 4) to sign up or withdraw and WM_LOBBY_ROOMINFO
+// to go back, and asks the owner to fetch a missing banner.
+// User-interface thread only.
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "service/MatchRules.h"
+#include "skin/SkinWindow.h"
+#include "util/Color.h"
+
+class CPicWnd;
+class IMatchListOwner;
+
+// The page's colours, from [matchwnd] of its skin folder's "config.ini".
+struct MatchListSkin {
+    COLORREF nameColor = 0;
+    COLORREF rowColor = 0;      // listbkgcolor: even rows
+    COLORREF rowColorAlt = 0;   // listbkgcolor_a: odd rows
+    COLORREF rowColorOn = 0;    // listbkgcolor_on: a row under the mouse
+    COLORREF textColor = 0;     // listtextcolor
+    COLORREF textColorAlt = 0;  // listtextcolor_a: the fee
+    COLORREF infoColor = 0;     // infotextcolor: the details
+    COLORREF borderColor = 0;   // bordercolor: the banner frame
+};
+
+class CMatchListWnd : public CSkinWindow<QWidget> {
+  public:
+    static constexpr int kChildId = 1086;
+    static constexpr int kBannerId = 1087;
+    static constexpr int kRowHeight = 30;
+
+    // owner may be null: then nothing is listed, posted or fetched.
+    explicit CMatchListWnd(IMatchListOwner* owner, QWidget* parent = nullptr);
+    ~CMatchListWnd() override;
+
+    // Once: "bkg_match.png" (the page takes its size, at (0, 0)), the row buttons, the seven
+    // buttons, the banner view over "..\match\" and the colours.
+    void BuildControls(const std::string& skinDir, int rowHeight);
+    void BuildControls(const std::string& skinDir) override { BuildControls(skinDir, kRowHeight); }
+    // New pictures, colours and banner folder; the page keeps its size.
+    void ReloadSkin(const std::string& skinDir) override;
+
+    // Opens an item: a new one gets its banner (fetched when it is missing); always clears the
+    // rows, keeping the selection until LoadMatches.
+    void SetGame(int itemId);
+    // Rebuilds the rows from the store, repairs the selection and lays the page out.
+    void LoadMatches();
+    // Takes the rows' values again from the store; the layout stays.
+    void RefreshStatus();
+    // The banner of itemId arrived: shown when the page lists that item.
+    void OnBannerStored(int itemId);
+    void OnBtnClick(int id) override;
+
+    // The clock of the start texts (tests).
+    void SetClock(std::function<std::time_t()> now) { m_now = std::move(now); }
+
+    int CurrentItem() const { return m_itemId; }
+    int Selected() const { return m_selected; }
+    const std::vector<MatchListItem>& Rows() const { return m_rows; }
+    const MatchLayout& Layout() const { return m_layout; }
+    const MatchListSkin& Skin() const { return m_skin; }
+    CPicWnd* BannerView() const { return m_banner; }
+    IBtnGroup* Buttons() const { return m_btnGroup.get(); }
+
+  protected:
+    void OnMouseMove(int x, int y) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void LoadPictures();
+    void ReadColours();
+    std::string BannerFolder() const;
+    COLORREF BannerColour() const;
+    void LayoutRows();
+    // The big buttons for the selected row, at the layout's place.
+    void PlaceBigButtons(const MatchListItem* selected);
+    const MatchListItem* SelectedRow() const;
+    // The row button's strip for a row; null for a status outside 0..3.
+    const QImage* RowButtonImage(const MatchListItem& item) const;
+    void SetRowState(MatchListItem& item, int state);
+
+    IMatchListOwner* m_owner;
+    int m_itemId = 0;
+    int m_rowHeight = kRowHeight;
+    int m_selected = 0;
+    // ready (status 0), sign, out, start, end
+    std::array<std::unique_ptr<QImage>, 5> m_rowButtons;
+    std::vector<MatchListItem> m_rows;
+    MatchLayout m_layout;
+    MatchListSkin m_skin;
+    CPicWnd* m_banner = nullptr;  // a child, deleted with the page
+    std::function<std::time_t()> m_now;
+};
