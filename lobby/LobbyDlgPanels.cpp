@@ -24,7 +24,6 @@ constexpr PanelPlace kPanels[CLobbyDlg::kWebPanelCount] = {
     {1008, 808, 225, 1001, 501, "noticelink_"},
 };
 
-constexpr UINT kNoticeBarId = 1004;
 constexpr int kNoticeStepMs = 25;
 constexpr char kNoticeFont[] = "宋体,13,0";
 constexpr char kMenuFont[] = "宋体,12,0";
