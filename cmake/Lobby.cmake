@@ -23,7 +23,12 @@ if(LOBBY_FUZZ)
 endif()
 
 # Precompiled headers for the big targets: the system headers nearly every file of theirs reads.
-option(LOBBY_PCH "Precompile the common system headers of the big targets" ON)
+# On with clang only: through them GCC 12 reports false array bounds inside <string> at -O2.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  option(LOBBY_PCH "Precompile the common system headers of the big targets" ON)
+else()
+  option(LOBBY_PCH "Precompile the common system headers of the big targets" OFF)
+endif()
 set(LOBBY_PCH_STD <string> <vector> <memory> <functional> <map> <algorithm> <chrono> <filesystem>)
 set(LOBBY_PCH_QT <QWidget> <QPainter> <QImage> <QString> <QTimer> <QApplication> <QLineEdit>)
 set(LOBBY_PCH_TESTS <gtest/gtest.h> <QTest> <thread> <fstream>)
