@@ -27,7 +27,15 @@ TEST(SafeFormat, MatchesSnprintf) {
     EXPECT_LIKE_SNPRINTF("File Size:  %-10d  File Time:  %s|", 12345, "1/2/2026 03:04:06");
     EXPECT_LIKE_SNPRINTF("%d%% memory in use.", 42);
     EXPECT_LIKE_SNPRINTF("[%c] %3s|%-3s|", 'x', "a", "b");
+    // An int narrowed by the length modifier, on purpose; clang flags any int passed for %hd.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat"
+#endif
     EXPECT_LIKE_SNPRINTF("%hd %hu", 70000, 70000);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     EXPECT_LIKE_SNPRINTF("%016lx", 0x7fffUL);
 }
 

@@ -283,7 +283,7 @@ TEST_F(MailWndTest, TheBodyLoadsNothingItNames) {
                  {"local.html", false}};
     for (const auto& l : links) {
         opened.clear();
-        emit mail->BodyView()->anchorClicked(QUrl(QString::fromUtf8(l.url)));
+        Q_EMIT mail->BodyView()->anchorClicked(QUrl(QString::fromUtf8(l.url)));
         EXPECT_EQ(opened.size(), l.opens ? 1u : 0u) << l.url;
     }
 }

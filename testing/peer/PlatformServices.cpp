@@ -13,7 +13,6 @@ namespace Peer {
 namespace {
 
 constexpr int MSGRESULT_ID = 2;
-constexpr int MSGPLAYERVALUE_ID = 22;
 constexpr int MSGPLAYERMAILINFO_ID = 25;
 constexpr int MSGPLAYERTASKINFO_ID = 27;
 constexpr int MSGMARKMAIL_ID = 26;

@@ -3,10 +3,14 @@
 #include "updater/Core/Regexp.h"
 
 // GCC 12 warns falsely inside <regex> at -O1.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <random>
 #include <string>
 #include <utility>
