@@ -91,7 +91,9 @@ bool QDHostWnd::OnCreate() {
 }
 
 void QDHostWnd::SetWindowPos(int insertAfter, int x, int y, int cx, int cy, unsigned flags) {
-    if ((flags & SWP_NOMOVE) == 0) move(x, y);
+    if ((flags & SWP_NOMOVE) == 0) {
+        move(std::clamp(x, -kFarthest, kFarthest), std::clamp(y, -kFarthest, kFarthest));
+    }
     if ((flags & SWP_NOSIZE) == 0) {
         // No larger than the screen: a size from outside never makes a giant backing store.
         const QScreen* shown = screen();

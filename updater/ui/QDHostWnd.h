@@ -41,6 +41,9 @@ class QDHostWnd : public QWidget, public Platform::IMsgReceiver, public EventSub
     static constexpr int HWND_BOTTOM = 1;
     static constexpr int HWND_TOPMOST = -1;
     static constexpr int HWND_NOTOPMOST = -2;
+    // How far from the origin a position may lie: beyond any screen, and far from overflowing
+    // the window's geometry sums.
+    static constexpr int kFarthest = 1 << 16;
     // Places, stacks, shows or hides the window as the platform's SetWindowPos does with these
     // values; the size is kept between 0 and the screen's. Any other insert-after value (a
     // window of the platform's) raises it as HWND_TOP does.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -364,6 +365,17 @@ TEST(HostWindowPosition, FollowsTheFlagsAndKeepsItsSizeOnTheScreen) {
          false,
          false},
         {12345, 0, 0, 0, 0, 67, {5, 5}, {200, 80}, true, false},  // as the lobby sends it
+        // A place from outside near the int limits stops at the farthest one.
+        {0,
+         INT_MAX - 5,
+         INT_MIN + 5,
+         0,
+         0,
+         QDHostWnd::SWP_NOSIZE | QDHostWnd::SWP_NOZORDER,
+         {QDHostWnd::kFarthest, -QDHostWnd::kFarthest},
+         {200, 80},
+         true,
+         false},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.flags);
