@@ -31,7 +31,6 @@ constexpr int kRoom = 1001;  // the world's table room: bots at table 0, seats 0
 constexpr int kUser = 10001;
 constexpr int64_t kBot = (int64_t{1} << 32) | 90001;
 constexpr const char kDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";
-constexpr auto kWait = std::chrono::seconds(5);
 
 class MenuLobbyDlg : public LobbyTest::TestLobbyDlg {
   public:

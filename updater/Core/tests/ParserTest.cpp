@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -231,15 +232,25 @@ TEST_F(TaskTest, CancellingDuringTheCompareEndsWithOneCancelEvent) {
     const int id = StartTask("C", 0, "games\\c\\", "Update\\C\\");
     UpdateTask* task = m_manager->GetTask(id);
     ASSERT_TRUE(tasktest::WaitUntil([&] { return !m_receiver->events.empty(); }));
-    // Once Stop has raised the flag, the pipe lets the worker on.
+    // Once Stop has raised the flag, the pipe lets the worker on if it waits there; a worker
+    // that saw the flag first never opens it, so the writer must not wait for a reader.
+    std::atomic<bool> ended{false};
     std::thread opener([&] {
         while (!task->IsCancelled()) std::this_thread::yield();
-        const int fd = ::open(pipe.c_str(), O_WRONLY);
-        if (fd >= 0) ::close(fd);
+        while (!ended) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::yield();
+        }
     });
     task->Stop();
+    const bool terminal = m_receiver->WaitForTerminal();
+    ended = true;
     opener.join();
-    ASSERT_TRUE(m_receiver->WaitForTerminal());
+    ASSERT_TRUE(terminal);
     EXPECT_TRUE(m_receiver->OneTerminalLast());
     EXPECT_EQ(m_receiver->Codes(), (std::vector<int>{TASKEVT_FILE_COMPARED, TASKEVT_CANCELLED}));
     EXPECT_EQ(m_receiver->events[1].text, "当前任务被取消!");
