@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -122,5 +123,14 @@ class LobbyDlgTest : public ::testing::Test {
     ProgramDir home;
     std::vector<std::string> systemBoxes;
 };
+
+// svr.ini naming one lobby server on the loopback port (the authentication server's address
+// answers nothing).
+inline void WriteOneLobbyServer(const ProgramDir& home, uint16_t port) {
+    home.Write("svr.ini",
+               "[authsvr]\r\nadress=127.0.0.1:1\r\n[lobbysvr]\r\nlobbynum=1\r\n"
+               "adress0=127.0.0.1:" +
+                   std::to_string(port) + "\r\n");
+}
 
 }  // namespace LobbyTest
