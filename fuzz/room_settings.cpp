@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz/FuzzFolder.h"
@@ -18,11 +17,6 @@
 namespace {
 
 std::string g_folder;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -49,15 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteAll(clean, "");
     if (!WriteRoomSettings(clean, read)) __builtin_trap();
     if (!(ReadRoomSettings(clean) == read)) __builtin_trap();
-    // The password in the clear would show in the file; a text that the file's keys and
-    // values hold anyway tells nothing.
-    RoomSettings without = read;
-    without.password.clear();
-    const std::string baseline = g_folder + "/baseline.ini";
-    WriteAll(baseline, "");
-    WriteRoomSettings(baseline, without);
-    if (read.password.size() >= 6 && ReadAll(baseline).find(read.password) == std::string::npos &&
-        ReadAll(clean).find(read.password) != std::string::npos) {
+    // The stored value is a random nonce and box in base64: the password in the clear would show
+    // in it, where a password of six characters or more comes by chance about once in a billion
+    // runs. The key's own name is no sign of it ("ssword=A" across "password=A...").
+    const std::string stored = IniReadString("roomset", "password", clean);
+    if (read.password.size() >= 6 && stored.find(read.password) != std::string::npos) {
         __builtin_trap();
     }
     return 0;
