@@ -8,21 +8,12 @@
 
 #include "base/Connect.h"
 #include "base/ConnectPool.h"
+#include "base/Lock.h"
 
 namespace Base {
 
 namespace {
 thread_local CDispatcher* t_current = nullptr;
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#else
-    std::this_thread::yield();
-#endif
-}
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -2,8 +2,20 @@
 #pragma once
 
 #include <mutex>
+#include <thread>
 
 namespace Base {
+
+// One step of a busy wait: tells the processor that this thread only waits.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // A recursive lock: the thread that holds it may enter it again.
 class CLock {
@@ -12,7 +24,15 @@ public:
     CLock(const CLock&) = delete;
     CLock& operator=(const CLock&) = delete;
 
-    void Lock() { m_mutex.lock(); }
+    // Tries for a moment before sleeping: a connection holds its lock for a copy or two, and a
+    // sleep and its wake-up cost two system calls and often a switch of processor.
+    void Lock() {
+        for (int i = 0; i < kTriesBeforeSleep; ++i) {
+            if (m_mutex.try_lock()) return;
+            CpuRelax();
+        }
+        m_mutex.lock();
+    }
     void Unlock() { m_mutex.unlock(); }
     bool TryLock() { return m_mutex.try_lock(); }
 
@@ -20,6 +40,7 @@ public:
     std::recursive_mutex& Native() { return m_mutex; }
 
 private:
+    static constexpr int kTriesBeforeSleep = 64;
     std::recursive_mutex m_mutex;
 };
 
