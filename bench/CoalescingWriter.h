@@ -1,8 +1,11 @@
 // The plain Asio side of the network benchmarks, written as a careful Asio program would: a
 // socket that writes one buffer at a time and coalesces what is queued meanwhile behind it, and
 // a hand-over from the benchmark thread that posts one handler per batch, not per message.
-// Also the counters that the benchmark threads sleep on instead of spinning.
+// Also the counters that the benchmark threads sleep on instead of spinning, and the kernel's
+// congestion control in the benchmark's context.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -93,6 +97,16 @@ struct CoalescingWriter {
     std::string m_handOver;
     bool m_posted = false;
 };
+
+// The kernel's congestion control goes into the benchmark's context: with bbr its pacing holds
+// loopback streams with small socket buffers back, several times more than cubic does.
+inline const bool kCongestionControlNoted = [] {
+    std::ifstream file("/proc/sys/net/ipv4/tcp_congestion_control");
+    std::string name;
+    if (!(file >> name)) name = "unknown";
+    benchmark::AddCustomContext("tcp_congestion_control", name);
+    return true;
+}();
 
 // The socket options of the pool's sockets: no delay, and send and receive buffers of bytes.
 template <class Socket>
