@@ -98,7 +98,9 @@ bool Crashed(int status) {
 void CrashInTheMainWindow() {
     alarm(60);
     CLobbyApp::SetSystemBox([](const std::string&, bool) {});
-    QTimer::singleShot(0, [] { *reinterpret_cast<volatile int*>(uintptr_t{16}) = 1; });
+    // The address comes through a volatile, so that no compiler sees the fault coming.
+    static volatile uintptr_t s_nowhere = 16;
+    QTimer::singleShot(0, [] { *reinterpret_cast<volatile int*>(s_nowhere) = 1; });
     char name[] = "Lobby";
     char* argv[] = {name, nullptr};
     LobbyMain(1, argv);
