@@ -36,9 +36,7 @@ class BankLobbyTest : public LobbyTest::LobbyDlgTest {
         ASSERT_TRUE(lobby.Listen());
         home.Write("config.ini", "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=" +
                                      std::to_string(kAreaId) + "\r\n");
-        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
-                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
-                                  std::to_string(lobby.Port()) + "\r\n");
+        LobbyTest::WriteOneLobbyServer(home, lobby.Port(), auth.Port());
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.SetMsgBoxTarget(&boxes);
         dlg.Self().areaId = kAreaId;

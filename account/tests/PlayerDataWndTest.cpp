@@ -50,9 +50,7 @@ class PlayerDataWndTest : public LobbyTest::LobbyDlgTest {
         ASSERT_TRUE(auth.Listen());
         ASSERT_TRUE(lobby.Listen());
         WriteConfig("http://h/safe");
-        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
-                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
-                                  std::to_string(lobby.Port()) + "\r\n");
+        LobbyTest::WriteOneLobbyServer(home, lobby.Port(), auth.Port());
         dlg.SetMsgBoxTarget(&boxes);
         dlg.SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);

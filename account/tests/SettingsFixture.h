@@ -107,9 +107,7 @@ class LinkedSettingsFixture : public SettingsFixture {
         }
         home.Write("config.ini",
                    "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n");
-        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
-                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
-                                  std::to_string(lobby.Port()) + "\r\n");
+        LobbyTest::WriteOneLobbyServer(home, lobby.Port(), auth.Port());
     }
     void SetUp() override {
         SettingsFixture::SetUp();

@@ -264,9 +264,7 @@ class ToolButtonRequests : public ToolButtonsTest {
         home.Write("config.ini",
                    "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n"
                    "refreshspace=600\r\n");
-        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
-                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
-                                  std::to_string(lobby.Port()) + "\r\n");
+        LobbyTest::WriteOneLobbyServer(home, lobby.Port(), auth.Port());
     }
     void Connect() {
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -377,9 +375,7 @@ class InRoomButtons : public LobbyTest::LobbyDlgTest {
         for (Testing::CTcpPeer* peer : {&auth, &lobby}) ASSERT_TRUE(peer->Listen());
         home.Write("config.ini",
                    "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=3\r\n");
-        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
-                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
-                                  std::to_string(lobby.Port()) + "\r\n");
+        LobbyTest::WriteOneLobbyServer(home, lobby.Port(), auth.Port());
     }
     void TearDown() override {
         dlg.reset();

@@ -75,9 +75,7 @@ class LobbyDlgPanels : public LobbyTest::LobbyDlgTest {
             ASSERT_FALSE(ec) << folder;
         }
         WriteConfig("");
-        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
-                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
-                                  std::to_string(lobby.Port()) + "\r\n");
+        LobbyTest::WriteOneLobbyServer(home, lobby.Port(), auth.Port());
         home.Write("prop/config.lua",
                    Utf8ToAnsi("propnum = 5\n"
                               "propinfo01 = { id = 5, type = 0, name = \"五\" }\n"

@@ -50,9 +50,7 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
         }
         home.Write("config.ini", "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=" +
                                      std::to_string(kAreaId) + "\r\n");
-        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
-                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
-                                  std::to_string(lobby.Port()) + "\r\n");
+        LobbyTest::WriteOneLobbyServer(home, lobby.Port(), auth.Port());
     }
     // Started, logged in, in a table room of 10 tables whose game link is up, its table view
     // shown with Bob at table 2 seat 1 and the table list arrived.

@@ -124,13 +124,12 @@ class LobbyDlgTest : public ::testing::Test {
     std::vector<std::string> systemBoxes;
 };
 
-// svr.ini naming one lobby server on the loopback port (the authentication server's address
-// answers nothing).
-inline void WriteOneLobbyServer(const ProgramDir& home, uint16_t port) {
-    home.Write("svr.ini",
-               "[authsvr]\r\nadress=127.0.0.1:1\r\n[lobbysvr]\r\nlobbynum=1\r\n"
-               "adress0=127.0.0.1:" +
-                   std::to_string(port) + "\r\n");
+// svr.ini naming one lobby server on the loopback port and the authentication server on
+// authPort (by default one that answers nothing).
+inline void WriteOneLobbyServer(const ProgramDir& home, uint16_t port, uint16_t authPort = 1) {
+    home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(authPort) +
+                              "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
+                              std::to_string(port) + "\r\n");
 }
 
 }  // namespace LobbyTest

@@ -49,9 +49,7 @@ class CodeDlgTest : public ServiceTest::ServiceDlgTest {
         home.Write("config.ini", "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=" +
                                      std::to_string(kAreaId) + "\r\n[getlow]\r\ngetlowlink_" +
                                      "resource=file:///etc/passwd\r\n");
-        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
-                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
-                                  std::to_string(lobby.Port()) + "\r\n");
+        LobbyTest::WriteOneLobbyServer(home, lobby.Port(), auth.Port());
         ASSERT_NO_FATAL_FAILURE(Start());
         dlg.Self().areaId = kAreaId;
         dlg.Self().userNumber = kUser;

@@ -39,9 +39,7 @@ class WebPageTest : public ServiceTest::ServiceDlgTest {
         host->PutFile("/gift2", "<html><body>gift 2</body></html>");
         ASSERT_TRUE(auth.Listen());
         ASSERT_TRUE(lobby.Listen());
-        home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(auth.Port()) +
-                                  "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
-                                  std::to_string(lobby.Port()) + "\r\n");
+        LobbyTest::WriteOneLobbyServer(home, lobby.Port(), auth.Port());
     }
     void WriteConfig(const std::string& links) {
         home.Write("config.ini", "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\nareaid=" +
