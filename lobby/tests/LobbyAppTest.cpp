@@ -123,7 +123,12 @@ TEST(LobbyApp, ACrashInAHandlerLeavesADumpInLobbyDump) {
 }
 
 TEST(LobbyApp, ProcessExitsGoThroughOneFunction) {
-    EXPECT_EXIT(CLobbyApp::ExitProcess(3), ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(
+        {
+            CLobbyApp::SetExitFunction({});
+            CLobbyApp::ExitProcess(3);
+        },
+        ::testing::ExitedWithCode(3), "");
     std::vector<int> codes;
     CLobbyApp::SetExitFunction([&](int code) { codes.push_back(code); });
     CLobbyApp::ExitProcess(5);

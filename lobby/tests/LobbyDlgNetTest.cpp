@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "account/LoginDlg.h"
+#include "lobby/LobbyApp.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
@@ -266,6 +268,8 @@ TEST_F(LobbyDlgNet, RestartStartsTheLobbyProgramWithoutOurDescriptorsAndQuits) {
                "mv \"$LOBBY_HOME/restarted.tmp\" \"$LOBBY_HOME/restarted\"\n");
     std::filesystem::permissions(home.File("Lobby"), std::filesystem::perms::owner_all);
 
+    std::vector<int> exits;
+    CLobbyApp::SetExitFunction([&](int code) { exits.push_back(code); });
     NetLobbyDlg dlg;
     ASSERT_TRUE(dlg.OnInitDialog());
     dlg.RestartLobby();
@@ -273,12 +277,15 @@ TEST_F(LobbyDlgNet, RestartStartsTheLobbyProgramWithoutOurDescriptorsAndQuits) {
     ASSERT_TRUE(PumpUntil([&] { return home.Exists("restarted"); }));
     EXPECT_EQ(home.Read("restarted"), "closed 0\n");
     ASSERT_TRUE(PumpUntil([&] { return dlg.Count(WM_LOBBY_QUIT) == 1; }));
+    EXPECT_EQ(exits, std::vector<int>{0});
     close(inherited);
     unsetenv("LOBBY_TEST_FD");
     dlg.OnDestroy();
 }
 
 TEST_F(LobbyDlgNet, ARestartThatCannotStartTheProgramStillQuits) {
+    std::vector<int> exits;
+    CLobbyApp::SetExitFunction([&](int code) { exits.push_back(code); });
     NetLobbyDlg dlg;
     ASSERT_TRUE(dlg.OnInitDialog());
     std::string started;
@@ -289,6 +296,7 @@ TEST_F(LobbyDlgNet, ARestartThatCannotStartTheProgramStillQuits) {
     dlg.RestartLobby();
     EXPECT_EQ(started, home.File("Lobby"));
     ASSERT_TRUE(PumpUntil([&] { return dlg.Count(WM_LOBBY_QUIT) == 1; }));
+    EXPECT_EQ(exits, std::vector<int>{0});
     dlg.OnDestroy();
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "lobby/LobbyApp.h"
+#include "lobby/tests/ExitGuard.h"
 #include "lobby/tests/WebEngineEnv.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         return LobbyMain(argc, argv);
     }
     ::testing::InitGoogleTest(&argc, argv);
+    LobbyTest::GuardProcessExits();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

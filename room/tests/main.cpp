@@ -3,9 +3,12 @@
 
 #include <QApplication>
 
+#include "lobby/tests/ExitGuard.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    LobbyTest::GuardProcessExits();
     return RUN_ALL_TESTS();
 }

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 
+#include "lobby/tests/ExitGuard.h"
 #include "lobby/tests/WebEngineEnv.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     LobbyTest::PrepareWebEngine();
     ::testing::InitGoogleTest(&argc, argv);
+    LobbyTest::GuardProcessExits();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
