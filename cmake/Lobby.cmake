@@ -112,7 +112,8 @@ function(lobby_folder_tests target folder exe)
   endif()
   string(TOLOWER "${folder}" label)
   string(REPLACE "/" "_" label "${label}")
-  add_test(NAME ${label} COMMAND ${exe})
+  # Through cmake/run-gtest, so that a program that ends before its tests did fails.
+  add_test(NAME ${label} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${exe}>)
   set_tests_properties(${label} PROPERTIES
     LABELS ${label}
     TIMEOUT 900
