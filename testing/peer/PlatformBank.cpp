@@ -31,6 +31,8 @@ enum : int {
     kTooLittle = 100042,
 };
 
+}  // namespace
+
 bool IsDigest(const std::string& text) {
     if (text.size() != 32) return false;
     for (const char c : text) {
@@ -38,8 +40,6 @@ bool IsDigest(const std::string& text) {
     }
     return true;
 }
-
-}  // namespace
 
 CLocalPlatform::Impl::Wallet& CLocalPlatform::Impl::WalletOf(const Account& account) {
     auto found = m_wallets.find(account.userNumber);

@@ -22,6 +22,9 @@
 
 namespace Peer {
 
+// A password digest as the lobby sends it: 32 upper-case hexadecimal digits.
+bool IsDigest(const std::string& text);
+
 class CLocalPlatform::Impl {
   public:
     explicit Impl(CLocalPlatform& owner);

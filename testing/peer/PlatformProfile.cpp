@@ -21,14 +21,6 @@ enum : int {
     kBadNickname = 110013,
 };
 
-bool IsDigest(const std::string& text) {
-    if (text.size() != 32) return false;
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 CLocalPlatform::Impl::Profile& CLocalPlatform::Impl::ProfileOf(const Account& account) {
