@@ -36,24 +36,6 @@ struct Answer {
 
 class PlatformBank : public peertest::PlatformFixture {
   protected:
-    // A lobby connection logged in as that account.
-    std::unique_ptr<CLobbySide> LogIn(const char* account, int user, const char* digest) {
-        const std::string token = Token(account, digest);
-        auto lobby = Connect(Server::kLobby);
-        LoginReq login{.account = account,
-                       .areaId = 1,
-                       .userNumber = user,
-                       .digest = digest,
-                       .mac = kMac,
-                       .token = {}};
-        std::memcpy(login.token, token.data(), 16);
-        lobby->Send(MSGLSLOGIN, login, WriteLoginReq);
-        const auto frame = lobby->NextOf(MSGRESULT);
-        const auto result = frame ? ReadBody(*frame, ReadResultInfo) : nullptr;
-        EXPECT_TRUE(result && result->result == 0) << account;
-        lobby->Drain(100ms);
-        return lobby;
-    }
     // The result of the request just sent and the values behind it; result -1 when none came.
     Answer Read(CLobbySide& lobby, int requestId) {
         Answer answer;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -60,6 +61,24 @@ class PlatformFixture : public ::testing::Test {
         return result ? std::string(reinterpret_cast<const char*>(result->token), 16) : "";
     }
 
+    // A lobby connection logged in as that account, the frames that follow the login drained.
+    std::unique_ptr<CLobbySide> LogIn(const char* account, int user, const char* digest) {
+        const std::string token = Token(account, digest);
+        auto lobby = Connect(Peer::Server::kLobby);
+        LoginReq login{.account = account,
+                       .areaId = 1,
+                       .userNumber = user,
+                       .digest = digest,
+                       .mac = kMac,
+                       .token = {}};
+        std::memcpy(login.token, token.data(), 16);
+        lobby->Send(MSGLSLOGIN, login, WriteLoginReq);
+        const auto frame = lobby->NextOf(MSGRESULT);
+        const auto result = frame ? ReadBody(*frame, ReadResultInfo) : nullptr;
+        EXPECT_TRUE(result && result->result == 0) << account;
+        lobby->Drain(std::chrono::milliseconds(100));
+        return lobby;
+    }
     // A game connection that has entered a room.
     std::unique_ptr<CLobbySide> Enter(int roomId, int user, const char* digest,
                                       const std::string& token) {

@@ -27,23 +27,6 @@ constexpr char kPengyouDigest[] = "C19F3E6A4B761F39C259B18954AD014E";
 
 class PlatformProfile : public peertest::PlatformFixture {
   protected:
-    std::unique_ptr<CLobbySide> LogIn(const char* account, int user, const char* digest) {
-        const std::string token = Token(account, digest);
-        auto lobby = Connect(Server::kLobby);
-        LoginReq login{.account = account,
-                       .areaId = 1,
-                       .userNumber = user,
-                       .digest = digest,
-                       .mac = kMac,
-                       .token = {}};
-        std::memcpy(login.token, token.data(), 16);
-        lobby->Send(MSGLSLOGIN, login, WriteLoginReq);
-        const auto frame = lobby->NextOf(MSGRESULT);
-        const auto result = frame ? ReadBody(*frame, ReadResultInfo) : nullptr;
-        EXPECT_TRUE(result && result->result == 0) << account;
-        lobby->Drain(100ms);
-        return lobby;
-    }
     std::unique_ptr<ResultInfo> Result(CLobbySide& lobby, int requestId) {
         const auto frame = lobby.NextOf(MSGRESULT);
         auto result = frame ? ReadBody(*frame, ReadResultInfo) : nullptr;
