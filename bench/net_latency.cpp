@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/LinkPool.h"
+#include "bench/BenchLinkPool.h"
 #include "bench/CoalescingWriter.h"
 #include "testing/TcpPeer.h"
 
@@ -85,18 +86,8 @@ void BM_LinkRoundTrip(benchmark::State& state) {
     const int links = static_cast<int>(state.range(0));
     EchoServer server;
     CLinkPool pool;
-    if (!CreateLinkPool(&pool)) {
-        state.SkipWithError("no link pool");
-        return;
-    }
-    pool.SetListenAddress("127.0.0.1");
-    pool.SetSocketBuffers(static_cast<int>(state.range(1)));
-    pool.SetCallback(&server, 15);
-    const uint16_t port = Testing::FreeLoopbackPort();
-    if (!pool.Start(port, links, links)) {
-        state.SkipWithError("start failed");
-        return;
-    }
+    const uint16_t port = StartBenchLinkPool(state, pool, &server, links);
+    if (port == 0) return;
     BenchCounter answers;
     std::vector<std::unique_ptr<Answers>> callbacks;
     std::vector<ILink*> clients;

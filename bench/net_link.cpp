@@ -18,6 +18,7 @@
 
 #include "base/ConnectPool.h"
 #include "base/LinkPool.h"
+#include "bench/BenchLinkPool.h"
 #include "bench/CoalescingWriter.h"
 #include "testing/TcpPeer.h"
 
@@ -56,18 +57,8 @@ void BM_LinkFrames(benchmark::State& state) {
     const int bodySize = static_cast<int>(state.range(0));
     Acceptor acceptor;
     CLinkPool pool;
-    if (!CreateLinkPool(&pool)) {
-        state.SkipWithError("no link pool");
-        return;
-    }
-    pool.SetListenAddress("127.0.0.1");
-    pool.SetSocketBuffers(static_cast<int>(state.range(1)));
-    pool.SetCallback(&acceptor, 15);
-    const uint16_t port = Testing::FreeLoopbackPort();
-    if (!pool.Start(port, 2, 2)) {
-        state.SkipWithError("start failed");
-        return;
-    }
+    const uint16_t port = StartBenchLinkPool(state, pool, &acceptor, 2);
+    if (port == 0) return;
     Counter sender;
     ILink* link = pool.Connect("127.0.0.1", port, 0);
     if (link == nullptr) {
