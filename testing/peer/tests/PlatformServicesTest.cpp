@@ -48,17 +48,7 @@ class PlatformServices : public peertest::PlatformFixture {
   protected:
     void SetUp() override {
         PlatformFixture::SetUp();
-        const std::string token = Token();
-        lobby = Connect(Server::kLobby);
-        LoginReq login{.account = "tester",
-                       .areaId = 1,
-                       .userNumber = kTester,
-                       .digest = kTesterDigest,
-                       .mac = kMac,
-                       .token = {}};
-        std::memcpy(login.token, token.data(), 16);
-        lobby->Send(MSGLSLOGIN, login, WriteLoginReq);
-        ASSERT_TRUE(lobby->NextOf(MSGRESULT));
+        lobby = LogIn("tester", kTester, kTesterDigest);
     }
     Result Answer(int requestId) {
         Result r;
