@@ -17,6 +17,7 @@
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/PlatformLobby.h"
 #include "platform/WindowMessage.h"
 #include "skin/HeadWnd.h"
 #include "skin/tests/WidgetInput.h"
@@ -32,14 +33,8 @@ using NetTest::PumpUntil;
 constexpr char kOldDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";  // "123456"
 constexpr char kNewDigest[] = "7131EAE1C9ECCCB5E18A247C03A2CEF1";  // "abcdefgh"
 
-class PlayerDataRoad : public LobbyTest::LobbyDlgTest {
+class PlayerDataRoad : public LobbyTest::PlatformLobbyTest {
   protected:
-    void SetUp() override {
-        LobbyDlgTest::SetUp();
-        ASSERT_TRUE(platform.Start());
-        ASSERT_TRUE(platform.WriteHome(home.Path()));
-        home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
-    }
     // A main window started against the platform, logged in with the password typed into its
     // login window; digest is that password's, which the main window's login command sends.
     std::unique_ptr<TestLobbyDlg> LogIn(const std::string& password, const std::string& digest) {
@@ -82,7 +77,6 @@ class PlayerDataRoad : public LobbyTest::LobbyDlgTest {
     }
 
     Testing::ScopedEnv keys{"LOBBY_PROTECT_DIR", home.File("keys")};
-    Peer::CLocalPlatform platform;
     LobbyTest::MsgBoxRecorder boxes;
 };
 

@@ -12,6 +12,7 @@
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/PlatformLobby.h"
 #include "lobby/tests/RoomRecorders.h"
 #include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
@@ -30,40 +31,18 @@ using NetTest::PumpUntil;
 constexpr int kRoom = 1001;  // the world's table room: bots at table 0, seats 0 and 1
 constexpr int kUser = 10001;
 constexpr int64_t kBot = (int64_t{1} << 32) | 90001;
-constexpr const char kDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";
 
-class MenuLobbyDlg : public LobbyTest::TestLobbyDlg {
-  public:
-    void OnMSGAUTHLOGINRE(const AuthLoginResult& r) override {
-        Self().userNumber = r.userNumber;
-        std::memcpy(Self().token.data(), r.token, 16);
-        loggedIn = r.result == 0;
-        if (wholeLogin) CLobbyDlg::OnMSGAUTHLOGINRE(r);
-    }
-    bool loggedIn = false;
-    bool wholeLogin = false;  // with the main window's own handling
-};
+using MenuLobbyDlg = LobbyTest::AuthOnlyLobbyDlg;
 
-class LobbyDlgPlayerMenu : public LobbyTest::LobbyDlgTest {
+class LobbyDlgPlayerMenu : public LobbyTest::PlatformLobbyTest {
   protected:
-    void SetUp() override {
-        LobbyDlgTest::SetUp();
-        ASSERT_TRUE(platform.Start());
-        ASSERT_TRUE(platform.WriteHome(home.Path()));
-        home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
-    }
     // Started and logged in, with the main window's own side panel, pages and field.
     void Start(MenuLobbyDlg& dlg) {
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.SetMsgBoxTarget(&boxes);
         dlg.SetRoomViews(RoomViews{&factory, nullptr, nullptr, nullptr, nullptr});
         ASSERT_NE(dlg.RoomRightWnd(), nullptr);
-        ASSERT_TRUE(PumpUntil([&] {
-            auto auth = dlg.Net()->Registry()->GetAuthClient();
-            return auth && auth->IsConnected();
-        }));
-        dlg.RequestAuthLogin("tester", kDigest);
-        ASSERT_TRUE(PumpUntil([&] { return dlg.loggedIn; }));
+        ASSERT_NO_FATAL_FAILURE(LogInTester(dlg));
     }
     void Enter(MenuLobbyDlg& dlg) {
         dlg.ConnectGameSvr(kRoom);
@@ -96,7 +75,6 @@ class LobbyDlgPlayerMenu : public LobbyTest::LobbyDlgTest {
         return texts;
     }
 
-    Peer::CLocalPlatform platform;
     LobbyTest::MsgBoxRecorder boxes;
     RoomTest::Journal j;
     RoomTest::GameViewFactoryRecorder factory{j};

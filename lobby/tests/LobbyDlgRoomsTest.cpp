@@ -14,6 +14,7 @@
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/PlatformLobby.h"
 #include "lobby/tests/RoomRecorders.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
@@ -40,40 +41,20 @@ using RoomTest::Journal;
 
 constexpr int kRoom = 1001;  // the world's table room: 10 tables of 3 seats, bots at 0 and 1
 constexpr int kUser = 10001;
-constexpr const char kDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";
+constexpr const char* kDigest = LobbyTest::kTesterDigest;
 constexpr auto kWait = std::chrono::seconds(5);
 
-// The session as the authentication answer leaves it, without the lobby login behind it.
-class RoomsLobbyDlg : public LobbyTest::TestLobbyDlg {
-  public:
-    void OnMSGAUTHLOGINRE(const AuthLoginResult& r) override {
-        Self().userNumber = r.userNumber;
-        std::memcpy(Self().token.data(), r.token, 16);
-        loggedIn = r.result == 0;
-    }
-    bool loggedIn = false;
-};
+using RoomsLobbyDlg = LobbyTest::AuthOnlyLobbyDlg;
 
-class LobbyDlgRooms : public LobbyTest::LobbyDlgTest {
+class LobbyDlgRooms : public LobbyTest::PlatformLobbyTest {
   protected:
-    void SetUp() override {
-        LobbyDlgTest::SetUp();
-        ASSERT_TRUE(platform.Start());
-        ASSERT_TRUE(platform.WriteHome(home.Path()));
-        home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
-    }
     // Started, logged in, with recording room windows.
     void Start(RoomsLobbyDlg& dlg) {
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.SetMsgBoxTarget(&boxes);
         dlg.SetRoomViews(RoomViews{&factory, &field, &panel, &pages, &lobby});
         ASSERT_EQ(dlg.GetRoomInfo(kRoom).roomtype, ROOMTYPE_TABLE);
-        ASSERT_TRUE(PumpUntil([&] {
-            auto auth = dlg.Net()->Registry()->GetAuthClient();
-            return auth && auth->IsConnected();
-        }));
-        dlg.RequestAuthLogin("tester", kDigest);
-        ASSERT_TRUE(PumpUntil([&] { return dlg.loggedIn; }));
+        ASSERT_NO_FATAL_FAILURE(LogInTester(dlg));
         ASSERT_EQ(dlg.Self().userNumber, kUser);
     }
     // Entered: the room's lists arrived.
@@ -102,7 +83,6 @@ class LobbyDlgRooms : public LobbyTest::LobbyDlgTest {
     std::string Module(const std::string& call) { return "module 1001 " + call; }
     std::string Me() const { return "1:" + std::to_string(kUser); }
 
-    Peer::CLocalPlatform platform;
     MsgBoxRecorder boxes;
     Journal j;
     RoomTest::GameViewFactoryRecorder factory{j};

@@ -14,6 +14,7 @@
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/PlatformLobby.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
 #include "room/RoomWnd.h"
@@ -34,17 +35,8 @@ using NetTest::PumpUntil;
 
 constexpr int kItem = 7;
 constexpr int kMatch = 100007;
-constexpr const char kDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";
 
-class MatchLobbyDlg : public LobbyTest::TestLobbyDlg {
-  public:
-    void OnMSGAUTHLOGINRE(const AuthLoginResult& r) override {
-        Self().userNumber = r.userNumber;
-        std::memcpy(Self().token.data(), r.token, 16);
-        loggedIn = r.result == 0;
-    }
-    bool loggedIn = false;
-};
+using MatchLobbyDlg = LobbyTest::AuthOnlyLobbyDlg;
 
 std::string PngOf(QColor colour) {
     QImage image(300, 200, QImage::Format_ARGB32);
@@ -56,23 +48,12 @@ std::string PngOf(QColor colour) {
     return bytes.toStdString();
 }
 
-class LobbyMatchRoad : public LobbyTest::LobbyDlgTest {
+class LobbyMatchRoad : public LobbyTest::PlatformLobbyTest {
   protected:
-    void SetUp() override {
-        LobbyDlgTest::SetUp();
-        ASSERT_TRUE(platform.Start());
-        ASSERT_TRUE(platform.WriteHome(home.Path()));
-        home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
-    }
     void Start(MatchLobbyDlg& dlg) {
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.SetMsgBoxTarget(&boxes);
-        ASSERT_TRUE(PumpUntil([&] {
-            auto auth = dlg.Net()->Registry()->GetAuthClient();
-            return auth && auth->IsConnected();
-        }));
-        dlg.RequestAuthLogin("tester", kDigest);
-        ASSERT_TRUE(PumpUntil([&] { return dlg.loggedIn; }));
+        ASSERT_NO_FATAL_FAILURE(LogInTester(dlg));
         dlg.ConnectSignUpSvr();
         ASSERT_TRUE(PumpUntil([&] {
             auto client = dlg.Net()->Registry()->GetSignUpClient();
@@ -109,7 +90,6 @@ class LobbyMatchRoad : public LobbyTest::LobbyDlgTest {
         });
     }
 
-    Peer::CLocalPlatform platform;
     LobbyTest::MsgBoxRecorder boxes;
 };
 

@@ -1,0 +1,56 @@
+// Main-window tests against the local platform: its servers started on loopback, the program
+// folder written by it, and svr.ini naming its servers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "lobby/LobbyNet.h"
+#include "lobby/Pool.h"
+#include "lobby/protocol/AuthBodies.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/NetSupport.h"
+#include "testing/peer/LocalPlatform.h"
+
+namespace LobbyTest {
+
+// The digest of "123456", the platform's tester's password.
+constexpr char kTesterDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";
+
+// A main window whose authentication answer only sets up the session, without the lobby login
+// behind it unless wholeLogin is set.
+class AuthOnlyLobbyDlg : public TestLobbyDlg {
+  public:
+    void OnMSGAUTHLOGINRE(const AuthLoginResult& r) override {
+        Self().userNumber = r.userNumber;
+        std::memcpy(Self().token.data(), r.token, 16);
+        loggedIn = r.result == 0;
+        if (wholeLogin) CLobbyDlg::OnMSGAUTHLOGINRE(r);
+    }
+    bool loggedIn = false;
+    bool wholeLogin = false;  // with the main window's own handling
+};
+
+class PlatformLobbyTest : public LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        ASSERT_TRUE(platform.Start());
+        ASSERT_TRUE(platform.WriteHome(home.Path()));
+        home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
+    }
+    // Once the authentication link is up, logs the tester in and waits for the answer.
+    static void LogInTester(AuthOnlyLobbyDlg& dlg) {
+        ASSERT_TRUE(NetTest::PumpUntil([&] {
+            auto auth = dlg.Net()->Registry()->GetAuthClient();
+            return auth && auth->IsConnected();
+        }));
+        dlg.RequestAuthLogin("tester", kTesterDigest);
+        ASSERT_TRUE(NetTest::PumpUntil([&] { return dlg.loggedIn; }));
+    }
+
+    Peer::CLocalPlatform platform;
+};
+
+}  // namespace LobbyTest
