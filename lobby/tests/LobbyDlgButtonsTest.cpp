@@ -352,17 +352,6 @@ TEST_F(ToolButtonRequests, LockAnswersBindWithTheMacAndReleaseWithout) {
     EXPECT_EQ(Sent(MSGLSLOCKMACHINE).size(), 2u);
 }
 
-// The main window whose leave posts are recorded and kept from closing the room.
-class LeaveKeeper : public TestLobbyDlg {
-  public:
-    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
-        if (id != WM_LOBBY_LEAVEROOM) return TestLobbyDlg::OnMessage(id, wParam, lParam);
-        leaves.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
-        return 0;
-    }
-    std::vector<std::pair<int, int>> leaves;
-};
-
 // Inside a table room whose game link is up: its table view shown, the game window a recorder,
 // the side panel a recorder showing the room.
 class InRoomButtons : public LobbyTest::LobbyDlgTest {
@@ -388,8 +377,8 @@ class InRoomButtons : public LobbyTest::LobbyDlgTest {
         boxes.boxes.clear();
         game = std::make_unique<Testing::CTcpPeer>();
         ASSERT_TRUE(game->Listen());
-        dlg = std::make_unique<LeaveKeeper>();
-        LeaveKeeper& dlg = *this->dlg;
+        dlg = std::make_unique<LobbyTest::LeaveRecorder>();
+        LobbyTest::LeaveRecorder& dlg = *this->dlg;
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.SetMsgBoxTarget(&boxes);
         dlg.Self().areaId = 3;
@@ -447,7 +436,7 @@ class InRoomButtons : public LobbyTest::LobbyDlgTest {
     RoomTest::GameViewFactoryRecorder factory{journal};
     RoomTest::SidePanelRecorder panel{journal};
     MsgBoxRecorder boxes;
-    std::unique_ptr<LeaveKeeper> dlg;
+    std::unique_ptr<LobbyTest::LeaveRecorder> dlg;
 };
 
 TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {

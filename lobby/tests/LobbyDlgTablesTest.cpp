@@ -208,19 +208,8 @@ TEST_F(LobbyDlgTables, TheUsersStoredStatusRefusesASeatChange) {
     dlg.OnDestroy();
 }
 
-// The main window with its leave posts recorded and kept from the room's closing.
-class LeaveRecorder : public TestLobbyDlg {
-  public:
-    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
-        if (id != WM_LOBBY_LEAVEROOM) return TestLobbyDlg::OnMessage(id, wParam, lParam);
-        leaves.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
-        return 0;
-    }
-    std::vector<std::pair<int, int>> leaves;
-};
-
 TEST_F(LobbyDlgTables, OkToTheLeaveQuestionLeavesTheRoomOnce) {
-    LeaveRecorder dlg;
+    LobbyTest::LeaveRecorder dlg;
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
     MsgboxContext question{11, kRoom, {}};
     for (WPARAM button : {1003, 1002}) {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lobby/LobbyApp.h"
@@ -66,6 +67,17 @@ class TestLobbyDlg : public CLobbyDlg {
 
     std::vector<RecordedMessage> messages;
     int drags = 0;
+};
+
+// The main window with its leave posts recorded and kept from closing the room.
+class LeaveRecorder : public TestLobbyDlg {
+  public:
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
+        if (id != WM_LOBBY_LEAVEROOM) return TestLobbyDlg::OnMessage(id, wParam, lParam);
+        leaves.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
+    std::vector<std::pair<int, int>> leaves;
 };
 
 // Colours of the test skin.
