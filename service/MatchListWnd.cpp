@@ -20,13 +20,7 @@ constexpr const char* kRowPictures[] = {"btn_smlready.png", "btn_smlsign.png", "
                                         "btn_smlstart.png", "btn_smlend.png"};
 constexpr int kRowFrames = 4;
 
-struct PageButton {
-    int id;
-    const char* picture;
-    int x, y;
-    bool visible;
-};
-constexpr PageButton kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {MATCHBTN_BACK, "..\\common\\btn_back.png", 470, 15, true},
     {MATCHBTN_RULE, "btn_matchrule.png", 390, 15, true},
     {MATCHBTN_SIGN, "btn_bigsign.png", 0, 0, false},
@@ -64,9 +58,7 @@ void CMatchListWnd::BuildControls(const std::string& skinDir, int rowHeight) {
     LoadPictures();
     auto group = std::make_unique<CBtnGoup>();
     group->Init(this, this, RGB(255, 255, 255), false);
-    for (const PageButton& b : kButtons) {
-        group->AddButton(b.id, skinDir + b.picture, b.x, b.y, b.visible, BTN_NORMAL);
-    }
+    AddButtons(*group, skinDir, kButtons);
     m_btnGroup = std::move(group);
     m_banner = new CPicWnd(this);
     m_banner->setGeometry(0, 0, 100, 100);
@@ -80,9 +72,7 @@ void CMatchListWnd::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
     m_background = SkinLoadImage(skinDir + "bkg_match.png");
     LoadPictures();
-    if (m_btnGroup) {
-        for (const PageButton& b : kButtons) m_btnGroup->SetButtonImage(b.id, skinDir + b.picture);
-    }
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     if (m_banner != nullptr) m_banner->SetSkin(BannerFolder(), BannerColour());
     ReadColours();
     update();

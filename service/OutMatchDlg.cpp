@@ -17,12 +17,7 @@ SkinVariant OutMatchVariant() {
     return variant;
 }
 
-struct Place {
-    int id;
-    const char* picture;
-    int x, y;
-};
-constexpr Place kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {COutMatchDlg::kCloseBtn, "btn_matchcls.png", 375, 4},
     {COutMatchDlg::kOkBtn, "btn_ok.png", 95, 151},
     {COutMatchDlg::kCancelBtn, "btn_cancel.png", 235, 151},
@@ -43,9 +38,7 @@ void COutMatchDlg::BuildControls(const std::string& skinFolder, int roomId) {
     }
     auto group = std::make_unique<CBtnGoup>();
     group->Init(this, this, RGB(255, 255, 255), false);
-    for (const Place& b : kButtons) {
-        group->AddButton(b.id, skinFolder + b.picture, b.x, b.y, true, BTN_NORMAL);
-    }
+    AddButtons(*group, skinFolder, kButtons);
     m_btnGroup = std::move(group);
 }
 
