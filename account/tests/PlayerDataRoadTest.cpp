@@ -26,7 +26,6 @@
 
 namespace {
 
-using LobbyTest::RecordedBox;
 using LobbyTest::TestLobbyDlg;
 using NetTest::PumpUntil;
 
@@ -67,17 +66,8 @@ class PlayerDataRoad : public LobbyTest::PlatformLobbyTest {
         SkinTest::Press(wnd, at);
         SkinTest::Release(wnd, at);
     }
-    bool WaitBox(const std::string& text) {
-        return PumpUntil([&] {
-            for (const RecordedBox& box : boxes.boxes) {
-                if (box.text == text) return true;
-            }
-            return false;
-        });
-    }
 
     Testing::ScopedEnv keys{"LOBBY_PROTECT_DIR", home.File("keys")};
-    LobbyTest::MsgBoxRecorder boxes;
 };
 
 TEST_F(PlayerDataRoad, APlayerChangesHisHeadAndPasswordThenLogsInWithTheNewOne) {

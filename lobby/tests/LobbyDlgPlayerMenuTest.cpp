@@ -75,7 +75,6 @@ class LobbyDlgPlayerMenu : public LobbyTest::PlatformLobbyTest {
         return texts;
     }
 
-    LobbyTest::MsgBoxRecorder boxes;
     RoomTest::Journal j;
     RoomTest::GameViewFactoryRecorder factory{j};
 };

@@ -33,7 +33,6 @@
 
 namespace {
 
-using LobbyTest::MsgBoxRecorder;
 using NetTest::PumpUntil;
 using RoomTest::Count;
 using RoomTest::CountPrefix;
@@ -83,7 +82,6 @@ class LobbyDlgRooms : public LobbyTest::PlatformLobbyTest {
     std::string Module(const std::string& call) { return "module 1001 " + call; }
     std::string Me() const { return "1:" + std::to_string(kUser); }
 
-    MsgBoxRecorder boxes;
     Journal j;
     RoomTest::GameViewFactoryRecorder factory{j};
     RoomTest::TableFieldRecorder field{j};

@@ -37,6 +37,12 @@ class MsgBoxRecorder : public IMsgBoxTarget {
                     const std::string& extra) override {
         boxes.push_back({code, face, buttons, text, param, extra});
     }
+    bool Has(const std::string& text) const {
+        for (const RecordedBox& box : boxes) {
+            if (box.text == text) return true;
+        }
+        return false;
+    }
     std::vector<RecordedBox> boxes;
 };
 

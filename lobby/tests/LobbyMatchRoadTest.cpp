@@ -81,16 +81,6 @@ class LobbyMatchRoad : public LobbyTest::PlatformLobbyTest {
         SkinTest::Press(page, at);
         SkinTest::Release(page, at);
     }
-    bool AwaitBox(const std::string& text) {
-        return PumpUntil([&] {
-            for (const auto& box : boxes.boxes) {
-                if (box.text == text) return true;
-            }
-            return false;
-        });
-    }
-
-    LobbyTest::MsgBoxRecorder boxes;
 };
 
 TEST_F(LobbyMatchRoad, AMatchItemListsItsMatchesWithItsBannerAndSignsUpOnce) {
@@ -121,7 +111,7 @@ TEST_F(LobbyMatchRoad, AMatchItemListsItsMatchesWithItsBannerAndSignsUpOnce) {
     // A quick double click on sign-up sends one request.
     ClickButton(page, MATCHBTN_SIGN);
     ClickButton(page, MATCHBTN_SIGN);
-    ASSERT_TRUE(AwaitBox("报名成功"));
+    ASSERT_TRUE(WaitBox("报名成功"));
     std::vector<Peer::JournalEntry> sent = SignUpRequests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Field("matchid"), "7");
@@ -133,7 +123,7 @@ TEST_F(LobbyMatchRoad, AMatchItemListsItsMatchesWithItsBannerAndSignsUpOnce) {
 
     // The withdraw button withdraws.
     ClickButton(page, MATCHBTN_OUT);
-    ASSERT_TRUE(AwaitBox("退赛成功"));
+    ASSERT_TRUE(WaitBox("退赛成功"));
     sent = SignUpRequests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].Field("signup"), "0");
@@ -179,7 +169,7 @@ TEST_F(LobbyMatchRoad, AStartedMatchShowsItsStepsAndIsLeftThroughTheLeaveBox) {
     dlg.RequestMatchPlayerData(kItem);
     ASSERT_TRUE(PumpUntil([&] { return dlg.RoomStore().HasRoom(kMatch); }));
     dlg.RequestMatchIO(kMatch, true);
-    ASSERT_TRUE(AwaitBox("报名成功"));
+    ASSERT_TRUE(WaitBox("报名成功"));
     if (theWaitDlg != nullptr) theWaitDlg->Hide();
 
     // The match starts: the lobby joins its game server in the real game window.
@@ -225,7 +215,7 @@ TEST_F(LobbyMatchRoad, AStartedMatchShowsItsStepsAndIsLeftThroughTheLeaveBox) {
     ASSERT_TRUE(leave->isVisible());
     boxes.boxes.clear();
     leave->OnBtnClick(COutMatchDlg::kOkBtn);
-    ASSERT_TRUE(AwaitBox("退赛成功"));
+    ASSERT_TRUE(WaitBox("退赛成功"));
     ASSERT_TRUE(PumpUntil([&] { return dlg.GetGameDlg(kMatch) == nullptr; }));
     const std::vector<Peer::JournalEntry> sent = SignUpRequests();
     ASSERT_EQ(sent.size(), 2u);

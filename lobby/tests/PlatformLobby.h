@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
@@ -49,8 +50,13 @@ class PlatformLobbyTest : public LobbyDlgTest {
         dlg.RequestAuthLogin("tester", kTesterDigest);
         ASSERT_TRUE(NetTest::PumpUntil([&] { return dlg.loggedIn; }));
     }
+    // Waits a bounded time for a message box with that text.
+    bool WaitBox(const std::string& text) {
+        return NetTest::PumpUntil([&] { return boxes.Has(text); });
+    }
 
     Peer::CLocalPlatform platform;
+    MsgBoxRecorder boxes;
 };
 
 }  // namespace LobbyTest
