@@ -20,7 +20,8 @@
 #include <string_view>
 
 // A count that one thread waits on and others raise. The waiter publishes the value it waits
-// for, so that a raise wakes it (a futex call) only when that value is reached.
+// for, and the raise that reaches it takes it back and wakes the waiter (one futex call per wait,
+// not one per raise while the waiter is waking up).
 struct BenchCounter {
     std::atomic<int64_t> value{0};
     std::atomic<int64_t> want{INT64_MAX};
@@ -29,15 +30,15 @@ struct BenchCounter {
     int64_t Load() const { return value.load(); }
     void Add(int64_t n) {
         const int64_t now = value.fetch_add(n) + n;
-        if (now >= want.load()) value.notify_all();
+        int64_t wanted = want.load();
+        if (now >= wanted && want.compare_exchange_strong(wanted, INT64_MAX)) value.notify_all();
     }
     // Sleeps until the count is at least atLeast.
     void WaitAtLeast(int64_t atLeast) {
-        int64_t now = Load();
-        if (now >= atLeast) return;
-        want.store(atLeast);
+        if (Load() >= atLeast) return;
         for (;;) {
-            now = Load();
+            want.store(atLeast);
+            const int64_t now = Load();
             if (now >= atLeast) break;
             value.wait(now);
         }
