@@ -88,7 +88,12 @@ std::string OpenTablePassword(const std::string& stored) {
         case Platform::UnprotectResult::Opened:
             return plain;
         case Platform::UnprotectResult::Malformed:
-            return stored;  // written in the clear by an older version
+            // Written in the clear by an older version, which only stored what the table prompt
+            // takes. Anything else is no password: it could not be shown or sent as one, and one
+            // too long would, stored protected, no longer read back whole.
+            if (CheckTablePassword(stored) == TablePasswordFault::None) return stored;
+            LogFormat(LOG_WARN, "OpenTablePassword: a stored value is no table password");
+            return {};
         case Platform::UnprotectResult::NoKey:
         case Platform::UnprotectResult::DoesNotOpen:
             break;  // protected, but not for us: never a password to show or send

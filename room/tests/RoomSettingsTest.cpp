@@ -82,6 +82,22 @@ TEST_F(RoomSettingsTest, AClearPasswordOfAnOlderVersionIsReadAndRewrittenProtect
     EXPECT_EQ(ReadRoomSettings(File()).password, "abc123xyz");
 }
 
+TEST_F(RoomSettingsTest, AClearValueThatNoTablePromptTakesIsNoPassword) {
+    // Too short, not ASCII, and too long: the last, stored protected, would be longer than a
+    // settings value reads (1,023 characters), and the next read would take the cut Base64 text
+    // for the password.
+    for (const std::string& clear :
+         {std::string("abc"), std::string("\xc3\xa9t\xc3\xa9-2024"), std::string(760, 'A')}) {
+        home.Write("UserSet/alice.ini", "[roomset]\r\npassword=" + clear + "\r\npsd=1\r\n");
+        const RoomSettings read = ReadRoomSettings(File());
+        EXPECT_EQ(read.password, "") << clear;
+        EXPECT_TRUE(read.psd);
+        ASSERT_TRUE(WriteRoomSettings(File(), read));
+        EXPECT_EQ(Stored(), "");
+        EXPECT_EQ(ReadRoomSettings(File()), read);
+    }
+}
+
 TEST_F(RoomSettingsTest, AValueProtectedUnderAnotherKeyIsNoPassword) {
     RoomSettings saved;
     saved.password = "elsewhere1";
