@@ -103,6 +103,15 @@ void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
             // without a sleep and a wake-up.
             std::this_thread::yield();
             if (m_queued.load(std::memory_order_acquire)) return;
+            if (IoSaturated(NowNs())) {
+                m_recentPackets = false;
+                std::unique_lock<std::mutex> lock(m_queueLock);
+                if (m_head == nullptr) {
+                    m_streamDozes.fetch_add(1, std::memory_order_relaxed);
+                    m_queueSignal.wait_for(lock, kStreamDoze);
+                }
+                return;
+            }
         }
         m_recentPackets = false;
         SleepForPacket(limit, false, start);
@@ -129,6 +138,22 @@ void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
     }
     ++m_missedLooks;
     SleepForPacket(limit, true, start);
+}
+
+bool CDispatcher::IoSaturated(int64_t now) {
+    if (now - m_ioSampleNs < kIoSampleNs) return m_ioSaturated;
+    const int64_t clock = m_ioClock.load(std::memory_order_relaxed);
+    timespec cpu{};
+    if (clock == kNoClock || ::clock_gettime(static_cast<clockid_t>(clock), &cpu) != 0) {
+        m_ioSampleNs = 0;
+        m_ioSaturated = false;
+        return false;
+    }
+    const int64_t cpuNs = static_cast<int64_t>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+    m_ioSaturated = m_ioSampleNs != 0 && (cpuNs - m_ioCpuNs) * 10 >= (now - m_ioSampleNs) * 9;
+    m_ioCpuNs = cpuNs;
+    m_ioSampleNs = now;
+    return m_ioSaturated;
 }
 
 void CDispatcher::SleepForPacket(std::chrono::milliseconds limit, bool looked, int64_t start) {

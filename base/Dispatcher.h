@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -34,6 +35,12 @@ class CDispatcher : public CThread {
     // answers of a round trip on two processors, and each miss costs two wake-ups.
     static constexpr int kMaxLookHalvings = 1;
     static constexpr int64_t kAnswerExpectedNs = 1000000;
+    // While the I/O thread is saturated (busy at least 9/10 of the time between two looks at
+    // its processor time, kIoSampleNs apart at least), a dispatcher that has run out of
+    // streaming packets sleeps kStreamDoze on its own timer instead of being woken per push:
+    // the wake-ups are taken off the thread that limits the stream.
+    static constexpr int64_t kIoSampleNs = 500000;
+    static constexpr std::chrono::microseconds kStreamDoze{20};
 
     CDispatcher();
     ~CDispatcher() override;
@@ -55,6 +62,10 @@ class CDispatcher : public CThread {
     void RemoveBannedIP(const char* ip);
     bool IsBanned(const std::string& ip);
 
+    // The processor-time clock of the pool's I/O thread. Any thread.
+    void SetIoClock(clockid_t clock) { m_ioClock.store(clock, std::memory_order_relaxed); }
+    // The times the thread slept on its own timer because the I/O thread was saturated.
+    int64_t StreamDozes() const { return m_streamDozes.load(std::memory_order_relaxed); }
     // A connection of the pool that is not streaming queued bytes to send: an answer may
     // follow. Any thread.
     void NoteSend();
@@ -73,6 +84,7 @@ class CDispatcher : public CThread {
     bool OnPacket(CPacket* packet);
     CPacket* PopAll();
     void SleepForPacket(std::chrono::milliseconds limit, bool looked, int64_t start);
+    bool IoSaturated(int64_t now);
 
     std::atomic<bool> m_inRun{false};
     CConnectPool* m_pool = nullptr;
@@ -88,6 +100,13 @@ class CDispatcher : public CThread {
     bool m_recentPackets = false;          // packets came since the last wait; dispatcher thread
     int m_missedLooks = 0;                 // looks in a row that found nothing; dispatcher thread
     std::atomic<int64_t> m_lastSendNs{0};  // steady clock of the last send on the pool
+    static constexpr int64_t kNoClock = INT64_MIN;
+    std::atomic<int64_t> m_ioClock{kNoClock};
+    std::atomic<int64_t> m_streamDozes{0};
+    // Dispatcher thread: the last look at the I/O thread's processor time.
+    int64_t m_ioSampleNs = 0;
+    int64_t m_ioCpuNs = 0;
+    bool m_ioSaturated = false;
     CLock m_banLock;
     std::set<std::string> m_banned;
 };

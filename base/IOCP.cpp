@@ -1,5 +1,7 @@
 #include "base/IOCP.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <asio/post.hpp>
 #include <cerrno>
@@ -30,7 +32,11 @@ void CIOCP::Init(int acceptCount, Base::CDispatcher* dispatcher, int maxConnect)
     if (m_ioThread.joinable()) return;
     m_io.restart();
     m_work.emplace(asio::make_work_guard(m_io));
-    m_ioThread = std::thread([this] {
+    m_ioThread = std::thread([this, dispatcher] {
+        clockid_t clock;
+        if (dispatcher != nullptr && pthread_getcpuclockid(pthread_self(), &clock) == 0) {
+            dispatcher->SetIoClock(clock);
+        }
         for (;;) {
             try {
                 m_io.run();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "base/ConnectPool.h"
+#include "base/Dispatcher.h"
 #include "testing/TcpPeer.h"
 
 namespace {
@@ -259,6 +262,52 @@ TEST_F(ConnectPool, LargeSendArrivesWholeAndInOrder) {
     ASSERT_TRUE(connection->Send(second.data(), static_cast<int>(second.size())));
     ASSERT_TRUE(m_peer.WaitForReceived(0, payload.size() + second.size()));
     EXPECT_TRUE(m_peer.Received(0) == payload + second);
+}
+
+// While the I/O thread is saturated the dispatcher sleeps on its own timer between streaming
+// packets instead of being woken per packet: a stream still arrives whole, in order, at once.
+TEST_F(ConnectPool, AStreamReadWhileTheIoThreadIsSaturatedArrivesWholeAndInOrder) {
+    // Stands in for the I/O thread's processor time: a thread that is always busy.
+    std::atomic<bool> spin{true};
+    std::thread busy([&] {
+        while (spin.load(std::memory_order_relaxed)) {
+        }
+    });
+    clockid_t busyClock;
+    ASSERT_EQ(pthread_getcpuclockid(busy.native_handle(), &busyClock), 0);
+    class Saturated : public Recorder {
+      public:
+        explicit Saturated(clockid_t clock) : m_clock(clock) {}
+        void OnConnect() override {
+            Base::CDispatcher* current = Base::CDispatcher::Current();
+            current->SetIoClock(m_clock);
+            dispatcher = current;
+            Recorder::OnConnect();
+        }
+        std::atomic<Base::CDispatcher*> dispatcher{nullptr};
+
+      private:
+        clockid_t m_clock;
+    };
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Saturated recorder(busyClock);
+    ASSERT_NE(ConnectAttached(recorder), nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    std::string payload;
+    for (int chunk = 0; chunk < 400; ++chunk) {
+        std::string part(2500, '\0');
+        for (std::size_t i = 0; i < part.size(); ++i)
+            part[i] = static_cast<char>(chunk * 31 + i * 7 + i / 253);
+        payload += part;
+        m_peer.Send(0, part);
+        std::this_thread::sleep_for(100us);
+    }
+    const bool whole = WaitUntil([&] { return recorder.Data().size() >= payload.size(); });
+    spin.store(false);
+    busy.join();
+    ASSERT_TRUE(whole) << recorder.Data().size() << " of " << payload.size();
+    EXPECT_TRUE(recorder.Data() == payload) << "the stream arrived changed";
+    EXPECT_GT(recorder.dispatcher.load()->StreamDozes(), 0);
 }
 
 TEST_F(ConnectPool, EarlyDataFollowsConnectNoticeInOrder) {
