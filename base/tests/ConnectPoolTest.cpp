@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
-#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -267,30 +266,19 @@ TEST_F(ConnectPool, LargeSendArrivesWholeAndInOrder) {
 // While the I/O thread is saturated the dispatcher sleeps on its own timer between streaming
 // packets instead of being woken per packet: a stream still arrives whole, in order, at once.
 TEST_F(ConnectPool, AStreamReadWhileTheIoThreadIsSaturatedArrivesWholeAndInOrder) {
-    // Stands in for the I/O thread's processor time: a thread that is always busy.
-    std::atomic<bool> spin{true};
-    std::thread busy([&] {
-        while (spin.load(std::memory_order_relaxed)) {
-        }
-    });
-    clockid_t busyClock;
-    ASSERT_EQ(pthread_getcpuclockid(busy.native_handle(), &busyClock), 0);
+    // A clock that runs with the wall clock stands for an I/O thread that is always busy.
     class Saturated : public Recorder {
       public:
-        explicit Saturated(clockid_t clock) : m_clock(clock) {}
         void OnConnect() override {
             Base::CDispatcher* current = Base::CDispatcher::Current();
-            current->SetIoClock(m_clock);
+            current->SetIoClock(CLOCK_MONOTONIC);
             dispatcher = current;
             Recorder::OnConnect();
         }
         std::atomic<Base::CDispatcher*> dispatcher{nullptr};
-
-      private:
-        clockid_t m_clock;
     };
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
-    Saturated recorder(busyClock);
+    Saturated recorder;
     ASSERT_NE(ConnectAttached(recorder), nullptr);
     ASSERT_TRUE(m_peer.WaitForConnections(1));
     std::string payload;
@@ -302,10 +290,8 @@ TEST_F(ConnectPool, AStreamReadWhileTheIoThreadIsSaturatedArrivesWholeAndInOrder
         m_peer.Send(0, part);
         std::this_thread::sleep_for(100us);
     }
-    const bool whole = WaitUntil([&] { return recorder.Data().size() >= payload.size(); });
-    spin.store(false);
-    busy.join();
-    ASSERT_TRUE(whole) << recorder.Data().size() << " of " << payload.size();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() >= payload.size(); }))
+        << recorder.Data().size() << " of " << payload.size();
     EXPECT_TRUE(recorder.Data() == payload) << "the stream arrived changed";
     EXPECT_GT(recorder.dispatcher.load()->StreamDozes(), 0);
 }
