@@ -76,6 +76,12 @@ function(lobby_exclude var)
   set(${var} ${kept} PARENT_SCOPE)
 endfunction()
 
+# lobby_gtest(name exe): the test program exe as the test name, through cmake/run-gtest, so that a
+# program that ends before its tests did fails.
+function(lobby_gtest name exe)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${exe}>)
+endfunction()
+
 # Tests of a folder: <folder>/tests/*.cpp, one executable (named <exe>), labelled after the folder;
 # the files named after the exe are left out.
 function(lobby_folder_tests target folder exe)
@@ -112,8 +118,7 @@ function(lobby_folder_tests target folder exe)
   endif()
   string(TOLOWER "${folder}" label)
   string(REPLACE "/" "_" label "${label}")
-  # Through cmake/run-gtest, so that a program that ends before its tests did fails.
-  add_test(NAME ${label} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${exe}>)
+  lobby_gtest(${label} ${exe})
   set_tests_properties(${label} PROPERTIES
     LABELS ${label}
     TIMEOUT 900
