@@ -103,7 +103,8 @@ function(lobby_folder_tests target folder exe)
     target_link_libraries(${exe} PRIVATE lobby_testing)
   endif()
   if(TARGET Qt6::Test)
-    target_link_libraries(${exe} PRIVATE Qt6::Test)
+    # Qt6::GuiPrivate for testing/WindowSystem.h, which enters input through the window system.
+    target_link_libraries(${exe} PRIVATE Qt6::Test Qt6::GuiPrivate)
   endif()
   # A folder whose tests need an event loop brings its own main.
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/tests/main.cpp AND NOT "main.cpp" IN_LIST ARGN)
