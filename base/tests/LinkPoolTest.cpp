@@ -605,6 +605,81 @@ TEST_F(LinkPool, DeletingThePoolWaitsForABusyDispatcher) {
     EXPECT_FALSE(recorder.deletedBeforeReturn.load());
 }
 
+// Where a link held by its owner stands when the pool stops.
+enum class HeldAt {
+    Established,   // connected, nothing under way
+    Waiting,       // lost by the peer, its reconnect queued
+    Reconnecting,  // lost by the peer, a reconnect attempt under way that ends after Stop
+};
+
+class LinkPoolStop : public LinkPool, public ::testing::WithParamInterface<HeldAt> {};
+
+// Stop closes everything without notice: a link in its owner's hand stays registered, fails
+// every send and ignores Close until the pool is deleted, wherever it stood.
+TEST_P(LinkPoolStop, LinkInHandStaysUntilThePoolIsDeleted) {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> dialed{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> looked{0};
+    LinkTestHooks hooks;
+    hooks.dialed = PauseOnce(armed, dialed, stopped);
+    hooks.looked = [&] { ++looked; };
+    m_pool.SetTestHooks(std::move(hooks));
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ILink* link = Established(recorder, 3);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    if (GetParam() != HeldAt::Established) {
+        m_peer.Close(0);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
+        ASSERT_EQ(recorder.Events()[1], "close(passive,reconnect)");
+    }
+    const std::size_t events = recorder.EventCount();
+    const int looks = looked.load();
+    if (GetParam() == HeldAt::Reconnecting) {
+        armed = true;
+        Advance(kInterval);
+        ASSERT_TRUE(WaitUntil([&] { return dialed.load(); }));
+    }
+    testing::internal::CaptureStderr();
+    m_pool.Stop();  // waits for the held reconnect thread in vain, and leaves it
+    stopped = true;
+    if (GetParam() == HeldAt::Reconnecting) {
+        ASSERT_TRUE(WaitUntil([&] { return looked.load() > looks; })) << "the attempt ended";
+    }
+    testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(m_pool.LinkCount(), 1) << "its owner holds it and was never told it is gone";
+    EXPECT_FALSE(link->Send(11001, "x", 1, 0, 0, 0, 0));
+    EXPECT_EQ(link->GetIP(), "");
+    EXPECT_EQ(link->GetIPNumber(), 0u);
+    link->SetRetries(5);
+    link->Close();
+    link->Close();
+    EXPECT_FALSE(link->Send(11001, "x", 1, 0, 0, 0, 0));
+    EXPECT_EQ(m_pool.LinkCount(), 1);
+    Advance(kInterval);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(recorder.EventCount(), events) << "no notice after Stop";
+    EXPECT_EQ(m_pool.LinkCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, LinkPoolStop,
+                         ::testing::Values(HeldAt::Established, HeldAt::Waiting,
+                                           HeldAt::Reconnecting),
+                         [](const ::testing::TestParamInfo<HeldAt>& info) {
+                             switch (info.param) {
+                                 case HeldAt::Established:
+                                     return "Established";
+                                 case HeldAt::Waiting:
+                                     return "Waiting";
+                                 case HeldAt::Reconnecting:
+                                     return "Reconnecting";
+                             }
+                             return "Unknown";
+                         });
+
 }  // namespace
 
 namespace {
