@@ -312,6 +312,8 @@ TEST_F(LinkPool, ActiveCloseIsFinalWhateverTheRetries) {
     Advance(kInterval);
     ASSERT_TRUE(ReconnectThreadLooked());
     EXPECT_EQ(m_dials.load(), 1) << "no reconnect";
+    // The peer may take the connection only after the link has gone.
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
     EXPECT_EQ(m_peer.Connections(), 1);
 }
 
