@@ -120,8 +120,8 @@ class CIndirClient : public Base::IConnectCallback,
     Base::CLock m_recvLock;    // the cutting of frames
     bool m_attached = false;   // the owner called SetCallback; under m_sendLock
     Dial m_dial = Dial::None;  // under m_sendLock
-    // The Gone notice was delivered, or there is nobody to tell (a first connect that gave
-    // up); under m_sendLock.
+    // The Gone notice was delivered, or there is nobody to tell (a first connect that came to
+    // nothing, whose Connect returns null); under m_sendLock.
     bool m_goneTold = false;
     bool m_notifying = false;  // a thread is delivering notices; under m_sendLock
     Pending m_pending[4] = {};

@@ -7,12 +7,12 @@
 // reconnect that gave up (reconnect thread) and of ILink::Close on a link that waits for a
 // reconnect (the caller's thread).
 //
-// ILink may be used from any thread until OnClose(_, false), and is freed right after that call
-// has returned. A link whose OnClose(_, false) is on its way (queued, or being delivered on the
-// dispatcher or another thread) is still valid but has ended: a use from another thread meanwhile
-// finds Send false, Close doing nothing and no address. An owner that uses its link from other
-// threads therefore ends those uses before its OnClose(_, false) returns, e.g. by clearing its
-// pointer under a lock that it holds across every call on the link.
+// ILink may be used from any thread until OnClose(_, false), and may be freed as soon as that
+// call has returned. A link whose OnClose(_, false) is on its way (queued, or being delivered on
+// the dispatcher or another thread) is still valid but has ended: a use from another thread
+// meanwhile finds Send false, Close doing nothing and no address. An owner that uses its link from
+// other threads therefore ends those uses before its OnClose(_, false) returns, e.g. by clearing
+// its pointer under a lock that it holds across every call on the link.
 //
 // After ILinkPool::Stop no notice comes (one already being delivered may still finish, and its
 // link is freed after it as above). A link in hand whose owner was not told that it is gone stays
