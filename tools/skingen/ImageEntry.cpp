@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tools/skingen/Icons.h"
+#include "tools/skingen/Wheel.h"
 
 namespace SkinGen {
 
@@ -225,6 +226,10 @@ bool RenderImageEntry(const QJsonObject& entry, const CLookSheet& sheet,
                                  .arg(h);
         }
         DrawFrame(painter, QRect(column * w, row * h, w, h), *look, art, sheet);
+    }
+    painter.end();
+    if (entry.contains("wheel")) {
+        return DrawWheel(*image, entry["wheel"].toObject(), options.folder, sheet, error);
     }
     return true;
 }

@@ -334,6 +334,7 @@ void DrawIcon(QPainter& painter, const QRect& frame, const Look& look, const Fra
     QRectF box(frame.left() + (frame.width() - side) / 2.0 + margin,
                frame.top() + (frame.height() - side) / 2.0 + margin, side - 2 * margin - 1,
                side - 2 * margin - 1);
+    if (FillsFrame(shape)) box = QRectF(frame).adjusted(margin, margin, -margin, -margin);
     box.translate(Shift(art));
     DrawIconShape(painter, box, shape, colour, art.variant, colours);
     if (art.state.checked) {
@@ -538,7 +539,7 @@ bool CLookSheet::ReadLook(const QString& name, const QJsonObject& all, int depth
     }
     // A look that names a new face and no bottom of its own is flat.
     if (newFace && !fields.contains("face2")) look.faceBottom = look.face;
-    if (fields.contains("radius")) look.radius = std::clamp(fields["radius"].toInt(), 0, 64);
+    if (fields.contains("radius")) look.radius = std::clamp(fields["radius"].toInt(), 0, 512);
     if (fields.contains("font")) look.font = fields["font"].toString();
     if (fields.contains("shape")) {
         look.shape = fields["shape"].toString();

@@ -39,7 +39,7 @@ struct Look {
     QColor text;        // captions and glyphs
     QColor mark;        // ticks, dots, the selection and the hover tint of light faces
     QColor selected;    // face of a checked (selected) frame; invalid: face tinted with mark
-    int radius = 0;     // corner radius in pixels; 0: square corners
+    int radius = 0;     // corner radius in pixels; 0: square corners; half a side: round
     QString font = QStringLiteral("宋体,12,0");
     QString shape;  // icons: a fixed shape ("person", "smiley"); empty: chosen by variant
 };
