@@ -120,10 +120,12 @@ function(lobby_folder_tests target folder exe)
   string(TOLOWER "${folder}" label)
   string(REPLACE "/" "_" label "${label}")
   lobby_gtest(${label} ${exe})
+  # The offscreen screen is as large as a player's (1280 x 1024), so that the main screen fits
+  # and every button of it can be clicked.
   set_tests_properties(${label} PROPERTIES
     LABELS ${label}
     TIMEOUT 900
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/testing/offscreen.json;SDL_AUDIODRIVER=dummy;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # lobby_library(name folder [folder...] DEPS ... [EXCLUDE file...]): the folders' *.cpp (not their

@@ -146,7 +146,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     explicit CLobbyDlg(QWidget* parent = nullptr);
     ~CLobbyDlg() override;
 
-    // OnInitDialog, the modal loop, then OnDestroy. Returns the loop's result.
+    // OnInitDialog, the window's loop until done() or the application's quit, then OnDestroy.
+    // The loop blocks no other window. Returns done()'s result (0 on a quit).
     int DoModal();
     // Start-up in its fixed order. True.
     virtual bool OnInitDialog();

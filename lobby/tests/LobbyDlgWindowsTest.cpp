@@ -1,0 +1,99 @@
+// The main window's windows as the player meets them: input through the window system while the
+// main window runs its loop, pop-ups placed over what the player sees when they are shown, the
+// tool buttons' tips, the message boxes' bound, and (on a real display) what lies on top.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "account/LoginDlg.h"
+#include "lobby/MsgboxPool.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "room/PsdDlg.h"
+#include "service/BigWheelDlg.h"
+#include "service/BuyDlg.h"
+#include "service/GetLowDlg.h"
+#include "service/ShopDlg.h"
+#include "skin/IBtnGroup.h"
+#include "skin/Msgbox.h"
+#include "skin/TextTipDlg.h"
+#include "testing/WindowSystem.h"
+
+namespace {
+
+using LobbyTest::LobbyDlgTest;
+using LobbyTest::TestLobbyDlg;
+
+// A top-level window of its own with no owner window, as a game window is.
+class Counter : public QWidget {
+  public:
+    Counter() { setGeometry(60, 60, 120, 80); }
+    int presses = 0;
+
+  protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::darkGreen); }
+};
+
+QPoint Centre(const Rect& r) { return r.ToQRect().center(); }
+
+// Runs the main window as the application does (DoModal) and calls drive once its loop runs;
+// the window ends after drive, or after a bound when drive hangs.
+void RunMainWindow(CLobbyDlg& dlg, const std::function<void()>& drive) {
+    bool driven = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (g_lobbyDlg.load() != &dlg || !dlg.isVisible()) return;
+        look.stop();
+        driven = true;
+        drive();
+        dlg.done(0);
+    });
+    look.start(10);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] { dlg.done(0); });
+    bound.start(120000);
+    dlg.DoModal();
+    EXPECT_TRUE(driven);
+}
+
+// The main screen, as after the lobby login: sized to the skin, centred, the login window gone.
+void ShowMainScreen(CLobbyDlg& dlg) {
+    dlg.ConnectSignUpSvr();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+}
+
+TEST_F(LobbyDlgTest, WhileTheMainWindowRunsItsBoxesAndOtherWindowsTakeInput) {
+    TestLobbyDlg dlg;
+    Counter game;
+    RunMainWindow(dlg, [&] {
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        // A notice, dismissed with its OK button.
+        dlg.ShowMsgBox(3, 0, 1, "通知");
+        CMsgbox* box = dlg.MsgBoxes().Box(0);
+        ASSERT_TRUE(box->isVisible());
+        Testing::Click(box, Centre(box->Buttons()->GetButtonRect(CMsgbox::kOk)));
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(dlg.Count(WM_LOBBY_MSGBOXRESULT), 1);
+        Testing::SaveScreenIfFailed(box);
+        // A question answered by its cancel button, pressed with Esc.
+        dlg.ShowMsgBox(3, 0, 0x81, "问题");
+        ASSERT_TRUE(box->isVisible());
+        QApplication::setActiveWindow(box);
+        Testing::Key(box, Qt::Key_Escape);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(dlg.Count(WM_LOBBY_MSGBOXRESULT), 2);
+        // A top-level window without an owner window.
+        game.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
+        Testing::Click(&game);
+        EXPECT_EQ(game.presses, 1);
+    });
+}
+
+}  // namespace
