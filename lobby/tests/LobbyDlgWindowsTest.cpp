@@ -68,6 +68,12 @@ void ShowMainScreen(CLobbyDlg& dlg) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
 }
 
+// Whether the pop-up's centre lies on that of on, give or take the rounding of odd sizes.
+bool CentredOn(const QWidget* box, QRect on) {
+    const QPoint d = box->frameGeometry().center() - on.center();
+    return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
+}
+
 TEST_F(LobbyDlgTest, WhileTheMainWindowRunsItsBoxesAndOtherWindowsTakeInput) {
     TestLobbyDlg dlg;
     Counter game;
@@ -93,6 +99,64 @@ TEST_F(LobbyDlgTest, WhileTheMainWindowRunsItsBoxesAndOtherWindowsTakeInput) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
         Testing::Click(&game);
         EXPECT_EQ(game.presses, 1);
+    });
+}
+
+TEST_F(LobbyDlgTest, PopUpsArePlacedOverWhatThePlayerSeesWhenTheyShow) {
+    TestLobbyDlg dlg;
+    RunMainWindow(dlg, [&] {
+        // The login road: the main window has no size yet; the box goes over the login window,
+        // wherever the player put it.
+        CLoginDlg* login = dlg.LoginDlg();
+        ASSERT_NE(login, nullptr);
+        ASSERT_TRUE(login->isVisible());
+        login->move(150, 120);
+        dlg.ShowMsgBox(3, 0, 1, "您输入的密码有误，请重新输入");
+        CMsgbox* box = dlg.MsgBoxes().Box(0);
+        EXPECT_TRUE(CentredOn(box, login->frameGeometry()))
+            << box->x() << "," << box->y() << " login " << login->x() << "," << login->y();
+        Testing::Click(box, Centre(box->Buttons()->GetButtonRect(CMsgbox::kOk)));
+        EXPECT_FALSE(box->isVisible());
+
+        // The main screen, moved by the player towards the screen's corner.
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        const QRect area = dlg.screen()->availableGeometry();
+        dlg.move(area.right() - 300, area.bottom() - 200);
+        dlg.ShowMsgBox(3, 0, 1, "通知");
+        EXPECT_TRUE(Testing::OnScreen(box));
+        Testing::Click(box, Centre(box->Buttons()->GetButtonRect(CMsgbox::kOk)));
+        EXPECT_FALSE(box->isVisible());
+        dlg.move(area.topLeft());
+
+        // The purchase dialog, over the shop as it stands when a goods is bought.
+        dlg.ShowMsgBox(3, 0, 1, "通知");  // shown long ago, still over the old place
+        dlg.move(area.topLeft() + QPoint(40, 30));
+        box->hide();
+        CShopDlg* shop = dlg.ShopDlg();
+        ASSERT_NE(shop, nullptr);
+        Testing::Click(&dlg, Centre(dlg.ButtonGroup()->GetButtonRect(1013)));
+        ASSERT_TRUE(shop->isVisible());
+        EXPECT_TRUE(CentredOn(shop, dlg.frameGeometry()));
+        shop->move(shop->pos() + QPoint(60, 40));
+        CBuyDlg* buy = shop->BuyDlg();
+        ASSERT_NE(buy, nullptr);
+        // The goods' buy button needs the shop's catalogue; the dialog opens as it would.
+        buy->ShowGoods(GoodsInfo{});
+        EXPECT_TRUE(CentredOn(buy, shop->frameGeometry()))
+            << buy->x() << "," << buy->y() << " shop " << shop->x() << "," << shop->y();
+        EXPECT_TRUE(Testing::OnScreen(buy));
+        Testing::Click(buy, Centre(buy->Buttons()->GetButtonRect(CBuyDlg::kCancelBtn)));
+        EXPECT_FALSE(buy->isVisible());
+        Testing::SaveScreenIfFailed(shop);
+
+        // The table password prompt, over the main window.
+        dlg.ShowSeatPassword(1001, 2, 1, false);
+        CPsdDlg* prompt = dlg.PsdDlg();
+        ASSERT_TRUE(prompt->isVisible());
+        EXPECT_TRUE(CentredOn(prompt, dlg.frameGeometry()));
+        EXPECT_TRUE(Testing::OnScreen(prompt));
+        Testing::Click(prompt, Centre(prompt->Buttons()->GetButtonRect(1003)));
+        EXPECT_FALSE(prompt->isVisible());
     });
 }
 
