@@ -123,6 +123,8 @@ class CSkinWindow : public SkinDetail::CloseRoute<Base>, public IBtnGroupCallbac
     virtual void OnPaintContent(QPainter& /*painter*/) {}
     // Starts the system's window drag from the current press.
     virtual void StartDrag();
+    // The rest under way since the last move ends without OnMouseHover.
+    void CancelHover() { m_hoverTimer.stop(); }
 
     // Loads the background image; when it loads, the window takes its size.
     bool LoadBackground(const std::string& file);

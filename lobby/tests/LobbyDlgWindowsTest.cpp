@@ -160,4 +160,44 @@ TEST_F(LobbyDlgTest, PopUpsArePlacedOverWhatThePlayerSeesWhenTheyShow) {
     });
 }
 
+// The main window with its tool buttons reachable.
+class ToolDlg : public TestLobbyDlg {
+  public:
+    IBtnGroup* Tools() const { return m_btnGroup.get(); }
+};
+
+TEST_F(LobbyDlgTest, AToolButtonsTipGoesWithTheClick) {
+    struct Case {
+        int id;
+        bool waitForTip;  // the click comes after the tip showed, or before the rest ended
+    };
+    const Case cases[] = {{1015, true}, {1017, true}, {1005, true}, {1015, false}, {1005, false}};
+    ToolDlg dlg;
+    RunMainWindow(dlg, [&] {
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        ASSERT_NE(g_TextTipDlg, nullptr);
+        g_TextTipDlg->SetFadeMs(0);
+        constexpr int kRestMs = 50;
+        dlg.SetHoverInterval(kRestMs);
+        for (const Case& c : cases) {
+            const QPoint at = Centre(dlg.Tools()->GetButtonRect(c.id));
+            Testing::LeaveAll();
+            Testing::MoveTo(&dlg, at);
+            if (c.waitForTip) {
+                ASSERT_TRUE(QTest::qWaitFor([] { return IsTextTipVisible(); }, 5000)) << c.id;
+            }
+            Testing::Click(&dlg, at);
+            QTest::qWait(3 * kRestMs);
+            EXPECT_FALSE(IsTextTipVisible()) << c.id << (c.waitForTip ? " shown" : " resting");
+            Testing::SaveScreenIfFailed(&dlg);
+            // Whatever the click opened goes again.
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window != &dlg && window != dlg.LoginDlg() && window->isVisible()) {
+                    window->hide();
+                }
+            }
+        }
+    });
+}
+
 }  // namespace
