@@ -200,4 +200,47 @@ TEST_F(LobbyDlgTest, AToolButtonsTipGoesWithTheClick) {
     });
 }
 
+TEST_F(LobbyDlgTest, TheMessageBoxesKeepABoundAndReplaceTheOldestNotice) {
+    TestLobbyDlg dlg;
+    dlg.OnInitDialog();
+    CMsgboxPool& pool = dlg.MsgBoxes();
+    dlg.ShowMsgBox(1, 0, 0xB0, "问题");
+    for (int i = 1; i < CMsgboxPool::kMaxBoxes; ++i) {
+        dlg.ShowMsgBox(3, 0, 1, "通知" + std::to_string(i));
+    }
+    ASSERT_EQ(pool.Count(), CMsgboxPool::kMaxBoxes);
+    // A flood of notices while every box shows: the pool keeps its size, the question stays,
+    // the oldest notice goes first.
+    for (int i = 0; i < 200; ++i) dlg.ShowMsgBox(3, 0, 1, "洪水" + std::to_string(i));
+    EXPECT_EQ(pool.Count(), CMsgboxPool::kMaxBoxes);
+    std::set<std::string> shown;
+    for (int i = 0; i < pool.Count(); ++i) {
+        EXPECT_TRUE(pool.Box(i)->isVisible()) << i;
+        shown.insert(pool.Box(i)->Text());
+    }
+    EXPECT_TRUE(shown.count("问题"));
+    for (int i = 200 - (CMsgboxPool::kMaxBoxes - 1); i < 200; ++i) {
+        EXPECT_TRUE(shown.count("洪水" + std::to_string(i))) << i;
+    }
+    EXPECT_EQ(pool.Box(0)->Context().code, 1);
+
+    // When every box asks something, the box shown longest ago takes the new question.
+    auto codes = [&] {
+        std::set<int> all;
+        for (int i = 0; i < pool.Count(); ++i) all.insert(pool.Box(i)->Context().code);
+        return all;
+    };
+    std::set<int> asked;
+    for (int i = 0; i < CMsgboxPool::kMaxBoxes; ++i) {
+        dlg.ShowMsgBox(20 + i, 0, 0x81, "问");
+        asked.insert(20 + i);
+    }
+    EXPECT_EQ(codes(), asked);
+    dlg.ShowMsgBox(99, 0, 0x81, "新问题");
+    EXPECT_EQ(pool.Count(), CMsgboxPool::kMaxBoxes);
+    asked.erase(20);
+    asked.insert(99);
+    EXPECT_EQ(codes(), asked);
+}
+
 }  // namespace
