@@ -2,15 +2,18 @@
 // button and a pair of exclusive check boxes; later windows follow the same shape.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
 #include "skin/SkinWindow.h"
+#include "skin/TextTipDlg.h"
 #include "skin/tests/SkinFiles.h"
 #include "util/Font.h"
 
@@ -375,6 +378,37 @@ TEST_F(SkinWindowTest, MissingBackgroundKeepsTheSizeAndDrawsControls) {
     EXPECT_EQ(dlg->drags, 1);
     const QImage shot = dlg->grab().toImage();
     EXPECT_NE(shot.pixelColor(130, 10), shot.pixelColor(60, 30));  // the close button shows
+}
+
+TEST_F(SkinWindowTest, TheApplicationsQuitClosesWindowsThatRefuseEveryOtherClose) {
+    // A window whose variant ignores close requests, shown, and a text tip fading in.
+    SkinVariant refusing;
+    refusing.cancel = SkinVariant::CancelKey::Ignore;
+    CExampleDlg* dlg = Make(refusing);
+    CTextTipDlg tip;
+    tip.InitTextTip(RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0));
+    tip.ShowTextTip("退出", dlg, 20, 20);
+    ASSERT_TRUE(tip.isVisible());
+
+    // The quit comes from inside the application's loop; a loop still running after the
+    // bound ends with 1.
+    QTimer::singleShot(0, [] { QApplication::quit(); });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the quit was refused";
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_TRUE(dlg->clicks.empty()) << "the quit is no press of a button";
+
+    // Once the quit is over, a close request follows the variant again.
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    QCoreApplication::processEvents();
+    dlg->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->isVisible());
 }
 
 }  // namespace
