@@ -128,6 +128,21 @@ function(lobby_folder_tests target folder exe)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/testing/offscreen.json;SDL_AUDIODRIVER=dummy;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
+# lobby_screen_tests(label): the tests of the folder's test program whose fault shows only on a
+# real display (suites named *OnScreen: what lies on top, the order of the windows), run again
+# on a virtual X display of their own with the xcb platform, as the test <label>_screen. On the
+# offscreen platform, which keeps no stacking, those tests skip. Called from a folder's
+# tests/CMakeLists.txt.
+function(lobby_screen_tests label)
+  add_test(NAME ${label}_screen COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run-xvfb bash
+           ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${LOBBY_TEST_TARGET}>
+           --gtest_filter=*OnScreen.*)
+  set_tests_properties(${label}_screen PROPERTIES
+    LABELS "${label};screen"
+    TIMEOUT 300
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/screen-lsan.supp:print_suppressions=0;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
 # lobby_library(name folder [folder...] DEPS ... [EXCLUDE file...]): the folders' *.cpp (not their
 # tests) as one static library. Each folder's tests are one executable: <name>_tests for a
 # library of one folder, <name>_<label>_tests for a library of several. EXCLUDE names sources and

@@ -53,8 +53,10 @@ bool CLobbyDlg::OnRechargeBtn(int id) {
             return true;
         case 1022:
             if (m_getLowDlg) {
+                // On top when it opens, also when it was left open behind other windows.
                 PlacePopup(m_getLowDlg, this);
                 m_getLowDlg->show();
+                m_getLowDlg->raise();
             }
             return true;
         case 1023:

@@ -243,4 +243,57 @@ TEST_F(LobbyDlgTest, TheMessageBoxesKeepABoundAndReplaceTheOldestNotice) {
     EXPECT_EQ(codes(), asked);
 }
 
+// What lies on top, on a real display: the offscreen platform keeps no stacking.
+class LobbyWindowsOnScreen : public LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            GTEST_SKIP() << "the offscreen platform keeps no stacking";
+        }
+        LobbyDlgTest::SetUp();
+        home.Write("config.ini", "[config]\r\nopenbigwheel=1\r\n");
+        std::error_code ec;
+        std::filesystem::copy(std::string(std::getenv("LOBBY_BINARY_DIR")) + "/bigwheel",
+                              home.File("bigwheel"), std::filesystem::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+    // Waits a bound for the screen to show, around a point of window, what window paints there.
+    static bool ShowsItself(QWidget* window, QPoint at) {
+        const QRect area(at - QPoint(6, 6), QSize(12, 12));
+        const QImage own =
+            window->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(area);
+        const bool shown =
+            QTest::qWaitFor([&] { return Testing::ScreenImage(window).copy(area) == own; }, 3000);
+        Testing::SaveScreenIfFailed(window);
+        return shown;
+    }
+};
+
+TEST_F(LobbyWindowsOnScreen, TheAllowanceComesOnTopWhenItOpens) {
+    ToolDlg dlg;
+    RunMainWindow(dlg, [&] {
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        CGetLowDlg* low = dlg.GetLowDlg();
+        CBigWheelDlg* wheel = dlg.BigWheelDlg();
+        ASSERT_NE(low, nullptr);
+        ASSERT_NE(wheel, nullptr);
+        const QPoint allowance = Centre(dlg.Tools()->GetButtonRect(1022));
+        const QPoint wheelButton = Centre(dlg.Tools()->GetButtonRect(1026));
+        // Each window's close button: a spot it draws itself, where the others differ.
+        const QPoint lowClose = Centre(low->Buttons()->GetButtonRect(CGetLowDlg::kCloseBtn));
+        const QPoint wheelClose = Centre(wheel->Buttons()->GetButtonRect(1001));
+        // The allowance, left open, then covered by the wheel: its button brings it back.
+        Testing::Click(&dlg, allowance);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(low));
+        EXPECT_TRUE(ShowsItself(low, lowClose));
+        Testing::Click(&dlg, wheelButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(wheel));
+        EXPECT_TRUE(ShowsItself(wheel, wheelClose));
+        Testing::Click(&dlg, allowance);
+        EXPECT_TRUE(ShowsItself(low, lowClose)) << "the allowance dialog stayed under the wheel";
+        Testing::Click(low, lowClose);
+        EXPECT_FALSE(low->isVisible());
+    });
+}
+
 }  // namespace

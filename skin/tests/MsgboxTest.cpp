@@ -14,6 +14,7 @@
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -291,6 +292,38 @@ TEST_F(MsgboxTest, TheDefaultSkinHasEveryPictureAndTheTextColour) {
         IniReadColor("config", "textcolor", SkinTest::BinaryDir() + "resource/msgbox/config.ini");
     EXPECT_NE(ToQColor(text), shot.pixelColor(200, 20));  // readable on the background
     EXPECT_GT(SkinTest::CountNear(shot, kTextRect.ToQRect(), ToQColor(text)), 40);
+}
+
+// What lies on top, on a real display: the offscreen platform keeps no stacking.
+class MsgboxOnScreen : public MsgboxTest {};
+
+TEST_F(MsgboxOnScreen, ABoxAskedAgainLiesOverAWindowOpenedSince) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "the offscreen platform keeps no stacking";
+    }
+    // A notice left on the screen, then a window opened over its place (the wheel, the shop, a
+    // game window).
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, "第一"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    QWidget cover(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, QColor(255, 0, 255));
+    cover.setPalette(palette);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(box->frameGeometry().adjusted(-20, -20, 20, 20));
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Testing::ScreenImage(&cover).pixelColor(30, 30) == QColor(255, 0, 255); },
+        3000));
+
+    // The box takes the next question (the pool's boxes all show): it comes on top.
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, "第二"));
+    const bool onTop = QTest::qWaitFor(
+        [&] { return Testing::ScreenImage(box.get()).pixelColor(200, 20) == kBackground; }, 3000);
+    EXPECT_TRUE(onTop) << "the screen shows "
+                       << Testing::ScreenImage(box.get()).pixelColor(200, 20).name().toStdString();
+    Testing::SaveScreenIfFailed(box.get());
 }
 
 }  // namespace
