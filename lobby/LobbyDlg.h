@@ -57,6 +57,7 @@
 #include "platform/WindowMessage.h"
 #include "room/GameChatRules.h"
 #include "service/MatchListOwner.h"
+#include "skin/PopupOwner.h"
 #include "skin/SkinWindow.h"
 #include "update/IRefreshkitListener.h"
 
@@ -114,7 +115,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
                   public Platform::IMsgReceiver,
                   public Refreshkit::IRefreshkitListener,
                   public INetMsgHandler,
-                  public INetOwner {
+                  public INetOwner,
+                  public IPopupAnchor {
   public:
     // Timer ids.
     enum : int {
@@ -146,7 +148,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     explicit CLobbyDlg(QWidget* parent = nullptr);
     ~CLobbyDlg() override;
 
-    // OnInitDialog, the modal loop, then OnDestroy. Returns the loop's result.
+    // OnInitDialog, the window's loop until done() or the application's quit, then OnDestroy.
+    // The loop blocks no other window. Returns done()'s result (0 on a quit).
     int DoModal();
     // Start-up in its fixed order. True.
     virtual bool OnInitDialog();
@@ -183,6 +186,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // ---- services for the other windows (LobbyDlgServices.cpp) ----
     void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
                     const std::string& extra = {});
+    // Where the pop-ups over this window go: this window once it is the main screen, the
+    // login window while that shows instead.
+    const QWidget* PopupAnchor() const override;
     // The centre pages at (226, 187): their creators register them here.
     enum CentrePage : int {
         kPlayerDataPage,

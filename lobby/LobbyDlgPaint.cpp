@@ -63,6 +63,9 @@ void CLobbyDlg::OnMouseLeave() {
 }
 
 void CLobbyDlg::OnLButtonDown(int x, int y) {
+    // A press answers the tip: it goes, and the rest that would show it again ends.
+    CancelHover();
+    HideTip();
     if (InVipRect(x, y)) {
         OpenLink(IniReadString("main", "viplink", GetExeDir() + "config.ini"));
     }

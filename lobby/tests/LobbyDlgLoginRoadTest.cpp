@@ -20,6 +20,7 @@
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
 #include "util/SkinIni.h"
@@ -52,13 +53,16 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
         LobbyDlgTest::TearDown();
     }
     CPool& Registry() { return *dlg.Net()->Registry(); }
-    // The login window's button, as a click of the player leaves it.
+    // The account and password typed into the login window and its button clicked, through
+    // the window system.
     void ClickLogin() {
         CLoginDlg* login = dlg.LoginDlg();
         ASSERT_NE(login, nullptr);
-        login->AccountEdit()->setText("tester");
-        login->PasswordEdit()->setText("123456");
-        login->OnBtnClick(CLoginDlg::kLoginBtn);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+        Testing::ReplaceText(login->AccountEdit(), "tester");
+        Testing::ReplaceText(login->PasswordEdit(), "123456");
+        Testing::Click(login,
+                       login->Buttons()->GetButtonRect(CLoginDlg::kLoginBtn).ToQRect().center());
         ASSERT_EQ(login->State(), CLoginDlg::LoginState::LoggingIn);
     }
     bool OnMainScreen() {
@@ -85,7 +89,6 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
 };
 
 TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
-    const QImage before = dlg.grab().toImage();
     ClickLogin();
     ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
 
@@ -145,13 +148,20 @@ TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
     EXPECT_EQ(welcome->header.items[0], (MailItem{22, 3}));
     EXPECT_TRUE(std::filesystem::exists(home.File("mail/tester/501.html")));
     EXPECT_EQ(dlg.Records().Tasks().at(301).status, 1);
-    // Drawn: the nickname's and the gold's places no longer look as before the login.
-    const QImage after = dlg.grab().toImage();
+    // On the screen, as the main window's loop shows it: the nickname's and the gold's places
+    // no longer look like the bare background.
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage after = Testing::ScreenImage(&dlg);
+    const QImage bare = QImage(QString::fromStdString(home.File("resource/lobby/bkg.png")))
+                            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(bare.isNull());
     for (const int item : {CLobbyDlg::kNicknameText, CLobbyDlg::kGoldText}) {
         const QRect rect = dlg.Text(item).rect.ToQRect();
         ASSERT_FALSE(rect.isEmpty()) << item;
-        EXPECT_NE(before.copy(rect), after.copy(rect)) << item;
+        EXPECT_NE(bare.copy(rect), after.copy(rect)) << item;
     }
+    Testing::SaveScreenIfFailed(&dlg);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
     EXPECT_EQ(dlg.LoginFailures(), 0);
 }

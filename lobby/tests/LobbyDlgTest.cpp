@@ -11,6 +11,7 @@
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
+#include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -312,7 +313,7 @@ TEST_F(LobbyDlgTest, MessageBoxesNeverReplaceAVisibleQuestion) {
     EXPECT_EQ(second->Context().extra, "x");
 
     // An answer hides its box and reaches the main window with the context.
-    first->OnBtnClick(CMsgbox::kOk);
+    Testing::Click(first, first->Buttons()->GetButtonRect(CMsgbox::kOk).ToQRect().center());
     EXPECT_FALSE(first->isVisible());
     ASSERT_EQ(dlg.Count(WM_LOBBY_MSGBOXRESULT), 1);
     // The next question takes the hidden box; the pool does not grow.
