@@ -125,6 +125,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
         IDT_LOBBY_REFRESHCOOLDOWN = 1005,  // the refresh cooldown, once
         IDT_LOBBY_DAILYWND = 1006,         // 500 ms once: the gift bag
         IDT_LOBBY_COUNTDOWN = 1008,        // the end of the membership
+        IDT_LOBBY_LOGINWAIT = 1021,        // once: a login's answer did not come in time
     };
     // The text items, in drawing order.
     enum TextItem : int {
@@ -882,6 +883,11 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnSignUpLoginResult(const ResultInfo& result);
     // A refused login: the quit question from the third failure on, else the text as a notice.
     void TellLoginFailure(const std::string& text, int noticeFace);
+    // A login waits for the answer of its authentication or lobby server (ResetLoginButton
+    // and the lobby login's success end the wait); without one in time it is given up and told.
+    void AwaitLoginAnswer();
+    void OnLoginTimeout();
+    int AnswerTimeoutMs() const;
     void UpdateLevel();
     IPlayerWindows& PlayerWindows() { return m_playerWindows ? *m_playerWindows : m_noWindows; }
     IPlayerWindows m_noWindows;

@@ -3,13 +3,16 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
 #include "lobby/LobbyNet.h"
+#include "lobby/MailBox.h"
 #include "lobby/NetMsgDispatcher.h"
+#include "platform/Process.h"
 #include "skin/PopupOwner.h"
 #include "skin/WaitDlg.h"
 #include "util/Path.h"
@@ -120,6 +123,8 @@ void CLobbyDlg::HideWait() {
 }
 
 void CLobbyDlg::ResetLoginButton() {
+    // The login is over: answered or told.
+    m_timers.KillTimer(IDT_LOBBY_LOGINWAIT);
     if (m_loginDlg) m_loginDlg->ResetLoginButton();
 }
 
