@@ -302,6 +302,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void HideWait() override;
     void ResetLoginButton() override;
     void OnServerLinkUp(int kind, int roomId) override;
+    void OnGameConnectFailed(int roomId) override;
     bool IsMatchRoom(int roomId) override;
     void LeaveRoom(int roomId) override;
     // Null before InitNet.

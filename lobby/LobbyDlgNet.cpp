@@ -81,7 +81,14 @@ void CLobbyDlg::ConnectSignUpSvr() {
 void CLobbyDlg::ConnectGameSvr(int roomId, bool again) {
     // The catalogue has resolved the room server's address.
     const RoomInfo room = GetRoomInfo(roomId);
-    if (m_net) m_net->ConnectGameSvr(roomId, room.roomsvrip, room.roomsvrport, again);
+    if (!m_net) return;
+    if (!again) {
+        // An entry whose answer never comes is told, not left to the wait window's end.
+        const int attempt = Rooms().BeginEntry(roomId);
+        QTimer::singleShot(AnswerTimeoutMs(), this,
+                           [this, roomId, attempt] { Rooms().EntryTimedOut(roomId, attempt); });
+    }
+    m_net->ConnectGameSvr(roomId, room.roomsvrip, room.roomsvrport, again);
 }
 
 LRESULT CLobbyDlg::OnMsg(WPARAM wParam, LPARAM lParam) {
@@ -133,6 +140,8 @@ void CLobbyDlg::OnServerLinkUp(int kind, int roomId) {
     if (kind == kSignUpClient) RequestSignUpLogin();
     if (kind == kGameClient) RequestLoginGS(roomId);
 }
+
+void CLobbyDlg::OnGameConnectFailed(int roomId) { Rooms().EndEntry(roomId); }
 
 bool CLobbyDlg::IsMatchRoom(int roomId) { return GetRoomInfo(roomId).roomtype == 0; }
 

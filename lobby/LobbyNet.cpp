@@ -118,6 +118,7 @@ void CLobbyNet::OnConnectDone(const ConnectResult& result) {
         m_owner.HideWait();
         m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);
         if (kind == kLobbyClient) m_owner.ResetLoginButton();
+        if (kind == kGameClient) m_owner.OnGameConnectFailed(result.task.roomId);
         return;
     }
     if (kind == kLobbyClient || kind == kSignUpClient) link->SetRetries(kServerRetries);

@@ -267,6 +267,68 @@ TEST_F(LobbyDlgRooms, TheRealGameWindowHostsTheModuleAtTheUsersTable) {
     dlg.OnDestroy();
 }
 
+// A room entry whose answer never comes, or cannot be read, is told after the wait (here a
+// short, injected one) and what was being entered is closed; the room can be entered after.
+TEST_F(LobbyDlgRooms, AnEntryWithoutAnAnswerIsToldAndClosed) {
+    RoomsLobbyDlg dlg;
+    NetOptions quick;
+    quick.answerTimeoutMs = 500;
+    dlg.SetNetOptions(quick);
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    const auto stall = [](const Peer::Incoming&) {
+        return std::optional<Peer::Reply>(Peer::Reply{});
+    };
+    // The answer ends inside its result code.
+    const auto truncated = [](const Peer::Incoming&) {
+        return std::optional<Peer::Reply>(
+            Peer::Reply{{Peer::MakeFrame(MSGRESULT, Peer::ResultBody(13010, 0).substr(0, 6))}});
+    };
+    // The player list claims three players and holds none.
+    const auto lyingList = [](const Peer::Incoming& in) -> std::optional<Peer::Reply> {
+        if (in.body.Int("msgid") != MSGPLAYERLIST) return std::nullopt;
+        std::string body = Peer::PlayerListBody(1, 1, {});
+        body[12] = 3;
+        return Peer::Reply{{Peer::MakeFrame(MSGPLAYERLIST, body)}};
+    };
+    const struct {
+        const char* fault;
+        int id;
+        Peer::Override script;
+    } cases[] = {
+        {"a stalled entry", MSGGSCLIENTENTER, stall},
+        {"a truncated entry answer", MSGGSCLIENTENTER, truncated},
+        {"a player list whose count lies", MSGGSGETDATA, lyingList},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        boxes.boxes.clear();
+        j.clear();
+        platform.SetOverride(Peer::Server::kGame, c.id, c.script);
+        dlg.ConnectGameSvr(kRoom);
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].code, 3);
+        EXPECT_EQ(boxes.boxes[0].text, "进入房间失败，请检测您的网络");
+        EXPECT_TRUE(
+            PumpUntil([&] { return dlg.Net()->Registry()->GetGameClient(kRoom) == nullptr; }));
+        EXPECT_FALSE(dlg.Rooms().HasRoomPlayers(kRoom));
+        EXPECT_EQ(dlg.Rooms().GetGameDlg(kRoom), nullptr);
+        EXPECT_EQ(CountPrefix(j, "create 1001 "), Count(j, Game("destroyed")));
+        EXPECT_FALSE(theWaitDlg != nullptr && theWaitDlg->isVisible());
+        platform.ClearOverrides();
+    }
+    // An entry that is answered is not told anything, also after the wait.
+    boxes.boxes.clear();
+    j.clear();
+    NetOptions patient;
+    dlg.SetNetOptions(patient);
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    NetTest::PumpFor(std::chrono::milliseconds(600));
+    EXPECT_FALSE(boxes.Has("进入房间失败，请检测您的网络"));
+    EXPECT_NE(dlg.Rooms().GetGameDlg(kRoom), nullptr);
+    dlg.OnDestroy();
+}
+
 TEST_F(LobbyDlgRooms, ARefusedSeatShowsItsReason) {
     RoomsLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(Start(dlg));
