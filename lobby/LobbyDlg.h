@@ -588,9 +588,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // WM_LOBBY_QUIT: hides the lobby's windows and ends the process (CLobbyApp::ExitProcess).
     void OnQuit();
     // WM_LOBBY_UPDATEPACKAGE: switches to the skin package of that name, through the updater
-    // unless it is the built-in skin or up to date.
+    // unless it is the built-in skin or up to date. Its respath is written once the package is
+    // there to apply, so that a package that never comes leaves the skin in use.
     void OnUpdatePackage(const std::string& name);
-    // The respath that OnUpdatePackage replaced; a failed package puts it back.
+    // The respath that OnUpdatePackage found; a failed package puts it back.
     const std::string& PreviousRespath() const { return m_previousRespath; }
     // The question codes of the hall and match buttons while in a room.
     static constexpr int kAskLeaveToHall = 9;
@@ -873,6 +874,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void AnswerInvite(int table);
     void StandUpAnswer(int roomId);
     void RestorePreviousRespath();
+    // The package's folder as respath, then the skin switch.
+    void ApplyPackage(const std::string& name);
     // Start-up held the login window back for a waiting skin package: shows it once that package
     // is done with, applied or not.
     void EndPendingPackage();
