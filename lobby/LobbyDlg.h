@@ -625,6 +625,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Starts a program without a shell; true when it started (posix_spawn by default).
     using ProgramStarter = std::function<bool(const std::string& program)>;
     void SetProgramStarter(ProgramStarter starter) { m_programStarter = std::move(starter); }
+    // The program a restart starts: the running program's own file unless a test names another.
+    void SetRestartProgram(std::string program) { m_restartProgram = std::move(program); }
     // The clocks and look-ups of the network; a test sets them before OnInitDialog.
     void SetNetOptions(const NetOptions& options);
     // The time-outs of the configuration downloads and the probe socket and clock of the ping.
@@ -825,6 +827,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CLobbyNet> m_net;
     std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
     ProgramStarter m_programStarter;
+    std::string m_restartProgram;
 
     // -- picture downloads (LobbyDlgDownFile.cpp) --
     std::unique_ptr<CDownFile> m_downFile;

@@ -109,7 +109,9 @@ LRESULT CLobbyDlg::OnLinkState(WPARAM wParam, LPARAM lParam) {
 
 void CLobbyDlg::RestartLobby() {
     CLobbyApp::Instance().CloseInstanceLock();
-    const std::string program = GetExeDir() + "Lobby";
+    // The program's own file: the program directory (LOBBY_HOME) need not hold it.
+    const std::string program =
+        m_restartProgram.empty() ? Platform::RunningProgramFile() : m_restartProgram;
     const bool started = m_programStarter ? m_programStarter(program) : SpawnProgram(program);
     if (!started) LogFormat(LOG_ERROR, "CLobbyDlg::RestartLobby cannot start %s", program.c_str());
     Platform::PostMsg(this, WM_LOBBY_QUIT, 0, static_cast<LPARAM>(0));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QTest>
+#include <filesystem>
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
@@ -116,7 +117,8 @@ TEST_F(MsgBoxAnswers, TheLeaveQuestionQuitsRestartsOrStays) {
         }
         EXPECT_EQ(started.size(), c.restarts ? 1u : 0u) << c.button;
         if (c.restarts) {
-            EXPECT_EQ(started[0], home.File("Lobby")) << c.button;
+            EXPECT_EQ(started[0], std::filesystem::read_symlink("/proc/self/exe").string())
+                << c.button;
         }
     }
 }
