@@ -77,9 +77,10 @@ void CLobbyDlg::StandUpAnswer(int roomId) {
         return;
     }
     RequestChangeSeat(roomId, -1, -1, false, false, std::string());
+    // The module hears that the user left from the server's seat change, once; telling it here
+    // too would end the user's game twice.
     if (IGameView* view = GetGameDlg(roomId)) {
         view->StopMusicGroup();
-        view->PlayerLeaveGame(m_self.UserId());
         view->HideGameWindow();
     }
 }
