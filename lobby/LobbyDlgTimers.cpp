@@ -38,6 +38,9 @@ void CLobbyDlg::OnTimer(int id) {
         case IDT_LOBBY_COUNTDOWN:
             OnCountdownTimer();
             break;
+        case IDT_LOBBY_LOGINWAIT:
+            OnLoginTimeout();
+            break;
         default:
             break;
     }

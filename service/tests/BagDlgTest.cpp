@@ -231,6 +231,8 @@ TEST_F(BagDlgTest, ASkinSwitchReloadsTheBagAndTheShop) {
     const QSize size = bag->size();
     LobbyTest::WriteFlat(home.File("skin2/bag/bkg.png"), 100, 100, QColor(9, 99, 199));
     home.Write("skin2/shop/config.ini", "[config]\r\nindextextcolor=1,2,3\r\n");
+    // With the main window's background: a skin the lobby takes, not one it falls back from.
+    LobbyTest::WriteFlat(home.File("skin2/lobby/bkg.png"), 20, 20, QColor(1, 2, 3));
     home.Write("set.lock", "[lobby]\r\nrespath=skin2\\\r\n");
     dlg.ApplySkin();
     EXPECT_EQ(bag->size(), size);  // grid, size and counts stay
