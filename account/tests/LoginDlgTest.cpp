@@ -252,7 +252,7 @@ TEST_F(LoginDlgTest, AnEmptyAccountOrPasswordIsToldAndNothingIsSent) {
 }
 
 TEST_F(LoginDlgTest, WithoutAMainWindowNothingIsToldAndNothingIsSent) {
-    g_lobbyDlg.store(nullptr);
+    withoutLobby = true;
     CLoginDlg& login = Open();
     ClickButton(1002);
     EXPECT_TRUE(boxes.boxes.empty());

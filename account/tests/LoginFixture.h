@@ -131,7 +131,8 @@ class TestLoginDlg : public CLoginDlg {
 };
 
 // A login window over a program directory of its own, with the main window (not started) as
-// g_lobbyDlg for the notices and a clock of its own for the drop list.
+// its account owner for the notices (null when withoutLobby) and a clock of its own for the
+// drop list.
 class LoginDlgFixture : public AccountHome {
   protected:
     void SetUp() override {
@@ -139,11 +140,9 @@ class LoginDlgFixture : public AccountHome {
         lobby = std::make_unique<CLobbyDlg>();
         lobby->SetMsgBoxTarget(&boxes);
         lobby->InitPaths();  // set.lock, and the skin name "resource"
-        g_lobbyDlg.store(lobby.get());
     }
     void TearDown() override {
         dlg.reset();
-        g_lobbyDlg.store(nullptr);
         lobby.reset();
     }
 
@@ -159,6 +158,7 @@ class LoginDlgFixture : public AccountHome {
     TestLoginDlg& Open(const std::string& root = "resource") {
         dlg = std::make_unique<TestLoginDlg>();
         dlg->SetOwner(&owner);
+        dlg->SetAccountOwner(withoutLobby ? nullptr : lobby.get());
         dlg->SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -198,6 +198,7 @@ class LoginDlgFixture : public AccountHome {
 
     LobbyTest::MsgBoxRecorder boxes;
     std::unique_ptr<CLobbyDlg> lobby;
+    bool withoutLobby = false;
     OwnerRecorder owner;
     std::unique_ptr<TestLoginDlg> dlg;
     std::vector<std::string> opened;

@@ -45,14 +45,11 @@ class SwitchDlgTest : public AccountTest::AccountHome {
         g_skinNames.clear();  // the list of every chooser made in this process so far
         lobby = std::make_unique<CLobbyDlg>();
         lobby->SetMsgBoxTarget(&boxes);
-        g_lobbyDlg.store(lobby.get());
+        dlg.SetAccountOwner(lobby.get());
         WriteSkin("a", "s1,s2,..\\x,s1,a b,,s3,s4,s5");
         dlg.SetOwner(&owner);
     }
-    void TearDown() override {
-        g_lobbyDlg.store(nullptr);
-        g_skinNames.clear();
-    }
+    void TearDown() override { g_skinNames.clear(); }
     // <home><root>/switch/ with thumbnails s1 to s5 and the list given.
     void WriteSkin(const std::string& root, const std::string& skins) {
         const std::string folder = home.File(root) + "/switch/";
