@@ -1,6 +1,7 @@
 // Owners that stand in for the main window in the account windows' tests: they keep a player,
 // the flags and the centre pages a test sets, and write every call the window makes as one
-// line of a log, in order, so that a test compares the whole sequence.
+// line of a log, in order, so that a test compares the whole sequence; the message boxes may go
+// on to a recorder of the lobby's tests as well.
 #pragma once
 
 #include <map>
@@ -9,6 +10,7 @@
 
 #include "account/AccountOwner.h"
 #include "account/BankOwner.h"
+#include "lobby/MsgBoxTarget.h"
 
 namespace AccountTest {
 
@@ -20,6 +22,7 @@ class RecordingOwner : public IAccountOwner, public IBankOwner {
             std::to_string(buttons) + " " + text +
             (param != 0 || !extra.empty() ? " " + std::to_string(param) + " " + extra
                                           : std::string()));
+        if (boxTarget != nullptr) boxTarget->ShowMsgBox(code, face, buttons, text, param, extra);
     }
     const SelfPlayerInfo& Self() const override { return self; }
     const std::string& SkinName() const override { return skinName; }
@@ -81,6 +84,8 @@ class RecordingOwner : public IAccountOwner, public IBankOwner {
     BankTransferCfg transferCfg{};
     std::map<int, QWidget*> pages;
     std::vector<std::string> calls;
+    // Where the message boxes go besides the log; none when null.
+    IMsgBoxTarget* boxTarget = nullptr;
 };
 
 }  // namespace AccountTest
