@@ -56,8 +56,6 @@ class LobbySignUp : public AccountTest::AccountHome {
   protected:
     void SetUp() override {
         g_skinNames.clear();  // the list of every chooser made in this process so far
-        // A main window of the last test may have closed the gate on its way out.
-        Platform::OpenSendGate();
         ASSERT_TRUE(home.CopyDefaultSkin());
         FreeHeadImages();
         ASSERT_TRUE(platform.Start());

@@ -111,9 +111,6 @@ class LobbyUpgradeTest : public ::testing::Test {
         env.remove("GTEST_TOTAL_SHARDS");
         env.remove("GTEST_SHARD_INDEX");
         env.insert(kChildVariable, mode);
-        // The child runs its one test whole, whichever shard of this program runs the parent.
-        env.remove("GTEST_TOTAL_SHARDS");
-        env.remove("GTEST_SHARD_INDEX");
         lobby.setProcessEnvironment(env);
         lobby.setProcessChannelMode(QProcess::MergedChannels);
         lobby.start(QCoreApplication::applicationFilePath(),
