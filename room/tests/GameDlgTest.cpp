@@ -35,6 +35,7 @@
 #include "skin/TipDlg.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/ProgramHome.h"
+#include "util/CodePage.h"
 #include "util/ResourceCache.h"
 #include "util/SoundPlayer.h"
 #include "util/tests/SoundFiles.h"
@@ -209,10 +210,11 @@ class GameDlgTest : public ::testing::Test {
         return dlg;
     }
 
-    // Hands the module of a window a game message, as the room's game client would.
+    // Hands the module of a window a game message, as the room's game client would: in GBK.
     static void GameMsg(CGameDlg& dlg, const std::string& text) {
         ASSERT_NE(dlg.GameWnd(), nullptr);
-        dlg.GameWnd()->OnGameMsg(static_cast<int32_t>(text.size()), text.data());
+        const std::string bytes = Utf8ToAnsi(text);
+        dlg.GameWnd()->OnGameMsg(static_cast<int32_t>(bytes.size()), bytes.data());
     }
 
     Testing::CProgramHome home;
@@ -566,8 +568,8 @@ TEST_F(GameDlgTest, GameDataAboveTheBlockSizeIsRefusedWhole) {
     owner.requests.clear();
     GameMsg(*dlg, "send 出牌 3");
     EXPECT_EQ(owner.requests, std::vector<std::string>{
-                                  "gamemsg 80 " + std::to_string(std::string("出牌 3").size())});
-    EXPECT_EQ(owner.lastGameData, "出牌 3");
+                                  "gamemsg 80 " + std::to_string(Utf8ToAnsi("出牌 3").size())});
+    EXPECT_EQ(owner.lastGameData, Utf8ToAnsi("出牌 3"));
     GameMsg(*dlg, "gameready");
     EXPECT_EQ(owner.requests.back(), "gameready 80");
 }
