@@ -152,6 +152,7 @@ bool CLocalPlatform::Impl::Start(const std::string& root) {
     e.signUp = Frames(Server::kSignUp).Port();
     e.game = Frames(Server::kGame).Port();
     if (!WriteHostFiles(folder, m_world, e)) return false;
+    if (!m_modules.empty() && !WriteModuleUpdates(folder, m_world, m_modules)) return false;
     m_journal.Add(JournalEntry{"platform", 0, 0, "READY", {}}
                       .Add("config", e.baseUrl)
                       .Add("auth", e.auth)
@@ -476,8 +477,11 @@ void CLocalPlatform::Stop() { m_impl->Stop(); }
 
 Testing::CHttpHost& CLocalPlatform::Host() { return *m_impl->Host(); }
 
-bool CLocalPlatform::WriteHome(const std::string& dir) const {
-    return Peer::WriteHome(dir, m_world, m_endpoints);
+void CLocalPlatform::ServeModules(const std::string& folder) { m_impl->ServeModules(folder); }
+
+bool CLocalPlatform::WriteHome(const std::string& dir,
+                               const std::vector<std::string>& outdated) const {
+    return Peer::WriteHome(dir, m_world, m_endpoints, outdated);
 }
 
 void CLocalPlatform::SetOverride(Server server, int id, Override script) {

@@ -75,8 +75,12 @@ class CLocalPlatform {
     const World& GetWorld() const { return m_world; }
     Testing::CHttpHost& Host();
     CJournal& Journal() { return m_journal; }
-    // Writes a program directory's config.ini and config/versions.dat for this platform.
-    bool WriteHome(const std::string& dir) const;
+    // Before Start: the host serves the update of each catalogue module that has a folder of
+    // its key below folder (folder/<key>/ holds the module's files; ConfigFiles.h).
+    void ServeModules(const std::string& folder);
+    // Writes a program directory's config.ini and config/versions.dat for this platform, with
+    // the modules of the outdated keys installed at an older version.
+    bool WriteHome(const std::string& dir, const std::vector<std::string>& outdated = {}) const;
 
     // Scripts the answer to one message id of one server (replacing an earlier script of it).
     void SetOverride(Server server, int id, Override script);

@@ -33,6 +33,8 @@ class CLocalPlatform::Impl {
     bool Start(const std::string& root);
     void Stop();
     Testing::CHttpHost* Host() { return m_host.get(); }
+    // Before Start: the folder of the modules whose updates the host serves.
+    void ServeModules(const std::string& folder) { m_modules = folder; }
     void SetOverride(Server server, int id, Override script);
     void ClearOverrides();
     void Post(std::function<void()> work);
@@ -201,6 +203,7 @@ class CLocalPlatform::Impl {
     std::thread m_thread;
     std::unique_ptr<Testing::CHttpHost> m_host;
     std::string m_ownRoot;  // a temporary root of the platform's own, removed by Stop
+    std::string m_modules;
     std::vector<std::unique_ptr<Socket>> m_sockets;  // auth, lobby, sign-up, game
     std::array<std::map<int, Conn>, 5> m_conns;
     std::map<int, std::string> m_tokens;  // user number -> session token

@@ -1,18 +1,22 @@
 // LocalPlatform: the local platform as a process of its own, for the demo and end-to-end tests.
 //
 //   LocalPlatform [--world <file.json>] [--home <program dir>] [--journal <file>] [--root <dir>]
+//                 [--modules <dir>] [--outdated <key>]...
 //
 // It starts the configuration host and the four servers on free loopback ports, writes the
-// host's files (under --root, else a temporary folder removed at the end) and with --home a
-// program directory's config.ini and config/versions.dat, then writes its journal lines to
-// --journal (else to standard output) until SIGTERM, SIGINT or SIGHUP. The READY line, which
-// names the addresses, is always written to standard output too.
+// host's files (under --root, else a temporary folder removed at the end), with --modules the
+// update of each catalogue module that has a folder <dir>/<key>/ of its files, and with --home a
+// program directory's config.ini and config/versions.dat (each --outdated module installed at
+// an older version, so that the lobby updates it; "Lobby": the lobby's upgrade prompt), then
+// writes its journal lines to --journal (else to standard output) until SIGTERM, SIGINT or
+// SIGHUP. The READY line, which names the addresses, is always written to standard output too.
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "testing/peer/LocalPlatform.h"
 
@@ -21,24 +25,28 @@ namespace {
 int Usage(const std::string& why) {
     std::cerr << "LocalPlatform: " << why << "\n"
               << "usage: LocalPlatform [--world <file.json>] [--home <dir>] [--journal <file>]"
-                 " [--root <dir>]\n";
+                 " [--root <dir>] [--modules <dir>] [--outdated <key>]...\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string worldFile, home, journal, root;
+    std::string worldFile, home, journal, root, modules, key;
+    std::vector<std::string> outdated;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        std::string* value = arg == "--world"     ? &worldFile
-                             : arg == "--home"    ? &home
-                             : arg == "--journal" ? &journal
-                             : arg == "--root"    ? &root
-                                                  : nullptr;
+        std::string* value = arg == "--world"      ? &worldFile
+                             : arg == "--home"     ? &home
+                             : arg == "--journal"  ? &journal
+                             : arg == "--root"     ? &root
+                             : arg == "--modules"  ? &modules
+                             : arg == "--outdated" ? &key
+                                                   : nullptr;
         if (!value) return Usage("unknown argument " + arg);
         if (i + 1 >= argc) return Usage(arg + " needs a value");
         *value = argv[++i];
+        if (value == &key) outdated.push_back(key);
     }
 
     Peer::World world = Peer::DefaultWorld();
@@ -72,11 +80,12 @@ int main(int argc, char** argv) {
         }
     }
     Peer::CLocalPlatform platform(std::move(world));
+    if (!modules.empty()) platform.ServeModules(modules);
     if (!platform.Start(root)) {
         std::cerr << "LocalPlatform: the servers or the host's files could not be made\n";
         return 1;
     }
-    if (!home.empty() && !platform.WriteHome(home)) {
+    if (!home.empty() && !platform.WriteHome(home, outdated)) {
         std::cerr << "LocalPlatform: cannot write the program directory " << home << "\n";
         return 1;
     }
