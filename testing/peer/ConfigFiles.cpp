@@ -366,7 +366,8 @@ bool WriteHome(const std::string& dir, const World& w, const Endpoints& e,
            WriteFile(base / "prop" / "config.lua", PropConfigLua(w));
 }
 
-bool WriteModuleUpdates(const std::string& root, const World& w, const std::string& modules) {
+bool WriteModuleUpdates(const std::string& root, const World& w, const std::string& modules,
+                        std::vector<std::string>* archives) {
     namespace fs = std::filesystem;
     for (const Module& m : w.modules) {
         const fs::path source = fs::path(modules) / m.key;
@@ -394,6 +395,11 @@ bool WriteModuleUpdates(const std::string& root, const World& w, const std::stri
                                  true, m.version)
                 .empty()) {
             return false;
+        }
+        for (const Testing::ListedFile& f : files) {
+            if (archives)
+                archives->push_back("/" + m.netPath + m.key + "/" +
+                                    Utf8ToAnsi(Testing::ArchivePath(f)));
         }
     }
     return true;

@@ -86,7 +86,10 @@ bool WriteHome(const std::string& dir, const World& world, const Endpoints& endp
 // For each catalogue module whose key names a folder of modules (modules/<key>/), writes what a
 // download server holds for it under root: its update list at the module's version and an
 // archive per file, in <netpath><key>/ (GBK names, as the updater asks for them). The folder's
-// files, its sub-folders' included, are the module's files. False when one cannot be written.
-bool WriteModuleUpdates(const std::string& root, const World& world, const std::string& modules);
+// files, its sub-folders' included, are the module's files. The host's paths of the archives
+// ("/Update/testgame/pun.ini.zip", as the host decodes them) are appended to archives when it is
+// given. False when one cannot be written.
+bool WriteModuleUpdates(const std::string& root, const World& world, const std::string& modules,
+                        std::vector<std::string>* archives = nullptr);
 
 }  // namespace Peer
