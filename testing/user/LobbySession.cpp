@@ -44,6 +44,10 @@ JournalMatch Fetched(std::string path) {
     };
 }
 
+JournalMatch Closed(std::string server) {
+    return [=](const Peer::JournalEntry& e) { return e.server == server && e.name == "CLOSED"; };
+}
+
 CLobbySession::CLobbySession() : m_world(Peer::DefaultWorld()) {}
 
 CLobbySession::~CLobbySession() { Stop(); }
@@ -191,7 +195,10 @@ std::vector<TopWindow> CLobbySession::UpdaterWindows() {
 }
 
 WindowMatch CLobbySession::SizedLike(const QImage& background) {
-    const QSize size = background.size();
+    return SizedLike(background.size());
+}
+
+WindowMatch CLobbySession::SizedLike(const QSize& size) {
     return [size](const TopWindow& w) {
         return !size.isEmpty() && std::abs(w.rect.width() - size.width()) <= 1 &&
                std::abs(w.rect.height() - size.height()) <= 1;
@@ -267,10 +274,33 @@ bool CLobbySession::WaitStill(const QRect& area, std::chrono::milliseconds settl
         limit);
 }
 
+bool CLobbySession::ClickAndType(const TopWindow& window, QPoint at, const std::string& text,
+                                 std::chrono::milliseconds limit) {
+    m_screen.Click(at);
+    if (!WaitUntil([&] { return m_screen.FocusWindow() == window.id; }, limit)) return false;
+    m_screen.Type(text);
+    return true;
+}
+
 bool CLobbySession::SaveScreen(const std::string& file) {
     std::error_code ec;
     fs::create_directories(fs::path(file).parent_path(), ec);
     return m_screen.Grab().save(QString::fromStdString(file));
+}
+
+void CLobbySession::SaveLogs(const std::string& prefix) const {
+    std::error_code ec;
+    fs::create_directories(fs::path(prefix).parent_path(), ec);
+    for (const char* name : {"journal.txt", "platform.log", "lobby.log", "testgame.txt"}) {
+        fs::copy_file(m_work + "/" + name, prefix + "." + name,
+                      fs::copy_options::overwrite_existing, ec);
+    }
+    for (const auto& log : fs::recursive_directory_iterator(m_home + "log", ec)) {
+        if (log.is_regular_file(ec)) {
+            fs::copy_file(log.path(), prefix + "." + log.path().filename().string(),
+                          fs::copy_options::overwrite_existing, ec);
+        }
+    }
 }
 
 std::vector<Peer::JournalEntry> CLobbySession::Journal() const {

@@ -35,6 +35,8 @@ using JournalMatch = std::function<bool(const Peer::JournalEntry&)>;
 JournalMatch Message(std::string server, int id, std::string field = {}, std::string value = {});
 // The configuration host's answer to a GET of path.
 JournalMatch Fetched(std::string path);
+// A connection of a server that closed.
+JournalMatch Closed(std::string server);
 
 using WindowMatch = std::function<bool(const TopWindow&)>;
 
@@ -73,6 +75,7 @@ class CLobbySession {
     // A window as large as the skin picture it is drawn from (the window may be one pixel
     // larger each way).
     static WindowMatch SizedLike(const QImage& background);
+    static WindowMatch SizedLike(const QSize& size);
     WindowMatch SizedLike(const std::string& skinPicture) const;
     // The topmost viewable window of the lobby that matches, waiting at most limit.
     std::optional<TopWindow> WaitWindow(const WindowMatch& match,
@@ -88,8 +91,14 @@ class CLobbySession {
     // Waits until area has looked the same for settle, at most limit.
     bool WaitStill(const QRect& area, std::chrono::milliseconds settle = 600ms,
                    std::chrono::milliseconds limit = 20s);
+    // Clicks at into window and types text once the window has the keyboard (a window shown
+    // without being activated takes it only from the click); false when it does not get it.
+    bool ClickAndType(const TopWindow& window, QPoint at, const std::string& text,
+                      std::chrono::milliseconds limit = 10s);
     // Saves what the screen shows.
     bool SaveScreen(const std::string& file);
+    // Copies the platform's journal and the programs' output and logs to <prefix>.<name>.
+    void SaveLogs(const std::string& prefix) const;
 
     // ---- the platform's journal
     std::vector<Peer::JournalEntry> Journal() const;

@@ -29,6 +29,11 @@ QImage SkinFrame(const std::string& file, int count, int index) {
         .convertToFormat(QImage::Format_ARGB32);
 }
 
+QImage Inner(const QImage& picture, int inset) {
+    if (picture.width() <= 2 * inset || picture.height() <= 2 * inset) return {};
+    return picture.copy(inset, inset, picture.width() - 2 * inset, picture.height() - 2 * inset);
+}
+
 std::vector<QRect> FindPicture(const QImage& screen, const QImage& picture, const QRect& area,
                                int tolerance, size_t limit) {
     std::vector<QRect> found;

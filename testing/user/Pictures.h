@@ -16,6 +16,10 @@ namespace UserTest {
 // normal frame is 0 of 4, its hover frame 1). Null when the file cannot be read.
 QImage SkinFrame(const std::string& file, int count = 1, int index = 0);
 
+// The middle of a picture, inset pixels in from each edge: what still shows of a box whose edges
+// its neighbours or marks may cover.
+QImage Inner(const QImage& picture, int inset);
+
 // The places in area of screen where picture is drawn: each fully opaque pixel of the picture
 // is within tolerance of the screen's in every channel (its translucent edges blend with what
 // lies below, so they are not compared). Places that overlap an earlier one are left out; at

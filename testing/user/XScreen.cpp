@@ -143,6 +143,25 @@ std::vector<TopWindow> CXScreen::Windows() {
     return windows;
 }
 
+unsigned long CXScreen::FocusWindow() {
+    if (m_display == nullptr) return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return 0;
+    // A window inside a top-level one stands for it.
+    const Window root = DefaultRootWindow(m_display);
+    for (Window w = focus;;) {
+        Window rootBack = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, w, &rootBack, &parent, &children, &count)) return 0;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
 QImage CXScreen::Grab() {
     if (m_display == nullptr) return {};
     XImage* raw =

@@ -54,6 +54,8 @@ class CXScreen {
 
     // The top-level windows, lowest first.
     std::vector<TopWindow> Windows();
+    // The top-level window that has the keyboard (keys go there); 0 for none.
+    unsigned long FocusWindow();
     // What the screen shows.
     QImage Grab();
 
