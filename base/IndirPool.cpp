@@ -289,8 +289,11 @@ CIndirClient::DialResult CIndirClient::Dialed(Base::IConnect* connection, bool r
         if (m_dial == Dial::Lost || m_pool->Stopping()) connection = nullptr;
         m_dial = Dial::None;
         if (m_pool->Stopping()) {
+            // No notice once the pool stops. Only the link of a first connect goes now: Connect
+            // returns null, so nobody holds it. A reconnected link is in its owner's hand and
+            // stays until the pool is deleted.
             SetState(State::Gone);
-            m_goneTold = true;  // no notice once the pool stops
+            if (!reconnect) m_goneTold = true;
         } else if (GetState() == State::Gone) {
             // Closed by its owner meanwhile.
             if (connection != nullptr) connection->Close();
@@ -431,13 +434,13 @@ void CIndirPool::Stop() {
     CThread::Stop(500);
     {
         // Links keep no connection from here on, so a send in another thread cannot reach one
-        // that the socket pool releases.
+        // that the socket pool releases. Their owners are not told, so their links stay
+        // registered until the pool is deleted.
         CAutoLock guard(m_mapLock);
         for (auto& [id, entry] : m_links) {
             CAutoLock send(entry.state->m_sendLock);
             entry.state->m_connection = nullptr;
             entry.state->SetState(CIndirClient::State::Gone);
-            entry.state->m_goneTold = true;
             entry.state->m_pendingCount = 0;
         }
     }

@@ -27,7 +27,6 @@ constexpr char kTitleFont[] = "宋体,13,0";
 constexpr char kTextFont[] = "宋体,12,0";
 constexpr char kLinkFont[] = "宋体,12,0,1";
 constexpr char kIndexFont[] = "宋体,13,0";
-constexpr int kHeadCount = 4;
 constexpr QPoint kFieldAt{15, 38};
 constexpr QSize kFieldSize{541, 477};
 
@@ -73,8 +72,9 @@ void CTableWnd::BuildControls(const std::string& skinDir) {
     m_btnGroup = MakeButtons(this, this, skinDir, kButtons);
     m_field = new CRoomWnd2D(this);
     m_field->SetOwner(this);
-    m_field->BuildControls(skinDir + "..\\", kHeadCount, ReadFieldColours(skinDir + "config.ini"),
-                           kTextFont, kIndexFont, kTextFont);
+    m_field->BuildControls(skinDir + "..\\", kPlayerHeadCount,
+                           ReadFieldColours(skinDir + "config.ini"), kTextFont, kIndexFont,
+                           kTextFont);
     m_field->setGeometry(QRect(kFieldAt, kFieldSize));
     ReadColours(skinDir);
     m_setDlg = new CRoomSetDlg(m_owner, this);

@@ -25,7 +25,9 @@
 #include "service/TaskDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
+#include "skin/tests/Pixels.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -125,6 +127,40 @@ TEST_F(ToolButtonsTest, MailAndTaskBadgesShowOnlyANumber) {
         EXPECT_EQ(dlg.grab(area).toImage(), hidden) << button.id;
     }
     EXPECT_EQ(dlg.ButtonGroup()->GetButtonNumber(1015), 0);
+}
+
+// The mail and task badges stand beside their buttons' captions, never over them: no pixel of a
+// caption lies where the badge is drawn.
+TEST_F(ToolButtonsTest, TheBadgesLeaveTheCaptionsWhole) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QImage badge(QString::fromStdString(home.File("resource/lobby/btnnumbkg.png")));
+    ASSERT_FALSE(badge.isNull());
+    const QImage shot = Testing::ScreenImage(&dlg);
+    for (const ToolButtonDef& button : kToolButtons) {
+        if (button.badge == nullptr) continue;
+        SCOPED_TRACE(button.id);
+        ASSERT_EQ(dlg.ButtonGroup()->GetButtonNumber(button.id), 0);
+        const Rect r = dlg.ButtonGroup()->GetButtonRect(button.id);
+        // Inside the button's border: the caption stands out from the face of its row.
+        const QRect inside(r.left + 2, r.top + 2, r.right - r.left - 5, r.bottom - r.top - 5);
+        const QRect badgeArea(button.x + button.badgeDx, button.y + button.badgeDy, badge.width(),
+                              badge.height());
+        EXPECT_GT(SkinTest::CountInk(shot, inside, inside.left() + 1), 20) << "a caption";
+        EXPECT_EQ(SkinTest::CountInk(shot, inside & badgeArea, inside.left() + 1), 0);
+    }
+    Testing::SaveScreenIfFailed(&dlg);
+}
+
+// The carried gold, the bank gold and the ingots each stand after a label of their own.
+TEST_F(ToolButtonsTest, TheFiguresBesideTheCardHaveLabels) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QImage shot = Testing::ScreenImage(&dlg);
+    for (const int item : {CLobbyDlg::kGoldText, CLobbyDlg::kBankText, CLobbyDlg::kIngotText}) {
+        const Rect value = dlg.Text(item).rect;
+        const QRect label(20, value.top, value.left - 22, value.bottom - value.top + 1);
+        EXPECT_GT(SkinTest::CountInk(shot, label, 14), 20) << item;
+    }
+    Testing::SaveScreenIfFailed(&dlg);
 }
 
 TEST_F(ToolButtonsTest, TitleButtonsAskTheirQuestions) {

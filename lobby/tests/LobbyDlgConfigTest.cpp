@@ -95,7 +95,7 @@ TEST_F(LobbyConfigTest, StartsWithTheDownloadedConfigurationAndCatalogues) {
     EXPECT_EQ(dlg.GetGameClassInfo(2).type, 1);
     // The class pictures of the default skin.
     ASSERT_NE(dlg.GetGameClassInfo(1).image, nullptr);
-    EXPECT_EQ(dlg.GetGameClassInfo(1).image->size(), QSize(150, 90));
+    EXPECT_EQ(dlg.GetGameClassInfo(1).image->size(), QSize(140, 100));
     EXPECT_EQ(dlg.GetPropInfo(22).name, "小喇叭");
     EXPECT_EQ(dlg.GetPropInfo(23).id, 0);
     EXPECT_EQ(dlg.GetGoodsInfo(1).price, 100);
@@ -138,7 +138,7 @@ TEST_F(LobbyConfigTest, ClassPicturesFollowASkinSwitchAndGoWithTheWindow) {
     EXPECT_EQ(after.image->size(), QSize(40, 30));
     EXPECT_EQ(QColor(after.image->pixel(5, 5)), QColor(0, 200, 0));
     EXPECT_EQ(dlg.GetGameClassInfo(2).image, nullptr);  // skin2 has no class2.png
-    EXPECT_EQ(before.image->size(), QSize(150, 90));    // an old copy keeps its picture
+    EXPECT_EQ(before.image->size(), QSize(140, 100));   // an old copy keeps its picture
 
     dlg.OnDestroy();
     EXPECT_EQ(dlg.GetGameClassInfo(1).id, 0);

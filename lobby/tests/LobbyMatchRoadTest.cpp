@@ -197,13 +197,15 @@ TEST_F(LobbyMatchRoad, AStartedMatchShowsItsStepsAndIsLeftThroughTheLeaveBox) {
     CMatchWnd* panel = game.ChatPane()->MatchPanel();
     ASSERT_NE(panel, nullptr);
 
-    // The game server's step fills the panel.
+    // The game server's step fills the panel. The world sends a step of its own on entering:
+    // that one comes first, and this one's title differs from it.
+    ASSERT_TRUE(PumpUntil([&] { return !panel->ItemAt(CMatchWnd::kTitle).text.empty(); }));
     const MatchStepInfo step{
-        .value1 = 1, .value2 = 0, .texts = {"预赛", "第一局", "", "剩余 9 人", ""}};
+        .value1 = 1, .value2 = 0, .texts = {"复赛", "第一局", "", "剩余 9 人", ""}};
     platform.Send(Peer::Server::kGame, gameConn,
                   Peer::MakeFrame(MSGMATCHSTEP,
                                   NetTest::ToString(NetTest::Encode(WriteMatchStepInfo, step))));
-    ASSERT_TRUE(PumpUntil([&] { return panel->ItemAt(CMatchWnd::kTitle).text == "预赛"; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel->ItemAt(CMatchWnd::kTitle).text == "复赛"; }));
     EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine1).text, "第一局");
     EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine2).text, "");
     EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine3).text, "剩余 9 人");

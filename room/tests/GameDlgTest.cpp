@@ -35,6 +35,7 @@
 #include "skin/TipDlg.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/ProgramHome.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 #include "util/ResourceCache.h"
 #include "util/SoundPlayer.h"
@@ -1151,6 +1152,47 @@ TEST_F(GameDlgTest, PropsMenuOpensNearTheCursorAndUsesTheProp) {
     const std::vector<std::string> expected = {"prop 107 1 " + std::to_string(other),
                                                "prop 107 6 0"};
     EXPECT_EQ(owner.requests, expected);
+}
+
+// Whether the sign drawn inside a button's border encloses a hollow: a pixel of the face that
+// meets the sign in all four directions, as the open lens of a camera does and a cross never.
+bool SignEnclosesAHollow(const QImage& shot, const Rect& button) {
+    const QRect inside = button.ToQRect().adjusted(2, 2, -2, -2);
+    const auto ink = [&](int x, int y) {
+        const QColor face = shot.pixelColor(inside.left(), y), c = shot.pixelColor(x, y);
+        return std::abs(c.red() - face.red()) + std::abs(c.green() - face.green()) +
+                   std::abs(c.blue() - face.blue()) >
+               90;
+    };
+    const auto meets = [&](int x, int y, int dx, int dy) {
+        for (x += dx, y += dy; inside.contains(x, y); x += dx, y += dy) {
+            if (ink(x, y)) return true;
+        }
+        return false;
+    };
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (!ink(x, y) && meets(x, y, 1, 0) && meets(x, y, -1, 0) && meets(x, y, 0, 1) &&
+                meets(x, y, 0, -1)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The screenshot title button shows a camera, not a sign a player would take for another.
+TEST_F(GameDlgTest, TheScreenshotButtonShowsACamera) {
+    CGameDlg dlg(owner);
+    dlg.BuildControls(TestGameSkin(), 1);
+    dlg.move(10, 10);
+    dlg.show();
+    const QImage shot = Testing::ScreenImage(&dlg);
+    EXPECT_TRUE(SignEnclosesAHollow(shot, dlg.Buttons()->GetButtonRect(CGameDlg::kCutButton)));
+    for (const int id : {CGameDlg::kCloseButton, CGameDlg::kMinButton}) {
+        EXPECT_FALSE(SignEnclosesAHollow(shot, dlg.Buttons()->GetButtonRect(id))) << id;
+    }
+    Testing::SaveScreenIfFailed(&dlg);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "room/SpeakerDlg.h"
 #include "skin/SkinAssets.h"
 #include "skin/tests/Pixels.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -148,6 +149,19 @@ TEST_F(SpeakerDlgTest, DefaultSkinGivesEveryPart) {
     ASSERT_TRUE(send);
     const QPoint inside(16 + 5, 280 + 5);
     EXPECT_EQ(QColor(shot.pixel(inside)), QColor(send->pixel(5, 5)));
+}
+
+// The two figures stand after labels that say what they count.
+TEST_F(SpeakerDlgTest, TheFiguresHaveLabels) {
+    main.show();
+    dlg->Open(CSpeakerDlg::kBigHorn, 2);
+    const QImage shot = Testing::ScreenImage(dlg.get());
+    for (const TipTextItem* figure : {&dlg->OwnedText(), &dlg->RemainingText()}) {
+        const Rect r = figure->rect;
+        const QRect label(18, r.top, r.left - 20, r.bottom - r.top);
+        EXPECT_GT(SkinTest::CountInk(shot, label, 8), 20) << r.top;
+    }
+    Testing::SaveScreenIfFailed(dlg.get());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -14,6 +16,8 @@
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
+#include "util/Font.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -291,6 +295,67 @@ TEST_F(MsgboxTest, TheDefaultSkinHasEveryPictureAndTheTextColour) {
         IniReadColor("config", "textcolor", SkinTest::BinaryDir() + "resource/msgbox/config.ini");
     EXPECT_NE(ToQColor(text), shot.pixelColor(200, 20));  // readable on the background
     EXPECT_GT(SkinTest::CountNear(shot, kTextRect.ToQRect(), ToQColor(text)), 40);
+}
+
+// Ink of a text: the rows it covers and its pixels, counted where a pixel is close to the text
+// colour.
+struct Ink {
+    int pixels = 0;
+    int top = -1;
+    int bottom = -1;  // the last row with ink
+};
+
+Ink InkOf(const QImage& image, const QRect& area, const QColor& colour) {
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int row =
+            SkinTest::CountNear(image, QRect(area.left(), y, area.width(), 1), colour, 60);
+        if (row == 0) continue;
+        ink.pixels += row;
+        if (ink.top < 0) ink.top = y;
+        ink.bottom = y;
+    }
+    return ink;
+}
+
+// Two lines of the box's texts, in the default skin: every line reaches the screen whole, as the
+// same text drawn without any bound shows it.
+TEST_F(MsgboxTest, TwoLinesOfTextShowWholeInTheDefaultSkin) {
+    const std::string skin = SkinTest::BinaryDir() + "resource/msgbox/";
+    CMsgbox skinned(&owner);
+    skinned.Init(skin);
+    const QColor text = ToQColor(IniReadColor("config", "textcolor", skin + "config.ini"));
+    const QFont* font = GetFont("宋体,13,0");
+    ASSERT_NE(font, nullptr);
+    const char* texts[] = {
+        "确定帐号与本机锁定？\n(锁定后帐号只能在本机登陆)",
+        "存入金币不能大于当前现持金币(53000)，请重新输入。",
+        "购买成功\n请在背包中查收",
+        "测试游戏更新完成\n请重新进入房间",
+    };
+    for (const char* message : texts) {
+        ASSERT_TRUE(skinned.ShowMessage(3, 0, "", 0, 0x01, message));
+        // The same text, unbounded below, on a plain ground of the box's colour.
+        QImage whole(kTextRect.right - kTextRect.left, 120, QImage::Format_ARGB32);
+        const QImage shot = Testing::ScreenImage(&skinned);
+        whole.fill(shot.pixelColor(kTextRect.left - 5, kTextRect.top + 10));
+        {
+            QPainter painter(&whole);
+            painter.setFont(*font);
+            painter.setPen(text);
+            painter.drawText(whole.rect(),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
+                             QString::fromUtf8(message));
+        }
+        const Ink want = InkOf(whole, whole.rect(), text);
+        ASSERT_GT(want.bottom - want.top, QFontMetrics(*font).height()) << message << ": two lines";
+        // Above the buttons, below the face's top.
+        const QRect band(kTextRect.left, kTextRect.top, whole.width(), 120 - kTextRect.top);
+        const Ink got = InkOf(shot, band, text);
+        EXPECT_GE(got.bottom - kTextRect.top, want.bottom - 1) << message;
+        EXPECT_GE(got.pixels, want.pixels * 9 / 10) << message;
+        Testing::SaveScreenIfFailed(&skinned);
+    }
 }
 
 }  // namespace
