@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "updater/Core/IniFile.h"
@@ -280,6 +281,81 @@ bool CLobbySession::ClickAndType(const TopWindow& window, QPoint at, const std::
     if (!WaitUntil([&] { return m_screen.FocusWindow() == window.id; }, limit)) return false;
     m_screen.Type(text);
     return true;
+}
+
+bool CLobbySession::OnScreen(const TopWindow& window) {
+    return QRect(QPoint(0, 0), m_screen.Size()).contains(window.rect);
+}
+
+std::optional<QRect> CLobbySession::BoxButton(const std::string& picture,
+                                              std::chrono::milliseconds limit) {
+    const auto box = WaitWindow(SizedLike("msgbox/msgbox.png"), limit);
+    if (!box) return std::nullopt;
+    return WaitPicture(Skin(picture, 4, 0), box->rect, 5s);
+}
+
+std::optional<TopWindow> CLobbySession::WaitLoginWindow(std::chrono::milliseconds limit) {
+    const auto login = WaitWindow(SizedLike("login/bkg.png"), limit);
+    if (!login || WaitJournal(Fetched("/advert.html"), 0, limit) < 0 || !WaitStill(login->rect)) {
+        return std::nullopt;
+    }
+    return login;
+}
+
+bool CLobbySession::TypeLogin(const TopWindow& login, const std::string& account,
+                              const std::string& password) {
+    const auto edits =
+        FindBoxes(m_screen.Grab(), SkinColour("login/config.ini", "config", "editbkgcolor"),
+                  login.rect, {100, 12}, {320, 40});
+    if (edits.size() < 2) return false;
+    // What an edit held before is selected and typed over.
+    for (size_t i = 0; i < 2; ++i) {
+        m_screen.Click(edits[i].center());
+        if (!WaitUntil([&] { return m_screen.FocusWindow() == login.id; }, 10s)) return false;
+        m_screen.Key("ctrl+a");
+        m_screen.Type(i == 0 ? account : password);
+    }
+    return ClickPicture(Skin("login/btn_login.png", 4, 0), login.rect, 5s);
+}
+
+std::optional<QPoint> CLobbySession::GameButton(const TopWindow& window, int roomId,
+                                                std::chrono::milliseconds limit) {
+    std::optional<QPoint> found;
+    WaitUntil(
+        [&] {
+            std::istringstream calls(ReadText(m_work + "/testgame.txt"));
+            std::optional<QRect> area;
+            for (std::string line; std::getline(calls, line);) {
+                std::istringstream fields(line);
+                int room = 0, left = 0, top = 0, right = 0, bottom = 0;
+                std::string call;
+                if (fields >> room >> call >> left >> top >> right >> bottom && room == roomId &&
+                    call == "SetRect") {
+                    area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
+                               .translated(window.rect.topLeft());
+                }
+            }
+            if (!area) return false;
+            const QImage shown = m_screen.Grab();
+            const int x = area->center().x();
+            // Just inside the edge, which the game window may outline.
+            const QRgb ground = shown.pixel(x, area->top() + 2);
+            auto apart = [&](int y, int by) {
+                const QRgb p = shown.pixel(x, y);
+                return std::abs(qRed(p) - qRed(ground)) > by ||
+                       std::abs(qGreen(p) - qGreen(ground)) > by ||
+                       std::abs(qBlue(p) - qBlue(ground)) > by;
+            };
+            int top = area->top() + 2;
+            while (top < area->bottom() && !apart(top, 40)) ++top;
+            int bottom = top + 3;
+            while (bottom < area->bottom() && apart(bottom, 12)) ++bottom;
+            if (top >= area->bottom() || bottom >= area->bottom()) return false;
+            found = QPoint(x, (top + bottom) / 2);
+            return true;
+        },
+        limit);
+    return found;
 }
 
 bool CLobbySession::SaveScreen(const std::string& file) {

@@ -95,6 +95,26 @@ class CLobbySession {
     // without being activated takes it only from the click); false when it does not get it.
     bool ClickAndType(const TopWindow& window, QPoint at, const std::string& text,
                       std::chrono::milliseconds limit = 10s);
+    // Whole on the screen, as a window must be for a person to use it.
+    bool OnScreen(const TopWindow& window);
+    // The topmost message box on the screen and the place of its button drawn from picture
+    // ("msgbox/btn_ok.png", "msgbox/btn_quitlobby.png"): the box is a window as large as the
+    // skin's box picture, and only a button that shows can be pressed.
+    std::optional<QRect> BoxButton(const std::string& picture,
+                                   std::chrono::milliseconds limit = 15s);
+    // The login window, once its advert page (which takes the keyboard when it has loaded) is
+    // in and the window is still.
+    std::optional<TopWindow> WaitLoginWindow(std::chrono::milliseconds limit = 90s);
+    // Types the account and password into the login window's two edits (the boxes of the edit
+    // colour the login skin names) and presses its login button; false when one of them does
+    // not show or the window does not take the keyboard.
+    bool TypeLogin(const TopWindow& login, const std::string& account, const std::string& password);
+    // The test game's one button, at the top of the area the game window gives the module (as
+    // the module records it: "<room> SetRect left top right bottom", window coordinates): the
+    // first band, down the area's middle, that stands out from what lies just inside its top.
+    // Waits at most limit for it to be drawn.
+    std::optional<QPoint> GameButton(const TopWindow& window, int roomId,
+                                     std::chrono::milliseconds limit = 15s);
     // Saves what the screen shows.
     bool SaveScreen(const std::string& file);
     // Copies the platform's journal and the programs' output and logs to <prefix>.<name>.

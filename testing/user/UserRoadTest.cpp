@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "testing/TempDir.h"
@@ -39,55 +38,6 @@ class UserRoad : public ::testing::Test {
     // Names the step a failure is told under.
     void Step(const char* name) { step = name; }
 
-    // The topmost message box on screen and the place of its button drawn from picture
-    // ("msgbox/btn_ok.png", "msgbox/btn_quitlobby.png"): the box is a window as large as the
-    // skin's box picture, and only a button that shows can be pressed.
-    std::optional<QRect> BoxButton(const std::string& picture, std::chrono::milliseconds limit) {
-        const auto box = lobby.WaitWindow(lobby.SizedLike("msgbox/msgbox.png"), limit);
-        if (!box) return std::nullopt;
-        return lobby.WaitPicture(lobby.Skin(picture, 4, 0), box->rect, 5s);
-    }
-
-    // The test game's one button, at the top of the area the game window gives the module (as
-    // the module records it: "<room> SetRect left top right bottom", window coordinates): the
-    // first band, down the area's middle, that stands out from what lies just inside its top.
-    std::optional<QPoint> GameButton(const TopWindow& window, int roomId) {
-        std::istringstream calls(testdir::ReadFile(lobby.Work() + "/testgame.txt"));
-        std::optional<QRect> area;
-        for (std::string line; std::getline(calls, line);) {
-            std::istringstream fields(line);
-            int room = 0, left = 0, top = 0, right = 0, bottom = 0;
-            std::string call;
-            if (fields >> room >> call >> left >> top >> right >> bottom && room == roomId &&
-                call == "SetRect") {
-                area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
-                           .translated(window.rect.topLeft());
-            }
-        }
-        if (!area) return std::nullopt;
-        const QImage shown = lobby.Screen().Grab();
-        const int x = area->center().x();
-        // Just inside the edge, which the game window may outline.
-        const QRgb ground = shown.pixel(x, area->top() + 2);
-        auto apart = [&](int y, int by) {
-            const QRgb p = shown.pixel(x, y);
-            return std::abs(qRed(p) - qRed(ground)) > by ||
-                   std::abs(qGreen(p) - qGreen(ground)) > by ||
-                   std::abs(qBlue(p) - qBlue(ground)) > by;
-        };
-        int top = area->top() + 2;
-        while (top < area->bottom() && !apart(top, 40)) ++top;
-        int bottom = top + 3;
-        while (bottom < area->bottom() && apart(bottom, 12)) ++bottom;
-        if (top >= area->bottom() || bottom >= area->bottom()) return std::nullopt;
-        return QPoint(x, (top + bottom) / 2);
-    }
-
-    // Whole on the screen, as a window must be for a person to use it.
-    bool OnScreen(const TopWindow& window) {
-        return QRect(QPoint(0, 0), lobby.Screen().Size()).contains(window.rect);
-    }
-
     CLobbySession lobby;
     std::string step = "start";
 };
@@ -97,20 +47,10 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     UserTest::CXScreen& screen = lobby.Screen();
 
     Step("log in");
-    const auto login = lobby.WaitWindow(lobby.SizedLike("login/bkg.png"), 90s);
+    const auto login = lobby.WaitLoginWindow();
     ASSERT_TRUE(login) << "no login window on the screen";
-    // The advert page takes the keyboard once it has loaded: the typing waits for it.
-    ASSERT_GE(lobby.WaitJournal(Fetched("/advert.html"), 0, 60s), 0);
-    ASSERT_TRUE(lobby.WaitStill(login->rect));
-    // The two edits are the boxes of the edit colour the login skin names.
-    const auto edits = UserTest::FindBoxes(
-        screen.Grab(), lobby.SkinColour("login/config.ini", "config", "editbkgcolor"), login->rect,
-        {100, 12}, {320, 40});
-    ASSERT_GE(edits.size(), 2u) << "the account and password edits do not show";
-    ASSERT_TRUE(lobby.ClickAndType(*login, edits[0].center(), player.account))
-        << "the login window does not take the keyboard";
-    ASSERT_TRUE(lobby.ClickAndType(*login, edits[1].center(), player.password));
-    ASSERT_TRUE(lobby.ClickPicture(lobby.Skin("login/btn_login.png", 4, 0), login->rect, 5s));
+    ASSERT_TRUE(lobby.TypeLogin(*login, player.account, player.password))
+        << "the login window's edits or its login button do not show, or it takes no keys";
     ASSERT_GE(lobby.WaitJournal(Message("auth", 10001, "digest", "ok"), 0, 60s), 0);
     ASSERT_GE(lobby.WaitJournal(Message("lobby", 11001, "digest", "ok"), 0, 60s), 0);
     const auto main = lobby.WaitWindow(lobby.SizedLike("lobby/bkg.png"), 60s);
@@ -124,7 +64,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     ASSERT_TRUE(lobby.ClickPicture(lobby.Skin("giftbag/btn_get.png", 4, 0), gift->rect, 15s))
         << "the gift bag's claim button is not on the screen";
     ASSERT_GE(lobby.WaitJournal(Message("lobby", 11093)), 0);
-    const auto ok = BoxButton("msgbox/btn_ok.png", 15s);
+    const auto ok = lobby.BoxButton("msgbox/btn_ok.png", 15s);
     ASSERT_TRUE(ok) << "no notice with its OK button on the screen";
     screen.Click(ok->center());
     EXPECT_TRUE(lobby.WaitWindowGone(lobby.SizedLike("msgbox/msgbox.png"), 10s))
@@ -143,7 +83,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     screen.Click(buyButtons[1].center());
     const auto buy = lobby.WaitWindow(lobby.SizedLike("shop/buybkg.png"), 15s);
     ASSERT_TRUE(buy) << "the purchase dialog does not show";
-    ASSERT_TRUE(OnScreen(*buy)) << "the purchase dialog lies off the screen";
+    ASSERT_TRUE(lobby.OnScreen(*buy)) << "the purchase dialog lies off the screen";
     ASSERT_TRUE(lobby.WaitStill(buy->rect));
     // The safe password's box is the wide one of the colour the skin names for it.
     const auto boxes = UserTest::FindBoxes(
@@ -160,7 +100,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     EXPECT_EQ(purchase.Field("goodsid"), std::to_string(horn.id));
     EXPECT_EQ(purchase.Field("count"), "1");
     EXPECT_EQ(purchase.Field("digest"), "ok");
-    const auto bought_ok = BoxButton("msgbox/btn_ok.png", 15s);
+    const auto bought_ok = lobby.BoxButton("msgbox/btn_ok.png", 15s);
     ASSERT_TRUE(bought_ok) << "the purchase's answer does not show";
     lobby.SaveScreen("/tmp/tmp-i62b/bought.png");
     screen.Click(bought_ok->center());
@@ -197,7 +137,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     EXPECT_TRUE(CLobbySession::WaitUntil(
         [&] { return UserTest::ChangedPixels(early, screen.Grab(), panel->rect) > 0; }, 10s))
         << "the updater's panel shows no progress";
-    const auto updated = BoxButton("msgbox/btn_ok.png", 60s);
+    const auto updated = lobby.BoxButton("msgbox/btn_ok.png", 60s);
     ASSERT_TRUE(updated) << "the lobby does not tell the update's end";
     screen.Click(updated->center());
     ASSERT_TRUE(lobby.WaitWindowGone(lobby.SizedLike("msgbox/msgbox.png"), 10s));
@@ -274,7 +214,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     screen.Click(*lockedChair);
     const auto prompt = lobby.WaitWindow(lobby.SizedLike("psd/bkg.png"), 15s);
     ASSERT_TRUE(prompt) << "the table password prompt does not show";
-    ASSERT_TRUE(OnScreen(*prompt)) << "the table password prompt lies off the screen";
+    ASSERT_TRUE(lobby.OnScreen(*prompt)) << "the table password prompt lies off the screen";
     const std::string& tablePassword = room.locked.at(0).password;
     ASSERT_TRUE(lobby.ClickAndType(*prompt, prompt->rect.center(), tablePassword))
         << "the password prompt does not take the keyboard";
@@ -288,7 +228,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
         CLobbySession::SizedLike(UserTest::SkinFrame(lobby.Home("games/testgame/dlg/bkg.png"))),
         20s);
     ASSERT_TRUE(gameWindow) << "the game window does not show at the locked table";
-    ASSERT_TRUE(OnScreen(*gameWindow)) << "the game window lies off the screen";
+    ASSERT_TRUE(lobby.OnScreen(*gameWindow)) << "the game window lies off the screen";
     // Standing up again: the game window's close button leaves the table for the table view.
     const QImage gameClose = UserTest::SkinFrame(lobby.Home("games/testgame/dlg/btn_cls.png"), 4);
     ASSERT_TRUE(lobby.ClickPicture(gameClose, gameWindow->rect, 10s));
@@ -305,13 +245,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     const auto table = lobby.WaitWindow(CLobbySession::SizedLike(gameWindow->rect.size()), 20s);
     ASSERT_TRUE(table) << "the game window does not show at the table";
     ASSERT_TRUE(lobby.WaitStill(table->rect));
-    std::optional<QPoint> ready;
-    CLobbySession::WaitUntil(
-        [&] {
-            ready = GameButton(*table, room.roomId);
-            return ready.has_value();
-        },
-        15s);
+    const auto ready = lobby.GameButton(*table, room.roomId);
     ASSERT_TRUE(ready) << "the game shows no button at the top of its area";
     const size_t beforeReady = lobby.JournalSize();
     screen.Click(*ready);
@@ -345,7 +279,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     ASSERT_TRUE(lobby.ClickPicture(lobby.Skin("common/btn_back.png", 4, 0), main->rect, 10s))
         << "the table view's back button does not show";
     // Playing: the view asks first.
-    const auto leave = BoxButton("msgbox/btn_ok.png", 15s);
+    const auto leave = lobby.BoxButton("msgbox/btn_ok.png", 15s);
     ASSERT_TRUE(leave) << "the question before leaving a running game does not show";
     EXPECT_EQ(lobby.WaitJournal(Closed("game"), beforeLeave, 1s), -1)
         << "the room was left before the question was answered";
@@ -366,7 +300,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
         });
     ASSERT_NE(close, closes.end()) << "the main window's close button does not show";
     screen.Click(close->center());
-    const auto quit = BoxButton("msgbox/btn_quitlobby.png", 15s);
+    const auto quit = lobby.BoxButton("msgbox/btn_quitlobby.png", 15s);
     ASSERT_TRUE(quit) << "the question with 退出大厅 does not show";
     screen.Click(quit->center());
     const auto status = lobby.Lobby().Wait(60s);

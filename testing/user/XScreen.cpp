@@ -209,10 +209,25 @@ void CXScreen::Type(const std::string& text) {
 }
 
 void CXScreen::Key(const std::string& name) {
-    const KeySym sym = XStringToKeysym(name.c_str());
-    if (sym == NoSymbol) return;
-    const KeyCode code = XKeysymToKeycode(m_display, sym);
-    if (code != 0) PressKey(code, false);
+    // "ctrl+a", "shift+Home": the modifiers are held around the key.
+    std::vector<unsigned> held;
+    std::string rest = name;
+    for (size_t plus; (plus = rest.find('+')) != std::string::npos && plus > 0;) {
+        const std::string modifier = rest.substr(0, plus);
+        const KeySym sym = modifier == "ctrl"    ? XK_Control_L
+                           : modifier == "shift" ? XK_Shift_L
+                                                 : NoSymbol;
+        if (sym == NoSymbol) return;
+        held.push_back(XKeysymToKeycode(m_display, sym));
+        rest = rest.substr(plus + 1);
+    }
+    const KeySym sym = XStringToKeysym(rest.c_str());
+    const unsigned code = sym == NoSymbol ? 0 : XKeysymToKeycode(m_display, sym);
+    if (code == 0) return;
+    for (unsigned m : held) XTestFakeKeyEvent(m_display, m, True, 0);
+    PressKey(code, false);
+    for (auto m = held.rbegin(); m != held.rend(); ++m) XTestFakeKeyEvent(m_display, *m, False, 0);
+    Sync();
 }
 
 void CXScreen::PressKey(unsigned code, bool shift) {

@@ -65,7 +65,8 @@ class CXScreen {
     void Click(QPoint at);
     // Types the printable ASCII text key by key (shifted where the keyboard map needs it).
     void Type(const std::string& text);
-    // Presses and releases one key by its X key name ("Return", "Escape", "Tab").
+    // Presses and releases one key by its X key name ("Return", "Escape", "Tab"), with the
+    // modifiers before it held ("ctrl+a", "shift+Home").
     void Key(const std::string& name);
 
   private:
