@@ -46,6 +46,8 @@ class CIndirClient : public Base::IConnectCallback,
     enum class State : uint8_t {
         Connecting,        // connected (or the first connect under way), not established yet
         Established,       // the connection's callback is attached and OnConnect ran
+        Breaking,          // the peer broke the frames; its connection is being closed, and the end
+                           // counts as a loss of the link (passive), retried as one
         WaitingReconnect,  // no connection; a reconnect is queued or being tried
         Closing,           // an active close was asked for; the close of the connection is awaited
         Gone,              // ended for good; the owner is told once it has taken the link,
@@ -66,6 +68,9 @@ class CIndirClient : public Base::IConnectCallback,
     // The close procedure: an active close of the connection, or the end of a link that has
     // none. Any thread.
     void CloseLink();
+    // The peer sent what is no frame: the connection is closed as lost, not as closed by this
+    // side. Dispatcher thread, from OnRecv.
+    void BreakLink();
     void SetCallback(ILinkCallback* callback);
     void SetRetries(int retries);
     std::string GetIP();

@@ -8,6 +8,7 @@
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableOwner.h"
+#include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
 #include "skin/TipDlg.h"
 #include "util/Font.h"
@@ -211,8 +212,7 @@ void CTableWnd::OnBtnClick(int id) {
     switch (id) {
         case kSetButton:
             if (m_setDlg != nullptr) {
-                const QPoint centre = mapToGlobal(rect().center());
-                m_setDlg->move(centre - QPoint(m_setDlg->width() / 2, m_setDlg->height() / 2));
+                PlacePopup(m_setDlg, this);
                 m_setDlg->show();
             }
             break;

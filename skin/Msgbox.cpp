@@ -129,6 +129,9 @@ bool CMsgbox::ShowMessage(int code, int param, const std::string& extra, int fac
     if (!text.empty()) m_text = text;
     CenterWindow(this, m_owner);
     show();
+    // A box shown again keeps its old place in the stacking order; a question goes on top of
+    // whatever opened since (the wheel, the shop, a game window).
+    raise();
     update();
     return true;
 }

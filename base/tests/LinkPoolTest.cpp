@@ -272,18 +272,37 @@ TEST_F(LinkPool, BodyLimitOnSend) {
     EXPECT_EQ(got, Frame(11001, body.substr(0, MAX_LINK_BODY), 1, 2, 3, 4));
 }
 
-TEST_F(LinkPool, BadBodyLengthClosesTheLink) {
+// A peer that sends what is no frame has broken the link: it is lost, not closed by this side,
+// so that its owner hears of a loss and a link with retries is made again.
+TEST_F(LinkPool, ABadBodyLengthLosesTheLinkAsThePeersEnd) {
     const int lengths[] = {-1, MAX_LINK_BODY + 1, 32767};
+    const struct {
+        int retries;
+        const char* end;
+    } owners[] = {{5, "close(passive,reconnect)"}, {0, "close(passive,gone)"}};
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
-    for (std::size_t i = 0; i < std::size(lengths); ++i) {
-        LinkRecorder recorder;
-        ASSERT_NE(Established(recorder, 5), nullptr);
-        const int index = static_cast<int>(i);
-        ASSERT_TRUE(m_peer.WaitForConnections(index + 1));
-        m_peer.Send(index, Frame(11001, "", 0, 0, 0, 0, lengths[i]));
-        ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; })) << lengths[i];
-        EXPECT_EQ(recorder.Events()[1], "close(active,gone)") << lengths[i];
-        EXPECT_TRUE(m_peer.WaitForPeerClosed(index));
+    int connections = 0;
+    for (const auto& owner : owners) {
+        for (const int length : lengths) {
+            SCOPED_TRACE(std::to_string(length) + " with retries " + std::to_string(owner.retries));
+            LinkRecorder recorder;
+            ILink* link = Established(recorder, owner.retries);
+            ASSERT_NE(link, nullptr);
+            ASSERT_TRUE(m_peer.WaitForConnections(++connections));
+            m_peer.Send(connections - 1, Frame(11001, "", 0, 0, 0, 0, length));
+            ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
+            EXPECT_EQ(recorder.Events()[1], owner.end);
+            EXPECT_TRUE(m_peer.WaitForPeerClosed(connections - 1));
+            if (owner.retries == 0) continue;
+            // The lost link is made again on the same ILink.
+            Advance(kInterval);
+            ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 3; }));
+            EXPECT_EQ(recorder.Events()[2], "connect");
+            ASSERT_TRUE(m_peer.WaitForConnections(++connections));
+            link->Close();
+            ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 4; }));
+            EXPECT_EQ(recorder.Events()[3], "close(active,gone)");
+        }
     }
 }
 

@@ -131,6 +131,7 @@ TEST_F(LobbyConfigTest, ClassPicturesFollowASkinSwitchAndGoWithTheWindow) {
     const GameClassInfo before = dlg.GetGameClassInfo(1);
     ASSERT_NE(before.image, nullptr);
     LobbyTest::WriteFlat(home.File("skin2/gamepics/class1.png"), 40, 30, QColor(0, 200, 0));
+    LobbyTest::WriteFlat(home.File("skin2/lobby/bkg.png"), 10, 10, QColor(0, 0, 200));
     home.Write("set.lock", "[lobby]\r\nrespath=skin2\\\r\n");
     dlg.ApplySkin();
     const GameClassInfo after = dlg.GetGameClassInfo(1);

@@ -27,6 +27,7 @@ class SpeakerDlgTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(SkinTest::BinaryDir().empty());
         main.setGeometry(100, 100, 800, 600);
+        main.show();  // the main window it opens over, as the player sees it
         dlg = std::make_unique<CSpeakerDlg>(&main);
         dlg->SetCalls(
             SpeakerCalls{[this] { return shownRoom; },
@@ -142,7 +143,7 @@ TEST_F(SpeakerDlgTest, DefaultSkinGivesEveryPart) {
     EXPECT_EQ(dlg->RemainingText().rect, (Rect{100, 81, 133, 96}));
     dlg->Open(CSpeakerDlg::kBigHorn, 0);
     // Centred over the owner.
-    EXPECT_EQ(dlg->geometry().center(), main.geometry().center());
+    EXPECT_LE((dlg->geometry().center() - main.geometry().center()).manhattanLength(), 2);
     // The send button is drawn where it is clicked.
     const QImage shot = dlg->grab().toImage();
     const std::unique_ptr<QImage> send = SkinLoadImage(Folder() + "btn_send.png");

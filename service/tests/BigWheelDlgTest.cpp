@@ -242,9 +242,11 @@ TEST_F(BigWheelDlgTest, WithoutATicketNothingIsSent) {
 TEST_F(BigWheelDlgTest, TheMainWindowShowsItCentred) {
     wheel->hide();
     dlg.setGeometry(100, 50, 1000, 700);
+    dlg.show();
     EXPECT_TRUE(dlg.ShowBigWheelDlg());
     EXPECT_TRUE(wheel->isVisible());
-    EXPECT_EQ(wheel->geometry().center(), dlg.geometry().center());
+    // Give or take the rounding of odd sizes.
+    EXPECT_LE((wheel->geometry().center() - dlg.geometry().center()).manhattanLength(), 2);
 }
 
 class ClosedWheelTest : public BigWheelDlgTest {

@@ -80,7 +80,7 @@ class MsgboxTest : public ::testing::Test {
         box->Init(folder);
     }
 
-    void TearDown() override { SkinTest::SaveIfFailed(box.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(box.get()); }
 
     // The answer buttons shown, with their left edges.
     std::map<int, int> ShownButtons() const {
@@ -97,7 +97,7 @@ class MsgboxTest : public ::testing::Test {
 
     void ClickButton(int id) {
         const Rect r = box->Buttons()->GetButtonRect(id);
-        QTest::mouseClick(box.get(), Qt::LeftButton, {}, QPoint(r.left + 5, r.top + 5));
+        Testing::Click(box.get(), QPoint(r.left + 5, r.top + 5));
     }
 
     QTemporaryDir root;
@@ -140,7 +140,7 @@ TEST_F(MsgboxTest, ButtonSetsArePlacedInTableOrderWithCancelLast) {
         EXPECT_EQ(ShownButtons(), c.shown) << std::hex << c.buttons;
         EXPECT_TRUE(box->isVisible());
         // Each shown button draws its own strip where it stands.
-        const QImage shot = box->grab().toImage();
+        const QImage shot = Testing::ScreenImage(box.get());
         for (const auto& [id, left] : c.shown) {
             EXPECT_EQ(shot.pixelColor(left + 2, 122), kButtonColours.at(id)) << id;
         }
@@ -180,8 +180,8 @@ TEST_F(MsgboxTest, EveryWayOfAnsweringSendsItsIdWithTheContextAndHides) {
         {0x81, [this] { ClickButton(1001); }, 1001},
         {0xB0, [this] { ClickButton(1008); }, 1008},
         // Enter and Esc answer 1002 and 1003 even when those buttons are not shown.
-        {0x08, [this] { QTest::keyClick(box.get(), Qt::Key_Return); }, 1002},
-        {0x08, [this] { QTest::keyClick(box.get(), Qt::Key_Escape); }, 1003},
+        {0x08, [this] { Testing::Key(box.get(), Qt::Key_Return); }, 1002},
+        {0x08, [this] { Testing::Key(box.get(), Qt::Key_Escape); }, 1003},
     };
     int code = 100;
     for (const Case& c : cases) {
@@ -202,7 +202,7 @@ TEST_F(MsgboxTest, EveryWayOfAnsweringSendsItsIdWithTheContextAndHides) {
     // A press on a hidden answer button's place is a press on the background.
     answers.clear();
     ASSERT_TRUE(box->ShowMessage(1, 0, "", 0, 0x01, "x"));
-    QTest::mouseClick(box.get(), Qt::LeftButton, {}, QPoint(75, 125));  // where 0x81's OK was
+    Testing::Click(box.get(), QPoint(75, 125));  // where 0x81's OK was
     EXPECT_TRUE(answers.empty());
     EXPECT_TRUE(box->isVisible());
 }
@@ -235,7 +235,7 @@ TEST_F(MsgboxTest, ASecondQuestionReplacesTheFirstAndAnEmptyTextKeepsTheOld) {
 TEST_F(MsgboxTest, PaintsTheChosenFaceAndTheTextCentredOnTheOwner) {
     for (int face = 0; face < 3; ++face) {
         ASSERT_TRUE(box->ShowMessage(3, 0, "", face, 0x01, "网络异常，请尝试重新登录"));
-        const QImage shot = box->grab().toImage();
+        const QImage shot = Testing::ScreenImage(box.get());
         EXPECT_EQ(shot.pixelColor(30, 55), kFaces[face]) << face;
         EXPECT_EQ(shot.pixelColor(72, 97), kFaces[face]) << face;
         EXPECT_EQ(shot.pixelColor(74, 55), kBackground);  // 25 + 48 is past the face
@@ -246,7 +246,7 @@ TEST_F(MsgboxTest, PaintsTheChosenFaceAndTheTextCentredOnTheOwner) {
     }
     // A face index outside the strip draws no face.
     ASSERT_TRUE(box->ShowMessage(3, 0, "", 7, 0x01, "x"));
-    EXPECT_EQ(box->grab().toImage().pixelColor(30, 55), kBackground);
+    EXPECT_EQ(Testing::ScreenImage(box.get()).pixelColor(30, 55), kBackground);
 
     const QRect o = owner.frameGeometry();
     EXPECT_EQ(box->pos(), QPoint((o.left() * 2 + o.width()) / 2 - 361 / 2,
@@ -261,7 +261,7 @@ TEST_F(MsgboxTest, ASkinSwitchReplacesThePicturesButKeepsTheSize) {
     box->SetSkin(root.filePath("other").toStdString() + "/");
     EXPECT_EQ(box->size(), QSize(361, 161));
     ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, ""));
-    const QImage shot = box->grab().toImage();
+    const QImage shot = Testing::ScreenImage(box.get());
     EXPECT_EQ(shot.pixelColor(150, 20), QColor(9, 9, 9));
     EXPECT_EQ(shot.pixelColor(70, 95), QColor(1, 2, 3));  // the new face fills the old rectangle
     EXPECT_EQ(shot.pixelColor(137, 122), QColor(77, 0, 0));
@@ -273,7 +273,7 @@ TEST_F(MsgboxTest, WithoutAnOwnerAnAnswerOnlyHides) {
     CMsgbox lone(nullptr);
     lone.Init(folder);
     ASSERT_TRUE(lone.ShowMessage(3, 0, "", 0, 0x01, "x"));
-    QTest::keyClick(&lone, Qt::Key_Return);
+    Testing::Key(&lone, Qt::Key_Return);
     EXPECT_FALSE(lone.isVisible());
     EXPECT_TRUE(answers.empty());
 }
@@ -289,7 +289,7 @@ TEST_F(MsgboxTest, TheDefaultSkinHasEveryPictureAndTheTextColour) {
         EXPECT_LE(240 + size.width(), 360) << id;
     }
     ASSERT_TRUE(skinned.ShowMessage(3, 0, "", 1, 0xB0, "默认皮肤"));
-    const QImage shot = skinned.grab().toImage();
+    const QImage shot = Testing::ScreenImage(&skinned);
     EXPECT_NE(shot.pixelColor(30, 55), shot.pixelColor(200, 20));  // a face is drawn
     const COLORREF text =
         IniReadColor("config", "textcolor", SkinTest::BinaryDir() + "resource/msgbox/config.ini");
@@ -356,6 +356,38 @@ TEST_F(MsgboxTest, TwoLinesOfTextShowWholeInTheDefaultSkin) {
         EXPECT_GE(got.pixels, want.pixels * 9 / 10) << message;
         Testing::SaveScreenIfFailed(&skinned);
     }
+}
+
+// What lies on top, on a real display: the offscreen platform keeps no stacking.
+class MsgboxOnScreen : public MsgboxTest {};
+
+TEST_F(MsgboxOnScreen, ABoxAskedAgainLiesOverAWindowOpenedSince) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "the offscreen platform keeps no stacking";
+    }
+    // A notice left on the screen, then a window opened over its place (the wheel, the shop, a
+    // game window).
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, "第一"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    QWidget cover(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, QColor(255, 0, 255));
+    cover.setPalette(palette);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(box->frameGeometry().adjusted(-20, -20, 20, 20));
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Testing::ScreenImage(&cover).pixelColor(30, 30) == QColor(255, 0, 255); },
+        3000));
+
+    // The box takes the next question (the pool's boxes all show): it comes on top.
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, "第二"));
+    const bool onTop = QTest::qWaitFor(
+        [&] { return Testing::ScreenImage(box.get()).pixelColor(200, 20) == kBackground; }, 3000);
+    EXPECT_TRUE(onTop) << "the screen shows "
+                       << Testing::ScreenImage(box.get()).pixelColor(200, 20).name().toStdString();
+    Testing::SaveScreenIfFailed(box.get());
 }
 
 }  // namespace

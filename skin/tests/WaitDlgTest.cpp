@@ -13,6 +13,7 @@
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -109,8 +110,8 @@ TEST_F(WaitDlgTest, ALaterShowReplacesTextAndCountdownAndHideEndsIt) {
     for (int tick = 0; tick < 4; ++tick) dlg->OnTimer(CWaitDlg::kCountdownTimer);
     EXPECT_TRUE(dlg->isVisible());
     // Enter and Esc do nothing.
-    QTest::keyClick(dlg.get(), Qt::Key_Escape);
-    QTest::keyClick(dlg.get(), Qt::Key_Return);
+    Testing::Key(dlg.get(), Qt::Key_Escape);
+    Testing::Key(dlg.get(), Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
 }
 
@@ -120,6 +121,8 @@ TEST_F(WaitDlgTest, EachPaintAddsADotUpToThreeAndDrawsTheText) {
     const QString expected[] = {"正在加载数据", "正在加载数据.", "正在加载数据..",
                                 "正在加载数据...", "正在加载数据"};
     for (const QString& text : expected) {
+        // Each paint adds a dot: grab() is one paint of the window, which this test counts; what
+        // reaches the screen is checked by the tests below.
         const QImage shot = dlg->grab().toImage();
         EXPECT_EQ(dlg->LastPaintedText(), text);
         EXPECT_GT(SkinTest::CountNear(shot, QRect(130, 30, 180, 15), kText), 20);
@@ -175,7 +178,7 @@ TEST_F(WaitDlgTest, WithoutABackgroundTheSizeStaysAndNoSkinAddsOne) {
     EXPECT_EQ(dlg.size(), QSize(200, 60));
     dlg.SetSkin(folder);  // this folder has a bkg.png
     dlg.ShowWaitDlg("文字", 0);
-    const QImage shot = dlg.grab().toImage();
+    const QImage shot = Testing::ScreenImage(&dlg);
     EXPECT_NE(shot.pixelColor(20, 20), kBackground);
     EXPECT_GT(SkinTest::CountNear(shot, QRect(130, 30, 70, 15), kText), 5);
 }
@@ -188,7 +191,7 @@ TEST_F(WaitDlgTest, ASkinSwitchReplacesThePictureAndTheColourOnly) {
     dlg->SetSkin(root.filePath("other").toStdString() + "/");
     EXPECT_EQ(dlg->size(), QSize(340, 75));
     dlg->ShowWaitDlg("红色的字", 0);
-    const QImage shot = dlg->grab().toImage();
+    const QImage shot = Testing::ScreenImage(dlg.get());
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(1, 1, 1));
     EXPECT_GT(SkinTest::CountNear(shot, QRect(130, 30, 60, 10), QColor(255, 0, 0)), 10);
 }
@@ -198,7 +201,7 @@ TEST_F(WaitDlgTest, TheDefaultSkinHoldsTheTextOnItsPicture) {
     dlg.Init(SkinTest::BinaryDir() + "resource/wait/");
     EXPECT_EQ(dlg.size(), QSize(340, 75));
     dlg.ShowWaitDlg("正在选择最优网络线路...", 0);
-    const QImage shot = dlg.grab().toImage();
+    const QImage shot = Testing::ScreenImage(&dlg);
     const QColor text = ToQColor(
         IniReadColor("config", "textcolor", SkinTest::BinaryDir() + "resource/wait/config.ini"));
     EXPECT_NE(text, shot.pixelColor(5, 5));

@@ -100,9 +100,11 @@ TEST_F(ConfigFiles, GameListReadsBackThroughTheLuaReader) {
         {"class01.roominfo01.roomsvrport", 4004},
         {"class01.roominfo02.roomtype", 1},
         {"class02.id", 2000},
-        {"class02.roomnum", 1},
+        {"class02.roomnum", 2},
         {"class02.roominfo01.roomtype", 0},
-        {"class02.roominfo01.itemid", 7},
+        {"class02.roominfo01.itemid", 8},
+        {"class02.roominfo02.roomtype", 0},
+        {"class02.roominfo02.itemid", 7},
         {"class03.type", 1},
         {"class03.roomnum", 0},
     };
@@ -122,7 +124,8 @@ TEST_F(ConfigFiles, GameListReadsBackThroughTheLuaReader) {
         {"class01.roominfo01.roomsvrip", "127.0.0.1"},
         {"class01.roominfo01.welcome", "乗\"引号\"\n第二行\\"},
         {"class02.classname", "比赛专区"},
-        {"class02.roominfo01.expreward", "冠军奖励1000金币"},
+        {"class02.roominfo01.expreward", "冠军奖励5000金币"},
+        {"class02.roominfo02.expreward", "冠军奖励1000金币"},
     };
     for (const auto& c : texts) {
         SCOPED_TRACE(c.path);
