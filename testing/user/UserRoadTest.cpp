@@ -102,7 +102,6 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     EXPECT_EQ(purchase.Field("digest"), "ok");
     const auto bought_ok = lobby.BoxButton("msgbox/btn_ok.png", 15s);
     ASSERT_TRUE(bought_ok) << "the purchase's answer does not show";
-    lobby.SaveScreen("/tmp/tmp-i62b/bought.png");
     screen.Click(bought_ok->center());
     ASSERT_TRUE(lobby.WaitWindowGone(lobby.SizedLike("msgbox/msgbox.png"), 10s));
     ASSERT_TRUE(lobby.ClickPicture(lobby.Skin("common/btn_cls.png", 4, 0), shop->rect, 5s));
