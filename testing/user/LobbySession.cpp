@@ -283,6 +283,18 @@ bool CLobbySession::ClickAndType(const TopWindow& window, QPoint at, const std::
     return true;
 }
 
+std::optional<TopWindow> CLobbySession::WaitUpdaterWindow(std::chrono::milliseconds limit) {
+    std::optional<TopWindow> found;
+    WaitUntil(
+        [&] {
+            const auto shown = UpdaterWindows();
+            if (!shown.empty()) found = shown.back();
+            return found.has_value();
+        },
+        limit);
+    return found;
+}
+
 bool CLobbySession::OnScreen(const TopWindow& window) {
     return QRect(QPoint(0, 0), m_screen.Size()).contains(window.rect);
 }

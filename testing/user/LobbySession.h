@@ -72,6 +72,8 @@ class CLobbySession {
     // The viewable windows of the lobby (by their process) or of the updater, lowest first.
     std::vector<TopWindow> LobbyWindows();
     std::vector<TopWindow> UpdaterWindows();
+    // The topmost viewable window of the updater, waiting at most limit for one.
+    std::optional<TopWindow> WaitUpdaterWindow(std::chrono::milliseconds limit = 30s);
     // A window as large as the skin picture it is drawn from (the window may be one pixel
     // larger each way).
     static WindowMatch SizedLike(const QImage& background);

@@ -122,15 +122,8 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     ASSERT_TRUE(roomBox) << "the table room's box does not show";
     screen.Click(roomBox->center());
     const size_t beforeUpdate = lobby.JournalSize();
-    std::optional<TopWindow> panel;
-    ASSERT_TRUE(CLobbySession::WaitUntil(
-        [&] {
-            const auto shown = lobby.UpdaterWindows();
-            if (!shown.empty()) panel = shown.back();
-            return panel.has_value();
-        },
-        30s))
-        << "the updater's panel does not show";
+    const auto panel = lobby.WaitUpdaterWindow(30s);
+    ASSERT_TRUE(panel) << "the updater's panel does not show";
     // Its download list moves while the files come.
     const QImage early = screen.Grab();
     EXPECT_TRUE(CLobbySession::WaitUntil(
