@@ -44,13 +44,17 @@ class LinkTest : public ::testing::Test {
         if (HasFailure() && m_dialog && m_dialog->Panel() != nullptr) {
             UiTest::SaveShot(m_dialog->Panel()->grab().toImage(), "link_panel");
         }
+        EndUpdater();
+        m_host.Stop();
+        QDListCtrl::SetColours(QDListCtrl::ColoursForSkin(0));
+    }
+    // Ends the updater and its stand-in lobby; the host stays for the next case of a test.
+    void EndUpdater() {
         m_dialog.reset();
         if (m_app) m_app->ExitInstance();
         m_app.reset();
         m_lobby.reset();
         EXPECT_TRUE(WaitUntil([] { return UpdateTask::RunningWorkers() == 0; }));
-        m_host.Stop();
-        QDListCtrl::SetColours(QDListCtrl::ColoursForSkin(0));
     }
 
     // The stand-in lobby, then an updater of that program name in this process, linked to it.
@@ -85,11 +89,13 @@ class LinkTest : public ::testing::Test {
     // An updater with one task that waits on its list, the panel shown.
     void StartStalledTask() {
         m_host.SetBehaviour("/Update/S/S.xml.zip", {.stallAfter = 0});
+        // This task's own request: an earlier case of the test may have made one.
+        const size_t before = m_host.Requests().size();
         StartUpdater("Refreshkit");
         AnnounceServer();
         RequestModule("S", "升级");
         ASSERT_TRUE(WaitUntil([&] { return Panel().isVisible(); }));
-        ASSERT_TRUE(m_host.WaitForRequests(1, std::chrono::seconds(20)));
+        ASSERT_TRUE(m_host.WaitForRequests(before + 1, std::chrono::seconds(20)));
     }
     void RequestModule(const std::string& key, const std::string& name) {
         m_lobby->Send({"module", key, name, "games\\" + key + "\\", "Update/" + key + "/",
@@ -399,7 +405,7 @@ TEST_F(LinkTest, ABrokenPipeEndsTheUpdaterWithItsQuestionOpen) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());
         }
-        TearDown();
+        EndUpdater();
     }
 }
 
