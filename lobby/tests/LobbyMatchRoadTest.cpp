@@ -203,8 +203,9 @@ TEST_F(LobbyMatchRoad, AStartedMatchShowsItsStepsAndIsLeftThroughTheLeaveBox) {
     platform.Send(Peer::Server::kGame, gameConn,
                   Peer::MakeFrame(MSGMATCHSTEP,
                                   NetTest::ToString(NetTest::Encode(WriteMatchStepInfo, step))));
-    ASSERT_TRUE(PumpUntil([&] { return panel->ItemAt(CMatchWnd::kTitle).text == "预赛"; }));
-    EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine1).text, "第一局");
+    // The world's own step for the room has the same title: wait for this one's first line.
+    ASSERT_TRUE(PumpUntil([&] { return panel->ItemAt(CMatchWnd::kLine1).text == "第一局"; }));
+    EXPECT_EQ(panel->ItemAt(CMatchWnd::kTitle).text, "预赛");
     EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine2).text, "");
     EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine3).text, "剩余 9 人");
 
