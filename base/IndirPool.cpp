@@ -133,6 +133,9 @@ void CIndirClient::ConnectionEnded(bool active, bool fromPool) {
                 SetState(State::Gone);
                 Queue(Notice::Gone, true);
                 break;
+            case State::Breaking:
+                active = false;  // this side closed it, but the peer ended the link
+                [[fallthrough]];
             case State::Connecting:
             case State::Established:
                 if (retries == 0 || m_accepted || active) {
@@ -164,7 +167,9 @@ int CIndirClient::OnRecv(const char* data, int len) {
         if (!m_attached) return 0;
         const State state = GetState();
         // The link is closing: what still arrives is dropped.
-        if (state == State::Closing || state == State::Gone) return len;
+        if (state == State::Closing || state == State::Breaking || state == State::Gone) {
+            return len;
+        }
         callback = m_callback;
     }
     bool closeLink = false;
@@ -188,7 +193,10 @@ int CIndirClient::OnRecv(const char* data, int len) {
         // Waiting for more bytes would only stall the link until its buffer overflows.
         LogFormat(LOG_ERROR, "CIndirClient::OnRecv bad frame length, Close连接, ip = %s", m_ip);
         std::fprintf(stderr, "ERROR: CIndirClient::OnRecv bad frame length, ip = %s\n", m_ip);
-        closeLink = true;
+        if (!closeLink) {
+            BreakLink();
+            return len;
+        }
     }
     if (closeLink) {
         CloseLink();
@@ -243,6 +251,10 @@ void CIndirClient::CloseLink() {
             case State::Closing:
             case State::Gone:
                 return;
+            case State::Breaking:
+                // Its connection is closing already; the owner's close makes the end its own.
+                SetState(State::Closing);
+                return;
             case State::Connecting:
             case State::Established:
                 if (m_connection != nullptr) {
@@ -261,6 +273,16 @@ void CIndirClient::CloseLink() {
     }
     m_pool->DropReconnect(this);
     Deliver();
+}
+
+void CIndirClient::BreakLink() {
+    CAutoLock guard(m_sendLock);
+    if (m_pool->Stopping() || m_connection == nullptr) return;
+    const State state = GetState();
+    if (state != State::Connecting && state != State::Established) return;
+    // The rest follows when the close of the connection arrives.
+    SetState(State::Breaking);
+    m_connection->Close();
 }
 
 void CIndirClient::SetCallback(ILinkCallback* callback) {
@@ -289,8 +311,11 @@ CIndirClient::DialResult CIndirClient::Dialed(Base::IConnect* connection, bool r
         if (m_dial == Dial::Lost || m_pool->Stopping()) connection = nullptr;
         m_dial = Dial::None;
         if (m_pool->Stopping()) {
+            // No notice once the pool stops. Only the link of a first connect goes now: Connect
+            // returns null, so nobody holds it. A reconnected link is in its owner's hand and
+            // stays until the pool is deleted.
             SetState(State::Gone);
-            m_goneTold = true;  // no notice once the pool stops
+            if (!reconnect) m_goneTold = true;
         } else if (GetState() == State::Gone) {
             // Closed by its owner meanwhile.
             if (connection != nullptr) connection->Close();
@@ -431,13 +456,13 @@ void CIndirPool::Stop() {
     CThread::Stop(500);
     {
         // Links keep no connection from here on, so a send in another thread cannot reach one
-        // that the socket pool releases.
+        // that the socket pool releases. Their owners are not told, so their links stay
+        // registered until the pool is deleted.
         CAutoLock guard(m_mapLock);
         for (auto& [id, entry] : m_links) {
             CAutoLock send(entry.state->m_sendLock);
             entry.state->m_connection = nullptr;
             entry.state->SetState(CIndirClient::State::Gone);
-            entry.state->m_goneTold = true;
             entry.state->m_pendingCount = 0;
         }
     }

@@ -10,7 +10,9 @@
 // ILinkCallback::OnMsg).
 //
 // Once the pool is stopping, no thread touches a connection any more: the socket pool releases
-// them all. Stop ends the reconnect thread before it stops the socket pool.
+// them all. Stop ends the reconnect thread before it stops the socket pool. From then on only a
+// link that was never handed out is removed; every other one stays in the map, whatever a later
+// connecting thread finds, until the destructor frees it.
 #pragma once
 
 #include <atomic>
@@ -44,9 +46,12 @@ class CIndirClient : public Base::IConnectCallback,
     enum class State : uint8_t {
         Connecting,        // connected (or the first connect under way), not established yet
         Established,       // the connection's callback is attached and OnConnect ran
+        Breaking,          // the peer broke the frames; its connection is being closed, and the end
+                           // counts as a loss of the link (passive), retried as one
         WaitingReconnect,  // no connection; a reconnect is queued or being tried
         Closing,           // an active close was asked for; the close of the connection is awaited
-        Gone,              // ended for good; the owner is told once it has taken the link
+        Gone,              // ended for good; the owner is told once it has taken the link,
+                           // unless the pool stops first
     };
 
     CIndirClient(CIndirPool* pool, uint64_t id, bool accepted, const char* ip, int port,
@@ -63,6 +68,9 @@ class CIndirClient : public Base::IConnectCallback,
     // The close procedure: an active close of the connection, or the end of a link that has
     // none. Any thread.
     void CloseLink();
+    // The peer sent what is no frame: the connection is closed as lost, not as closed by this
+    // side. Dispatcher thread, from OnRecv.
+    void BreakLink();
     void SetCallback(ILinkCallback* callback);
     void SetRetries(int retries);
     std::string GetIP();
@@ -117,7 +125,9 @@ class CIndirClient : public Base::IConnectCallback,
     Base::CLock m_recvLock;    // the cutting of frames
     bool m_attached = false;   // the owner called SetCallback; under m_sendLock
     Dial m_dial = Dial::None;  // under m_sendLock
-    bool m_goneTold = false;   // the Gone notice was delivered (or dropped); under m_sendLock
+    // The Gone notice was delivered, or there is nobody to tell (a first connect that came to
+    // nothing, whose Connect returns null); under m_sendLock.
+    bool m_goneTold = false;
     bool m_notifying = false;  // a thread is delivering notices; under m_sendLock
     Pending m_pending[4] = {};
     int m_pendingCount = 0;  // under m_sendLock

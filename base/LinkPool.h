@@ -5,7 +5,18 @@
 //
 // ILinkCallback and ILinkPoolCallback are called on the dispatcher thread, except OnClose of a
 // reconnect that gave up (reconnect thread) and of ILink::Close on a link that waits for a
-// reconnect (the caller's thread). ILink may be used from any thread until OnClose(_, false).
+// reconnect (the caller's thread).
+//
+// ILink may be used from any thread until OnClose(_, false), and may be freed as soon as that
+// call has returned. A link whose OnClose(_, false) is on its way (queued, or being delivered on
+// the dispatcher or another thread) is still valid but has ended: a use from another thread
+// meanwhile finds Send false, Close doing nothing and no address. An owner that uses its link from
+// other threads therefore ends those uses before its OnClose(_, false) returns, e.g. by clearing
+// its pointer under a lock that it holds across every call on the link.
+//
+// After ILinkPool::Stop no notice comes (one already being delivered may still finish, and its
+// link is freed after it as above). A link in hand whose owner was not told that it is gone stays
+// valid after Stop until the pool is deleted, which frees it: Send fails and Close does nothing.
 #pragma once
 
 #include <cstdint>
@@ -79,7 +90,8 @@ class ILinkPool {
     virtual bool Start(int listenPort, int acceptCount, int maxConnect) = 0;
     virtual void AddBannedIP(const char* ip) = 0;
     virtual void RemoveBannedIP(const char* ip) = 0;
-    // Closes everything without notice; links left in hand fail every send.
+    // Closes everything without notice. Links left in hand stay valid until the pool is deleted
+    // and fail every send; Close on them does nothing.
     virtual void Stop() = 0;
     // A link to the dotted IPv4 address ip, or null (ip over 20 characters, negative port, or a
     // refused connect with retries 0). Blocks the caller until the first attempt is made or

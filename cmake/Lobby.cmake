@@ -112,18 +112,51 @@ function(lobby_folder_tests target folder exe)
   else()
     target_link_libraries(${exe} PRIVATE GTest::gtest_main)
   endif()
-  # A folder's tests/CMakeLists.txt adds what its tests need (helper modules, definitions).
+  # A folder's tests/CMakeLists.txt adds what its tests need (helper modules, definitions), and
+  # may set LOBBY_TEST_SHARDS to run a long program as that many ctest tests side by side.
+  set(LOBBY_TEST_SHARDS 1)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/tests/CMakeLists.txt)
     set(LOBBY_TEST_TARGET ${exe})
     include(${CMAKE_SOURCE_DIR}/${folder}/tests/CMakeLists.txt)
   endif()
   string(TOLOWER "${folder}" label)
   string(REPLACE "/" "_" label "${label}")
-  lobby_gtest(${label} ${exe})
-  set_tests_properties(${label} PROPERTIES
-    LABELS ${label}
-    TIMEOUT 900
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # The offscreen screen is as large as a player's (1280 x 1024), so that the main screen fits
+  # and every button of it can be clicked.
+  set(environment "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/testing/offscreen.json;SDL_AUDIODRIVER=dummy;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(LOBBY_TEST_SHARDS GREATER 1)
+    math(EXPR last "${LOBBY_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      math(EXPR number "${shard} + 1")
+      set(name ${label}_${number}of${LOBBY_TEST_SHARDS})
+      lobby_gtest(${name} ${exe})
+      set_tests_properties(${name} PROPERTIES
+        LABELS ${label}
+        TIMEOUT 900
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${LOBBY_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    lobby_gtest(${label} ${exe})
+    set_tests_properties(${label} PROPERTIES
+      LABELS ${label}
+      TIMEOUT 900
+      ENVIRONMENT "${environment}")
+  endif()
+endfunction()
+
+# lobby_screen_tests(label): the tests of the folder's test program whose fault shows only on a
+# real display (suites named *OnScreen: what lies on top, the order of the windows), run again
+# on a virtual X display of their own with the xcb platform, as the test <label>_screen. On the
+# offscreen platform, which keeps no stacking, those tests skip. Called from a folder's
+# tests/CMakeLists.txt.
+function(lobby_screen_tests label)
+  add_test(NAME ${label}_screen COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run-xvfb bash
+           ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${LOBBY_TEST_TARGET}>
+           --gtest_filter=*OnScreen.*)
+  set_tests_properties(${label}_screen PROPERTIES
+    LABELS "${label};screen"
+    TIMEOUT 300
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/screen-lsan.supp:print_suppressions=0;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # lobby_library(name folder [folder...] DEPS ... [EXCLUDE file...]): the folders' *.cpp (not their

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 // The C functions of a full Lua state that the sandbox must not hand out: the loaders, the
-// operating system, files, the debug library, finalizer objects and the pattern matchers.
+// operating system, files, the debug library, finalizer objects, the pattern matchers and
+// xpcall, whose handler runs with the limits off.
 const std::set<lua_CFunction>& Forbidden() {
     static const std::set<lua_CFunction>* forbidden = [] {
         auto* out = new std::set<lua_CFunction>;
@@ -44,7 +45,7 @@ const std::set<lua_CFunction>& Forbidden() {
             {"io", "open"},          {"io", "popen"},       {"io", "lines"},
             {"debug", "getinfo"},    {"debug", "sethook"},  {"debug", "getregistry"},
             {"package", "loadlib"},  {"string", "find"},    {"string", "match"},
-            {"string", "gmatch"},    {"string", "gsub"},
+            {"string", "gmatch"},    {"string", "gsub"},    {nullptr, "xpcall"},
         };
         for (const auto& n : names) {
             if (n.table != nullptr) {

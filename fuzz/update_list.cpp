@@ -1,6 +1,7 @@
-// Arbitrary bytes as a task's update list, read and compared by a task's worker steps on this
-// thread. Nothing may crash, the task must end with exactly one terminal event, the last, and no
-// listed file may be taken from outside the installation.
+// Arbitrary bytes as a task's update list (or, when they are a zip, as its archive), read and
+// compared by a task's worker steps on this thread. Nothing may crash, the task must end with
+// exactly one terminal event, the last, and no listed file may be taken from outside the
+// installation.
 #include <unistd.h>
 
 #include <cstddef>
@@ -37,13 +38,17 @@ const std::string& Home() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string home = Home();
+    // A zip is the list's archive, as it comes from the server; anything else the document.
+    const bool zipped =
+        size >= 4 && std::string(reinterpret_cast<const char*>(data), 4) == "PK\x03\x04";
+    const std::string name = zipped ? "F.xml.zip" : "F.xml";
     {
-        std::ofstream list(home + "/Update/F/F.xml", std::ios::binary | std::ios::trunc);
+        std::ofstream list(home + "/Update/F/" + name, std::ios::binary | std::ios::trunc);
         list.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     auto task = std::make_shared<UpdateTask>(nullptr, 1);
     // Kind 0: read and compare only.
-    task->Init("F", "F", 0, "Update/F/F.xml", "Update/F/", "games\\f\\", "Update\\F\\", 0);
+    task->Init("F", "F", 0, "Update/F/" + name, "Update/F/", "games\\f\\", "Update\\F\\", 0);
     task->Run();
     int terminals = 0;
     bool lastTerminal = false;

@@ -2,6 +2,7 @@
 
 #include "base/LogThread.h"
 #include "util/LuaWrapper.h"
+#include "util/Path.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -140,6 +141,13 @@ GameListResult ReadGameList(const std::string& path, const std::string& skinFold
             } else if (room.roomtype == ROOMTYPE_NOTABLE || room.roomtype == ROOMTYPE_TABLE) {
                 key = room.roomid;
             } else {
+                continue;
+            }
+            // The game key names the game's folder under games\ (its module, skin and rules):
+            // one that is no single name would reach outside it.
+            if (!room.gamekey.empty() && !IsSingleName(room.gamekey)) {
+                LogFormat(LOG_ERROR, "CLobbyDlg::InitGameList refused the gamekey %s of room %d",
+                          room.gamekey.c_str(), key);
                 continue;
             }
             keys.push_back(key);

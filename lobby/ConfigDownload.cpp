@@ -10,7 +10,9 @@
 #include "util/StringUtil.h"
 
 CConfigDownload::CConfigDownload(std::string exeDir, ConfigDownloadOptions options)
-    : m_exeDir(std::move(exeDir)), m_options(std::move(options)) {}
+    : m_exeDir(std::move(exeDir)), m_options(std::move(options)) {
+    m_options.download.maxBytes = kMaxFileBytes;
+}
 
 bool CConfigDownload::Run() {
     // 1. What the local configuration says.

@@ -28,6 +28,8 @@ class CConfigDownload {
         const char* source;
         const char* target;
     };
+    // Each configuration file is a few kilobytes; a larger one fails as a failed download.
+    static constexpr long long kMaxFileBytes = 4ll << 20;
     static constexpr File kFiles[] = {
         {"svr.ini", "svr.ini"},
         {"gamelist.lua", "gamelist.lua"},

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QThread>
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
@@ -74,7 +76,27 @@ CLobbyDlg::~CLobbyDlg() {
 
 int CLobbyDlg::DoModal() {
     OnInitDialog();
-    const int result = exec();
+    // Modal to nothing: the boxes, the game windows and the other top-level windows of the
+    // lobby take input while this one runs (QDialog::exec would block them all, application-
+    // modal). The loop is the application's own, so that QApplication::quit() ends it too; a
+    // window closed on the way never ends it.
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QEventLoop nested;  // when a loop already runs, done() ends this one alone
+    const bool ownLoop = QThread::currentThread()->loopLevel() == 0;
+    const QMetaObject::Connection ended =
+        connect(this, &QDialog::finished, this, [&nested, ownLoop](int result) {
+            if (ownLoop) {
+                QCoreApplication::exit(result);
+            } else {
+                nested.exit(result);
+            }
+        });
+    setResult(0);
+    show();
+    const int result = ownLoop ? QCoreApplication::exec() : nested.exec();
+    disconnect(ended);
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
     OnDestroy();
     return result;
 }

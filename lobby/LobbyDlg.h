@@ -59,6 +59,7 @@
 #include "platform/WindowMessage.h"
 #include "room/GameChatRules.h"
 #include "service/MatchListOwner.h"
+#include "skin/PopupOwner.h"
 #include "skin/SkinWindow.h"
 #include "update/IRefreshkitListener.h"
 
@@ -116,7 +117,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
                   public Platform::IMsgReceiver,
                   public Refreshkit::IRefreshkitListener,
                   public INetMsgHandler,
-                  public INetOwner {
+                  public INetOwner,
+                  public IPopupAnchor {
   public:
     // Timer ids.
     enum : int {
@@ -127,6 +129,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
         IDT_LOBBY_REFRESHCOOLDOWN = 1005,  // the refresh cooldown, once
         IDT_LOBBY_DAILYWND = 1006,         // 500 ms once: the gift bag
         IDT_LOBBY_COUNTDOWN = 1008,        // the end of the membership
+        IDT_LOBBY_LOGINWAIT = 1021,        // once: a login's answer did not come in time
     };
     // The text items, in drawing order.
     enum TextItem : int {
@@ -148,7 +151,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     explicit CLobbyDlg(QWidget* parent = nullptr);
     ~CLobbyDlg() override;
 
-    // OnInitDialog, the modal loop, then OnDestroy. Returns the loop's result.
+    // OnInitDialog, the window's loop until done() or the application's quit, then OnDestroy.
+    // The loop blocks no other window. Returns done()'s result (0 on a quit).
     int DoModal();
     // Start-up in its fixed order. True.
     virtual bool OnInitDialog();
@@ -185,6 +189,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // ---- services for the other windows (LobbyDlgServices.cpp) ----
     void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
                     const std::string& extra = {});
+    // Where the pop-ups over this window go: this window once it is the main screen, the
+    // login window while that shows instead.
+    const QWidget* PopupAnchor() const override;
     // The centre pages at (226, 187): their creators register them here.
     enum CentrePage : int {
         kPlayerDataPage,
@@ -303,6 +310,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void HideWait() override;
     void ResetLoginButton() override;
     void OnServerLinkUp(int kind, int roomId) override;
+    void OnGameConnectFailed(int roomId) override;
     bool IsMatchRoom(int roomId) override;
     void LeaveRoom(int roomId) override;
     // Null before InitNet.
@@ -588,9 +596,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // WM_LOBBY_QUIT: hides the lobby's windows and ends the process (CLobbyApp::ExitProcess).
     void OnQuit();
     // WM_LOBBY_UPDATEPACKAGE: switches to the skin package of that name, through the updater
-    // unless it is the built-in skin or up to date.
+    // unless it is the built-in skin or up to date. Its respath is written once the package is
+    // there to apply, so that a package that never comes leaves the skin in use.
     void OnUpdatePackage(const std::string& name);
-    // The respath that OnUpdatePackage replaced; a failed package puts it back.
+    // The respath that OnUpdatePackage found; a failed package puts it back.
     const std::string& PreviousRespath() const { return m_previousRespath; }
     // The question codes of the hall and match buttons while in a room.
     static constexpr int kAskLeaveToHall = 9;
@@ -624,6 +633,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Starts a program without a shell; true when it started (posix_spawn by default).
     using ProgramStarter = std::function<bool(const std::string& program)>;
     void SetProgramStarter(ProgramStarter starter) { m_programStarter = std::move(starter); }
+    // The program a restart starts: the running program's own file unless a test names another.
+    void SetRestartProgram(std::string program) { m_restartProgram = std::move(program); }
     // The clocks and look-ups of the network; a test sets them before OnInitDialog.
     void SetNetOptions(const NetOptions& options);
     // The time-outs of the configuration downloads and the probe socket and clock of the ping.
@@ -839,6 +850,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::unique_ptr<CLobbyNet> m_net;
     std::unique_ptr<CNetMsgDispatcher> m_dispatcher;
     ProgramStarter m_programStarter;
+    std::string m_restartProgram;
 
     // -- picture downloads (LobbyDlgDownFile.cpp) --
     std::unique_ptr<CDownFile> m_downFile;
@@ -888,6 +900,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void AnswerInvite(int table);
     void StandUpAnswer(int roomId);
     void RestorePreviousRespath();
+    // The package's folder as respath, then the skin switch.
+    void ApplyPackage(const std::string& name);
     // Start-up held the login window back for a waiting skin package: shows it once that package
     // is done with, applied or not.
     void EndPendingPackage();
@@ -899,6 +913,11 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnSignUpLoginResult(const ResultInfo& result);
     // A refused login: the quit question from the third failure on, else the text as a notice.
     void TellLoginFailure(const std::string& text, int noticeFace);
+    // A login waits for the answer of its authentication or lobby server (ResetLoginButton
+    // and the lobby login's success end the wait); without one in time it is given up and told.
+    void AwaitLoginAnswer();
+    void OnLoginTimeout();
+    int AnswerTimeoutMs() const;
     void UpdateLevel();
     IPlayerWindows& PlayerWindows() { return m_playerWindows ? *m_playerWindows : m_noWindows; }
     IPlayerWindows m_noWindows;

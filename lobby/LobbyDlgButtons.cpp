@@ -7,9 +7,9 @@
 #include "lobby/protocol/PlayerStatus.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWndEx.h"
-#include "service/CentreOn.h"
 #include "skin/BtnGoup.h"
 #include "skin/Msgbox.h"
+#include "skin/PopupOwner.h"
 #include "util/Path.h"
 #include "util/SkinIni.h"
 
@@ -129,7 +129,7 @@ void CLobbyDlg::OnBtnClick(int id) {
             break;
         case 1005:
             if (m_switchDlg) {
-                CentreOn(m_switchDlg.get(), this);
+                PlacePopup(m_switchDlg.get(), this);
                 m_switchDlg->show();
                 m_switchDlg->raise();
             }

@@ -40,7 +40,10 @@ bool CLobbyDlg::CheckLobbyUpdate(const std::string& version) {
     // A downloaded lobby package waits: the installing copy of the updater takes over, and the
     // proxy ends this window once the copy has its request.
     if (m_proxy->IsLobbyUpdatePending()) m_proxy->StartLobbyUpdate(0, "", 2, 0);
-    // Without an installed version there is nothing to compare; any other text is out of date.
+    // Without an installed version, or a game list that was not read (a failed download, a
+    // file that did not run or names none), there is nothing to compare: a network failure is
+    // no update. Any other text is out of date.
+    if (version.empty()) return false;
     std::string installed;
     std::string checksum;
     if (!m_proxy->GetInstalledVersion("Lobby", installed, checksum) || installed.empty()) {

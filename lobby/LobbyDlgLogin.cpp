@@ -38,6 +38,8 @@ void CLobbyDlg::OnMSGAUTHLOGINRE(const AuthLoginResult& r) {
         // The room side panel's player list pins the own row; the table field takes the own
         // id with the rooms.
         if (m_roomRightWnd) m_roomRightWnd->SetOwnId(m_self.UserId());
+        // The lobby server's answer is awaited afresh.
+        AwaitLoginAnswer();
         ConnectLobbySvr();
         if (m_loginDlg) m_loginDlg->SaveAccounts(m_self.account, m_self.digest);
         LogFormat(LOG_INFO, "登录成功 username = %s, uid = %d", m_self.account.c_str(),
@@ -53,6 +55,7 @@ void CLobbyDlg::OnMSGAUTHLOGINRE(const AuthLoginResult& r) {
 
 void CLobbyDlg::OnLobbyLoginResult(const ResultInfo& r) {
     if (r.result == 0) {
+        m_timers.KillTimer(IDT_LOBBY_LOGINWAIT);
         ConnectSignUpSvr();
         RequestPlayerData(kFullDataMask, 0);
         if (m_btnGroup) m_btnGroup->SetButtonState(kRefreshButton, BTN_DISABLED);
@@ -89,3 +92,18 @@ void CLobbyDlg::OnMSGREQNETTYPE() {
 }
 
 void CLobbyDlg::OnMSGSYSSYNC(int32_t /*serverTime*/) {}
+
+int CLobbyDlg::AnswerTimeoutMs() const {
+    return m_netOptions ? m_netOptions->answerTimeoutMs : NetOptions{}.answerTimeoutMs;
+}
+
+void CLobbyDlg::AwaitLoginAnswer() { m_timers.SetTimer(IDT_LOBBY_LOGINWAIT, AnswerTimeoutMs()); }
+
+void CLobbyDlg::OnLoginTimeout() {
+    m_timers.KillTimer(IDT_LOBBY_LOGINWAIT);
+    Log("CLobbyDlg::OnLoginTimeout no answer to the login", LOG_WARN);
+    // A late answer must not log in behind the player's back.
+    if (m_net) m_net->AbandonLogin();
+    HideWait();
+    LoginUnreachable();
+}

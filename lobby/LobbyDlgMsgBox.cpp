@@ -77,9 +77,10 @@ void CLobbyDlg::StandUpAnswer(int roomId) {
         return;
     }
     RequestChangeSeat(roomId, -1, -1, false, false, std::string());
+    // The module hears that the user left from the server's seat change, once; telling it here
+    // too would end the user's game twice.
     if (IGameView* view = GetGameDlg(roomId)) {
         view->StopMusicGroup();
-        view->PlayerLeaveGame(m_self.UserId());
         view->HideGameWindow();
     }
 }
@@ -173,15 +174,22 @@ void CLobbyDlg::EndPendingPackage() {
     if (m_loginDlg) m_loginDlg->show();
 }
 
+void CLobbyDlg::ApplyPackage(const std::string& name) {
+    WriteIniEntries(GetExeDir() + "set.lock", {{"lobby", "respath", name + "\\"}});
+    ApplySkin();
+}
+
 void CLobbyDlg::OnUpdatePackage(const std::string& name) {
-    // 1.
+    // 1. The new respath waits for the package: written before it exists, a package that never
+    //    came (an updater that ends, a lobby that is closed meanwhile) would leave the next start
+    //    on a folder with no skin in it.
     const std::string setLock = GetExeDir() + "set.lock";
     m_previousRespath = IniReadString("lobby", "respath", setLock);
-    WriteIniEntries(setLock, {{"lobby", "respath", name + "\\"}, {"lobby", "temppath", ""}});
+    WriteIniEntries(setLock, {{"lobby", "temppath", ""}});
     // 2.
     if (!m_proxy || name == kBuiltInSkin) {
         m_requestedPackage.clear();
-        ApplySkin();
+        ApplyPackage(name);
         EndPendingPackage();
         return;
     }
@@ -194,7 +202,7 @@ void CLobbyDlg::OnUpdatePackage(const std::string& name) {
             return;
         case 2:
             m_requestedPackage.clear();
-            ApplySkin();
+            ApplyPackage(name);
             EndPendingPackage();
             return;
         case 1:
@@ -225,9 +233,10 @@ void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& results)
     const UpdateModuleResult& first = results.front();
     // 3. Only the package this window asked for is a skin; a game module may share its name.
     if (!m_requestedPackage.empty() && SameKey(first.key, m_requestedPackage)) {
+        const std::string package = std::move(m_requestedPackage);
         m_requestedPackage.clear();
         if (first.result == 0) {
-            ApplySkin();
+            ApplyPackage(package);
         } else {
             RestorePreviousRespath();
             ShowMsgBox(3, 1, 0x01, "皮肤包更新失败，请重新再试");

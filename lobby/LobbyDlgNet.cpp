@@ -3,13 +3,16 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
 #include "lobby/LobbyNet.h"
+#include "lobby/MailBox.h"
 #include "lobby/NetMsgDispatcher.h"
+#include "platform/Process.h"
 #include "skin/PopupOwner.h"
 #include "skin/WaitDlg.h"
 #include "util/Path.h"
@@ -78,7 +81,14 @@ void CLobbyDlg::ConnectSignUpSvr() {
 void CLobbyDlg::ConnectGameSvr(int roomId, bool again) {
     // The catalogue has resolved the room server's address.
     const RoomInfo room = GetRoomInfo(roomId);
-    if (m_net) m_net->ConnectGameSvr(roomId, room.roomsvrip, room.roomsvrport, again);
+    if (!m_net) return;
+    if (!again) {
+        // An entry whose answer never comes is told, not left to the wait window's end.
+        const int attempt = Rooms().BeginEntry(roomId);
+        QTimer::singleShot(AnswerTimeoutMs(), this,
+                           [this, roomId, attempt] { Rooms().EntryTimedOut(roomId, attempt); });
+    }
+    m_net->ConnectGameSvr(roomId, room.roomsvrip, room.roomsvrport, again);
 }
 
 LRESULT CLobbyDlg::OnMsg(WPARAM wParam, LPARAM lParam) {
@@ -99,7 +109,9 @@ LRESULT CLobbyDlg::OnLinkState(WPARAM wParam, LPARAM lParam) {
 
 void CLobbyDlg::RestartLobby() {
     CLobbyApp::Instance().CloseInstanceLock();
-    const std::string program = GetExeDir() + "Lobby";
+    // The program's own file: the program directory (LOBBY_HOME) need not hold it.
+    const std::string program =
+        m_restartProgram.empty() ? Platform::RunningProgramFile() : m_restartProgram;
     const bool started = m_programStarter ? m_programStarter(program) : SpawnProgram(program);
     if (!started) LogFormat(LOG_ERROR, "CLobbyDlg::RestartLobby cannot start %s", program.c_str());
     Platform::PostMsg(this, WM_LOBBY_QUIT, 0, static_cast<LPARAM>(0));
@@ -120,6 +132,8 @@ void CLobbyDlg::HideWait() {
 }
 
 void CLobbyDlg::ResetLoginButton() {
+    // The login is over: answered or told.
+    m_timers.KillTimer(IDT_LOBBY_LOGINWAIT);
     if (m_loginDlg) m_loginDlg->ResetLoginButton();
 }
 
@@ -128,6 +142,8 @@ void CLobbyDlg::OnServerLinkUp(int kind, int roomId) {
     if (kind == kSignUpClient) RequestSignUpLogin();
     if (kind == kGameClient) RequestLoginGS(roomId);
 }
+
+void CLobbyDlg::OnGameConnectFailed(int roomId) { Rooms().EndEntry(roomId); }
 
 bool CLobbyDlg::IsMatchRoom(int roomId) { return GetRoomInfo(roomId).roomtype == 0; }
 

@@ -21,13 +21,16 @@ void CLobbyDlg::DrawSkin(QPainter& painter) {
     if (m_background) painter.drawImage(QPoint(0, 0), *m_background);
     if (m_logo) painter.drawImage(QPoint(15, 35), *m_logo);
     if (m_headImage != nullptr) painter.drawImage(QPoint(72, 201), *m_headImage);
-    // One column per VIP level, the valid row above the expired one.
+    // One column per VIP level, the valid row above the expired one. The level comes from the
+    // server: one the picture has no column for draws nothing.
     if (m_vipImage && !m_vipRect.IsEmpty()) {
         const int w = m_vipRect.Width();
         const int h = m_vipRect.Height();
-        const QRect cell(m_vipLevel * w, m_vipExpired ? h : 0, w, h);
-        if (m_vipImage->rect().contains(cell)) {
-            painter.drawImage(m_vipRect.ToQRect(), *m_vipImage, cell);
+        if (m_vipLevel >= 0 && m_vipLevel < m_vipImage->width() / w) {
+            const QRect cell(m_vipLevel * w, m_vipExpired ? h : 0, w, h);
+            if (m_vipImage->rect().contains(cell)) {
+                painter.drawImage(m_vipRect.ToQRect(), *m_vipImage, cell);
+            }
         }
     }
     for (const SkinTextItem& item : m_texts) {
@@ -63,6 +66,9 @@ void CLobbyDlg::OnMouseLeave() {
 }
 
 void CLobbyDlg::OnLButtonDown(int x, int y) {
+    // A press answers the tip: it goes, and the rest that would show it again ends.
+    CancelHover();
+    HideTip();
     if (InVipRect(x, y)) {
         OpenLink(IniReadString("main", "viplink", GetExeDir() + "config.ini"));
     }

@@ -3,11 +3,11 @@
 #include <QLineEdit>
 
 #include "lobby/LobbyDlg.h"
-#include "service/CentreOn.h"
 #include "service/GetLowDlg.h"
 #include "service/GiftBagDlg.h"
 #include "service/RechargeDlg.h"
 #include "service/RechargeWnd.h"
+#include "skin/PopupOwner.h"
 
 void CLobbyDlg::CreateGetLowDlg() {
     m_getLowDlg = new CGetLowDlg(this);
@@ -53,14 +53,16 @@ bool CLobbyDlg::OnRechargeBtn(int id) {
             return true;
         case 1022:
             if (m_getLowDlg) {
+                // On top when it opens, also when it was left open behind other windows.
+                PlacePopup(m_getLowDlg, this);
                 m_getLowDlg->show();
-                CentreOn(m_getLowDlg, this);
+                m_getLowDlg->raise();
             }
             return true;
         case 1023:
             if (m_rechargeDlg) {
+                PlacePopup(m_rechargeDlg, this);
                 m_rechargeDlg->show();
-                CentreOn(m_rechargeDlg, this);
             }
             return true;
         default:

@@ -55,6 +55,8 @@ void CLobbyDlg::LoginUnreachable() {
 void CLobbyDlg::OnAuthLoginUnreachable() { LoginUnreachable(); }
 
 void CLobbyDlg::RequestAuthLogin(const std::string& account, const std::string& digest) {
+    // Whatever becomes of the request, the login window is given back in time.
+    AwaitLoginAnswer();
     if (!m_net || !m_net->HasNetwork() || m_net->Registry() == nullptr) return;
     CPool& registry = *m_net->Registry();
     m_self.account = account;

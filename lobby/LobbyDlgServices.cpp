@@ -15,6 +15,12 @@ void CLobbyDlg::ShowMsgBox(int code, int face, int buttons, const std::string& t
     m_msgBoxTarget->ShowMsgBox(code, face, buttons, text, param, extra);
 }
 
+const QWidget* CLobbyDlg::PopupAnchor() const {
+    const bool seen = isVisible() && !size().isEmpty();
+    if (!seen && m_loginDlg && m_loginDlg->isVisible()) return m_loginDlg.get();
+    return this;
+}
+
 void CLobbyDlg::SetCentrePage(int which, QWidget* page) {
     if (which >= 0 && which < kCentrePageCount) m_centrePages[static_cast<size_t>(which)] = page;
 }

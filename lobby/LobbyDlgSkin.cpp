@@ -6,10 +6,10 @@
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
-#include "account/RegisterDlg.h"
-#include "account/SwitchDlg.h"
-#include "account/SetWnd.h"
 #include "account/PlayerDataWnd.h"
+#include "account/RegisterDlg.h"
+#include "account/SetWnd.h"
+#include "account/SwitchDlg.h"
 #include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
@@ -74,7 +74,7 @@ void CLobbyDlg::InitPaths() {
         WriteIniEntries(setLock, entries);
     }
     // 2.
-    m_skinFolder = SkinFolderOf(exeDir, IniReadString("lobby", "respath", setLock));
+    m_skinFolder = UsableSkinFolder(exeDir, IniReadString("lobby", "respath", setLock));
     m_skinName = SkinNameOf(m_skinFolder, m_skinName);
     // 3. The task-bar icon.
     const QImage icon(QString::fromStdString(FindFileNoCase(m_skinFolder + "lobby\\taskicon.ico")));
@@ -153,7 +153,7 @@ void CLobbyDlg::ApplySkin() {
     // 1. The skin chooser marks the skin of the new name, with the chooser.
     const std::string exeDir = GetExeDir();
     const std::string folder =
-        SkinFolderOf(exeDir, IniReadString("lobby", "respath", exeDir + "set.lock"));
+        UsableSkinFolder(exeDir, IniReadString("lobby", "respath", exeDir + "set.lock"));
     m_skinName = SkinNameOf(folder, m_skinName);
     if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
     // 2., 3.

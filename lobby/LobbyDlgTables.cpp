@@ -61,6 +61,8 @@ void CLobbyDlg::OnLeaveTableAnswer(int button, int roomId) {
 void CLobbyDlg::ShowSeatPassword(int roomId, int table, int seat, bool watch) {
     if (m_psdDlg == nullptr) return;
     m_psdDlg->SetPendingSeat(roomId, table, seat, watch);
+    // Placed now: the prompt was built while this window had no size.
+    PlacePopup(m_psdDlg, this);
     m_psdDlg->show();
     m_psdDlg->raise();
 }

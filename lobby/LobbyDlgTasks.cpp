@@ -5,14 +5,11 @@
 #include "service/BigWheelDlg.h"
 #include "service/TaskDlg.h"
 #include "skin/IBtnGroup.h"
+#include "skin/PopupOwner.h"
 #include "util/Path.h"
 
 namespace {
 constexpr int kTaskButton = 1021;
-
-void CentreOn(QWidget* window, const QWidget* main) {
-    window->move(main->geometry().center() - window->rect().center());
-}
 }  // namespace
 
 void CLobbyDlg::CreateTaskDlg() {
@@ -43,13 +40,13 @@ void CLobbyDlg::SetTaskBadge(int count) {
 
 void CLobbyDlg::ShowTaskDlg() {
     if (m_taskDlg == nullptr) return;
+    PlacePopup(m_taskDlg, this);
     m_taskDlg->show();
-    CentreOn(m_taskDlg, this);
 }
 
 bool CLobbyDlg::ShowBigWheelDlg() {
     if (m_bigWheelDlg == nullptr || m_openBigWheel == 0) return false;
-    CentreOn(m_bigWheelDlg, this);
+    PlacePopup(m_bigWheelDlg, this);
     m_bigWheelDlg->show();
     return true;
 }

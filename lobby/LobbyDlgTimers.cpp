@@ -5,6 +5,7 @@
 #include "lobby/LobbyDlg.h"
 #include "lobby/VipCountdown.h"
 #include "service/GiftBagDlg.h"
+#include "skin/PopupOwner.h"
 
 void CLobbyDlg::OnTimer(int id) {
     // The advert is the login window's; every other timer reaches the other windows.
@@ -32,12 +33,15 @@ void CLobbyDlg::OnTimer(int id) {
             m_timers.KillTimer(IDT_LOBBY_DAILYWND);
             PlayerWindows().ShowGiftBag(x() + 340, y() + 330);
             if (m_giftBagDlg) {
-                m_giftBagDlg->move(x() + 340, y() + 330);
+                PlacePopupAt(m_giftBagDlg, pos() + QPoint(340, 330));
                 m_giftBagDlg->show();
             }
             break;
         case IDT_LOBBY_COUNTDOWN:
             OnCountdownTimer();
+            break;
+        case IDT_LOBBY_LOGINWAIT:
+            OnLoginTimeout();
             break;
         default:
             break;

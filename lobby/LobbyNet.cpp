@@ -94,6 +94,13 @@ void CLobbyNet::ConnectGameSvr(int roomId, const std::string& ip, int port, bool
     m_connector->AddConnect(again ? kGameReconnect : kGameClient, ip, port, roomId);
 }
 
+void CLobbyNet::AbandonLogin() {
+    if (!m_registry) return;
+    m_registry->PendingAuth().clear();
+    if (std::shared_ptr<CAuthClient> auth = m_registry->GetAuthClient()) auth->Close();
+    if (std::shared_ptr<CLobbyClient> lobby = m_registry->GetLobbyClient()) lobby->Close();
+}
+
 void CLobbyNet::OnConnectDone(const ConnectResult& result) {
     ILink* link = result.link;
     if (m_stopped || !m_registry) {
@@ -111,6 +118,7 @@ void CLobbyNet::OnConnectDone(const ConnectResult& result) {
         m_owner.HideWait();
         m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);
         if (kind == kLobbyClient) m_owner.ResetLoginButton();
+        if (kind == kGameClient) m_owner.OnGameConnectFailed(result.task.roomId);
         return;
     }
     if (kind == kLobbyClient || kind == kSignUpClient) link->SetRetries(kServerRetries);

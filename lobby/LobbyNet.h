@@ -36,6 +36,8 @@ struct NetOptions {
     std::function<std::string(const std::string& host)>
         resolve;                         // Platform::ResolveIpv4Text if empty
     Utility::CRandom* random = nullptr;  // the lobby-server draw; the process's generator if null
+    // How long a login or a room entry waits for its server's answer before the player is told.
+    int answerTimeoutMs = 15000;
 };
 
 class CLobbyNet {
@@ -59,6 +61,11 @@ class CLobbyNet {
     void ConnectSignUpSvr(const std::string& svrIni);
     // A room's game server (again: a reconnection of that room).
     void ConnectGameSvr(int roomId, const std::string& ip, int port, bool again = false);
+
+    // A login that had no answer in time: the request still waiting for its link is dropped and
+    // the authentication and lobby links are closed from this side, so that no late answer logs
+    // in and no loss is told.
+    void AbandonLogin();
 
     void OnConnectDone(const ConnectResult& result);
     void OnLinkState(int kind, const LinkStateInfo& info);

@@ -3,6 +3,10 @@
 #include "base/LogThread.h"
 #include "skin/Msgbox.h"
 
+namespace {
+constexpr int kOkAlone = 0x01;
+}  // namespace
+
 CMsgboxPool::CMsgboxPool(Platform::IMsgReceiver* owner) : m_owner(owner) {}
 
 CMsgboxPool::~CMsgboxPool() = default;
@@ -12,19 +16,39 @@ CMsgbox* CMsgboxPool::AddBox(const std::string& skinDir) {
     // A top-level box of its own: no owner window, it centres on the owner when shown.
     auto box = std::make_unique<CMsgbox>(m_owner);
     box->Init(skinDir);
-    m_boxes.push_back(std::move(box));
-    return m_boxes.back().get();
+    m_boxes.push_back(Entry{std::move(box)});
+    return m_boxes.back().box.get();
 }
 
 void CMsgboxPool::SetSkin(const std::string& skinDir) {
     m_skinDir = skinDir;
-    for (const auto& box : m_boxes) box->SetSkin(skinDir);
+    for (const Entry& entry : m_boxes) entry.box->SetSkin(skinDir);
 }
 
 void CMsgboxPool::Clear() { m_boxes.clear(); }
 
 CMsgbox* CMsgboxPool::Box(int index) const {
-    return index >= 0 && index < Count() ? m_boxes[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < Count() ? m_boxes[static_cast<size_t>(index)].box.get() : nullptr;
+}
+
+CMsgboxPool::Entry& CMsgboxPool::Target() {
+    for (Entry& entry : m_boxes) {
+        if (!entry.box->isVisible()) return entry;
+    }
+    if (Count() < kMaxBoxes) {
+        AddBox(m_skinDir);
+        return m_boxes.back();
+    }
+    Entry* oldest = nullptr;
+    Entry* oldestNotice = nullptr;
+    for (Entry& entry : m_boxes) {
+        if (oldest == nullptr || entry.shownAt < oldest->shownAt) oldest = &entry;
+        if (entry.buttons == kOkAlone &&
+            (oldestNotice == nullptr || entry.shownAt < oldestNotice->shownAt)) {
+            oldestNotice = &entry;
+        }
+    }
+    return oldestNotice != nullptr ? *oldestNotice : *oldest;
 }
 
 void CMsgboxPool::ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
@@ -33,13 +57,8 @@ void CMsgboxPool::ShowMsgBox(int code, int face, int buttons, const std::string&
         LogFormat(LOG_WARN, "CMsgboxPool::ShowMsgBox code %d: no message box yet", code);
         return;
     }
-    CMsgbox* target = nullptr;
-    for (const auto& box : m_boxes) {
-        if (!box->isVisible()) {
-            target = box.get();
-            break;
-        }
-    }
-    if (target == nullptr) target = AddBox(m_skinDir);
-    target->ShowMessage(code, param, extra, face, buttons, text);
+    Entry& target = Target();
+    if (!target.box->ShowMessage(code, param, extra, face, buttons, text)) return;
+    target.shownAt = ++m_serial;
+    target.buttons = buttons;
 }

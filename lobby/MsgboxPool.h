@@ -1,9 +1,13 @@
 // CMsgboxPool: the lobby's skinned message boxes. A question goes to the first box that is not
 // shown; when every box shows a question, a new box joins the pool, so that no question on
-// screen is ever replaced before it is answered. The boxes answer their owner (the main window).
+// screen is replaced before it is answered, up to kMaxBoxes boxes. With that many on screen the
+// notice shown longest ago (a box with OK alone) takes the new question, or, when every box
+// asks something, the box shown longest ago: a server that floods the lobby with notices
+// cannot grow the pool without a bound. The boxes answer their owner (the main window).
 // User-interface thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@ class CMsgbox;
 
 class CMsgboxPool : public IMsgBoxTarget {
   public:
+    static constexpr int kMaxBoxes = 8;
+
     explicit CMsgboxPool(Platform::IMsgReceiver* owner);
     ~CMsgboxPool() override;
 
@@ -32,7 +38,16 @@ class CMsgboxPool : public IMsgBoxTarget {
                     const std::string& extra) override;
 
   private:
+    struct Entry {
+        std::unique_ptr<CMsgbox> box;
+        uint64_t shownAt = 0;  // the serial of its last question; 0: never shown
+        int buttons = 0;       // the button flags of that question
+    };
+    // The box that takes a question now.
+    Entry& Target();
+
     Platform::IMsgReceiver* m_owner;
     std::string m_skinDir;
-    std::vector<std::unique_ptr<CMsgbox>> m_boxes;
+    std::vector<Entry> m_boxes;
+    uint64_t m_serial = 0;
 };

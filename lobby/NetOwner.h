@@ -23,4 +23,6 @@ class INetOwner {
     virtual void LeaveRoom(int roomId) = 0;
     // An authentication connect made for a waiting login failed; the login was dropped.
     virtual void OnAuthLoginUnreachable() {}
+    // A room's game server could not be connected (the player has been told).
+    virtual void OnGameConnectFailed(int /*roomId*/) {}
 };

@@ -91,6 +91,8 @@ void CRoomState::SetRoomPlayer(int roomId, int64_t userId, const RoomPlayerInfo&
     m_players[roomId][userId] = player;
     if (RoomType(roomId) != ROOMTYPE_MATCH && IsUser(player)) {
         m_host.SetOwnGold(player.value4, player.value5);
+        // The user is in the room's list: the room is entered.
+        EndEntry(roomId);
     }
 }
 

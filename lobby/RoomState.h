@@ -141,6 +141,17 @@ class CRoomState {
     void OnLeaveRoom(int roomId, int flags);
     // WM_LOBBY_ROOMINFO: the room page shows its room list again.
     void OnRoomInfo();
+    // An entry asked of the room's game server: it is over when the server has let the user in
+    // (a match room's accepting answer, a table room's list holding the user), refused him, or
+    // the room was closed. Returns the attempt's number for EntryTimedOut.
+    int BeginEntry(int roomId);
+    bool IsEntering(int roomId) const { return m_entering.count(roomId) != 0; }
+    // The entry ended without an answer to wait for (its connect failed and was told).
+    void EndEntry(int roomId) { m_entering.erase(roomId); }
+    // The time for an answer to that attempt is up: unless it is over, the player is told that
+    // the room could not be entered and what was being entered is closed.
+    void EntryTimedOut(int roomId, int attempt);
+    static constexpr const char* kNoEntryText = "进入房间失败，请检测您的网络";
 
     // ---- game-server messages ----
     void OnMSGPLAYERLIST(int roomId, const RoomPlayerList& list);
@@ -208,5 +219,7 @@ class CRoomState {
     RoomSetInfo m_preferences{};
     std::map<int32_t, PlayerMap> m_players;
     std::map<int32_t, std::unique_ptr<IGameView>> m_gameDlgs;
+    std::map<int32_t, int> m_entering;  // room id to the number of its entry under way
+    int m_entryAttempts = 0;
     std::recursive_mutex m_roomLock;
 };

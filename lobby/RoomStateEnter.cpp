@@ -54,6 +54,7 @@ void CRoomState::OpenGameDlg(int roomId) {
 }
 
 void CRoomState::CloseRoom(int roomId) {
+    EndEntry(roomId);
     m_players.erase(roomId);
     m_host.CloseGameClient(roomId);
     const auto found = m_gameDlgs.find(roomId);
@@ -104,6 +105,26 @@ void CRoomState::OnLeaveRoom(int roomId, int flags) {
     }
     if ((flags & 2) != 0) m_host.RequestPlayerAct(roomId, 0, 0);
     if ((flags & 1) != 0) CloseRoomWnd(roomId);
+}
+
+int CRoomState::BeginEntry(int roomId) {
+    m_entering[roomId] = ++m_entryAttempts;
+    return m_entryAttempts;
+}
+
+void CRoomState::EntryTimedOut(int roomId, int attempt) {
+    const auto entering = m_entering.find(roomId);
+    if (entering == m_entering.end() || entering->second != attempt) return;
+    m_entering.erase(entering);
+    const int roomtype = RoomType(roomId);
+    LogFormat(LOG_WARN, "CLobbyDlg::EnterRoom no answer of the game server, roomid = %d", roomId);
+    m_host.HideWait();
+    m_host.ShowMsgBox(kNoticeCode, 1, kButtonOk, kNoEntryText, 0);
+    if (roomtype == ROOMTYPE_MATCH) {
+        CloseGameRoom(roomId);
+    } else {
+        CloseRoomWnd(roomId);
+    }
 }
 
 void CRoomState::OnRoomInfo() {
@@ -212,6 +233,8 @@ bool CRoomState::OnRoomResult(int roomId, const ResultInfo& result) {
             const bool tables =
                 room.roomtype == ROOMTYPE_NOTABLE || room.roomtype == ROOMTYPE_TABLE;
             LogFormat(LOG_DEBUG, "recv MSGGSCLIENTENTER reason = %d, roomid = %d", code, roomId);
+            // A table room is entered once its list holds the user; any other answer ends it.
+            if (code != 0 || !tables) EndEntry(roomId);
             if (code == 0) {
                 if (tables) {
                     m_host.RequestGetDate(roomId, MSGPLAYERLIST_ID);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/LogThread.h"
+#include "util/Image.h"
 #include "util/Path.h"
 #include "util/StringUtil.h"
 
@@ -33,6 +35,17 @@ std::string SkinFolderOf(const std::string& programDir, const std::string& respa
     std::string folder = ToFsPath(programDir + NormaliseResPath(respath));
     if (folder.back() != '/') folder += '/';
     return folder;
+}
+
+std::string UsableSkinFolder(const std::string& programDir, const std::string& respath) {
+    const std::string folder = SkinFolderOf(programDir, respath);
+    if (IsDirectory(folder) && LoadSkinImage(folder + "lobby\\bkg.png") != nullptr) return folder;
+    const std::string builtIn = SkinFolderOf(programDir, kDefaultResPath);
+    if (folder != builtIn) {
+        LogFormat(LOG_ERROR, "UsableSkinFolder %s cannot be used, the built-in skin is",
+                  folder.c_str());
+    }
+    return builtIn;
 }
 
 std::string SkinNameOf(const std::string& folder, const std::string& oldName) {

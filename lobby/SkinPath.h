@@ -12,6 +12,10 @@ inline constexpr char kDefaultResPath[] = "resource\\";
 std::string NormaliseResPath(std::string path);
 // The skin folder of a respath: programDir + respath in filesystem form, ending in '/'.
 std::string SkinFolderOf(const std::string& programDir, const std::string& respath);
+// The skin folder a respath gives, when it can be used: a folder whose lobby\bkg.png loads.
+// Otherwise (no such folder, a skin whose pictures do not load) the built-in skin's folder, so
+// that no window is left without its pictures and buttons.
+std::string UsableSkinFolder(const std::string& programDir, const std::string& respath);
 // The last folder name of a folder path (split at '\' and '/', the field before the last,
 // empty one); oldName when the path has fewer than two fields.
 std::string SkinNameOf(const std::string& folder, const std::string& oldName);

@@ -14,6 +14,10 @@ namespace Platform {
 // The suffix of the platform's programs ("Refreshkit", "Moltwing", "Lobby").
 inline constexpr char kExeSuffix[] = "";
 
+// The file of the running program (whatever the program directory is); "" when the system
+// does not tell it.
+std::string RunningProgramFile();
+
 class CProcess {
   public:
     CProcess() = default;

@@ -38,9 +38,10 @@ bool ChatTooLong(const std::string& utf8) { return GbkLength(utf8) > kMaxChatByt
 
 int BubblePosition(int mySeat, int senderSeat, int senderStatus, int playernum) {
     if (senderStatus == 5) return -1;
+    // Both seats come from the server: one the table does not have gives no bubble.
+    if (mySeat < 0 || mySeat >= playernum || senderSeat < 0 || senderSeat >= playernum) return -1;
     for (int i = 0; i < playernum; ++i) {
-        // Seats are small; a negative seat of the user never matches a real seat.
-        if (((mySeat + i) % playernum + playernum) % playernum == senderSeat) return i;
+        if ((mySeat + i) % playernum == senderSeat) return i;
     }
     return -1;
 }

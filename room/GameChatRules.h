@@ -31,7 +31,8 @@ inline bool ChatKindHasBubble(int kind) { return kind == 6 || kind == 8; }
 bool ChatTooLong(const std::string& utf8);
 
 // The bubble position of a sender: the first i from 0 to playernum - 1 with
-// (mySeat + i) % playernum == senderSeat; -1 when there is none or the sender watches.
+// (mySeat + i) % playernum == senderSeat; -1 when there is none, the sender watches or a seat
+// lies outside the table's playernum seats.
 int BubblePosition(int mySeat, int senderSeat, int senderStatus, int playernum);
 
 // One entry of [bubble] "bubbles": frame'x,y'left,top,width,height. Pieces that are not well

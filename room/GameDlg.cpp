@@ -21,6 +21,7 @@
 #include "skin/BtnGoup.h"
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
+#include "skin/PopupOwner.h"
 #include "skin/RichEditCtrlEx.h"
 #include "skin/TextTipDlg.h"
 #include "skin/TipDlg.h"
@@ -160,9 +161,7 @@ void CGameDlg::BuildControls(const std::string& skinDir, int roomId) {
         resize(m_background->width() + 1, m_background->height() + 1);
     }
     move(0, 0);
-    if (QWidget* main = m_owner.MainWindow()) {
-        move(main->frameGeometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    PlacePopup(this, m_owner.MainWindow());
 
     m_title.font = GetFont(IniReadString("config", "titlefont", ini));
     m_title.colour = IniReadColor("config", "titlecolor", ini);
@@ -313,7 +312,7 @@ void CGameDlg::OnBtnClick(int id) {
             break;
         case kSetButton:
             if (m_settingsDlg != nullptr) {
-                m_settingsDlg->move(geometry().center() - m_settingsDlg->rect().center());
+                PlacePopup(m_settingsDlg, this);
                 m_settingsDlg->show();
             }
             break;
@@ -345,7 +344,7 @@ void CGameDlg::Apply(const LeaveChoice& choice) {
             break;
         case LeaveChoice::Kind::LeaveMatchBox:
             if (m_outMatch != nullptr) {
-                m_outMatch->move(geometry().center() - m_outMatch->rect().center());
+                PlacePopup(m_outMatch, this);
                 m_outMatch->show();
             }
             break;
@@ -573,7 +572,7 @@ void CGameDlg::AddChatText(std::string text, COLORREF colour) {
 void CGameDlg::ShowBank(bool show) {
     if (m_bankDlg == nullptr) return;
     if (show) {
-        m_bankDlg->move(geometry().center() - m_bankDlg->rect().center());
+        PlacePopup(m_bankDlg, this);
         m_bankDlg->show();
     } else {
         m_bankDlg->hide();

@@ -34,7 +34,9 @@ int WinRate(int wins, int losses, int draws) {
 
 PlayerCard BuildPlayerCard(const RoomPlayerInfo& player, const QFont* font, COLORREF colour) {
     PlayerCard card;
-    if (const QImage* head = GetHeadImage(player.value1)) {
+    const QImage* head =
+        player.value1 >= 0 ? GetHeadImage(player.value1 % kPlayerHeadCount) : nullptr;
+    if (head != nullptr) {
         card.images.push_back(TipImageItem{head, Rect{5, 5, 65, 65}, {}});
     }
     const PlayerGameInfo& game = player.game;

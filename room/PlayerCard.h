@@ -10,6 +10,9 @@
 
 class QFont;
 
+// The head pictures a player's head number picks from, in the table field and on his card.
+constexpr int kPlayerHeadCount = 4;
+
 struct PlayerCard {
     std::vector<TipImageItem> images;  // the head, when its picture loads
     std::vector<TipTextItem> texts;
@@ -22,4 +25,6 @@ struct PlayerCard {
 // wins * 100 / (wins + losses + draws); 100 when no game was played.
 int WinRate(int wins, int losses, int draws);
 
+// The head is the table field's for the same number: the pictures repeat for numbers beyond
+// them, and a negative number has none.
 PlayerCard BuildPlayerCard(const RoomPlayerInfo& player, const QFont* font, COLORREF colour);

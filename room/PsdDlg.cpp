@@ -47,9 +47,6 @@ void CPsdDlg::BuildControls(const std::string& skinDir) {
     if (LoadBackground(skinDir + "bkg.png")) {
         setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
     }
-    if (QWidget* main = parentWidget()) {
-        move(main->geometry().center() - rect().center());
-    }
     m_btnGroup = MakeButtons(this, this, skinDir, kButtons);
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QString::number(kEditId));

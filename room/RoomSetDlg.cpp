@@ -56,6 +56,7 @@ constexpr char kCheckPicture[] = "..\\common\\check.png";
 
 constexpr char kPasswordForm[] = "桌子密码必须是6-16个字符";
 constexpr char kPasswordNotAscii[] = "密码中有中文，请重新输入！";
+constexpr char kNotSaved[] = "房间设置保存失败，请重新再试";
 
 // A limit edit takes digits of a value up to 2147483647 only (atoi of more is undefined).
 class LimitValidator : public QValidator {
@@ -214,15 +215,21 @@ void CRoomSetDlg::LoadSettings() {
 }
 
 void CRoomSetDlg::SaveSettings() {
-    // 1.
-    hide();
-    if (m_owner == nullptr || !m_checkGroup) return;
+    // 1. A file that cannot be written keeps the dialog open with the player's choices.
+    if (m_owner == nullptr || !m_checkGroup) {
+        hide();
+        return;
+    }
     const std::string path = m_owner->UserSetFile();
-    if (path.empty()) return;  // no one is logged in
+    if (path.empty()) {  // no one is logged in
+        hide();
+        return;
+    }
     // 2.
     const std::string password = TextOf(m_passwordEdit);
     const TablePasswordFault fault = CheckTablePassword(password);
     if (fault != TablePasswordFault::None) {
+        hide();
         m_owner->ShowMsgBox(
             3, 1, 1, fault == TablePasswordFault::NotAscii ? kPasswordNotAscii : kPasswordForm);
         SetText(m_passwordEdit, ReadRoomSettings(path).password);
@@ -243,7 +250,11 @@ void CRoomSetDlg::SaveSettings() {
     settings.net = NumberOf(m_netEdit);
     settings.gold = NumberOf(m_goldEdit);
     settings.score = NumberOf(m_scoreEdit);
-    WriteRoomSettings(path, settings);
+    if (!WriteRoomSettings(path, settings)) {
+        m_owner->ShowMsgBox(3, 1, 1, kNotSaved);
+        return;
+    }
+    hide();
     // 5.
     m_owner->ApplyRoomSet();
     m_owner->BroadcastUserSet();

@@ -18,9 +18,11 @@ namespace {
 constexpr int kNotInCatalogue = 1;
 constexpr int kModuleCurrent = 2;
 constexpr int kTooManyUpdates = 4;
+constexpr int kNoUpdater = 5;
 
 constexpr const char* kNoUpdateServer = "无法连接更新服务器";
 constexpr const char* kUpdatesFull = "同时更新任务数满";
+constexpr const char* kUpdaterNotStarted = "无法开启自动更新进程";
 constexpr const char* kStillInDevelopment = "该游戏正在开发中，敬请期待";
 
 }  // namespace
@@ -117,6 +119,10 @@ void CRoomWnd::OnEnterRoom(int key) {
                 return;
             case kTooManyUpdates:
                 m_owner->ShowMsgBox(3, 1, 1, kUpdatesFull);
+                return;
+            case kNoUpdater:
+                // Nothing is under way: the updater could not be started.
+                m_owner->ShowMsgBox(3, 1, 1, kUpdaterNotStarted);
                 return;
             case kModuleCurrent:
                 break;

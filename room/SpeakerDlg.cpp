@@ -7,6 +7,7 @@
 
 #include "room/PageDrawing.h"
 #include "skin/IBtnGroup.h"
+#include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
 #include "util/CodePage.h"
 #include "util/Font.h"
@@ -125,9 +126,7 @@ void CSpeakerDlg::OnContentsChange(int position, int added) {
 void CSpeakerDlg::Open(int kind, int owned) {
     m_kind = kind;
     m_owned.text = std::to_string(owned);
-    if (QWidget* owner = parentWidget()) {
-        move(owner->geometry().center() - rect().center());
-    }
+    PlacePopup(this, parentWidget());
     show();
     update();
 }

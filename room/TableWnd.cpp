@@ -8,6 +8,7 @@
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableOwner.h"
+#include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
 #include "skin/TipDlg.h"
 #include "util/Font.h"
@@ -27,7 +28,6 @@ constexpr char kTitleFont[] = "宋体,13,0";
 constexpr char kTextFont[] = "宋体,12,0";
 constexpr char kLinkFont[] = "宋体,12,0,1";
 constexpr char kIndexFont[] = "宋体,13,0";
-constexpr int kHeadCount = 4;
 constexpr QPoint kFieldAt{15, 38};
 constexpr QSize kFieldSize{541, 477};
 
@@ -73,8 +73,9 @@ void CTableWnd::BuildControls(const std::string& skinDir) {
     m_btnGroup = MakeButtons(this, this, skinDir, kButtons);
     m_field = new CRoomWnd2D(this);
     m_field->SetOwner(this);
-    m_field->BuildControls(skinDir + "..\\", kHeadCount, ReadFieldColours(skinDir + "config.ini"),
-                           kTextFont, kIndexFont, kTextFont);
+    m_field->BuildControls(skinDir + "..\\", kPlayerHeadCount,
+                           ReadFieldColours(skinDir + "config.ini"), kTextFont, kIndexFont,
+                           kTextFont);
     m_field->setGeometry(QRect(kFieldAt, kFieldSize));
     ReadColours(skinDir);
     m_setDlg = new CRoomSetDlg(m_owner, this);
@@ -211,8 +212,7 @@ void CTableWnd::OnBtnClick(int id) {
     switch (id) {
         case kSetButton:
             if (m_setDlg != nullptr) {
-                const QPoint centre = mapToGlobal(rect().center());
-                m_setDlg->move(centre - QPoint(m_setDlg->width() / 2, m_setDlg->height() / 2));
+                PlacePopup(m_setDlg, this);
                 m_setDlg->show();
             }
             break;

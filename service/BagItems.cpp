@@ -1,6 +1,7 @@
 #include "service/BagItems.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/LogThread.h"
 #include "service/ShopRules.h"
@@ -28,22 +29,38 @@ TipTextItem TipText(const std::string& text, const char* font, COLORREF colour, 
 
 }  // namespace
 
+namespace {
+
+// Counts come from the game server: a negative one is no count.
+bool RefusedCount(const char* what, int id, int count) {
+    if (count >= 0) return false;
+    LogFormat(LOG_ERROR, "CBagDlg::%s 道具数量不合法 id = %d, num = %d", what, id, count);
+    return true;
+}
+
+}  // namespace
+
 void CBagItems::SetProp(int id, int count) {
+    if (RefusedCount("SetProp", id, count)) return;
     if (std::find(m_order.begin(), m_order.end(), id) == m_order.end()) m_order.push_back(id);
     m_counts[id] = count;
 }
 
 void CBagItems::AddProp(int id, int count) {
+    if (RefusedCount("AddProp", id, count)) return;
     if (std::find(m_order.begin(), m_order.end(), id) == m_order.end()) m_order.push_back(id);
     auto it = m_counts.find(id);
     if (it == m_counts.end()) {
         m_counts[id] = count;
     } else {
-        it->second += count;
+        // Summed in 64 bits and held at the largest count: a sum never wraps to a lack.
+        it->second = static_cast<int32_t>(
+            std::min<int64_t>(int64_t{it->second} + count, std::numeric_limits<int32_t>::max()));
     }
 }
 
 void CBagItems::SubProp(int id, int count) {
+    if (RefusedCount("SubProp", id, count)) return;
     const auto shown = std::find(m_order.begin(), m_order.end(), id);
     if (shown == m_order.end()) {
         LogFormat(LOG_ERROR, "CBagDlg::SubProp 没有找到对应的道具 id = %d", id);

@@ -19,10 +19,12 @@ class CBagItems {
   public:
     // Shown at the end when new; the count becomes count.
     void SetProp(int id, int count);
-    // Shown at the end when new; count set when there was none, else added.
+    // Shown at the end when new; count set when there was none, else added (held at the
+    // largest int32 count).
     void AddProp(int id, int count);
     // A used amount: more than owned, an unknown id or one without a count logs an error and
     // changes nothing; all of it leaves the count at 0 and takes the item out of the order.
+    // A negative count, given to any of the three, logs an error and changes nothing.
     void SubProp(int id, int count);
     // 0 for an id without a count.
     int GetPropCount(int id) const;

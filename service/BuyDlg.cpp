@@ -6,9 +6,9 @@
 
 #include "lobby/LobbyDlg.h"
 #include "service/BuyRules.h"
-#include "service/CentreOn.h"
 #include "service/ShopRules.h"
 #include "skin/BtnGoup.h"
+#include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -52,7 +52,6 @@ void CBuyDlg::BuildControls(const std::string& skinFolder) {
         resize(m_background->width() + 1, m_background->height() + 1);
         move(0, 0);
     }
-    CentreOn(this, m_owner);
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
     AddButtons(*m_btnGroup, skinFolder, kButtons);
@@ -123,6 +122,8 @@ void CBuyDlg::ShowGoods(const GoodsInfo& goods) {
     m_passwordEdit->hide();
     m_passwordShown = false;
     update();
+    // Over the shop as it stands now: when the dialog was built the main window had no size.
+    PlacePopup(this, m_owner);
     setAttribute(Qt::WA_ShowWithoutActivating);
     show();
 }

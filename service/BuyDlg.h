@@ -35,7 +35,7 @@ class CBuyDlg : public CSkinWindow<QDialog> {
     explicit CBuyDlg(QWidget* parent = nullptr);
     ~CBuyDlg() override;
 
-    // The window it is centred on when built (the shop); set before BuildControls.
+    // The window it is placed over each time it is shown (the shop); set before BuildControls.
     void SetOwner(QWidget* owner) { m_owner = owner; }
     // Once, with the shop's skin folder: buybkg.png (size + 1), buttons, colours of [buy], the
     // two edits.

@@ -79,7 +79,10 @@ void CGiftBagDlg::showEvent(QShowEvent* event) {
     CSkinWindow<QDialog>::showEvent(event);
     if (!m_frame) return;
     PlaceFrame();
+    // The frame lies under the dialog: it is shown first and the dialog goes above it, also
+    // when the dialog kept an older place in the stacking order.
     m_frame->show();
+    raise();
 }
 
 void CGiftBagDlg::hideEvent(QHideEvent* event) {

@@ -1,12 +1,14 @@
 #include "service/MatchListWnd.h"
 
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "room/PageDrawing.h"
 #include "service/DownFile.h"
 #include "service/MatchListOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/PicWnd.h"
+#include "skin/ScrollWnd.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -37,6 +39,7 @@ constexpr const char* kTextFont = "宋体,13,0";
 constexpr Rect kTitleRect{115, 20, 365, 40};
 constexpr int kLeft = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
 constexpr int kCentred = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
+constexpr const char* kScrollImage = "..\\common\\scrollbar.png";
 
 bool Inside(const Rect& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -64,6 +67,10 @@ void CMatchListWnd::BuildControls(const std::string& skinDir, int rowHeight) {
     m_banner->setGeometry(0, 0, 100, 100);
     m_banner->hide();
     m_banner->Init(BannerFolder(), BannerColour());
+    // One row to a wheel notch or an arrow click.
+    m_scroll = new CScrollWnd(this);
+    m_scroll->setObjectName(QString::number(kScrollId));
+    m_scroll->Init(skinDir + kScrollImage, CScrollWnd::VERTICAL, rowHeight);
     ReadColours();
     update();
 }
@@ -74,6 +81,8 @@ void CMatchListWnd::ReloadSkin(const std::string& skinDir) {
     LoadPictures();
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     if (m_banner != nullptr) m_banner->SetSkin(BannerFolder(), BannerColour());
+    if (m_scroll != nullptr) m_scroll->SetImage(skinDir + kScrollImage);
+    PlaceScrollBar();  // the thumb for the new arrows
     ReadColours();
     update();
 }
@@ -114,6 +123,10 @@ void CMatchListWnd::SetGame(int itemId) {
     }
     m_itemId = itemId;
     m_rows.clear();
+    // Nothing left to scroll; the item's rows start at the top.
+    m_layout.offset = 0;
+    m_layout.contentHeight = 0;
+    PlaceScrollBar();
     update();
 }
 
@@ -126,7 +139,7 @@ void CMatchListWnd::LoadMatches() {
     const std::vector<int32_t> ids = m_owner->GetMatchList(m_itemId);
     for (int32_t id : ids) m_rows.push_back(MakeMatchListItem(m_owner->GetRoomInfo(id)));
     m_selected = SelectionAfterLoad(m_selected, ids);
-    LayoutRows();
+    LayoutRows(m_layout.offset);
     update();
 }
 
@@ -181,13 +194,28 @@ const MatchListItem* CMatchListWnd::SelectedRow() const {
     return nullptr;
 }
 
-void CMatchListWnd::LayoutRows() {
+LRESULT CMatchListWnd::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
+    if (id != WM_SKINSCROLL || wParam != CScrollWnd::VERTICAL) return 0;
+    LayoutRows(static_cast<int>(lParam));
+    if (m_mouseIn) TrackRows(m_mouse.x(), m_mouse.y());
+    update(m_layout.rowBand.ToQRect());
+    return 0;
+}
+
+void CMatchListWnd::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (m_scroll != nullptr && delta != 0) m_scroll->Scroll(delta > 0 ? 0 : 1, 1);
+    event->accept();
+}
+
+void CMatchListWnd::LayoutRows(int offset) {
     const int w = m_background ? m_background->width() : 0;
     const int h = m_background ? m_background->height() : 0;
     const QImage* sign = m_rowButtons[kSign].get();
     const int fw = sign != nullptr ? sign->width() / kRowFrames : 0;
     const int fh = sign != nullptr ? sign->height() : 0;
-    m_layout = ::LayoutRows(m_rows, m_selected, w, h, fw, fh, m_rowHeight);
+    m_layout = ::LayoutRows(m_rows, m_selected, w, h, fw, fh, m_rowHeight, offset);
+    PlaceScrollBar();
     const MatchListItem* selected = SelectedRow();
     PlaceBigButtons(selected);
     if (m_banner == nullptr) return;
@@ -232,24 +260,45 @@ void CMatchListWnd::SetRowState(MatchListItem& item, int state) {
     update(item.row.ToQRect());
 }
 
-void CMatchListWnd::OnMouseMove(int x, int y) {
-    CSkinWindow::OnMouseMove(x, y);
+void CMatchListWnd::PlaceScrollBar() {
+    if (m_scroll == nullptr) return;
+    // In the margin right of the rows; hidden while everything fits.
+    const Rect& band = m_layout.rowBand;
+    m_scroll->SetContent(m_layout.contentHeight, m_layout.offset, band.right, band.top,
+                         band.right + kScrollStrip, band.bottom);
+    if (band.IsEmpty()) m_scroll->hide();
+}
+
+bool CMatchListWnd::RowHit(const Rect& r, int x, int y) const {
+    return Inside(r, x, y) && Inside(m_layout.rowBand, x, y);
+}
+
+void CMatchListWnd::TrackRows(int x, int y) {
     for (MatchListItem& item : m_rows) {
-        if (Inside(item.button, x, y)) {
+        if (RowHit(item.button, x, y)) {
             if (item.mouseState != 2 && item.mouseState != 3) SetRowState(item, 2);
         } else {
-            SetRowState(item, Inside(item.row, x, y) ? 1 : 0);
+            SetRowState(item, RowHit(item.row, x, y) ? 1 : 0);
         }
     }
 }
 
+void CMatchListWnd::OnMouseMove(int x, int y) {
+    CSkinWindow::OnMouseMove(x, y);
+    m_mouse = QPoint(x, y);
+    m_mouseIn = true;
+    TrackRows(x, y);
+}
+
 void CMatchListWnd::OnLButtonDown(int x, int y) {
     CSkinWindow::OnLButtonDown(x, y);
+    m_mouse = QPoint(x, y);
+    m_mouseIn = true;
     for (MatchListItem& item : m_rows) {
-        if (Inside(item.button, x, y)) {
+        if (RowHit(item.button, x, y)) {
             SetRowState(item, 3);
         } else {
-            SetRowState(item, Inside(item.row, x, y) ? 1 : 0);
+            SetRowState(item, RowHit(item.row, x, y) ? 1 : 0);
         }
     }
 }
@@ -261,12 +310,12 @@ void CMatchListWnd::OnLButtonUp(int x, int y) {
     bool rowClicked = false;
     std::vector<int> posts;
     for (MatchListItem& item : m_rows) {
-        if (Inside(item.button, x, y)) {
+        if (RowHit(item.button, x, y)) {
             if (item.mouseState != 2) {
                 SetRowState(item, 2);
                 if (RowButtonActs(item.status)) posts.push_back(item.roomId);
             }
-        } else if (Inside(item.row, x, y)) {
+        } else if (RowHit(item.row, x, y)) {
             SetRowState(item, 1);
             clickedRow = item.roomId;
             rowClicked = true;
@@ -279,13 +328,22 @@ void CMatchListWnd::OnLButtonUp(int x, int y) {
     }
     if (rowClicked) {
         m_selected = SelectionAfterRowClick(m_selected, clickedRow);
-        LayoutRows();
+        LayoutRows(m_layout.offset);
+        // The details may take the band's foot: the clicked row stays in sight.
+        for (const MatchListItem& item : m_rows) {
+            if (item.roomId == clickedRow) {
+                LayoutRows(OffsetShowing(m_layout, item.row));
+                break;
+            }
+        }
+        TrackRows(x, y);
         update();
     }
 }
 
 void CMatchListWnd::leaveEvent(QEvent* event) {
     // The rows' hover goes with the mouse, as the buttons' does.
+    m_mouseIn = false;
     for (MatchListItem& item : m_rows) SetRowState(item, 0);
     if (m_btnGroup) m_btnGroup->OnMouseLeave();
     CSkinWindow::leaveEvent(event);
@@ -303,8 +361,14 @@ void CMatchListWnd::paintEvent(QPaintEvent* /*event*/) {
                   QString::fromStdString(item.roomname), m_skin.nameColor);
     const QFont* font = GetFont(kTextFont);
     const std::time_t now = m_now();
+    // Rows show in their band only, never over the details.
+    painter.save();
+    painter.setClipRect(m_layout.rowBand.ToQRect());
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const MatchListItem& row = m_rows[i];
+        if (row.row.bottom <= m_layout.rowBand.top || row.row.top >= m_layout.rowBand.bottom) {
+            continue;
+        }
         const COLORREF fill = row.mouseState != 0 ? m_skin.rowColorOn
                               : i % 2 == 0        ? m_skin.rowColor
                                                   : m_skin.rowColorAlt;
@@ -324,6 +388,7 @@ void CMatchListWnd::paintEvent(QPaintEvent* /*event*/) {
         const int frame = row.mouseState == 2 ? 1 : row.mouseState == 3 ? 2 : 0;
         DrawFrameAt(painter, RowButtonImage(row), kRowFrames, frame, row.button);
     }
+    painter.restore();
     const MatchListItem* selected = SelectedRow();
     if (selected != nullptr && selected->status >= 0 && selected->status <= 3) {
         const int x = m_layout.detailBox.left;

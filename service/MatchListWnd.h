@@ -3,7 +3,9 @@
 // match, a detail box with four texts, the item's banner (a CPicWnd, id 1087) and one big state
 // button. The rows come from the room store through the owner; the page itself never sends a
 // request: it posts WM_LOBBY_LEAVEROOM (match, 4) to sign up or withdraw and WM_LOBBY_ROOMINFO
-// to go back, and asks the owner to fetch a missing banner.
+// to go back, and asks the owner to fetch a missing banner. Rows that do not fit with the
+// details scroll in their band, by the wheel and by a skinned scroll bar (id 1) beside them;
+// the details keep their place at the bottom.
 // User-interface thread only.
 #pragma once
 
@@ -15,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/WindowMessage.h"
 #include "service/MatchRules.h"
 #include "skin/SkinWindow.h"
 #include "util/Color.h"
 
 class CPicWnd;
+class CScrollWnd;
 class IMatchListOwner;
 
 // The page's colours, from [matchwnd] of its skin folder's "config.ini".
@@ -34,11 +38,13 @@ struct MatchListSkin {
     COLORREF borderColor = 0;   // bordercolor: the banner frame
 };
 
-class CMatchListWnd : public CSkinWindow<QWidget> {
+class CMatchListWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver {
   public:
     static constexpr int kChildId = 1086;
     static constexpr int kBannerId = 1087;
     static constexpr int kRowHeight = 30;
+    static constexpr int kScrollId = 1;
+    static constexpr int kScrollStrip = 14;  // the bar's width, in the margin right of the rows
 
     // owner may be null: then nothing is listed, posted or fetched.
     explicit CMatchListWnd(IMatchListOwner* owner, QWidget* parent = nullptr);
@@ -52,15 +58,18 @@ class CMatchListWnd : public CSkinWindow<QWidget> {
     void ReloadSkin(const std::string& skinDir) override;
 
     // Opens an item: a new one gets its banner (fetched when it is missing); always clears the
-    // rows, keeping the selection until LoadMatches.
+    // rows, keeping the selection until LoadMatches, and scrolls back to the top.
     void SetGame(int itemId);
-    // Rebuilds the rows from the store, repairs the selection and lays the page out.
+    // Rebuilds the rows from the store, repairs the selection and lays the page out; the rows
+    // keep their scroll as far as they still reach.
     void LoadMatches();
     // Takes the rows' values again from the store; the layout stays.
     void RefreshStatus();
     // The banner of itemId arrived: shown when the page lists that item.
     void OnBannerStored(int itemId);
     void OnBtnClick(int id) override;
+    // WM_SKINSCROLL from the bar: the rows' new offset.
+    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;
 
     // The clock of the start texts (tests).
     void SetClock(std::function<std::time_t()> now) { m_now = std::move(now); }
@@ -72,6 +81,7 @@ class CMatchListWnd : public CSkinWindow<QWidget> {
     const MatchListSkin& Skin() const { return m_skin; }
     CPicWnd* BannerView() const { return m_banner; }
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
+    CScrollWnd* ScrollBar() const { return m_scroll; }
 
   protected:
     void OnMouseMove(int x, int y) override;
@@ -79,13 +89,21 @@ class CMatchListWnd : public CSkinWindow<QWidget> {
     void OnLButtonUp(int x, int y) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void LoadPictures();
     void ReadColours();
     std::string BannerFolder() const;
     COLORREF BannerColour() const;
-    void LayoutRows();
+    // Lays out at offset (clamped) and places the bar, the big buttons and the banner.
+    void LayoutRows(int offset);
+    // The bar beside the band, for the layout's rows and offset.
+    void PlaceScrollBar();
+    // A point on a row's rectangle r, where the band shows it.
+    bool RowHit(const Rect& r, int x, int y) const;
+    // The rows' hover follows the point.
+    void TrackRows(int x, int y);
     // The big buttons for the selected row, at the layout's place.
     void PlaceBigButtons(const MatchListItem* selected);
     const MatchListItem* SelectedRow() const;
@@ -102,6 +120,10 @@ class CMatchListWnd : public CSkinWindow<QWidget> {
     std::vector<MatchListItem> m_rows;
     MatchLayout m_layout;
     MatchListSkin m_skin;
-    CPicWnd* m_banner = nullptr;  // a child, deleted with the page
+    CPicWnd* m_banner = nullptr;     // a child, deleted with the page
+    CScrollWnd* m_scroll = nullptr;  // a child, deleted with the page
+    // Where the mouse was last seen on the page, for the hover after a scroll.
+    QPoint m_mouse;
+    bool m_mouseIn = false;
     std::function<std::time_t()> m_now;
 };

@@ -35,31 +35,75 @@ int BigButtonFor(int32_t status, bool signedUp) {
     }
 }
 
+namespace {
+
+constexpr int kRowsTop = 48;
+
+void PlaceRow(MatchListItem& item, int y, int width, int buttonWidth, int buttonHeight,
+              int rowHeight) {
+    item.row = {15, y, width - 15, y + rowHeight};
+    const int top = y + (rowHeight - buttonHeight) / 2;
+    item.button = {width - 30 - buttonWidth, top, width - 30, top + buttonHeight};
+}
+
+void PlaceDetails(MatchLayout& layout, const MatchListItem& item, Rect box) {
+    layout.selected = true;
+    layout.detailBox = box;
+    layout.bigButton = BigButtonFor(item.status, item.signedUp);
+    layout.bannerFrame = {box.left + 35, box.top + 70, box.right - 12, box.bottom - 10};
+    layout.bannerShown = !layout.bannerFrame.IsEmpty();
+}
+
+}  // namespace
+
 MatchLayout LayoutRows(std::vector<MatchListItem>& rows, int32_t selected, int width, int height,
-                       int buttonWidth, int buttonHeight, int rowHeight) {
+                       int buttonWidth, int buttonHeight, int rowHeight, int offset) {
     MatchLayout layout;
     const int count = static_cast<int>(rows.size());
-    int y = 48;
+    const int bottom = std::max(kRowsTop, height - 4);
+    const auto chosen = std::find_if(rows.begin(), rows.end(), [&](const MatchListItem& item) {
+        return item.roomId == selected;
+    });
+    const bool listed = chosen != rows.end();
+    layout.contentHeight = count * rowHeight;
+    layout.rowBand = {15, kRowsTop, width - 15, bottom};
+    const int details = listed ? kMatchDetailHeight : 0;
+    if (layout.contentHeight + details > bottom - kRowsTop) {
+        // Too many: the details keep the bottom, the rows scroll above them.
+        const int boxHeight = std::min(details, bottom - kRowsTop);
+        layout.rowBand.bottom = bottom - boxHeight;
+        const int last = std::max(0, layout.contentHeight - layout.rowBand.Height());
+        layout.offset = std::clamp(offset, 0, last);
+        for (int i = 0; i < count; ++i) {
+            PlaceRow(rows[i], kRowsTop + i * rowHeight - layout.offset, width, buttonWidth,
+                     buttonHeight, rowHeight);
+        }
+        if (listed) PlaceDetails(layout, *chosen, {0, layout.rowBand.bottom, width - 15, bottom});
+        return layout;
+    }
+    int y = kRowsTop;
     for (int i = 0; i < count; ++i) {
         MatchListItem& item = rows[i];
-        item.row = {15, y, width - 15, y + rowHeight};
-        const int top = y + (rowHeight - buttonHeight) / 2;
-        item.button = {width - 30 - buttonWidth, top, width - 30, top + buttonHeight};
-        if (item.roomId == selected && !layout.selected) {
-            layout.selected = true;
+        PlaceRow(item, y, width, buttonWidth, buttonHeight, rowHeight);
+        if (listed && &item == &*chosen) {
             const int after = count - 1 - i;
-            const int bottom = std::max(item.row.bottom, height - 4 - rowHeight * after);
-            layout.detailBox = {0, item.row.bottom, width - 15, bottom};
-            layout.bigButton = BigButtonFor(item.status, item.signedUp);
-            layout.bannerFrame = {layout.detailBox.left + 35, layout.detailBox.top + 70,
-                                  layout.detailBox.right - 12, layout.detailBox.bottom - 10};
-            layout.bannerShown = !layout.bannerFrame.IsEmpty();
-            y = bottom;
+            const int boxBottom = height - 4 - rowHeight * after;
+            PlaceDetails(layout, item, {0, item.row.bottom, width - 15, boxBottom});
+            y = boxBottom;
         } else {
             y += rowHeight;
         }
     }
     return layout;
+}
+
+int OffsetShowing(const MatchLayout& layout, const Rect& row) {
+    const int top = row.top - layout.rowBand.top + layout.offset;
+    const int bottom = top + row.Height();
+    int offset = layout.offset;
+    if (bottom - offset > layout.rowBand.Height()) offset = bottom - layout.rowBand.Height();
+    if (top < offset) offset = top;
+    return offset;
 }
 
 int32_t SelectionAfterLoad(int32_t selected, const std::vector<int32_t>& ids) {

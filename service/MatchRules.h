@@ -45,6 +45,10 @@ int BigButtonFor(int32_t status, bool signedUp);
 // The row button acts (signs up or withdraws) only while sign-up is open.
 inline bool RowButtonActs(int32_t status) { return status == 1; }
 
+// The least height of the detail box: its texts and big button, and a banner frame 100 pixels
+// high. A list that leaves less scrolls instead.
+constexpr int kMatchDetailHeight = 180;
+
 struct MatchLayout {
     bool selected = false;  // a listed match is selected
     Rect detailBox;
@@ -52,14 +56,26 @@ struct MatchLayout {
     // The banner is shown only in a detail box with room for it.
     bool bannerShown = false;
     int bigButton = 0;  // shown at (detailBox.right - 185, detailBox.top + 10); 0: none
+    // Where rows are shown: a row is drawn and hit only inside it.
+    Rect rowBand;
+    int contentHeight = 0;  // all rows, one after the other
+    int offset = 0;         // how far the rows are scrolled up; 0 while everything fits
+    bool Scrolls() const { return contentHeight > rowBand.Height(); }
 };
 
 // Places the rows (and their buttons) from y = 48 down, the selected match's detail box below
 // its row and the rows after it at the bottom of the page, ending 4 pixels above it. width and
 // height are the background's, buttonWidth and buttonHeight one frame of the row button.
-// A detail box that would have a negative height is empty, and then shows no banner.
+// When the rows and a detail box of kMatchDetailHeight do not fit between y = 48 and 4 pixels
+// above the bottom, the detail box stays at the bottom at that height and the rows scroll by
+// offset (clamped) in the band above it, in their order; without a selection they scroll in the
+// whole band.
 MatchLayout LayoutRows(std::vector<MatchListItem>& rows, int32_t selected, int width, int height,
-                       int buttonWidth, int buttonHeight, int rowHeight);
+                       int buttonWidth, int buttonHeight, int rowHeight, int offset = 0);
+
+// The offset that brings a row, as laid out, wholly into the band with the least move (the top
+// when the band is lower than a row).
+int OffsetShowing(const MatchLayout& layout, const Rect& row);
 
 // The selection after the rows were rebuilt: kept while listed, else the first id (0: none).
 int32_t SelectionAfterLoad(int32_t selected, const std::vector<int32_t>& ids);

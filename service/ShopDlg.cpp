@@ -4,7 +4,6 @@
 
 #include "lobby/LobbyDlg.h"
 #include "service/BuyDlg.h"
-#include "service/CentreOn.h"
 #include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
 #include "skin/TipDlg.h"
@@ -62,7 +61,7 @@ void CShopDlg::BuildControls(const std::string& skinFolder) {
         resize(m_background->width() + 1, m_background->height() + 1);
         move(0, 0);
     }
-    CentreOn(this, m_owner);
+    // Placed over the main window each time it is shown.
     LoadCellImages();
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);

@@ -33,7 +33,7 @@ class CShopDlg : public CSkinWindow<QDialog> {
     explicit CShopDlg(QWidget* parent = nullptr);
     ~CShopDlg() override;
 
-    // The window it is centred on when built (the lobby); set before BuildControls.
+    // The main window, over which the lobby shows it; set before BuildControls.
     void SetOwner(QWidget* owner) { m_owner = owner; }
     // Once, with "<skin root>shop\": colours, background (window size + 1), frame sizes,
     // buttons, page text, tip and purchase dialog.

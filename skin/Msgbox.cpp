@@ -1,6 +1,9 @@
 #include "skin/Msgbox.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "skin/BtnGoup.h"
 #include "skin/PopupOwner.h"
@@ -45,6 +48,16 @@ constexpr Rect kTextRect{80, 65, 295, 91};
 constexpr QPoint kFacePos(25, 50);
 constexpr int kFaceFrames = 3;
 constexpr char kTextFont[] = "宋体,13,0";
+
+// The text band holds two whole lines of the text font, whichever face stands in for "宋体": it
+// grows downwards from its top, and stops short of the buttons.
+Rect TextBand(const QFont* font) {
+    Rect band = kTextRect;
+    if (font == nullptr) return band;
+    const int twoLines = static_cast<int>(std::ceil(2 * QFontMetricsF(*font).lineSpacing()));
+    band.bottom = std::clamp(band.top + twoLines, kTextRect.bottom, kButtonTop - 1);
+    return band;
+}
 
 }  // namespace
 
@@ -116,6 +129,9 @@ bool CMsgbox::ShowMessage(int code, int param, const std::string& extra, int fac
     if (!text.empty()) m_text = text;
     CenterWindow(this, m_owner);
     show();
+    // A box shown again keeps its old place in the stacking order; a question goes on top of
+    // whatever opened since (the wheel, the shop, a game window).
+    raise();
     update();
     return true;
 }
@@ -138,8 +154,8 @@ void CMsgbox::paintEvent(QPaintEvent* /*event*/) {
     }
     if (m_btnGroup) m_btnGroup->Draw(painter);
     if (!m_text.empty()) {
-        DrawTextPlain(painter, GetFont(kTextFont), kTextRect,
-                      TextFlagsFromDt(DT_CENTER | DT_WORDBREAK), QString::fromStdString(m_text),
-                      m_textColour);
+        const QFont* font = GetFont(kTextFont);
+        DrawTextPlain(painter, font, TextBand(font), TextFlagsFromDt(DT_CENTER | DT_WORDBREAK),
+                      QString::fromStdString(m_text), m_textColour);
     }
 }

@@ -11,21 +11,55 @@ LRESULT SendToOwner(Platform::IMsgReceiver* owner, UINT id, WPARAM wParam, LPARA
 
 QObject* OwnerObject(Platform::IMsgReceiver* owner) { return dynamic_cast<QObject*>(owner); }
 
-void CenterWindow(QWidget* window, Platform::IMsgReceiver* owner) {
-    const auto* ownerWidget = dynamic_cast<QWidget*>(owner);
-    if (ownerWidget != nullptr) ownerWidget = ownerWidget->window();
-    QScreen* screen = ownerWidget != nullptr ? ownerWidget->screen() : window->screen();
+namespace {
+
+// What the user sees of over, in screen coordinates; empty when nothing.
+QRect SeenArea(const QWidget* over) {
+    if (over == nullptr) return {};
+    if (const auto* anchor = dynamic_cast<const IPopupAnchor*>(over->window())) {
+        if (const QWidget* stand = anchor->PopupAnchor()) over = stand;
+    }
+    const QWidget* top = over->window();
+    if (!over->isVisible() || over->size().isEmpty() || top->isMinimized()) return {};
+    return over == top ? top->frameGeometry()
+                       : QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
+}
+
+QRect AvailableArea(const QWidget* popup, const QWidget* over) {
+    QScreen* screen = over != nullptr ? over->window()->screen() : popup->screen();
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-    const QRect centre =
-        ownerWidget != nullptr && ownerWidget->isVisible() ? ownerWidget->frameGeometry() : area;
-    const QSize size = window->frameGeometry().size();
-    int left = (centre.left() + centre.left() + centre.width()) / 2 - size.width() / 2;
-    int top = (centre.top() + centre.top() + centre.height()) / 2 - size.height() / 2;
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+void MoveInside(QWidget* popup, QPoint topLeft, const QRect& area) {
+    const QSize size = popup->frameGeometry().size();
+    int left = topLeft.x();
+    int top = topLeft.y();
     if (!area.isEmpty()) {
-        // As far inside the screen as the window's size allows, its top-left corner first.
         left = std::max(area.left(), std::min(left, area.left() + area.width() - size.width()));
         top = std::max(area.top(), std::min(top, area.top() + area.height() - size.height()));
     }
-    window->move(left, top);
+    popup->move(left, top);
+}
+
+}  // namespace
+
+void PlacePopup(QWidget* popup, const QWidget* over) {
+    const QRect area = AvailableArea(popup, over);
+    const QRect seen = SeenArea(over);
+    const QRect centre = seen.isEmpty() ? area : seen;
+    const QSize size = popup->frameGeometry().size();
+    MoveInside(popup,
+               QPoint((centre.left() + centre.left() + centre.width()) / 2 - size.width() / 2,
+                      (centre.top() + centre.top() + centre.height()) / 2 - size.height() / 2),
+               area);
+}
+
+void PlacePopupAt(QWidget* popup, QPoint topLeft) {
+    MoveInside(popup, topLeft, AvailableArea(popup, nullptr));
+}
+
+void CenterWindow(QWidget* window, Platform::IMsgReceiver* owner) {
+    const auto* ownerWidget = dynamic_cast<const QWidget*>(owner);
+    PlacePopup(window, ownerWidget != nullptr ? ownerWidget->window() : nullptr);
 }

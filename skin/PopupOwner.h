@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <utility>
 
 #include "platform/WindowMessage.h"
@@ -25,6 +26,21 @@ bool PostToOwner(Platform::IMsgReceiver* owner, UINT id, WPARAM wParam, T data) 
     return target != nullptr && Platform::PostMsg(target, id, wParam, std::move(data));
 }
 
-// Centres a top-level window on its owner's window when the owner is a visible window, else
-// on the available area of the screen; the result is kept inside that screen's available area.
+// A window that the user does not see at times (the main window, 0 x 0 until the lobby login)
+// names the window that stands for it then, over which its pop-ups are placed.
+class IPopupAnchor {
+  public:
+    virtual ~IPopupAnchor() = default;
+    // The window pop-ups over this one are placed on now; this window itself, or null.
+    virtual const QWidget* PopupAnchor() const = 0;
+};
+
+// Places a top-level pop-up as it is shown: centred on over as the user sees it now (a child
+// widget's area, a window's frame, the window an IPopupAnchor names), or on the screen's
+// available area when over is null, hidden or empty; and wholly inside that screen's available
+// area as far as its size allows, its top-left corner first. Every pop-up is placed by it.
+void PlacePopup(QWidget* popup, const QWidget* over);
+// The same at a top-left corner of its own (screen coordinates), kept inside the screen.
+void PlacePopupAt(QWidget* popup, QPoint topLeft);
+// PlacePopup over the owner's window, when the owner is a widget.
 void CenterWindow(QWidget* window, Platform::IMsgReceiver* owner);

@@ -1,6 +1,45 @@
 #include "skin/SkinWindow.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <cmath>
+
+namespace {
+
+bool g_quitting = false;
+
+// Sees the application's Quit event before the application closes its windows for it. The
+// quit is over once the event has been handled: a window outside the toolkit may still have
+// refused it, and the next pass of the event loop ends the watch's flag.
+class QuitWatcher : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+            g_quitting = true;
+            QTimer::singleShot(0, this, [] { g_quitting = false; });
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+namespace SkinDetail {
+
+bool ApplicationQuitting() { return g_quitting; }
+
+void WatchApplicationQuit() {
+    // One watcher per application object; it goes with the application.
+    static QPointer<QuitWatcher> watcher;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (watcher || application == nullptr) return;
+    watcher = new QuitWatcher(application);
+    application->installEventFilter(watcher);
+}
+
+}  // namespace SkinDetail
 
 QRegion RoundCornerRegion(int w, int h, int ellipse) {
     if (w <= 0 || h <= 0) return QRegion();

@@ -59,6 +59,12 @@ struct SkinVariant {
 QRegion RoundCornerRegion(int w, int h, int ellipse);
 
 namespace SkinDetail {
+// True while the application handles its quit (QCoreApplication::quit(), the platform's end of
+// the session): every skinned window's close then goes through at once, so that no shown box or
+// tip keeps the application from ending. The first skinned window starts the watch.
+bool ApplicationQuitting();
+void WatchApplicationQuit();
+
 // A dialog's reject() (the dialog manager's cancel) goes through the window's close route, as
 // a close request does; other widgets have no reject().
 template <class Base, bool = std::is_base_of_v<QDialog, Base>>
@@ -123,6 +129,8 @@ class CSkinWindow : public SkinDetail::CloseRoute<Base>, public IBtnGroupCallbac
     virtual void OnPaintContent(QPainter& /*painter*/) {}
     // Starts the system's window drag from the current press.
     virtual void StartDrag();
+    // The rest under way since the last move ends without OnMouseHover.
+    void CancelHover() { m_hoverTimer.stop(); }
 
     // Loads the background image; when it loads, the window takes its size.
     bool LoadBackground(const std::string& file);
@@ -143,8 +151,10 @@ class CSkinWindow : public SkinDetail::CloseRoute<Base>, public IBtnGroupCallbac
     // A close request from outside (Alt+F4, the window manager's close, close(), a dialog's
     // reject()) is the window's reaction to a button id, as Esc is: 1001 or 1003 by the
     // variant, or nothing. Closing is always the window's own doing. A close event's reaction
-    // runs from the event loop right after it; reject() and Esc react at once.
+    // runs from the event loop right after it; reject() and Esc react at once. The one
+    // exception is the application's quit, which closes the window whatever it would do.
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool RouteCloseRequest() override;
 
   private:
@@ -183,6 +193,7 @@ CSkinWindow<Base>::CSkinWindow(const SkinVariant& variant, QWidget* parent)
     using S = SkinVariant::Startup;
     if (variant.startup == S::Layered) this->setAttribute(Qt::WA_TranslucentBackground);
     if (variant.startup == S::LayeredAlpha) this->setWindowOpacity(225.0 / 255.0);
+    SkinDetail::WatchApplicationQuit();
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setInterval(kHoverMs);
     QObject::connect(&m_hoverTimer, &QTimer::timeout, this,
@@ -322,6 +333,16 @@ bool CSkinWindow<Base>::RouteCloseRequest() {
     if (m_variant.cancel == SkinVariant::CancelKey::Btn1003) OnBtnClick(kCancelButton);
     m_inCloseReaction = false;
     return true;
+}
+
+template <class Base>
+bool CSkinWindow<Base>::event(QEvent* event) {
+    // Before any window's own closeEvent, which may refuse: the application is ending.
+    if (event->type() == QEvent::Close && SkinDetail::ApplicationQuitting()) {
+        event->accept();
+        return true;
+    }
+    return Base::event(event);
 }
 
 template <class Base>

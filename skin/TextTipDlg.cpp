@@ -123,7 +123,8 @@ void CTextTipDlg::setVisible(bool visible) {
         m_fade.start();
         return;
     }
-    if (!isVisible() || m_fadeMs <= 0) {
+    // The application's quit closes the tip at once: a fading tip still counts as shown.
+    if (!isVisible() || m_fadeMs <= 0 || SkinDetail::ApplicationQuitting()) {
         m_fadingOut = false;
         m_fade.stop();
         CSkinWindow<QDialog>::setVisible(false);

@@ -177,6 +177,16 @@ class CHttpHost::Impl {
 
     const std::string& Root() const { return m_root; }
 
+    void CountSent(const std::string& path, size_t bytes) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sent[path] += static_cast<long long>(bytes);
+    }
+    long long BodyBytesSent(const std::string& path) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_sent.find(path);
+        return found != m_sent.end() ? found->second : 0;
+    }
+
     void SetListener(Listener listener) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_listener = std::move(listener);
@@ -221,6 +231,7 @@ class CHttpHost::Impl {
     std::map<std::string, Behaviour> m_behaviours;
     Behaviour m_default;
     std::vector<Request> m_requests;
+    std::map<std::string, long long> m_sent;
     Listener m_listener;
 };
 
@@ -321,11 +332,17 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
         const std::string& path = m_request.path;
         const bool page =
             status == 200 && path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0;
-        m_header =
-            "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\nContent-Type: " +
-            (page ? "text/html; charset=utf-8" : "application/octet-stream") +
-            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        const size_t announced =
+            m_behaviour.announce >= 0 ? static_cast<size_t>(m_behaviour.announce) : body.size();
+        // Without a length the body runs until the connection ends.
+        const std::string length =
+            m_behaviour.endless ? "" : "\r\nContent-Length: " + std::to_string(announced);
+        m_header = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
+                   "\r\nContent-Type: " +
+                   (page ? "text/html; charset=utf-8" : "application/octet-stream") + length +
+                   "\r\nConnection: close\r\n\r\n";
         m_body = head ? std::string() : std::move(body);
+        m_endless = m_behaviour.endless && !head;
     }
 
     void Send() {
@@ -334,6 +351,7 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
             m_behaviour.resetAfter >= 0 ? m_behaviour.resetAfter : m_behaviour.stallAfter;
         if (cut >= 0) bodyBytes = std::min<size_t>(bodyBytes, static_cast<size_t>(cut));
         m_answer = m_header + m_body.substr(0, bodyBytes);
+        m_host.CountSent(m_request.path, bodyBytes);
         auto self = shared_from_this();
         asio::async_write(m_socket, asio::buffer(m_answer),
                           [self](const asio::error_code& error, size_t) {
@@ -341,19 +359,42 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
                           });
     }
 
+    // One more piece of an endless body, then the next, until the client leaves or the bound.
+    void SendFiller() {
+        if (m_fillerSent >= kEndlessBytes) {
+            HoldUntilClientLeaves();
+            return;
+        }
+        if (m_filler.empty()) m_filler.assign(64 * 1024, 'z');
+        auto self = shared_from_this();
+        asio::async_write(m_socket, asio::buffer(m_filler),
+                          [self](const asio::error_code& error, size_t written) {
+                              if (error) return;
+                              self->m_fillerSent += static_cast<long long>(written);
+                              self->m_host.CountSent(self->m_request.path, written);
+                              self->SendFiller();
+                          });
+    }
+
+    void HoldUntilClientLeaves() {
+        auto self = shared_from_this();
+        m_socket.async_read_some(asio::buffer(m_drain),
+                                 [self](const asio::error_code& error, size_t) {
+                                     if (!error) self->HoldUntilClientLeaves();
+                                 });
+    }
+
     void AfterSend() {
         asio::error_code ignored;
-        if (m_behaviour.resetAfter >= 0) {
+        if (m_endless) {
+            SendFiller();
+        } else if (m_behaviour.resetAfter >= 0) {
             // A zero linger time makes close send a reset instead of an orderly end.
             m_socket.set_option(asio::socket_base::linger(true, 0), ignored);
             m_socket.close(ignored);
         } else if (m_behaviour.stallAfter >= 0) {
             // Hold the connection (and this session) until the client leaves.
-            auto self = shared_from_this();
-            m_socket.async_read_some(asio::buffer(m_drain),
-                                     [self](const asio::error_code& error, size_t) {
-                                         if (!error) self->AfterSend();
-                                     });
+            HoldUntilClientLeaves();
         } else {
             m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
             m_socket.close(ignored);
@@ -369,6 +410,9 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
     std::string m_header;
     std::string m_body;
     std::string m_answer;
+    bool m_endless = false;
+    std::string m_filler;
+    long long m_fillerSent = 0;
     char m_drain[512];
 };
 
@@ -432,6 +476,10 @@ void CHttpHost::SetRefusing(bool refusing) { m_impl->SetRefusing(refusing); }
 void CHttpHost::SetListener(Listener listener) { m_impl->SetListener(std::move(listener)); }
 
 std::vector<CHttpHost::Request> CHttpHost::Requests() const { return m_impl->Requests(); }
+
+long long CHttpHost::BodyBytesSent(const std::string& path) const {
+    return m_impl->BodyBytesSent(path);
+}
 
 size_t CHttpHost::RequestCount() const { return m_impl->RequestCount(); }
 

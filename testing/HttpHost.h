@@ -5,7 +5,8 @@
 // text/html, everything else as application/octet-stream. HEAD answers the headers
 // alone. Every answer closes its connection. Per path, or for every path, it can instead answer
 // another status, wait before answering, reset the connection or stall after part of the body;
-// and it can refuse connections altogether. Every request is recorded in the order it arrived.
+// and it can refuse connections altogether; it can also announce another length than the body
+// has, or send a body that never ends. Every request is recorded in the order it arrived.
 //
 //   Testing::CHttpHost host(dir);
 //   ASSERT_TRUE(host.Start());
@@ -44,7 +45,15 @@ class CHttpHost {
         // >= 0: send the headers (with the full Content-Length) and this many body bytes, then
         // nothing more, holding the connection until the client leaves or the host stops.
         long long stallAfter = -1;
+        // >= 0: announce this Content-Length whatever the body holds; a body larger than
+        // announced is sent whole all the same, a smaller one ends the connection early.
+        long long announce = -1;
+        // A body that never ends: no Content-Length, the body, then filler bytes for as long as
+        // the client reads, up to kEndlessBytes, after which the connection is held silent (so
+        // that a client that does not stop fills no disk).
+        bool endless = false;
     };
+    static constexpr long long kEndlessBytes = 64LL * 1024 * 1024;
 
     struct Request {
         std::string method;                          // "GET"
@@ -86,6 +95,8 @@ class CHttpHost {
     void SetListener(Listener listener);
 
     std::vector<Request> Requests() const;
+    // Body bytes the host has written for requests of a decoded path so far, filler included.
+    long long BodyBytesSent(const std::string& path) const;
     size_t RequestCount() const;
     // Waits until at least count requests have arrived; false when timeout passes first.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;

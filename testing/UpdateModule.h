@@ -25,6 +25,8 @@ struct ListedFile {
     // The archive's size and MD5 as listed; made up from the content when not set.
     int zipSize = -1;
     std::string zipMd5 = {};
+    // The Unix mode its archives give the file (as an archiver on Unix writes it); 0 for none.
+    unsigned mode = 0;
 };
 
 // A package of a module: the archive "<name>.zip" holds the listed files of these positions.
@@ -70,13 +72,22 @@ inline std::string ArchivePath(const ListedFile& f) {
 }
 
 // Writes a zip of the entries (names in UTF-8, stored in GBK) and returns its bytes; "" when
-// it cannot be written.
+// it cannot be written. Each entry may carry a Unix mode (0 for none).
 inline std::string ZipBytes(const std::string& path,
-                            const std::vector<std::pair<std::string, std::string>>& entries) {
+                            const std::vector<std::pair<std::string, std::string>>& entries,
+                            const std::vector<unsigned>& modes = {}) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     testzip::Writer zip(path);
-    for (const auto& [name, data] : entries) zip.Add(Utf8ToAnsi(name), data);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        testzip::Entry entry;
+        entry.name = Utf8ToAnsi(entries[i].first);
+        entry.data = entries[i].second;
+        const unsigned mode = i < modes.size() ? modes[i] : 0;
+        entry.madeByUnix = mode != 0;
+        entry.externalAttributes = mode != 0 ? (0100000u | mode) << 16 : 0;
+        zip.Add(entry);
+    }
     if (!zip.Close()) return {};
     return testdir::ReadFile(path);
 }
@@ -93,7 +104,7 @@ inline std::string WriteModule(const std::string& folder, const std::string& key
     bool written = true;
     for (ListedFile& f : files) {
         const std::string name = gbkNames ? Utf8ToAnsi(ArchivePath(f)) : ArchivePath(f);
-        const std::string bytes = ZipBytes(folder + "/" + name, {{f.name, f.content}});
+        const std::string bytes = ZipBytes(folder + "/" + name, {{f.name, f.content}}, {f.mode});
         written = written && !bytes.empty();
         f.zipSize = static_cast<int>(bytes.size());
         f.zipMd5 = LowerMd5(bytes);
@@ -103,6 +114,7 @@ inline std::string WriteModule(const std::string& folder, const std::string& key
         extra = "<ZipPackages>";
         for (const PackageSpec& p : packages) {
             std::vector<std::pair<std::string, std::string>> entries;
+            std::vector<unsigned> modes;
             std::string digests;
             for (size_t index : p.files) {
                 std::string name = files[index].folder + files[index].name;
@@ -110,9 +122,10 @@ inline std::string WriteModule(const std::string& folder, const std::string& key
                     if (c == '\\') c = p.separator;
                 }
                 entries.emplace_back(name, files[index].content);
+                modes.push_back(files[index].mode);
                 digests += "<File MD5=\"" + LowerMd5(files[index].content) + "\"/>";
             }
-            const std::string bytes = ZipBytes(folder + "/" + p.name + ".zip", entries);
+            const std::string bytes = ZipBytes(folder + "/" + p.name + ".zip", entries, modes);
             written = written && !bytes.empty();
             extra += "<Package Name=\"" + p.name + "\" Size=\"" + std::to_string(bytes.size()) +
                      "\" MD5=\"" + LowerMd5(bytes) + "\">" + digests + "</Package>";

@@ -194,4 +194,14 @@ inline void SaveScreenIfFailed(const QWidget* widget) {
                              QString::fromUtf8(info->name()) + ".png");
 }
 
+// A field the person activates its window for, clicks, empties (select all, delete) and types
+// text into.
+inline void ReplaceText(QWidget* field, const QString& text) {
+    QApplication::setActiveWindow(field->window());
+    Click(field);
+    Key(field, Qt::Key_A, Qt::ControlModifier);
+    Key(field, Qt::Key_Delete);
+    Type(field, text);
+}
+
 }  // namespace Testing

@@ -107,6 +107,15 @@ int UpdateModuleTable::Parse(const char* xml, size_t length) {
                 subModules.push_back(ReadModule(sub));
             }
         }
+        // A key becomes a file and folder name of the updater and the lobby (games\<key>\):
+        // a module whose own key or a required one is no single name is refused whole.
+        bool named = IsSingleName(main.key);
+        for (const UpdateModule& sub : subModules) named = named && IsSingleName(sub.key);
+        if (!named) {
+            LogFormat(LOG_ERROR, "UpdateModuleTable::Parse refused the module key %s",
+                      main.key.c_str());
+            continue;
+        }
         const std::string key = StoredKey(main.key);
         main.key = key;
         if (tasks.count(key) != 0) continue;  // the first entry of a key stays

@@ -22,7 +22,8 @@ class UpdateModuleTable {
     int LoadVersionCombine(const std::string& zipPath);
     // Parses a catalogue (GBK XML) in place of the table's modules. 0 when the text is not
     // well-formed XML or has no root element, and the table is then as it was; 1 otherwise,
-    // also for a catalogue without modules.
+    // also for a catalogue without modules. A module whose key, or a required module's key, is
+    // no single file name (IsSingleName) is left out with a log line.
     int Parse(const char* xml, size_t length);
 
     // The table's task of the key, or null (always for an empty key).

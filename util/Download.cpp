@@ -55,9 +55,23 @@ struct EasyDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
+// The file being written and what the options allow it.
+struct Sink {
+    CReplacingFile& file;
+    long long maxBytes;
+    long long written = 0;
+    bool tooLarge = false;
+};
+
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
-    auto* file = static_cast<CReplacingFile*>(user);
-    return file->Write(data, size * count) ? size * count : 0;
+    auto* sink = static_cast<Sink*>(user);
+    const size_t bytes = size * count;
+    sink->written += static_cast<long long>(bytes);
+    if (sink->maxBytes > 0 && sink->written > sink->maxBytes) {
+        sink->tooLarge = true;
+        return 0;  // ends the transfer as a failed write
+    }
+    return sink->file.Write(data, bytes) ? bytes : 0;
 }
 
 int PollCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -71,9 +85,14 @@ bool Transfer(const std::string& url, CReplacingFile& file, const DownloadOption
     if (!curl) return false;
     CURL* h = curl.get();
     char error[CURL_ERROR_SIZE] = {};
+    Sink sink{file, options.maxBytes};
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    // An announced size over the limit is refused before its body comes.
+    if (options.maxBytes > 0) {
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+    }
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     if (options.cancel) {
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &PollCancel);
@@ -85,6 +104,11 @@ bool Transfer(const std::string& url, CReplacingFile& file, const DownloadOption
         return false;
     }
     const CURLcode code = curl_easy_perform(h);
+    if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        LogFormat(LOG_WARN, "DownloadToFile %s failed: larger than %lld bytes",
+                  LoggedUrl(url).c_str(), options.maxBytes);
+        return false;
+    }
     if (code != CURLE_OK) {
         LogFormat(LOG_WARN, "DownloadToFile %s failed: %s", LoggedUrl(url).c_str(),
                   error[0] != '\0' ? error : curl_easy_strerror(code));

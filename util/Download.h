@@ -14,6 +14,8 @@ struct DownloadOptions {
     // Polled about once a second during the transfer (and at every progress step); true gives
     // the transfer up, which then fails.
     std::function<bool()> cancel;
+    // Above 0: a body larger than this many bytes fails the download (announced or not).
+    long long maxBytes = 0;
 };
 
 // libcurl's process-wide set-up, done once whichever thread asks first; false when it failed.

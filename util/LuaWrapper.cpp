@@ -107,8 +107,10 @@ int OpenSandbox(lua_State* L) {
     OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
     OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+    // xpcall too: a limit trips inside the count hook, and Lua runs the error handler with hooks
+    // off, so a handler of the file's would run unbounded.
     for (const char* name :
-         {"dofile", "loadfile", "load", "loadstring", "require", "module", "newproxy"}) {
+         {"dofile", "loadfile", "load", "loadstring", "require", "module", "newproxy", "xpcall"}) {
         lua_pushnil(L);
         lua_setglobal(L, name);
     }

@@ -1,12 +1,13 @@
 // CLuaWrapper: runs a Lua 5.1 catalogue file and reads its values back by dotted paths such as
 // "game.count" or "shop.item3.price". Catalogues come over plain HTTP, so they are data: the state
-// has only the base library (without dofile, loadfile, load, loadstring, require and newproxy,
-// the one maker of objects with finalizers), string (without the pattern matchers, whose search
-// can run unbounded inside one call, and with a bounded rep), table and math; precompiled chunks
-// are refused. Every call into the state (the run, the readers, the clean-up after a failed run)
-// is protected and bounded by an instruction count, a wall-clock deadline and a memory limit;
-// the readers take values raw, so no metamethod of the file runs in them. Texts are GBK in the
-// file and UTF-8 in what the reader returns. UI thread only.
+// has only the base library (without dofile, loadfile, load, loadstring, require, xpcall, whose
+// handler would run without the limits, and newproxy, the one maker of objects with finalizers),
+// string (without the pattern matchers, whose search can run unbounded inside one call, and with
+// a bounded rep), table and math; precompiled chunks are refused. Every call into the state (the
+// run, the readers, the clean-up after a failed run) is protected and bounded by an instruction
+// count, a wall-clock deadline and a memory limit; the readers take values raw, so no metamethod of
+// the file runs in them. Texts are GBK in the file and UTF-8 in what the reader returns. UI thread
+// only.
 #pragma once
 
 #include <chrono>

@@ -1,12 +1,15 @@
 #include "util/SkinIni.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "util/CodePage.h"
 #include "util/Path.h"
+#include "util/ReplacingFile.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -51,29 +54,46 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     return ok;
 }
 
-// The raw (GBK) value of key in section, trimmed and unquoted.
-bool FindValue(std::string_view content, std::string_view section, std::string_view key,
-               std::string_view& value) {
+// Where a key of a section stands in a file's content, as the reader finds it: the first
+// section of the name, and in it the first line of the key. Names are GBK.
+struct ProfileSpot {
+    bool sectionFound = false;
+    // Just behind the section's last line that is not blank: where a new key of it goes.
+    size_t sectionEnd = 0;
+    bool keyFound = false;
+    // The key's line without its line end.
+    size_t lineStart = 0;
+    size_t lineEnd = 0;
+    std::string_view value;  // trimmed and unquoted
+};
+
+ProfileSpot Locate(std::string_view content, std::string_view section, std::string_view key) {
+    ProfileSpot spot;
     bool inSection = false;
-    bool seenSection = false;
     size_t at = 0;
     while (at < content.size()) {
         size_t end = content.find('\n', at);
         if (end == std::string_view::npos) end = content.size();
         const std::string_view line = Trim(content.substr(at, end - at));
+        const size_t lineAt = at;
         at = end + 1;
-        if (line.empty() || line.front() == ';') continue;
+        if (line.empty()) continue;
         if (line.front() == '[') {
             // Only the first section of a name is read.
-            if (inSection) return false;
+            if (inSection) return spot;
             const size_t close = FindGbkChar(line, ']');
             const std::string_view name =
                 Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
-            inSection = !seenSection && SameName(name, section);
-            seenSection = seenSection || inSection;
+            inSection = !spot.sectionFound && SameName(name, section);
+            if (inSection) {
+                spot.sectionFound = true;
+                spot.sectionEnd = std::min(at, content.size());
+            }
             continue;
         }
         if (!inSection) continue;
+        spot.sectionEnd = std::min(at, content.size());
+        if (line.front() == ';') continue;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         if (!SameName(Trim(line.substr(0, equals)), key)) continue;
@@ -82,10 +102,30 @@ bool FindValue(std::string_view content, std::string_view section, std::string_v
             text.back() == text.front()) {
             text = text.substr(1, text.size() - 2);
         }
-        value = text;
-        return true;
+        spot.keyFound = true;
+        spot.lineStart = lineAt;
+        spot.lineEnd = end > lineAt && content[end - 1] == '\r' ? end - 1 : end;
+        spot.value = text;
+        return spot;
     }
-    return false;
+    return spot;
+}
+
+// The raw (GBK) value of key in section, trimmed and unquoted.
+bool FindValue(std::string_view content, std::string_view section, std::string_view key,
+               std::string_view& value) {
+    const ProfileSpot spot = Locate(content, section, key);
+    if (!spot.keyFound) return false;
+    value = spot.value;
+    return true;
+}
+
+// A name or value that would not stand on its line as given; GBK.
+bool BreaksLine(std::string_view text) { return text.find_first_of("\r\n", 0) != text.npos; }
+
+bool WritableName(std::string_view name) {
+    return !name.empty() && !BreaksLine(name) && name.find('\0') == name.npos &&
+           !IsBlank(name.front()) && !IsBlank(name.back());
 }
 
 // The fields of a composite value read with the small buffer; empty when the count differs.
@@ -149,4 +189,40 @@ QPoint IniReadPoint(const std::string& section, const std::string& key, const st
 QSize IniReadSize(const std::string& section, const std::string& key, const std::string& file) {
     const std::vector<int> n = ReadNumbers(section, key, file, 2);
     return n.empty() ? QSize(0, 0) : QSize(n[0], n[1]);
+}
+
+bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries) {
+    const std::string path = FindFileNoCase(file);
+    std::string content;
+    std::error_code error;
+    if (std::filesystem::exists(ToFsPath(path), error) && !ReadWholeFile(path, content)) {
+        return false;
+    }
+    for (const ProfileEntry& entry : entries) {
+        const std::string section = Utf8ToAnsi(entry.section);
+        const std::string key = Utf8ToAnsi(entry.key);
+        const std::string value = Utf8ToAnsi(entry.value);
+        // Each must read back as this section and key: no line breaks, nothing that makes the
+        // line a header or a comment or moves the equals sign.
+        if (!WritableName(section) || FindGbkChar(section, ']') != std::string::npos ||
+            !WritableName(key) || key.front() == '[' || key.front() == ';' ||
+            key.find('=') != std::string::npos || BreaksLine(value) ||
+            value.find('\0') != std::string::npos) {
+            return false;
+        }
+        const std::string line = key + "=" + value;
+        const ProfileSpot spot = Locate(content, section, key);
+        if (spot.keyFound) {
+            content.replace(spot.lineStart, spot.lineEnd - spot.lineStart, line);
+            continue;
+        }
+        const bool open = !content.empty() && content.back() != '\n';
+        if (spot.sectionFound) {
+            const bool atEnd = spot.sectionEnd >= content.size();
+            content.insert(spot.sectionEnd, (atEnd && open ? "\r\n" : "") + line + "\r\n");
+        } else {
+            content += (open ? "\r\n" : "") + std::string("[") + section + "]\r\n" + line + "\r\n";
+        }
+    }
+    return ReplaceFileContents(ToFsPath(path), content);
 }

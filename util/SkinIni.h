@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QSize>
 #include <string>
+#include <vector>
 
 #include "util/Color.h"
 #include "util/Rect.h"
@@ -36,3 +37,19 @@ QSize IniReadSize(const std::string& section, const std::string& key, const std:
 // missing (value then "").
 bool ReadProfileString(const std::string& section, const std::string& key, const std::string& file,
                        size_t bufferSize, std::string& value);
+
+struct ProfileEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Sets each entry in the file as the private-profile writer does, in order: the key's line in
+// the first section of its name is replaced, or the key is added at the end of that section, or
+// the section is added at the end of the file; every other line stays as it was, so that what
+// the reader found before it still finds. The file is replaced whole (a temporary file renamed
+// over it), keeping its mode. False, and the file left as it was, when it exists but cannot be
+// read, when a section or key is empty, has blanks at an end or a line break, a section holds
+// ']', a key starts with '[' or ';' or holds '=', or a value holds a line break; or when it
+// cannot be written.
+bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries);

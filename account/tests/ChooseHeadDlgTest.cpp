@@ -4,13 +4,18 @@
 
 #include <QImage>
 #include <QtTest/QTest>
+#include <cstdlib>
 
 #include "account/ChooseHeadDlg.h"
 #include "account/tests/AccountFixture.h"
 #include "account/tests/LoginFixture.h"
 #include "skin/HeadWnd.h"
+#include "skin/tests/SkinFiles.h"
 #include "skin/tests/WidgetInput.h"
+#include "testing/ScopedEnv.h"
+#include "testing/WindowSystem.h"
 #include "util/ResourceCache.h"
+#include "util/SkinIni.h"
 
 namespace {
 
@@ -123,6 +128,63 @@ TEST_F(ChooseHeadDlgTest, ASkinSwitchTakesTheNewCommonFramesAndColours) {
     const QImage image = Grab(&dlg, "choosehead-b-window");
     EXPECT_EQ(image.pixelColor(0, 132), QColor(4, 5, 6));
     EXPECT_EQ(image.pixelColor(2, 132), QColor(1, 2, 3));
+}
+
+// Pixels of picture (its opaque ones) that the screen does not show at place.
+int Unshown(const QImage& shot, const QImage& picture, QPoint place) {
+    int unshown = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor want = picture.pixelColor(x, y);
+            if (want.alpha() < 255) continue;
+            const QPoint at = place + QPoint(x, y);
+            const QColor got = shot.valid(at) ? shot.pixelColor(at) : QColor();
+            unshown += !got.isValid() || std::abs(got.red() - want.red()) > 8 ||
+                       std::abs(got.green() - want.green()) > 8 ||
+                       std::abs(got.blue() - want.blue()) > 8;
+        }
+    }
+    return unshown;
+}
+
+// The chooser of the sign-up window and of the player data page, in the default skin: each of
+// the four heads shows whole on its own cell's frame, and the frame's edge shows around it.
+TEST(ChooseHeadDefaultSkin, EveryHeadShowsWholeInsideItsCell) {
+    ASSERT_FALSE(SkinTest::BinaryDir().empty()) << "LOBBY_BINARY_DIR is not set";
+    Testing::ScopedEnv home("LOBBY_HOME", SkinTest::BinaryDir());
+    const std::string skin = SkinTest::BinaryDir() + "resource/";
+    const QImage frames(QString::fromStdString(skin + "common/headbkg.png"));
+    ASSERT_FALSE(frames.isNull());
+    const QImage frame = frames.copy(0, 0, frames.width() / 3, frames.height());
+    for (const char* owner : {"register", "playerdata"}) {
+        SCOPED_TRACE(owner);
+        FreeHeadImages();
+        const std::string config = skin + owner + "/config.ini";
+        CChooseHeadDlg dlg;
+        dlg.BuildControls(skin + "common\\", IniReadColor("choosehead", "bkgcolor", config),
+                          IniReadColor("choosehead", "bordercolor", config));
+        dlg.move(200, 150);
+        dlg.show();
+        CHeadWnd* grid = dlg.HeadWnd();
+        const QImage shot = Testing::ScreenImage(grid);
+        const HeadGridLayout& layout = grid->Layout();
+        for (int i = 0; i < CChooseHeadDlg::kHeadCount; ++i) {
+            const QImage* head = GetHeadImage(i);
+            ASSERT_NE(head, nullptr) << i;
+            const QPoint cell(i % layout.columns * grid->CellWidth(),
+                              i / layout.columns * grid->CellHeight());
+            const QPoint framePlace = cell + QPoint((grid->CellWidth() - frame.width()) / 2,
+                                                    (grid->CellHeight() - frame.height()) / 2);
+            const QPoint headPlace = framePlace + QPoint((frame.width() - head->width()) / 2,
+                                                         (frame.height() - head->height()) / 2);
+            EXPECT_EQ(Unshown(shot, *head, headPlace), 0) << "head " << i;
+            // The frame's top and left edges, beside the head.
+            EXPECT_EQ(Unshown(shot, frame.copy(0, 0, frame.width(), 1), framePlace), 0) << i;
+            EXPECT_EQ(Unshown(shot, frame.copy(0, 0, 1, frame.height()), framePlace), 0) << i;
+        }
+        Testing::SaveScreenIfFailed(&dlg);
+    }
+    FreeHeadImages();
 }
 
 }  // namespace

@@ -582,6 +582,8 @@ TEST_F(LoginDlgTest, TheAdvertPageOfTheSkinLoadsWhenShownAndFollowsASkinSwitch) 
     EXPECT_TRUE(requested("/advert.html"));
     // The main window takes the new skin's name before it reloads its windows.
     WriteLoginSkin(home, "second");
+    // With the main window's background: a skin the lobby takes, not one it falls back from.
+    WriteStripFile(home.File("second") + "/lobby/bkg.png", 20, 20, 1, 1, {QColor(1, 2, 3)});
     home.Write("set.lock", "[lobby]\r\nrespath=second\\\r\n");
     lobby->InitPaths();
     ASSERT_EQ(lobby->SkinName(), "second");

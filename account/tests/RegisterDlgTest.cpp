@@ -269,11 +269,12 @@ TEST_F(RegisterDlgTest, TheChooserOpensBesideTheCursorAndItsHeadBecomesTheAvatar
     ASSERT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->pos(), QPoint(cursor.x() + 20, cursor.y() - 265 / 2));
     EXPECT_EQ(chooser->size(), QSize(244, 265));
-    // A head click (cells of the default frames: three columns) becomes the avatar.
+    // A head click (in the cells of the default frames) becomes the avatar.
     CHeadWnd* grid = chooser->HeadWnd();
     grid->grab();
-    const int cell = grid->CellWidth();
-    SkinTest::Release(grid, QPoint(cell / 2, cell + cell / 2));  // head 3
+    const int columns = grid->Layout().columns;
+    SkinTest::Release(grid, QPoint(3 % columns * grid->CellWidth() + grid->CellWidth() / 2,
+                                   3 / columns * grid->CellHeight() + grid->CellHeight() / 2));
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_EQ(dlg->HeadIndex(), 3);
     EXPECT_EQ(dlg->grab().toImage().pixelColor(150, 300), HeadColour(3));

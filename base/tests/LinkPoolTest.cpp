@@ -272,18 +272,37 @@ TEST_F(LinkPool, BodyLimitOnSend) {
     EXPECT_EQ(got, Frame(11001, body.substr(0, MAX_LINK_BODY), 1, 2, 3, 4));
 }
 
-TEST_F(LinkPool, BadBodyLengthClosesTheLink) {
+// A peer that sends what is no frame has broken the link: it is lost, not closed by this side,
+// so that its owner hears of a loss and a link with retries is made again.
+TEST_F(LinkPool, ABadBodyLengthLosesTheLinkAsThePeersEnd) {
     const int lengths[] = {-1, MAX_LINK_BODY + 1, 32767};
+    const struct {
+        int retries;
+        const char* end;
+    } owners[] = {{5, "close(passive,reconnect)"}, {0, "close(passive,gone)"}};
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
-    for (std::size_t i = 0; i < std::size(lengths); ++i) {
-        LinkRecorder recorder;
-        ASSERT_NE(Established(recorder, 5), nullptr);
-        const int index = static_cast<int>(i);
-        ASSERT_TRUE(m_peer.WaitForConnections(index + 1));
-        m_peer.Send(index, Frame(11001, "", 0, 0, 0, 0, lengths[i]));
-        ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; })) << lengths[i];
-        EXPECT_EQ(recorder.Events()[1], "close(active,gone)") << lengths[i];
-        EXPECT_TRUE(m_peer.WaitForPeerClosed(index));
+    int connections = 0;
+    for (const auto& owner : owners) {
+        for (const int length : lengths) {
+            SCOPED_TRACE(std::to_string(length) + " with retries " + std::to_string(owner.retries));
+            LinkRecorder recorder;
+            ILink* link = Established(recorder, owner.retries);
+            ASSERT_NE(link, nullptr);
+            ASSERT_TRUE(m_peer.WaitForConnections(++connections));
+            m_peer.Send(connections - 1, Frame(11001, "", 0, 0, 0, 0, length));
+            ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
+            EXPECT_EQ(recorder.Events()[1], owner.end);
+            EXPECT_TRUE(m_peer.WaitForPeerClosed(connections - 1));
+            if (owner.retries == 0) continue;
+            // The lost link is made again on the same ILink.
+            Advance(kInterval);
+            ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 3; }));
+            EXPECT_EQ(recorder.Events()[2], "connect");
+            ASSERT_TRUE(m_peer.WaitForConnections(++connections));
+            link->Close();
+            ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 4; }));
+            EXPECT_EQ(recorder.Events()[3], "close(active,gone)");
+        }
     }
 }
 
@@ -312,6 +331,8 @@ TEST_F(LinkPool, ActiveCloseIsFinalWhateverTheRetries) {
     Advance(kInterval);
     ASSERT_TRUE(ReconnectThreadLooked());
     EXPECT_EQ(m_dials.load(), 1) << "no reconnect";
+    // The peer may take the connection only after the link has gone.
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
     EXPECT_EQ(m_peer.Connections(), 1);
 }
 
@@ -605,6 +626,81 @@ TEST_F(LinkPool, DeletingThePoolWaitsForABusyDispatcher) {
     EXPECT_FALSE(recorder.deletedBeforeReturn.load());
 }
 
+// Where a link held by its owner stands when the pool stops.
+enum class HeldAt {
+    Established,   // connected, nothing under way
+    Waiting,       // lost by the peer, its reconnect queued
+    Reconnecting,  // lost by the peer, a reconnect attempt under way that ends after Stop
+};
+
+class LinkPoolStop : public LinkPool, public ::testing::WithParamInterface<HeldAt> {};
+
+// Stop closes everything without notice: a link in its owner's hand stays registered, fails
+// every send and ignores Close until the pool is deleted, wherever it stood.
+TEST_P(LinkPoolStop, LinkInHandStaysUntilThePoolIsDeleted) {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> dialed{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> looked{0};
+    LinkTestHooks hooks;
+    hooks.dialed = PauseOnce(armed, dialed, stopped);
+    hooks.looked = [&] { ++looked; };
+    m_pool.SetTestHooks(std::move(hooks));
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ILink* link = Established(recorder, 3);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    if (GetParam() != HeldAt::Established) {
+        m_peer.Close(0);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));
+        ASSERT_EQ(recorder.Events()[1], "close(passive,reconnect)");
+    }
+    const std::size_t events = recorder.EventCount();
+    const int looks = looked.load();
+    if (GetParam() == HeldAt::Reconnecting) {
+        armed = true;
+        Advance(kInterval);
+        ASSERT_TRUE(WaitUntil([&] { return dialed.load(); }));
+    }
+    testing::internal::CaptureStderr();
+    m_pool.Stop();  // waits for the held reconnect thread in vain, and leaves it
+    stopped = true;
+    if (GetParam() == HeldAt::Reconnecting) {
+        ASSERT_TRUE(WaitUntil([&] { return looked.load() > looks; })) << "the attempt ended";
+    }
+    testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(m_pool.LinkCount(), 1) << "its owner holds it and was never told it is gone";
+    EXPECT_FALSE(link->Send(11001, "x", 1, 0, 0, 0, 0));
+    EXPECT_EQ(link->GetIP(), "");
+    EXPECT_EQ(link->GetIPNumber(), 0u);
+    link->SetRetries(5);
+    link->Close();
+    link->Close();
+    EXPECT_FALSE(link->Send(11001, "x", 1, 0, 0, 0, 0));
+    EXPECT_EQ(m_pool.LinkCount(), 1);
+    Advance(kInterval);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(recorder.EventCount(), events) << "no notice after Stop";
+    EXPECT_EQ(m_pool.LinkCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, LinkPoolStop,
+                         ::testing::Values(HeldAt::Established, HeldAt::Waiting,
+                                           HeldAt::Reconnecting),
+                         [](const ::testing::TestParamInfo<HeldAt>& info) {
+                             switch (info.param) {
+                                 case HeldAt::Established:
+                                     return "Established";
+                                 case HeldAt::Waiting:
+                                     return "Waiting";
+                                 case HeldAt::Reconnecting:
+                                     return "Reconnecting";
+                             }
+                             return "Unknown";
+                         });
+
 }  // namespace
 
 namespace {
@@ -678,6 +774,184 @@ TEST(LinkSoak, RandomDropsNeverDuplicateFrames) {
     EXPECT_FALSE(delivered.empty());
     EXPECT_EQ(recorder.Count("close(passive,gone)"), 0);
     pool.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// An owner as the protocol clients are: it uses its link from its own thread under a lock that
+// its OnClose(_, false) takes too, so that no use overlaps the link being freed after that call.
+class LinkOwner : public LinkRecorder {
+  public:
+    void OnClose(bool active, bool reconnect) override {
+        std::lock_guard<std::recursive_mutex> lock(m_use);
+        if (!reconnect) m_gone = true;
+        LinkRecorder::OnClose(active, reconnect);
+    }
+    // Runs use on the link unless its owner was told it is gone; false then.
+    bool Use(const std::function<void(ILink*)>& use) {
+        std::lock_guard<std::recursive_mutex> lock(m_use);
+        if (m_gone || link == nullptr) return false;
+        use(link);
+        return true;
+    }
+    bool Held() {
+        std::lock_guard<std::recursive_mutex> lock(m_use);
+        return link != nullptr && !m_gone;
+    }
+    ILink* link = nullptr;
+
+  private:
+    std::recursive_mutex m_use;  // Close on a link that waits calls OnClose inside
+    bool m_gone = false;
+};
+
+// What a link in hand must do once the pool has stopped.
+void ExpectInert(ILink* link) {
+    EXPECT_FALSE(link->Send(11001, "x", 1, 0, 0, 0, 0));
+    EXPECT_EQ(link->GetIP(), "");
+    link->SetRetries(1);
+    link->Close();
+}
+
+// Three owners connect, send and close at random while the peer drops connections and Stop
+// comes at a random moment, in half the rounds while a reconnect attempt is under way. Every
+// link whose owner was not told it is gone stays registered and inert after Stop.
+TEST(LinkStress, RandomClosesAndStopNeverFreeALinkInHand) {
+    constexpr int kRounds = 60;
+    constexpr auto kBudget = 3s;
+    constexpr int kOwners = 3;
+    std::mt19937 random(20260117);
+    const uint16_t refused = Testing::FreeLoopbackPort();
+    const auto started = std::chrono::steady_clock::now();
+    int rounds = 0;
+    int stoppedInADial = 0;
+    int heldAfterStop = 0;
+    for (; rounds < kRounds && std::chrono::steady_clock::now() - started < kBudget; ++rounds) {
+        CTcpPeer peer;
+        ASSERT_TRUE(peer.Listen());
+        PoolCallback callback;
+        CLinkPool pool;
+        ASSERT_TRUE(CreateLinkPool(&pool));
+        pool.SetCallback(&callback, 0);  // a reconnect pass every poll
+        pool.SetReconnectPoll(1);
+        const bool holdADial = random() % 2 == 0;
+        std::atomic<bool> hold{false};  // armed once every first connect has returned
+        std::atomic<bool> holding{false};
+        std::atomic<bool> stopping{false};
+        std::atomic<bool> dialMet{false};
+        LinkTestHooks hooks;
+        hooks.dialed = [&] {
+            if (hold.exchange(false)) {
+                holding = true;
+                WaitUntil([&] { return stopping.load(); }, 2s);
+            }
+            if (stopping.load()) dialMet = true;
+        };
+        pool.SetTestHooks(std::move(hooks));
+        ASSERT_TRUE(pool.Start(0, 0, 30));
+        // Refused connects and dropped links are reported there, many times a round.
+        testing::internal::CaptureStderr();
+
+        LinkOwner owners[kOwners];
+        std::atomic<bool> stopped{false};
+        std::atomic<int> connected{0};
+        std::atomic<int> parked{0};
+        std::atomic<int> verdict{0};  // 1: the count is right and the links may be used
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kOwners; ++i) {
+            const unsigned seed = static_cast<unsigned>(random());
+            threads.emplace_back([&, i, seed] {
+                std::mt19937 r(seed);
+                LinkOwner& owner = owners[i];
+                // In a round that holds a dial, the first owner's link keeps the reconnect
+                // thread dialing.
+                const bool toPeer = !(holdADial && i == 0) && r() % 3 != 0;
+                const int retries[] = {-1, 0, 2};
+                ILink* link = pool.Connect("127.0.0.1", toPeer ? peer.Port() : refused,
+                                           toPeer ? retries[r() % 3] : -1);
+                ++connected;
+                if (link != nullptr) {
+                    owner.link = link;  // before SetCallback, which may tell the end
+                    link->SetCallback(&owner);
+                    for (int step = 0; step < 40 && !stopped.load(); ++step) {
+                        switch (r() % 5) {
+                            case 0:
+                            case 1:
+                                owner.Use([](ILink* l) { l->Send(11001, "s", 1, 0, 0, 0, 0); });
+                                break;
+                            case 2:
+                                // The link that keeps the reconnect thread dialing stays until
+                                // an attempt is held.
+                                if (r() % 3 == 0 && (toPeer || holding.load()))
+                                    owner.Use([](ILink* l) { l->Close(); });
+                                break;
+                            case 3:
+                                owner.Use([](ILink* l) { l->GetIP(); });
+                                break;
+                            default:
+                                WaitUntil([&] { return stopped.load(); },
+                                          std::chrono::milliseconds(r() % 3));
+                                break;
+                        }
+                    }
+                }
+                WaitUntil([&] { return stopped.load(); }, 5s);
+                ++parked;
+                WaitUntil([&] { return verdict.load() != 0; }, 10s);
+                if (verdict.load() == 1) owner.Use(ExpectInert);
+            });
+        }
+        // The peer drops connections meanwhile.
+        const int drops = static_cast<int>(random() % 4);
+        for (int d = 0; d < drops; ++d) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 4));
+            const int connections = peer.Connections();
+            if (connections > 0) peer.Close(static_cast<int>(random() % connections));
+        }
+        if (holdADial) {
+            // Only reconnect attempts come after the first connects.
+            // No assertion stops the round here: its threads are joined below.
+            EXPECT_TRUE(WaitUntil([&] { return connected.load() == kOwners; }));
+            hold = true;
+            EXPECT_TRUE(WaitUntil([&] { return holding.load(); }));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 6));
+        }
+        stopping = true;
+        pool.Stop();
+        stopped = true;
+        EXPECT_TRUE(WaitUntil([&] { return parked.load() == kOwners; }, 10s));
+        int held = 0;
+        for (LinkOwner& owner : owners) held += owner.Held() ? 1 : 0;
+        // A reconnect thread left behind by Stop may still be ending its attempt.
+        const bool counted = WaitUntil([&] { return pool.LinkCount() == held; }, 2s);
+        EXPECT_TRUE(counted) << "round " << rounds << ": " << held << " links in hand, "
+                             << pool.LinkCount() << " registered";
+        verdict = counted ? 1 : 2;
+        for (std::thread& thread : threads) thread.join();
+        testing::internal::GetCapturedStderr();
+        if (!counted) break;
+        // Still registered and inert after every owner used its link once more.
+        for (LinkOwner& owner : owners) owner.Use(ExpectInert);
+        EXPECT_EQ(pool.LinkCount(), held);
+        for (LinkOwner& owner : owners) {
+            const std::vector<std::string> events = owner.Events();
+            int gone = 0;
+            for (const std::string& event : events)
+                gone += event.find(",gone)") != std::string::npos;
+            EXPECT_LE(gone, 1) << "round " << rounds;
+            if (gone == 1) {
+                EXPECT_NE(events.back().find(",gone)"), std::string::npos) << "nothing after it";
+            }
+        }
+        stoppedInADial += dialMet.load() ? 1 : 0;
+        heldAfterStop += held;
+    }
+    std::printf("%d rounds, %d stopped during a dial, %d links in hand after Stop\n", rounds,
+                stoppedInADial, heldAfterStop);
+    EXPECT_GT(stoppedInADial, 0);
 }
 
 }  // namespace

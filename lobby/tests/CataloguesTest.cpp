@@ -192,6 +192,39 @@ TEST_F(CataloguesTest, GameListEdgeCases) {
     testing::internal::GetCapturedStdout();
 }
 
+// The game key names the game's folder below games\ (its skin for the game window, its module):
+// a room whose key is no single name is refused where the list is read, and its class keeps
+// the other rooms.
+TEST_F(CataloguesTest, ARoomWhoseGameKeyLeavesTheGamesFolderIsRefused) {
+    const struct {
+        const char* key;
+        bool stored;
+    } cases[] = {
+        {"../evil", false}, {"..", false},     {"a/b", false}, {"a\\b", false},
+        {"/etc", false},    {"C:evil", false}, {"ddz", true},  {"", true},
+    };
+    LogCapture log(home.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CRoomStore fresh;
+        const std::string text =
+            GameList("1.0", {Class(1, {Room(0, 11, 2, std::string(", gamekey = [[") + c.key + "]]"),
+                                       Room(0, 12, 2, ", gamekey = \"chess\"")})});
+        const GameListResult result =
+            ReadGameList(Write("gamelist.lua", text), home.File("skin/"), fresh, {});
+        ASSERT_TRUE(result.ran);
+        const std::vector<int32_t> listed =
+            c.stored ? std::vector<int32_t>{11, 12} : std::vector<int32_t>{12};
+        EXPECT_EQ(fresh.GetRoomList(1), listed);
+        EXPECT_EQ(fresh.GetRoomInfo(12).gamekey, "chess");
+        if (c.stored) EXPECT_EQ(fresh.GetRoomInfo(11).gamekey, c.key);
+        EXPECT_EQ(fresh.RoomCount(), c.stored ? 2u : 1u);
+        EXPECT_EQ(log.Count(std::string("CLobbyDlg::InitGameList refused the gamekey ") + c.key +
+                            " of room 11"),
+                  c.stored ? 0 : 1);
+    }
+}
+
 TEST_F(CataloguesTest, AFailedGameListLogsItsPathAndStoresNothing) {
     LogCapture log(home.Path());
     testing::internal::CaptureStdout();

@@ -210,6 +210,37 @@ TEST(ConfigDownload, TheFirstFailedFileEndsTheDownloadsAndKeepsItsOldCopy) {
     }
 }
 
+// A configuration file larger than the cap (a host serving 200 MiB as gamelist.lua) fails as a
+// failed download: the downloads stop there and the old copy stays; a file of exactly the cap
+// arrives whole.
+TEST(ConfigDownload, AFileOverTheSizeCapFailsAndKeepsItsOldCopy) {
+    const std::string over(static_cast<size_t>(CConfigDownload::kMaxFileBytes) + 1, 'x');
+    const std::string atCap(static_cast<size_t>(CConfigDownload::kMaxFileBytes), 'y');
+    std::vector<std::string> names = {"config.ini"};
+    for (const CConfigDownload::File& file : CConfigDownload::kFiles) names.push_back(file.source);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Lines lines;
+        ASSERT_TRUE(lines.started);
+        const std::string target = name == "config.ini"                   ? "config.ini"
+                                   : name == "Update//versioncombine.zip" ? "versioncombine.zip"
+                                                                          : name;
+        const std::string before = name == "config.ini" ? lines.ReadHome(target) : "old " + target;
+        lines.WriteHome(target, before);
+        lines.downlink->http.PutFile("/" + name, over);
+        EchoScript script({30, 30});
+        EXPECT_FALSE(lines.Download(script).Run());
+        EXPECT_EQ(lines.ReadHome(target), before);
+        EXPECT_FALSE(fs::exists(lines.home + "config_temp.ini"));
+    }
+    Lines lines;
+    ASSERT_TRUE(lines.started);
+    lines.downlink->http.PutFile("/gamelist.lua", atCap);
+    EchoScript script({30, 30});
+    EXPECT_TRUE(lines.Download(script).Run());
+    EXPECT_EQ(lines.ReadHome("gamelist.lua"), atCap);
+}
+
 TEST(ConfigDownload, LocalValuesAreReadBeforeTheDownload) {
     Lines lines;
     ASSERT_TRUE(lines.started);

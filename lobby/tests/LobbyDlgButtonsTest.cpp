@@ -25,7 +25,9 @@
 #include "service/TaskDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
+#include "skin/tests/Pixels.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -63,16 +65,16 @@ class ToolButtonsTest : public LobbyTest::LobbyDlgTest {
         dlg.SetMsgBoxTarget(&boxes);
         dlg.setGeometry(0, 0, 1023, 737);
         dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         ASSERT_NE(dlg.ButtonGroup(), nullptr);
     }
     QImage Strip(const ToolButtonDef& button) const {
         return QImage(QString::fromStdString(home.File("resource/" + SlashPath(button.strip))));
     }
-    // A press and release in the middle of the button, as the player clicks.
+    // A press and release in the middle of the button, as the player clicks it on the screen.
     void Click(int id) {
         const Rect r = dlg.ButtonGroup()->GetButtonRect(id);
-        QTest::mouseClick(&dlg, Qt::LeftButton, {},
-                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        Testing::Click(&dlg, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
     std::vector<QWidget*> CentrePages() const {
         std::vector<QWidget*> pages;
@@ -88,7 +90,7 @@ class ToolButtonsTest : public LobbyTest::LobbyDlgTest {
 TEST_F(ToolButtonsTest, TheButtonsStandAtTheirPlacesInTheirStripsFirstFrame) {
     ASSERT_NO_FATAL_FAILURE(Start());
     IBtnGroup& group = *dlg.ButtonGroup();
-    const QImage shot = dlg.grab().toImage();
+    const QImage shot = Testing::ScreenImage(&dlg);
     for (const ToolButtonDef& button : kToolButtons) {
         const QImage strip = Strip(button);
         ASSERT_FALSE(strip.isNull()) << button.strip;
@@ -117,14 +119,48 @@ TEST_F(ToolButtonsTest, MailAndTaskBadgesShowOnlyANumber) {
         if (button.badge == nullptr) continue;
         const QRect area(button.x + button.badgeDx, button.y + button.badgeDy, badge.width(),
                          badge.height());
-        const QImage hidden = dlg.grab(area).toImage();
+        const QImage hidden = Testing::ScreenImage(&dlg).copy(area);
         dlg.ButtonGroup()->SetButtonNumber(button.id, 3);
-        const QImage shown = dlg.grab(area).toImage();
+        const QImage shown = Testing::ScreenImage(&dlg).copy(area);
         EXPECT_NE(hidden, shown) << button.id;
         dlg.ButtonGroup()->SetButtonNumber(button.id, 0);
-        EXPECT_EQ(dlg.grab(area).toImage(), hidden) << button.id;
+        EXPECT_EQ(Testing::ScreenImage(&dlg).copy(area), hidden) << button.id;
     }
     EXPECT_EQ(dlg.ButtonGroup()->GetButtonNumber(1015), 0);
+}
+
+// The mail and task badges stand beside their buttons' captions, never over them: no pixel of a
+// caption lies where the badge is drawn.
+TEST_F(ToolButtonsTest, TheBadgesLeaveTheCaptionsWhole) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QImage badge(QString::fromStdString(home.File("resource/lobby/btnnumbkg.png")));
+    ASSERT_FALSE(badge.isNull());
+    const QImage shot = Testing::ScreenImage(&dlg);
+    for (const ToolButtonDef& button : kToolButtons) {
+        if (button.badge == nullptr) continue;
+        SCOPED_TRACE(button.id);
+        ASSERT_EQ(dlg.ButtonGroup()->GetButtonNumber(button.id), 0);
+        const Rect r = dlg.ButtonGroup()->GetButtonRect(button.id);
+        // Inside the button's border: the caption stands out from the face of its row.
+        const QRect inside(r.left + 2, r.top + 2, r.right - r.left - 5, r.bottom - r.top - 5);
+        const QRect badgeArea(button.x + button.badgeDx, button.y + button.badgeDy, badge.width(),
+                              badge.height());
+        EXPECT_GT(SkinTest::CountInk(shot, inside, inside.left() + 1), 20) << "a caption";
+        EXPECT_EQ(SkinTest::CountInk(shot, inside & badgeArea, inside.left() + 1), 0);
+    }
+    Testing::SaveScreenIfFailed(&dlg);
+}
+
+// The carried gold, the bank gold and the ingots each stand after a label of their own.
+TEST_F(ToolButtonsTest, TheFiguresBesideTheCardHaveLabels) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QImage shot = Testing::ScreenImage(&dlg);
+    for (const int item : {CLobbyDlg::kGoldText, CLobbyDlg::kBankText, CLobbyDlg::kIngotText}) {
+        const Rect value = dlg.Text(item).rect;
+        const QRect label(20, value.top, value.left - 22, value.bottom - value.top + 1);
+        EXPECT_GT(SkinTest::CountInk(shot, label, 14), 20) << item;
+    }
+    Testing::SaveScreenIfFailed(&dlg);
 }
 
 TEST_F(ToolButtonsTest, TitleButtonsAskTheirQuestions) {
@@ -206,7 +242,9 @@ TEST_F(ToolButtonsTest, PageButtonsShowOnePageAndWindowButtonsTheirWindows) {
         EXPECT_FALSE(window->isVisible()) << id;
         Click(id);
         EXPECT_TRUE(window->isVisible()) << id;
-        EXPECT_EQ(window->geometry().center(), dlg.geometry().center()) << id;
+        // Centred on the main window, give or take the rounding of odd sizes.
+        EXPECT_LE((window->geometry().center() - dlg.geometry().center()).manhattanLength(), 2)
+            << id;
     }
     Click(1002);
     EXPECT_TRUE(dlg.isMinimized());
@@ -221,7 +259,7 @@ TEST_F(ToolButtonsTest, TheActivityButtonOpensTheWheelWhileItIsSwitchedOn) {
     ASSERT_NE(wheel, nullptr);
     Click(1026);
     EXPECT_TRUE(wheel->isVisible());
-    EXPECT_EQ(wheel->geometry().center(), dlg.geometry().center());
+    EXPECT_LE((wheel->geometry().center() - dlg.geometry().center()).manhattanLength(), 2);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -231,6 +269,8 @@ TEST_F(ToolButtonsTest, IdsWithoutAButtonDoNothing) {
     const size_t messages = dlg.messages.size();
     std::vector<bool> visible;
     for (QWidget* page : CentrePages()) visible.push_back(page != nullptr && page->isVisible());
+    // No button stands for these ids, so no click can reach them: they are handed over as a
+    // button group would.
     for (const int id : {1019, 1020, 1000, 1027, 0, -1, 2003}) dlg.OnBtnClick(id);
     PumpFor(std::chrono::milliseconds(20));
     EXPECT_TRUE(boxes.boxes.empty());
@@ -487,8 +527,8 @@ TEST_F(InRoomButtons, StandingUpInATableRoomKeepsTheRoomAndOtherRoomsAreLeft) {
     Answer(2, CMsgbox::kOk, kRoom);
     ASSERT_TRUE(PumpUntil([&] { return SentTypes().size() > sent; }));
     EXPECT_EQ(SentTypes()[sent], MSGPLAYERCHANGESEAT);
-    EXPECT_EQ(journal, (RoomTest::Journal{"game 7 StopMusicGroup", "game 7 PlayerLeaveGame 3:1001",
-                                          "game 7 hide"}));
+    // The module is not told here: the server's seat change tells it (RoomStateTest).
+    EXPECT_EQ(journal, (RoomTest::Journal{"game 7 StopMusicGroup", "game 7 hide"}));
     EXPECT_TRUE(dlg->leaves.empty());
     // The answer comes after the room has gone: no window, only the stand-up request.
     dlg->CloseGameRoom(kRoom);

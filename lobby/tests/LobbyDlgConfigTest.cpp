@@ -95,7 +95,7 @@ TEST_F(LobbyConfigTest, StartsWithTheDownloadedConfigurationAndCatalogues) {
     EXPECT_EQ(dlg.GetGameClassInfo(2).type, 1);
     // The class pictures of the default skin.
     ASSERT_NE(dlg.GetGameClassInfo(1).image, nullptr);
-    EXPECT_EQ(dlg.GetGameClassInfo(1).image->size(), QSize(150, 90));
+    EXPECT_EQ(dlg.GetGameClassInfo(1).image->size(), QSize(140, 100));
     EXPECT_EQ(dlg.GetPropInfo(22).name, "小喇叭");
     EXPECT_EQ(dlg.GetPropInfo(23).id, 0);
     EXPECT_EQ(dlg.GetGoodsInfo(1).price, 100);
@@ -131,6 +131,7 @@ TEST_F(LobbyConfigTest, ClassPicturesFollowASkinSwitchAndGoWithTheWindow) {
     const GameClassInfo before = dlg.GetGameClassInfo(1);
     ASSERT_NE(before.image, nullptr);
     LobbyTest::WriteFlat(home.File("skin2/gamepics/class1.png"), 40, 30, QColor(0, 200, 0));
+    LobbyTest::WriteFlat(home.File("skin2/lobby/bkg.png"), 10, 10, QColor(0, 0, 200));
     home.Write("set.lock", "[lobby]\r\nrespath=skin2\\\r\n");
     dlg.ApplySkin();
     const GameClassInfo after = dlg.GetGameClassInfo(1);
@@ -138,7 +139,7 @@ TEST_F(LobbyConfigTest, ClassPicturesFollowASkinSwitchAndGoWithTheWindow) {
     EXPECT_EQ(after.image->size(), QSize(40, 30));
     EXPECT_EQ(QColor(after.image->pixel(5, 5)), QColor(0, 200, 0));
     EXPECT_EQ(dlg.GetGameClassInfo(2).image, nullptr);  // skin2 has no class2.png
-    EXPECT_EQ(before.image->size(), QSize(150, 90));    // an old copy keeps its picture
+    EXPECT_EQ(before.image->size(), QSize(140, 100));   // an old copy keeps its picture
 
     dlg.OnDestroy();
     EXPECT_EQ(dlg.GetGameClassInfo(1).id, 0);

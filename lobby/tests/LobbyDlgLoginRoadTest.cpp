@@ -20,6 +20,7 @@
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
 #include "skin/WaitDlg.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
 #include "util/SkinIni.h"
@@ -52,13 +53,16 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
         LobbyDlgTest::TearDown();
     }
     CPool& Registry() { return *dlg.Net()->Registry(); }
-    // The login window's button, as a click of the player leaves it.
+    // The account and password typed into the login window and its button clicked, through
+    // the window system.
     void ClickLogin() {
         CLoginDlg* login = dlg.LoginDlg();
         ASSERT_NE(login, nullptr);
-        login->AccountEdit()->setText("tester");
-        login->PasswordEdit()->setText("123456");
-        login->OnBtnClick(CLoginDlg::kLoginBtn);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+        Testing::ReplaceText(login->AccountEdit(), "tester");
+        Testing::ReplaceText(login->PasswordEdit(), "123456");
+        Testing::Click(login,
+                       login->Buttons()->GetButtonRect(CLoginDlg::kLoginBtn).ToQRect().center());
         ASSERT_EQ(login->State(), CLoginDlg::LoginState::LoggingIn);
     }
     bool OnMainScreen() {
@@ -85,7 +89,6 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
 };
 
 TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
-    const QImage before = dlg.grab().toImage();
     ClickLogin();
     ASSERT_TRUE(PumpUntil([&] { return OnMainScreen(); }));
 
@@ -145,13 +148,20 @@ TEST_F(LoginRoad, ALoginReachesTheMainScreenWithThePlayersDataStoredAndShown) {
     EXPECT_EQ(welcome->header.items[0], (MailItem{22, 3}));
     EXPECT_TRUE(std::filesystem::exists(home.File("mail/tester/501.html")));
     EXPECT_EQ(dlg.Records().Tasks().at(301).status, 1);
-    // Drawn: the nickname's and the gold's places no longer look as before the login.
-    const QImage after = dlg.grab().toImage();
+    // On the screen, as the main window's loop shows it: the nickname's and the gold's places
+    // no longer look like the bare background.
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage after = Testing::ScreenImage(&dlg);
+    const QImage bare = QImage(QString::fromStdString(home.File("resource/lobby/bkg.png")))
+                            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(bare.isNull());
     for (const int item : {CLobbyDlg::kNicknameText, CLobbyDlg::kGoldText}) {
         const QRect rect = dlg.Text(item).rect.ToQRect();
         ASSERT_FALSE(rect.isEmpty()) << item;
-        EXPECT_NE(before.copy(rect), after.copy(rect)) << item;
+        EXPECT_NE(bare.copy(rect), after.copy(rect)) << item;
     }
+    Testing::SaveScreenIfFailed(&dlg);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
     EXPECT_EQ(dlg.LoginFailures(), 0);
 }
@@ -318,6 +328,102 @@ TEST_F(LoginRoad, ARefusedSignUpLoginIsToldWithoutCounting) {
     EXPECT_EQ(box->face, 1);
     EXPECT_EQ(box->text, "认证失败，密码错误");
     EXPECT_EQ(dlg.LoginFailures(), 0);
+}
+
+// A login whose answer does not come: the servers are scripted to misbehave, and the lobby waits
+// a short, injected time instead of its 15 seconds.
+class LoginWithoutAnswer : public LobbyTest::LobbyDlgTest {
+  protected:
+    static constexpr int kShortWaitMs = 400;
+    void SetUp() override {
+        LobbyDlgTest::SetUp();
+        ASSERT_TRUE(platform.Start());
+        ASSERT_TRUE(platform.WriteHome(home.Path()));
+        std::filesystem::create_directories(home.File("mail"));
+        home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
+        NetOptions options;
+        options.answerTimeoutMs = kShortWaitMs;
+        dlg.SetNetOptions(options);
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.SetMsgBoxTarget(&boxes);
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Net()->Registry()->GetAuthClient() != nullptr; }));
+    }
+    void TearDown() override {
+        Testing::SaveScreenIfFailed(dlg.LoginDlg());
+        dlg.OnDestroy();
+        LobbyDlgTest::TearDown();
+    }
+    // Types the tester's account and password and presses the login button, as a person does.
+    void LogInByHand() {
+        CLoginDlg* login = dlg.LoginDlg();
+        ASSERT_NE(login, nullptr);
+        login->AccountEdit()->clear();
+        login->PasswordEdit()->clear();
+        Testing::Click(login->AccountEdit());
+        Testing::Type(login->AccountEdit(), "tester");
+        Testing::Click(login->PasswordEdit());
+        Testing::Type(login->PasswordEdit(), "123456");
+        Testing::Click(login,
+                       login->Buttons()->GetButtonRect(CLoginDlg::kLoginBtn).ToQRect().center());
+        ASSERT_EQ(login->State(), CLoginDlg::LoginState::LoggingIn);
+    }
+
+    Peer::CLocalPlatform platform;
+    TestLobbyDlg dlg;
+    MsgBoxRecorder boxes;
+};
+
+TEST_F(LoginWithoutAnswer, IsToldAfterTheWaitAndTheLoginWindowWorksAgain) {
+    const auto stall = [](const Peer::Incoming&) {
+        return std::optional<Peer::Reply>(Peer::Reply{});
+    };
+    const auto reset = [](const Peer::Incoming&) {
+        return std::optional<Peer::Reply>(Peer::Reply{{}, true});
+    };
+    // An answer that ends inside its token: the lobby cannot read it.
+    const auto truncated = [](const Peer::Incoming&) {
+        return std::optional<Peer::Reply>(
+            Peer::Reply{{Peer::MakeFrame(MSGAUTHLOGINRE, std::string(6, '\0'))}});
+    };
+    const struct {
+        const char* fault;
+        Peer::Server server;
+        int id;
+        Peer::Override script;
+    } cases[] = {
+        {"a stalled authentication server", Peer::Server::kAuth, MSGAUTHLOGIN, stall},
+        {"a reset authentication server", Peer::Server::kAuth, MSGAUTHLOGIN, reset},
+        {"a truncated authentication answer", Peer::Server::kAuth, MSGAUTHLOGIN, truncated},
+        {"a lobby server that never answers", Peer::Server::kLobby, MSGLSLOGIN, stall},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        platform.SetOverride(c.server, c.id, c.script);
+        boxes.boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(LogInByHand());
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].code, 1);
+        // Counted with every failed login: from the third on, the later text.
+        EXPECT_EQ(boxes.boxes[0].text, dlg.LoginFailures() < 3 ? "网络异常，请尝试重新登录"
+                                                               : "长时间未响应，稍后请重新登录");
+        EXPECT_EQ(dlg.LoginDlg()->State(), CLoginDlg::LoginState::Idle);
+        EXPECT_TRUE(dlg.LoginDlg()->Buttons()->IsButtonVisible(CLoginDlg::kLoginBtn));
+        EXPECT_FALSE(theWaitDlg != nullptr && theWaitDlg->isVisible());
+        platform.ClearOverrides();
+        // Nothing of the given-up login comes later.
+        NetTest::PumpFor(std::chrono::milliseconds(2 * kShortWaitMs));
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(dlg.LoginDlg()->isVisible()) << "no main screen behind the player's back";
+    }
+    // The login window is usable again: a server that answers logs the player in.
+    boxes.boxes.clear();
+    NetOptions patient;
+    dlg.SetNetOptions(patient);
+    ASSERT_NO_FATAL_FAILURE(LogInByHand());
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Self().value.value3 == 52000; }));
+    EXPECT_FALSE(dlg.LoginDlg()->isVisible());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <QTest>
+#include <filesystem>
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "account/SwitchDlg.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/MsgboxPool.h"
+#include "lobby/SkinPath.h"
 #include "lobby/ToolButtons.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
@@ -115,7 +117,8 @@ TEST_F(MsgBoxAnswers, TheLeaveQuestionQuitsRestartsOrStays) {
         }
         EXPECT_EQ(started.size(), c.restarts ? 1u : 0u) << c.button;
         if (c.restarts) {
-            EXPECT_EQ(started[0], home.File("Lobby")) << c.button;
+            EXPECT_EQ(started[0], std::filesystem::read_symlink("/proc/self/exe").string())
+                << c.button;
         }
     }
 }
@@ -348,14 +351,30 @@ TEST_F(SkinPackages, TheFinishedPackageAppliesOnItsFirstResultOnly) {
     ASSERT_NO_FATAL_FAILURE(InstallUpdater());
     ASSERT_NO_FATAL_FAILURE(Start());
     dlg.OnUpdatePackage("skin3");
-    // Asked for: nothing yet.
+    // Asked for: nothing yet, and set.lock still names the skin in use.
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(Respath(), "skin3\\");
+    EXPECT_EQ(Respath(), "resource\\");
     EXPECT_EQ(dlg.SkinName(), "resource");
     dlg.OnModulesUpdated({{"skin3", "皮肤包", "", 0}, {"skin2", "皮肤包", "", 1}});
+    EXPECT_EQ(Respath(), "skin3\\");
     EXPECT_EQ(dlg.SkinName(), "skin3");
     EXPECT_EQ(CloseButtonPixel(), kSkinButton);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A package asked of the updater that never arrives (the updater ends, or the lobby is closed
+// first) leaves set.lock on the skin in use: the next start has its skin.
+TEST_F(SkinPackages, APackageThatNeverArrivesLeavesTheNextStartOnTheSkinInUse) {
+    ASSERT_NO_FATAL_FAILURE(InstallUpdater());
+    std::filesystem::remove_all(home.File("skin3"));  // the package is not there yet
+    ASSERT_NO_FATAL_FAILURE(Start());
+    dlg.OnUpdatePackage("skin3");
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(Respath(), "resource\\");
+    // What the next start takes (InitPaths).
+    EXPECT_EQ(
+        UsableSkinFolder(home.Path(), IniReadString("lobby", "respath", home.File("set.lock"))),
+        home.File("resource/"));
 }
 
 TEST_F(SkinPackages, AFailedPackagePutsTheOldRespathBack) {

@@ -272,6 +272,7 @@ TEST_F(LobbyDlgNet, RestartStartsTheLobbyProgramWithoutOurDescriptorsAndQuits) {
     CLobbyApp::SetExitFunction([&](int code) { exits.push_back(code); });
     NetLobbyDlg dlg;
     ASSERT_TRUE(dlg.OnInitDialog());
+    dlg.SetRestartProgram(home.File("Lobby"));
     dlg.RestartLobby();
     EXPECT_FALSE(CLobbyApp::Instance().HoldsInstanceLock());
     ASSERT_TRUE(PumpUntil([&] { return home.Exists("restarted"); }));
@@ -283,7 +284,7 @@ TEST_F(LobbyDlgNet, RestartStartsTheLobbyProgramWithoutOurDescriptorsAndQuits) {
     dlg.OnDestroy();
 }
 
-TEST_F(LobbyDlgNet, ARestartThatCannotStartTheProgramStillQuits) {
+TEST_F(LobbyDlgNet, ARestartStartsTheRunningProgramAndQuitsAlsoWhenItCannotStart) {
     std::vector<int> exits;
     CLobbyApp::SetExitFunction([&](int code) { exits.push_back(code); });
     NetLobbyDlg dlg;
@@ -294,7 +295,9 @@ TEST_F(LobbyDlgNet, ARestartThatCannotStartTheProgramStillQuits) {
         return false;
     });
     dlg.RestartLobby();
-    EXPECT_EQ(started, home.File("Lobby"));
+    // The running program's own file, which the program directory need not hold.
+    EXPECT_EQ(started, std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_FALSE(home.Exists("Lobby"));
     ASSERT_TRUE(PumpUntil([&] { return dlg.Count(WM_LOBBY_QUIT) == 1; }));
     EXPECT_EQ(exits, std::vector<int>{0});
     dlg.OnDestroy();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <climits>
 
 #include "lobby/tests/LobbyFixture.h"
 #include "skin/BtnGoup.h"
 #include "skin/TextTipDlg.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -71,6 +73,24 @@ TEST_F(LobbyPaintTest, BackgroundLogoAndBadge) {
     // A level the picture has no column for draws nothing.
     SetMember(3, 100);
     EXPECT_EQ(Grab().pixelColor(150, 300), kBackground);
+}
+
+// The member level comes from the server: one the badge picture has no column for, however
+// large or negative, draws no badge (and never reaches the picture's arithmetic overflowed).
+TEST_F(LobbyPaintTest, AMemberLevelThePictureCannotHoldDrawsNoBadge) {
+    const int levels[] = {3, -1, 71582789, 1073741824, INT_MAX, INT_MIN};
+    for (const int level : levels) {
+        SCOPED_TRACE(level);
+        SetMember(level, 100);
+        dlg.update();
+        const QImage screen = Testing::ScreenImage(&dlg);
+        ASSERT_FALSE(screen.isNull());
+        EXPECT_EQ(screen.pixelColor(150, 300), kBackground);
+        Testing::SaveScreenIfFailed(&dlg);
+    }
+    SetMember(1, 100);
+    dlg.update();
+    EXPECT_EQ(Testing::ScreenImage(&dlg).pixelColor(150, 300), VipCell(1, false));
 }
 
 bool AnyPixelOtherThan(const QImage& image, const Rect& rect, const QColor& colour) {

@@ -244,8 +244,8 @@ TEST_F(LobbyDlgPanels, StartUpBuildsOneBoxThePanelsTheHiddenPopupsAndTheNoticeLi
     EXPECT_FALSE(dlg.MenuDlg()->isVisible());
     EXPECT_FALSE(dlg.FaceDlg()->isVisible());
     EXPECT_NE(dlg.MenuDlg()->DefaultIcon(), nullptr);  // common\round.png
-    EXPECT_EQ(dlg.FaceDlg()->FaceCount(), 8);          // the skin's gif\ folder
-    EXPECT_NE(dlg.FaceDlg()->FacePicture(7), nullptr);
+    EXPECT_EQ(dlg.FaceDlg()->FaceCount(), 40);         // the skin's gif\ folder
+    EXPECT_NE(dlg.FaceDlg()->FacePicture(39), nullptr);
     // Each drawn in its [menudlg] / [facedlg] fill and border.
     CMenuDlg* menu = dlg.MenuDlg();
     const QSize size = menu->SetItems(1, 0, {MenuItem{nullptr, "邀请游戏", 6}});

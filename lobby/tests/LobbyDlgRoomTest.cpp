@@ -15,6 +15,7 @@
 #include "room/RoomWndEx.h"
 #include "testing/TcpPeer.h"
 #include "testing/ZipWriter.h"
+#include "update/IRefreshkitProxy.h"
 #include "updater/Core/VersionsFile.h"
 
 namespace {
@@ -113,21 +114,28 @@ class LobbyEnterTest : public LobbyDlgTest {
         const std::string port = std::to_string(game.Port());
         home.Write("gamelist.lua",
                    Utf8ToAnsi("version = \"1.0\"\nclassnum = 1\nclass01 = { id = 1, classname = "
-                              "\"牌类\", roomnum = 2,\n"
+                              "\"牌类\", roomnum = 3,\n"
                               "  roominfo01 = { roomid = 11, roomtype = 2, gamekey = \"ddz\", "
                               "gamename = \"斗地主\", roomsvrip = \"127.0.0.1\", roomsvrport = " +
                               port +
                               " },\n"
                               "  roominfo02 = { roomid = 12, roomtype = 2, gamekey = \"gone\", "
                               "roomsvrip = \"127.0.0.1\", roomsvrport = " +
+                              port +
+                              " },\n"
+                              "  roominfo03 = { roomid = 13, roomtype = 2, gamekey = \"old\", "
+                              "gamename = \"旧游戏\", roomsvrip = \"127.0.0.1\", roomsvrport = " +
                               port + " } }\n"));
         testzip::Writer zip(home.File("versioncombine.zip"));
         zip.Add("versioncombine.xml",
                 "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<modules><module key=\"ddz\" "
-                "name=\"ddz\"><versions version=\"4\" checksum=\"c4\"/></module></modules>\n");
+                "name=\"ddz\"><versions version=\"4\" checksum=\"c4\"/></module>"
+                "<module key=\"old\" name=\"old\"><versions version=\"2\" checksum=\"o2\"/>"
+                "</module></modules>\n");
         ASSERT_TRUE(zip.Close());
         VersionsFile versions(home.File("config/versions.dat"), 1);
         ASSERT_EQ(versions.Write("ddz", "4", "c4"), 1);
+        ASSERT_EQ(versions.Write("old", "1", "o1"), 1);
     }
 
     Testing::CTcpPeer auth, game;
@@ -148,6 +156,15 @@ TEST_F(LobbyEnterTest, ACurrentModuleConnectsTheGameServerAndAnUnknownOneIsTold)
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0].text, "无法连接更新服务器");
     EXPECT_EQ(dlg.Net()->Registry()->GetGameClient(12), nullptr);
+
+    // Out of date, and no updater program here to bring it: told, and nothing is under way.
+    room->OnEnterRoom(13);
+    ASSERT_EQ(recorder.boxes.size(), 2u);
+    EXPECT_EQ(recorder.boxes[1].code, 3);
+    EXPECT_EQ(recorder.boxes[1].text, "无法开启自动更新进程");
+    EXPECT_EQ(dlg.Net()->Registry()->GetGameClient(13), nullptr);
+    EXPECT_EQ(dlg.Proxy()->GetPendingModuleCount(), 0);
+    recorder.boxes.pop_back();
 
     room->OnEnterRoom(11);
     ASSERT_TRUE(NetTest::PumpUntil([&] {

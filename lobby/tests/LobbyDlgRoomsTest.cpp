@@ -23,6 +23,7 @@
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "skin/Msgbox.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/WaitDlg.h"
 #include "testing/TcpPeer.h"
@@ -55,6 +56,18 @@ class LobbyDlgRooms : public LobbyTest::PlatformLobbyTest {
         ASSERT_EQ(dlg.GetRoomInfo(kRoom).roomtype, ROOMTYPE_TABLE);
         ASSERT_NO_FATAL_FAILURE(LogInTester(dlg));
         ASSERT_EQ(dlg.Self().userNumber, kUser);
+    }
+    // As Start, with the real game windows hosting the test game, installed in the program
+    // directory as the build lays it out.
+    void StartWithTestGame(RoomsLobbyDlg& dlg) {
+        const std::filesystem::path built = std::string(std::getenv("LOBBY_BINARY_DIR")) + "/games";
+        ASSERT_TRUE(std::filesystem::exists(built / "testgame" / "testgame.so"));
+        std::error_code ec;
+        std::filesystem::copy(built, home.File("games"), std::filesystem::copy_options::recursive,
+                              ec);
+        ASSERT_FALSE(ec) << ec.message();
+        ASSERT_NO_FATAL_FAILURE(Start(dlg));
+        dlg.SetRoomViews(RoomViews{nullptr, &field, &panel, &pages, &lobby});
     }
     // Entered: the room's lists arrived.
     void Enter(RoomsLobbyDlg& dlg) {
@@ -223,15 +236,8 @@ std::vector<std::string> TakeModuleCalls() {
 }
 
 TEST_F(LobbyDlgRooms, TheRealGameWindowHostsTheModuleAtTheUsersTable) {
-    // The test game, as the build lays it out, installed in the program directory.
-    const std::filesystem::path built = std::string(std::getenv("LOBBY_BINARY_DIR")) + "/games";
-    ASSERT_TRUE(std::filesystem::exists(built / "testgame" / "testgame.so"));
-    std::error_code ec;
-    std::filesystem::copy(built, home.File("games"), std::filesystem::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << ec.message();
     RoomsLobbyDlg dlg;
-    ASSERT_NO_FATAL_FAILURE(Start(dlg));
-    dlg.SetRoomViews(RoomViews{nullptr, &field, &panel, &pages, &lobby});
+    ASSERT_NO_FATAL_FAILURE(StartWithTestGame(dlg));
     TakeModuleCalls();
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
     IGameView* view = dlg.Rooms().GetGameDlg(kRoom);
@@ -264,6 +270,94 @@ TEST_F(LobbyDlgRooms, TheRealGameWindowHostsTheModuleAtTheUsersTable) {
     ASSERT_TRUE(PumpUntil([&] { return dlg.Rooms().GetGameDlg(kRoom) == nullptr; }));
     const std::vector<std::string> last = TakeModuleCalls();
     EXPECT_NE(std::find(last.begin(), last.end(), "0 DestroyGameWnd"), last.end());
+    dlg.OnDestroy();
+}
+
+// Standing up from the game window's leave question: the stand-up goes to the server, and the
+// module hears once, from the server's seat change, that the user left.
+TEST_F(LobbyDlgRooms, TheModuleIsToldOnceThatTheUserStoodUp) {
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(StartWithTestGame(dlg));
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    CGameDlg& game = static_cast<CGameDlgView*>(dlg.Rooms().GetGameDlg(kRoom))->Dlg();
+    dlg.RequestChangeSeat(kRoom, 0, 2, false, false, "");
+    ASSERT_TRUE(PumpUntil([&] { return game.isVisible(); }));
+    TakeModuleCalls();
+
+    // The answer OK to the question of context code 2, as the box gives it.
+    MsgboxContext context{2, kRoom, {}};
+    dlg.OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(CMsgbox::kOk),
+                  reinterpret_cast<LPARAM>(&context));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).game.tableIndex == -1; }));
+    NetTest::PumpFor(std::chrono::milliseconds(100));
+    const std::vector<std::string> calls = TakeModuleCalls();
+    const std::string left =
+        std::to_string(kRoom) + " PlayerLeaveGame " + std::to_string(dlg.Self().UserId());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), left), 1);
+    EXPECT_FALSE(game.isVisible());
+    dlg.OnDestroy();
+}
+
+// A room entry whose answer never comes, or cannot be read, is told after the wait (here a
+// short, injected one) and what was being entered is closed; the room can be entered after.
+TEST_F(LobbyDlgRooms, AnEntryWithoutAnAnswerIsToldAndClosed) {
+    RoomsLobbyDlg dlg;
+    NetOptions quick;
+    quick.answerTimeoutMs = 500;
+    dlg.SetNetOptions(quick);
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    const auto stall = [](const Peer::Incoming&) {
+        return std::optional<Peer::Reply>(Peer::Reply{});
+    };
+    // The answer ends inside its result code.
+    const auto truncated = [](const Peer::Incoming&) {
+        return std::optional<Peer::Reply>(
+            Peer::Reply{{Peer::MakeFrame(MSGRESULT, Peer::ResultBody(13010, 0).substr(0, 6))}});
+    };
+    // The player list claims three players and holds none.
+    const auto lyingList = [](const Peer::Incoming& in) -> std::optional<Peer::Reply> {
+        if (in.body.Int("msgid") != MSGPLAYERLIST) return std::nullopt;
+        std::string body = Peer::PlayerListBody(1, 1, {});
+        body[12] = 3;
+        return Peer::Reply{{Peer::MakeFrame(MSGPLAYERLIST, body)}};
+    };
+    const struct {
+        const char* fault;
+        int id;
+        Peer::Override script;
+    } cases[] = {
+        {"a stalled entry", MSGGSCLIENTENTER, stall},
+        {"a truncated entry answer", MSGGSCLIENTENTER, truncated},
+        {"a player list whose count lies", MSGGSGETDATA, lyingList},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        boxes.boxes.clear();
+        j.clear();
+        platform.SetOverride(Peer::Server::kGame, c.id, c.script);
+        dlg.ConnectGameSvr(kRoom);
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].code, 3);
+        EXPECT_EQ(boxes.boxes[0].text, "进入房间失败，请检测您的网络");
+        EXPECT_TRUE(
+            PumpUntil([&] { return dlg.Net()->Registry()->GetGameClient(kRoom) == nullptr; }));
+        EXPECT_FALSE(dlg.Rooms().HasRoomPlayers(kRoom));
+        EXPECT_EQ(dlg.Rooms().GetGameDlg(kRoom), nullptr);
+        EXPECT_EQ(CountPrefix(j, "create 1001 "), Count(j, Game("destroyed")));
+        EXPECT_FALSE(theWaitDlg != nullptr && theWaitDlg->isVisible());
+        platform.ClearOverrides();
+    }
+    // An entry that is answered is not told anything, also after the wait.
+    boxes.boxes.clear();
+    j.clear();
+    NetOptions patient;
+    dlg.SetNetOptions(patient);
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    NetTest::PumpFor(std::chrono::milliseconds(600));
+    EXPECT_FALSE(boxes.Has("进入房间失败，请检测您的网络"));
+    EXPECT_NE(dlg.Rooms().GetGameDlg(kRoom), nullptr);
     dlg.OnDestroy();
 }
 

@@ -5,12 +5,16 @@
 #include <climits>
 #include <thread>
 
+#include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/MsgboxPool.h"
+#include "lobby/SkinPath.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "skin/BtnGoup.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
+#include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -77,6 +81,7 @@ TEST_F(LobbyDlgTest, StartsInvisibleWithTheDefaultSkin) {
 }
 
 TEST_F(LobbyDlgTest, AnExistingSetLockIsNotRewritten) {
+    LobbyTest::WriteTestSkin(home, "skin2", false, "");
     const std::string kept = Utf8ToAnsi("[lobby]\r\nrespath=skin2\r\n[user]\r\nusername0=甲\r\n");
     home.Write("set.lock", kept);
     TestLobbyDlg dlg;
@@ -85,6 +90,50 @@ TEST_F(LobbyDlgTest, AnExistingSetLockIsNotRewritten) {
     // A respath without its trailing separator still names the folder.
     EXPECT_EQ(dlg.SkinFolder(), home.File("skin2/"));
     EXPECT_EQ(dlg.SkinName(), "skin2");
+}
+
+// A skin folder that is missing or broken would leave the windows without their pictures and
+// buttons: the lobby takes the built-in skin instead, at start-up and at a skin switch, and
+// leaves set.lock as it is.
+TEST_F(LobbyDlgTest, AMissingOrBrokenSkinFallsBackToTheBuiltInOne) {
+    // A whole skin of its own: the built-in one under another name.
+    std::filesystem::copy(home.File("resource"), home.File("whole"),
+                          std::filesystem::copy_options::recursive);
+    LobbyTest::WriteFlat(home.File("bare/common/logo.png"), 40, 20, LobbyTest::kLogo);
+    home.Write("bare/lobby/config.ini", "[lobby]\r\n");
+    std::filesystem::copy(home.File("resource"), home.File("broken"),
+                          std::filesystem::copy_options::recursive);
+    home.Write("broken/lobby/bkg.png", "\x89PNG\r\n\x1a\n but no picture");
+    const struct {
+        const char* fault;
+        const char* respath;
+        const char* used;  // the skin folder's name
+    } cases[] = {
+        {"a respath naming no folder", "gone\\", "resource"},
+        {"a folder without lobby\\bkg.png", "bare\\", "resource"},
+        {"a bkg.png that does not load", "broken\\", "resource"},
+        {"a whole skin", "whole\\", "whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        // What start-up (InitPaths) and a skin switch (ApplySkin) take.
+        EXPECT_EQ(UsableSkinFolder(home.Path(), c.respath), home.File(std::string(c.used) + "/"));
+    }
+    // At start-up and at a switch the windows keep their pictures, set.lock as it is.
+    home.Write("set.lock", "[lobby]\r\nrespath=gone\\\r\n");
+    TestLobbyDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    EXPECT_EQ(dlg.SkinFolder(), home.File("resource/"));
+    EXPECT_EQ(dlg.SkinName(), "resource");
+    ASSERT_NE(dlg.LoginDlg(), nullptr);
+    EXPECT_FALSE(dlg.LoginDlg()->Buttons()->GetButtonRect(CLoginDlg::kLoginBtn).IsEmpty());
+    home.Write("set.lock", "[lobby]\r\nrespath=broken\\\r\n");
+    dlg.ApplySkin();
+    EXPECT_EQ(dlg.SkinFolder(), home.File("resource/"));
+    EXPECT_EQ(dlg.SkinName(), "resource");
+    EXPECT_EQ(home.Read("set.lock"), "[lobby]\r\nrespath=broken\\\r\n");
+    EXPECT_FALSE(dlg.LoginDlg()->Buttons()->GetButtonRect(CLoginDlg::kLoginBtn).IsEmpty());
+    dlg.OnDestroy();
 }
 
 TEST_F(LobbyDlgTest, AWaitingSkinPackageIsAppliedInsteadOfTheLogin) {
@@ -312,7 +361,7 @@ TEST_F(LobbyDlgTest, MessageBoxesNeverReplaceAVisibleQuestion) {
     EXPECT_EQ(second->Context().extra, "x");
 
     // An answer hides its box and reaches the main window with the context.
-    first->OnBtnClick(CMsgbox::kOk);
+    Testing::Click(first, first->Buttons()->GetButtonRect(CMsgbox::kOk).ToQRect().center());
     EXPECT_FALSE(first->isVisible());
     ASSERT_EQ(dlg.Count(WM_LOBBY_MSGBOXRESULT), 1);
     // The next question takes the hidden box; the pool does not grow.

@@ -31,11 +31,14 @@ struct RecordedBox {
     std::string extra;
 };
 
+// Records every question; with a forward target (the main window's own boxes) it shows them
+// there too, so that a test reads what was asked and the player answers it on the screen.
 class MsgBoxRecorder : public IMsgBoxTarget {
   public:
     void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
                     const std::string& extra) override {
         boxes.push_back({code, face, buttons, text, param, extra});
+        if (forward != nullptr) forward->ShowMsgBox(code, face, buttons, text, param, extra);
     }
     bool Has(const std::string& text) const {
         for (const RecordedBox& box : boxes) {
@@ -44,6 +47,7 @@ class MsgBoxRecorder : public IMsgBoxTarget {
         return false;
     }
     std::vector<RecordedBox> boxes;
+    IMsgBoxTarget* forward = nullptr;
 };
 
 struct RecordedMessage {

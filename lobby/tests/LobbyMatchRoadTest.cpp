@@ -1,6 +1,7 @@
 // A match item of the local platform opened on the room page: its matches listed, the banner
 // fetched from the configuration host by the download thread and shown, and sign-up and
-// withdrawal from the page's big button against the sign-up server.
+// withdrawal from the page's big button against the sign-up server; the clicks come through
+// the window system, on the main screen shown.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -23,8 +24,8 @@
 #include "service/OutMatchDlg.h"
 #include "skin/PicWnd.h"
 #include "skin/WaitDlg.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/HttpHost.h"
+#include "testing/WindowSystem.h"
 #include "testing/Wire.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
@@ -55,6 +56,9 @@ class LobbyMatchRoad : public LobbyTest::PlatformLobbyTest {
         dlg.SetMsgBoxTarget(&boxes);
         ASSERT_NO_FATAL_FAILURE(LogInTester(dlg));
         dlg.ConnectSignUpSvr();
+        // The main screen as the player sees it after the login.
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         ASSERT_TRUE(PumpUntil([&] {
             auto client = dlg.Net()->Registry()->GetSignUpClient();
             return client && client->IsConnected();
@@ -77,9 +81,8 @@ class LobbyMatchRoad : public LobbyTest::PlatformLobbyTest {
     }
     static void ClickButton(CMatchListWnd* page, int id) {
         const QPoint at = page->Buttons()->GetButtonRect(id).ToQRect().center();
-        SkinTest::Move(page, at);
-        SkinTest::Press(page, at);
-        SkinTest::Release(page, at);
+        Testing::MoveTo(page, at);
+        Testing::Click(page, at);
     }
 };
 
@@ -105,12 +108,13 @@ TEST_F(LobbyMatchRoad, AMatchItemListsItsMatchesWithItsBannerAndSignsUpOnce) {
     EXPECT_EQ(BannerRequests(), 1u);
     EXPECT_TRUE(std::filesystem::exists(home.File("resource/match/7.png")));
     const Rect frame = page->Layout().bannerFrame;
-    EXPECT_EQ(page->grab().toImage().pixelColor(frame.left + 10, frame.top + 10),
+    EXPECT_EQ(Testing::ScreenImage(page).pixelColor(frame.left + 10, frame.top + 10),
               QColor(200, 40, 160));
 
     // A quick double click on sign-up sends one request.
-    ClickButton(page, MATCHBTN_SIGN);
-    ClickButton(page, MATCHBTN_SIGN);
+    const QPoint sign = page->Buttons()->GetButtonRect(MATCHBTN_SIGN).ToQRect().center();
+    Testing::MoveTo(page, sign);
+    Testing::DoubleClick(page, sign);
     ASSERT_TRUE(WaitBox("报名成功"));
     std::vector<Peer::JournalEntry> sent = SignUpRequests();
     ASSERT_EQ(sent.size(), 1u);
@@ -197,25 +201,27 @@ TEST_F(LobbyMatchRoad, AStartedMatchShowsItsStepsAndIsLeftThroughTheLeaveBox) {
     CMatchWnd* panel = game.ChatPane()->MatchPanel();
     ASSERT_NE(panel, nullptr);
 
-    // The game server's step fills the panel.
+    // The game server's step fills the panel. The world sends a step of its own on entering:
+    // that one comes first, and this one's title differs from it.
+    ASSERT_TRUE(PumpUntil([&] { return !panel->ItemAt(CMatchWnd::kTitle).text.empty(); }));
     const MatchStepInfo step{
-        .value1 = 1, .value2 = 0, .texts = {"预赛", "第一局", "", "剩余 9 人", ""}};
+        .value1 = 1, .value2 = 0, .texts = {"复赛", "第一局", "", "剩余 9 人", ""}};
     platform.Send(Peer::Server::kGame, gameConn,
                   Peer::MakeFrame(MSGMATCHSTEP,
                                   NetTest::ToString(NetTest::Encode(WriteMatchStepInfo, step))));
-    // The world's own step for the room has the same title: wait for this one's first line.
-    ASSERT_TRUE(PumpUntil([&] { return panel->ItemAt(CMatchWnd::kLine1).text == "第一局"; }));
-    EXPECT_EQ(panel->ItemAt(CMatchWnd::kTitle).text, "预赛");
+    ASSERT_TRUE(PumpUntil([&] { return panel->ItemAt(CMatchWnd::kTitle).text == "复赛"; }));
+    EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine1).text, "第一局");
     EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine2).text, "");
     EXPECT_EQ(panel->ItemAt(CMatchWnd::kLine3).text, "剩余 9 人");
 
     // Closing the window asks first; OK withdraws (signed up, sign-up open) and closes.
-    game.OnBtnClick(CGameDlg::kCloseButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
+    Testing::Click(&game, game.Buttons()->GetButtonRect(CGameDlg::kCloseButton).ToQRect().center());
     COutMatchDlg* leave = game.OutMatchDlg();
     ASSERT_NE(leave, nullptr);
     ASSERT_TRUE(leave->isVisible());
     boxes.boxes.clear();
-    leave->OnBtnClick(COutMatchDlg::kOkBtn);
+    Testing::Click(leave, leave->Buttons()->GetButtonRect(COutMatchDlg::kOkBtn).ToQRect().center());
     ASSERT_TRUE(WaitBox("退赛成功"));
     ASSERT_TRUE(PumpUntil([&] { return dlg.GetGameDlg(kMatch) == nullptr; }));
     const std::vector<Peer::JournalEntry> sent = SignUpRequests();

@@ -128,10 +128,12 @@ TEST_F(LobbyNet, ServerLoginsAreDueWhenTheirLinksComeUp) {
 }
 
 // A lost lobby or sign-up link: nothing is shown while its 5 reconnects run; after the last has
-// failed, its box, and the registry forgets the client.
+// failed, its box, and the registry forgets the client. The server closes the link, or breaks
+// it with a frame of body length -1.
 struct LostLink {
     int kind;
     const char* box;
+    bool badFrame = false;
 };
 
 class LostServerLink : public LobbyNet, public ::testing::WithParamInterface<LostLink> {};
@@ -148,7 +150,12 @@ TEST_P(LostServerLink, ShowsNothingDuringItsRetriesAndItsBoxAfterTheLast) {
     ASSERT_TRUE(client);
     harness->events.clear();
     peer.StopListening();
-    peer.Close(0);
+    if (p.badFrame) {
+        // Body length -1, type 11001, no parameters.
+        peer.Send(0, std::string("\xFF\xFF\xF9\x2A", 4) + std::string(16, '\0'));
+    } else {
+        peer.Close(0);
+    }
     const std::string kind = std::to_string(p.kind);
     ASSERT_TRUE(PumpUntil([&] {
         return !harness->states.empty() && harness->states.back() == kind + " down again";
@@ -178,7 +185,10 @@ TEST_P(LostServerLink, ShowsNothingDuringItsRetriesAndItsBoxAfterTheLast) {
 INSTANTIATE_TEST_SUITE_P(
     LobbyNet, LostServerLink,
     ::testing::Values(LostLink{kLobbyClient, "box 3,0,1 失去连接，请检测您的网络"},
-                      LostLink{kSignUpClient, "box 3,0,1 与报名服务失去连接\n请检测您的网络！"}));
+                      LostLink{kSignUpClient, "box 3,0,1 与报名服务失去连接\n请检测您的网络！"},
+                      LostLink{kLobbyClient, "box 3,0,1 失去连接，请检测您的网络", true},
+                      LostLink{kSignUpClient, "box 3,0,1 与报名服务失去连接\n请检测您的网络！",
+                               true}));
 
 TEST_F(LobbyNet, ALostLobbyLinkThatComesBackLogsInAgainOnTheSameClient) {
     auto lobby = UpLobby();

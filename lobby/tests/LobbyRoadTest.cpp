@@ -1,6 +1,7 @@
 // The player's road end to end: the local platform as a process of its own, the lobby through
-// the entry its main calls, typed into and clicked offscreen, each step checked in the
-// platform's journal and in the windows.
+// the entry its main calls, typed into and clicked offscreen through the window system, as the
+// player's input arrives, each step checked in the platform's journal, in the windows and on
+// the screen.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/tests/RoadFixture.h"
+#include "room/BtnDlg.h"
 #include "room/ClassShowWnd.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
@@ -24,6 +26,7 @@
 #include "room/TableWnd.h"
 #include "skin/RichEditCtrlEx.h"
 #include "testing/TempDir.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/Journal.h"
 
 namespace {
@@ -63,6 +66,7 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
             EXPECT_EQ(served, (std::vector<std::string>{"/config.ini", "/svr.ini", "/gamelist.lua",
                                                         "/Update//versioncombine.zip", "/shop.lua",
                                                         "/task.lua"}));
+            boxes.forward = &dlg.MsgBoxes();
             dlg.SetMsgBoxTarget(&boxes);
 
             // Login: the three servers in turn, the whole record asked for, the player shown.
@@ -88,13 +92,13 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
             const auto cls = std::find_if(classes.begin(), classes.end(),
                                           [](const ClassBox& b) { return b.classId == 1; });
             ASSERT_NE(cls, classes.end());
-            QTest::mouseClick(page->ClassPage(), Qt::LeftButton, {}, Centre(cls->rect));
+            Testing::Click(page->ClassPage(), Centre(cls->rect));
             ASSERT_TRUE(WaitFor([&] { return page->CurrentPage() == CRoomWnd::kRoomListPage; }));
             const auto& rooms = page->RoomListPage()->Boxes();
             const auto room = std::find_if(rooms.begin(), rooms.end(),
                                            [](const RoomBox& b) { return b.roomId == kRoom; });
             ASSERT_NE(room, rooms.end());
-            QTest::mouseClick(page->RoomListPage(), Qt::LeftButton, {}, Centre(room->rect));
+            Testing::Click(page->RoomListPage(), Centre(room->rect));
             const long enter = platform.Heard("game", 13010, record);
             ASSERT_GE(enter, 0);
             const long players = platform.Heard(
@@ -125,11 +129,12 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
             EXPECT_EQ(bot.nickname, "机器人甲");
             EXPECT_FALSE(free.occupied);
             ASSERT_FALSE(free.chairRect.ToQRect().isEmpty());
-            const QImage drawn = field->grab().toImage();
+            const QImage drawn = Testing::ScreenImage(field);
             EXPECT_NE(drawn.copy(bot.chairRect.ToQRect()), drawn.copy(free.chairRect.ToQRect()));
 
             // The free chair: the seat change, the game window and the module told.
-            QTest::mouseClick(field, Qt::LeftButton, {}, Centre(free.chairRect));
+            Testing::MoveTo(field, Centre(free.chairRect));
+            Testing::Click(field, Centre(free.chairRect));
             const long seat = platform.Heard("game", 13080, enter);
             ASSERT_GE(seat, 0) << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
             ASSERT_TRUE(WaitFor([&] { return dlg.Rooms().GetGameDlg(kRoom) != nullptr; }));
@@ -146,7 +151,8 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
             auto* ready = game.findChild<QPushButton*>("testgame.ready");
             ASSERT_NE(ready, nullptr);
             EXPECT_EQ(ready->text(), "准备");
-            QTest::mouseClick(ready, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
+            Testing::Click(ready);
             ASSERT_GE(platform.Heard("game", 13090, seat), 0);
             EXPECT_TRUE(WaitFor([&] { return ModuleHeard(room1001 + "OnGameMsg "); }));
             const auto calls = ModuleCalls();
@@ -155,12 +161,15 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
                        c.find(" chat ") != std::string::npos;
             }));
 
-            // A chat line: typed in the input line, sent as 60, echoed back into the pane.
-            game.OnOK();
+            // A chat line: the strip's chat button opens the input line; typed there, sent as
+            // 60, echoed back into the pane.
+            ASSERT_NE(game.Strip(), nullptr);
+            Testing::Click(game.Strip(),
+                           Centre(game.Strip()->Buttons()->GetButtonRect(CBtnDlg::kSay)));
             ASSERT_NE(game.InputLine(), nullptr);
             ASSERT_TRUE(WaitFor([&] { return game.InputLine()->isVisible(); }));
-            QTest::keyClicks(game.InputLine()->Edit(), "hello table");
-            QTest::keyClick(game.InputLine()->Edit(), Qt::Key_Return);
+            RoadTest::TypeInto(game.InputLine()->Edit(), "hello table");
+            Testing::Key(game.InputLine()->Edit(), Qt::Key_Return);
             const long chat = platform.Heard("game", 60, seat);
             ASSERT_GE(chat, 0);
             EXPECT_EQ(platform.Entry(chat).Field("text"), "hello table");
@@ -170,9 +179,14 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
                 return game.ChatPane()->ChatView()->toPlainText().contains("hello table");
             }));
 
-            // Leaving: the room's link closes and the window goes.
-            Platform::PostMsg(&dlg, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(kRoom),
-                              static_cast<LPARAM>(3));
+            // Leaving by the table view's back button, while playing: its question answered
+            // with OK; the room's link closes and the window goes.
+            CTableWnd* tables = dlg.TableView();
+            Testing::Click(tables,
+                           Centre(tables->Buttons()->GetButtonRect(CTableWnd::kBackButton)));
+            ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
+            EXPECT_EQ(boxes.boxes.back().code, 11);
+            ASSERT_NO_FATAL_FAILURE(RoadTest::AnswerBox(dlg, boxes.boxes.back().text));
             EXPECT_GE(platform.Heard(
                           [&](const Peer::JournalEntry& e) {
                               return e.server == "game" && e.conn == platform.Entry(enter).conn &&
@@ -181,7 +195,8 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
                           enter),
                       0);
             EXPECT_TRUE(WaitFor([&] { return dlg.Rooms().GetGameDlg(kRoom) == nullptr; }));
-            EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+            ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.front().text;
+            EXPECT_EQ(boxes.boxes[0].code, 11);
         });
         EXPECT_TRUE(systemBoxes.empty());
     });
@@ -191,6 +206,7 @@ TEST_F(LobbyRoad, AWrongPasswordIsToldAndTheLoginWindowStays) {
     InOwnProcess([&] {
         ASSERT_TRUE(platform.Start(home.Path()));
         RunLobby([&](CLobbyDlg& dlg) {
+            boxes.forward = &dlg.MsgBoxes();
             dlg.SetMsgBoxTarget(&boxes);
             TypeAndLogIn(dlg, "tester", "654321");
             const long auth = platform.Heard("auth", 10001);
@@ -199,6 +215,13 @@ TEST_F(LobbyRoad, AWrongPasswordIsToldAndTheLoginWindowStays) {
             ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
             EXPECT_EQ(boxes.boxes[0].text, "您输入的密码有误，请重新输入");
             EXPECT_TRUE(dlg.LoginDlg()->isVisible());
+            // The box shows over the login window, and OK dismisses it.
+            CMsgbox* box = RoadTest::ShownBox(dlg, boxes.boxes[0].text);
+            ASSERT_NE(box, nullptr);
+            const QPoint off =
+                box->frameGeometry().center() - dlg.LoginDlg()->frameGeometry().center();
+            EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
+            ASSERT_NO_FATAL_FAILURE(RoadTest::AnswerBox(dlg, boxes.boxes[0].text));
             EXPECT_EQ(platform.IndexOf(Peer::Received("lobby", 11001)), -1);
         });
     });
@@ -225,13 +248,18 @@ TEST_F(LobbyRoad, AGameMissingFromTheCatalogueCannotBeEntered) {
             TypeAndLogIn(dlg, "tester", "123456");
             ASSERT_TRUE(WaitFor([&] { return dlg.Text(CLobbyDlg::kGoldText).text == "52000"; }));
             CRoomWnd* page = dlg.RoomWnd();
-            Platform::PostMsg(page, WM_SHOWROOMLIST, 1, 0);
+            const auto& classes = page->ClassPage()->Boxes();
+            ASSERT_TRUE(WaitFor([&] { return !page->ClassPage()->Boxes().empty(); }));
+            const auto cls = std::find_if(classes.begin(), classes.end(),
+                                          [](const ClassBox& b) { return b.classId == 1; });
+            ASSERT_NE(cls, classes.end());
+            Testing::Click(page->ClassPage(), Centre(cls->rect));
             ASSERT_TRUE(WaitFor([&] { return page->CurrentPage() == CRoomWnd::kRoomListPage; }));
             const auto& rooms = page->RoomListPage()->Boxes();
             const auto room = std::find_if(rooms.begin(), rooms.end(),
                                            [](const RoomBox& b) { return b.roomId == kRoom; });
             ASSERT_NE(room, rooms.end());
-            QTest::mouseClick(page->RoomListPage(), Qt::LeftButton, {}, Centre(room->rect));
+            Testing::Click(page->RoomListPage(), Centre(room->rect));
             ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
             EXPECT_EQ(boxes.boxes[0].text, "无法连接更新服务器");
             EXPECT_EQ(platform.IndexOf(Peer::Received("game", 13010)), -1);

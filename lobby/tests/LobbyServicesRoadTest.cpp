@@ -1,7 +1,8 @@
 // The services' road end to end: the local platform as a process of its own, the lobby through
 // the entry its main calls, offscreen; mail, shop and bag, gift bag, allowance, card and the
 // recharge page, tasks and the lucky wheel, each step checked in the platform's journal and in
-// the windows.
+// the windows; the player's clicks, keys and answers to the boxes come through the window
+// system.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -22,20 +23,21 @@
 #include "service/ShopDlg.h"
 #include "service/TaskDlg.h"
 #include "service/TaskListWnd.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/Journal.h"
 
 namespace {
 
+using RoadTest::AnswerBox;
 using RoadTest::RunLobby;
 using RoadTest::TypeAndLogIn;
+using RoadTest::TypeInto;
 using RoadTest::WaitFor;
 using ServicesRoad = RoadTest::LobbyRoad;
 
 void Click(QWidget* window, QPoint at) {
-    SkinTest::Move(window, at);
-    SkinTest::Press(window, at);
-    SkinTest::Release(window, at);
+    Testing::MoveTo(window, at);
+    Testing::Click(window, at);
 }
 void ClickButton(QWidget* window, IBtnGroup* buttons, int id) {
     ASSERT_FALSE(buttons->GetButtonRect(id).ToQRect().isEmpty()) << id;
@@ -52,10 +54,17 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
     InOwnProcess([&] {
         ASSERT_TRUE(platform.Start(home.Path()));
         RunLobby([&](CLobbyDlg& dlg) {
+            boxes.forward = &dlg.MsgBoxes();
             dlg.SetMsgBoxTarget(&boxes);
             auto lastBox = [&] { return boxes.boxes.empty() ? "" : boxes.boxes.back().text; };
+            // The box said it, and the player dismisses it with OK.
             auto boxSaid = [&](const std::string& text) {
-                return WaitFor([&] { return lastBox() == text; });
+                if (!WaitFor([&] { return lastBox() == text; })) {
+                    ADD_FAILURE() << "the last box said: " << lastBox();
+                    return false;
+                }
+                AnswerBox(dlg, text);
+                return !::testing::Test::HasFailure();
             };
             TypeAndLogIn(dlg, "tester", "123456");
             const long login = platform.Heard("lobby", 11001);
@@ -102,7 +111,8 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             CBuyDlg* buy = shop->BuyDlg();
             ASSERT_TRUE(WaitFor([&] { return buy->isVisible(); }));
             Click(buy, CBuyDlg::kPasswordRect.ToQRect().center());
-            QTest::keyClicks(buy->PasswordEdit(), "888888");
+            ASSERT_TRUE(buy->PasswordEdit()->isVisible());
+            TypeInto(buy->PasswordEdit(), "888888");
             ClickButton(buy, buy->Buttons(), CBuyDlg::kOkBtn);
             const long bought = platform.Heard("lobby", 110, login);
             ASSERT_GE(bought, 0);
@@ -127,15 +137,14 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             std::string wrong = low->ShownCode();
             ASSERT_FALSE(wrong.empty());
             wrong[0] = wrong[0] == '1' ? '2' : '1';
-            QTest::keyClicks(low->CodeEdit(), QString::fromStdString(wrong));
+            TypeInto(low->CodeEdit(), QString::fromStdString(wrong));
             ClickButton(low, low->Buttons(), CGetLowDlg::kClaimBtn);
             EXPECT_TRUE(boxSaid("验证码错误，请重新输入！"));
             for (int claim = 1; claim <= 2; ++claim) {
                 SCOPED_TRACE(claim);
                 if (!low->isVisible()) ClickButton(&dlg, dlg.ButtonGroup(), 1022);
                 ASSERT_TRUE(WaitFor([&] { return low->isVisible(); }));
-                low->CodeEdit()->clear();
-                QTest::keyClicks(low->CodeEdit(), QString::fromStdString(low->ShownCode()));
+                TypeInto(low->CodeEdit(), QString::fromStdString(low->ShownCode()));
                 ClickButton(low, low->Buttons(), CGetLowDlg::kClaimBtn);
                 EXPECT_TRUE(
                     boxSaid(claim == 1 ? "第1次成功3000金币" : "每天领取低保次数不能超过1次"));
@@ -151,8 +160,8 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             CRechargeDlg* card = dlg.RechargeDlg();
             ClickButton(&dlg, dlg.ButtonGroup(), 1023);
             ASSERT_TRUE(WaitFor([&] { return card->isVisible(); }));
-            QTest::keyClicks(card->PasswordEdit(), "card2024");
-            QTest::keyClicks(card->CodeEdit(), QString::fromStdString(card->ShownCode()));
+            TypeInto(card->PasswordEdit(), "card2024");
+            TypeInto(card->CodeEdit(), QString::fromStdString(card->ShownCode()));
             ClickButton(card, card->Buttons(), CRechargeDlg::kOkBtn);
             EXPECT_TRUE(boxSaid("充值成功"));
             EXPECT_GE(platform.Heard("lobby", 11120, login), 0);
@@ -165,7 +174,7 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             EXPECT_EQ(platform.Entry(page).Field("query"), "username=tester&userid=10001");
 
             // Tasks: the tabs' badges; accepting the open one, claiming the claimable one.
-            dlg.ShowTaskDlg();
+            ClickButton(&dlg, dlg.ButtonGroup(), 1021);
             CTaskDlg* task = dlg.TaskDlg();
             ASSERT_NE(task, nullptr);
             ASSERT_TRUE(task->isVisible());
@@ -173,11 +182,20 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabWait), 1);
             EXPECT_EQ(task->Buttons()->GetButtonNumber(CTaskDlg::kTabFinish), 2);
             CTaskListWnd* list = task->TaskList();
+            // A row below the list's bottom is scrolled to with the wheel first, as the player
+            // must.
             auto clickRow = [&](int id) {
                 ASSERT_EQ(list->Rows().count(id), 1u) << id;
                 const Rect r = list->Rows().at(id).buttonRect;
-                Click(list, QPoint((r.left + r.right) / 2,
-                                   (r.top + r.bottom) / 2 - list->ScrollOffset()));
+                auto at = [&] {
+                    return QPoint((r.left + r.right) / 2,
+                                  (r.top + r.bottom) / 2 - list->ScrollOffset());
+                };
+                for (int notch = 0; notch < 20 && !list->rect().contains(at()); ++notch) {
+                    Testing::Wheel(list, list->rect().center(), at().y() < 0 ? 1 : -1);
+                }
+                ASSERT_TRUE(list->rect().contains(at())) << id;
+                Click(list, at());
             };
             clickRow(302);
             const long accepted = platform.Heard(Heard("lobby", 120, "value4", "302"), login);
@@ -190,7 +208,7 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
 
             // The wheel: a spin takes a ticket, and the pointer rests on the prize (3 at 90
             // degrees) once its timer has been stepped through the spin.
-            dlg.ShowBigWheelDlg();
+            ClickButton(&dlg, dlg.ButtonGroup(), 1026);
             CBigWheelDlg* wheel = dlg.BigWheelDlg();
             ASSERT_NE(wheel, nullptr);
             ASSERT_TRUE(wheel->isVisible());

@@ -81,7 +81,7 @@ TEST(LobbyStart, DownloadsChoosesALineAndReadsTheCataloguesOfTheLocalPlatform) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(seen.title, "Velmora游戏大厅 1.0.3");
     EXPECT_EQ(seen.base, ready->Field("config"));
-    EXPECT_EQ(seen.rooms, (std::vector<int32_t>{1001, 1002, 7}));
+    EXPECT_EQ(seen.rooms, (std::vector<int32_t>{1001, 1002, 8, 7}));
     EXPECT_TRUE(seen.classPicture);
     EXPECT_EQ(seen.goods, "小喇叭");
     EXPECT_EQ(seen.tasks, 4u);

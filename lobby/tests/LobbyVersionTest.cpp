@@ -11,6 +11,8 @@
 
 #include "ipc/PipePath.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "testing/HttpHost.h"
+#include "testing/TempDir.h"
 #include "update/RefreshkitProxy.h"
 #include "update/UpdateDlg.h"
 #include "updater/Core/VersionsFile.h"
@@ -89,6 +91,44 @@ TEST_F(LobbyVersionTest, APendingPackageHandsOverToTheInstallingCopy) {
     EXPECT_EQ(StandInLog().rfind("start Moltwing -install\n", 0), 0u) << StandInLog();
     dlg.OnDestroy();
     ::unsetenv("UPDATER_STANDIN_SOCKET");
+}
+
+// A game list that was not read names no version: the lobby is not out of date for it, whether
+// the configuration host failed (a 404 on config.ini) or the list is missing or did not run.
+TEST_F(LobbyVersionTest, AGameListThatWasNotReadNeverForcesTheUpdate) {
+    testdir::TempDir hostRoot;
+    Testing::CHttpHost host(hostRoot.path());
+    ASSERT_TRUE(host.Start());
+    host.SetDefaultBehaviour({.status = 404});
+    const struct {
+        const char* fault;
+        const char* gameList;  // null: no file
+        bool outOfDate;
+    } cases[] = {
+        {"no game list", nullptr, false},
+        {"a list that does not run", "version = \"2.0\"\nclassnum = = 1\n", false},
+        {"a list without a version", "classnum = 0\n", false},
+        {"a list with another version", "version = \"2.0\"\nclassnum = 0\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        // The configuration host answers 404 to everything, so the local files are what there is.
+        home.Write("config.ini", "[config]\r\ndownlink=" + host.Url("/") + "\r\n");
+        SetInstalledVersion("1.0");
+        std::error_code ec;
+        std::filesystem::remove(home.File("gamelist.lua"), ec);
+        if (c.gameList != nullptr) home.Write("gamelist.lua", c.gameList);
+        TestLobbyDlg dlg;
+        testing::internal::CaptureStdout();  // the Lua reader's error line
+        ASSERT_TRUE(dlg.OnInitDialog());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(systemBoxes, std::vector<std::string>{"下载配置失败，请检测您的网络"});
+        systemBoxes.clear();
+        ASSERT_NE(dlg.UpdateDlg(), nullptr);
+        EXPECT_EQ(dlg.UpdateDlg()->isVisible(), c.outOfDate);
+        EXPECT_EQ(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_SHOWADVERT), !c.outOfDate);
+        dlg.OnDestroy();
+    }
 }
 
 }  // namespace

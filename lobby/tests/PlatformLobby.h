@@ -27,7 +27,12 @@ class AuthOnlyLobbyDlg : public TestLobbyDlg {
         Self().userNumber = r.userNumber;
         std::memcpy(Self().token.data(), r.token, 16);
         loggedIn = r.result == 0;
-        if (wholeLogin) CLobbyDlg::OnMSGAUTHLOGINRE(r);
+        if (wholeLogin) {
+            CLobbyDlg::OnMSGAUTHLOGINRE(r);
+        } else {
+            // The login this window stops at is answered: nothing waits for the lobby server.
+            Timers().KillTimer(IDT_LOBBY_LOGINWAIT);
+        }
     }
     bool loggedIn = false;
     bool wholeLogin = false;  // with the main window's own handling

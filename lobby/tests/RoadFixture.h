@@ -1,12 +1,13 @@
 // The fixture of the lobby's roads end to end: the local platform as a process of its own with
 // its journal, the lobby run through the entry its main calls, each road in a child process of
-// its own, and the typed login.
+// its own, the typed login, and the boxes the player answers, all through the window system.
 #pragma once
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -24,10 +25,13 @@
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyNet.h"
+#include "lobby/MsgboxPool.h"
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ProgramDir.h"
+#include "skin/Msgbox.h"
 #include "testing/TempDir.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/Journal.h"
 
 namespace RoadTest {
@@ -122,6 +126,8 @@ inline void RunLobby(const std::function<void(CLobbyDlg&)>& drive) {
 
 inline QPoint Centre(const Rect& r) { return r.ToQRect().center(); }
 
+inline void TypeInto(QLineEdit* edit, const QString& text) { Testing::ReplaceText(edit, text); }
+
 inline void TypeAndLogIn(CLobbyDlg& dlg, const char* account, const char* password) {
     // The login needs the authentication link up.
     ASSERT_TRUE(WaitFor([&] {
@@ -129,12 +135,31 @@ inline void TypeAndLogIn(CLobbyDlg& dlg, const char* account, const char* passwo
         return auth && auth->IsConnected();
     }));
     CLoginDlg& login = *dlg.LoginDlg();
-    login.AccountEdit()->clear();
-    login.PasswordEdit()->clear();
-    QTest::keyClicks(login.AccountEdit(), QString::fromUtf8(account));
-    QTest::keyClicks(login.PasswordEdit(), QString::fromUtf8(password));
-    QTest::mouseClick(&login, Qt::LeftButton, {},
-                      Centre(login.Buttons()->GetButtonRect(CLoginDlg::kLoginBtn)));
+    TypeInto(login.AccountEdit(), QString::fromUtf8(account));
+    TypeInto(login.PasswordEdit(), QString::fromUtf8(password));
+    ASSERT_EQ(login.AccountEdit()->text(), QString::fromUtf8(account));
+    Testing::Click(&login, Centre(login.Buttons()->GetButtonRect(CLoginDlg::kLoginBtn)));
+}
+
+// The main window's shown box that asks text; null after a bounded wait.
+inline CMsgbox* ShownBox(CLobbyDlg& dlg, const std::string& text) {
+    CMsgbox* found = nullptr;
+    WaitFor([&] {
+        for (int i = 0; i < dlg.MsgBoxes().Count(); ++i) {
+            CMsgbox* box = dlg.MsgBoxes().Box(i);
+            if (box->isVisible() && box->Text() == text) found = box;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+// The player answers the shown box that asks text with one of its buttons.
+inline void AnswerBox(CLobbyDlg& dlg, const std::string& text, int button = CMsgbox::kOk) {
+    CMsgbox* box = ShownBox(dlg, text);
+    ASSERT_NE(box, nullptr) << "no box shows " << text;
+    Testing::Click(box, Centre(box->Buttons()->GetButtonRect(button)));
+    EXPECT_FALSE(box->isVisible()) << text;
 }
 
 class LobbyRoad : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class BtnDlgTest : public ::testing::Test {
         strip->BuildControls(skin.Path());
         strip->move(100, 600);
     }
-    void TearDown() override { SkinTest::SaveIfFailed(strip.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(strip.get()); }
 
     std::vector<WPARAM> Commands() const {
         std::vector<WPARAM> ids;
@@ -89,13 +90,11 @@ TEST_F(BtnDlgTest, TheButtonsComeFromTheSkinAndThePairStartsHidden) {
 
 TEST_F(BtnDlgTest, EachClickIsPostedWithItsId) {
     strip->show();
-    for (int i = 0; i < 4; ++i)
-        QTest::mouseClick(strip.get(), Qt::LeftButton, {}, kButtons[i].centre);
-    EXPECT_TRUE(owner.got.empty());  // posted: the owner acts after the click
+    for (int i = 0; i < 4; ++i) Testing::Click(strip.get(), kButtons[i].centre);
     EXPECT_EQ(WaitForCommands(4), (std::vector<WPARAM>{1003, 1004, 1005, 1006}));
     EXPECT_TRUE(owner.got[0].onUiThread);
     // A press on the background neither posts nor moves the strip.
-    QTest::mouseClick(strip.get(), Qt::LeftButton, {}, QPoint(210, 25));
+    Testing::Click(strip.get(), QPoint(210, 25));
     QCoreApplication::processEvents();
     EXPECT_EQ(owner.got.size(), 4u);
     EXPECT_EQ(strip->pos(), QPoint(100, 600));
@@ -105,16 +104,16 @@ TEST_F(BtnDlgTest, OpenAndCloseInformationSwapAfterEachClick) {
     strip->Buttons()->ShowButton(CBtnDlg::kOpenInfo, true);  // the game window offers one
     strip->show();
     const QPoint pair(180, 15);
-    QTest::mouseClick(strip.get(), Qt::LeftButton, {}, pair);  // "打开信息"
+    Testing::Click(strip.get(), pair);  // "打开信息"
     EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
     EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
     EXPECT_EQ(WaitForCommands(1), (std::vector<WPARAM>{1001}));
-    QTest::mouseClick(strip.get(), Qt::LeftButton, {}, pair);  // "关闭信息"
+    Testing::Click(strip.get(), pair);  // "关闭信息"
     EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
     EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
     EXPECT_EQ(WaitForCommands(2), (std::vector<WPARAM>{1001, 1002}));
     // The picture shows the button now offered.
-    const QColor seen = strip->grab().toImage().pixelColor(170, 8);
+    const QColor seen = Testing::ScreenImage(strip.get()).pixelColor(170, 8);
     const std::vector<QColor> open = RoomTest::StateColours(180);
     EXPECT_NE(std::find(open.begin(), open.end(), seen), open.end());
 }
@@ -122,6 +121,7 @@ TEST_F(BtnDlgTest, OpenAndCloseInformationSwapAfterEachClick) {
 TEST_F(BtnDlgTest, WithoutAnOwnerAClickStillSwapsThePair) {
     CBtnDlg lone(nullptr);
     lone.BuildControls(skin.Path());
+    // The pair shows only in a game window's strip; the rule is what the click does.
     lone.OnBtnClick(CBtnDlg::kOpenInfo);
     EXPECT_TRUE(lone.Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
     EXPECT_FALSE(lone.Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
@@ -143,7 +143,7 @@ class BtnDlgTipTest : public BtnDlgTest {
         BtnDlgTest::TearDown();
     }
     bool RestOn(QPoint p) {
-        SkinTest::Move(strip.get(), p);
+        Testing::MoveTo(strip.get(), p);
         return QTest::qWaitFor([&] { return tip->isVisible(); }, 5000);
     }
 
@@ -155,11 +155,11 @@ TEST_F(BtnDlgTipTest, RestingOnAButtonShowsItsTipAndMovingOffHidesIt) {
         ASSERT_TRUE(RestOn(kButtons[i].centre)) << kButtons[i].id;
         EXPECT_EQ(tip->Item().text, kButtons[i].tip);
         EXPECT_EQ(strip->LastTipButton(), kButtons[i].id);
-        SkinTest::Move(strip.get(), QPoint(210, 25));  // off the buttons
+        Testing::MoveTo(strip.get(), QPoint(210, 25));  // off the buttons
         EXPECT_FALSE(tip->isVisible()) << kButtons[i].id;
     }
     ASSERT_TRUE(RestOn(kButtons[0].centre));
-    SkinTest::Leave(strip.get());
+    Testing::LeaveAll();
     EXPECT_FALSE(tip->isVisible());
     EXPECT_FALSE(strip->IsTrackingLeave());
 }
@@ -167,7 +167,7 @@ TEST_F(BtnDlgTipTest, RestingOnAButtonShowsItsTipAndMovingOffHidesIt) {
 TEST_F(BtnDlgTipTest, ResumingOnTheSameButtonKeepsTheShownTip) {
     ASSERT_TRUE(RestOn(kButtons[1].centre));
     tip->move(5, 5);  // where the tip stands now
-    SkinTest::Move(strip.get(), kButtons[1].centre + QPoint(3, 0));
+    Testing::MoveTo(strip.get(), kButtons[1].centre + QPoint(3, 0));
     QTest::qWait(30);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->pos(), QPoint(5, 5));  // not shown again

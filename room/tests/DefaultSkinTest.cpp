@@ -23,7 +23,9 @@
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 #include "util/Font.h"
+#include "util/Image.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -86,8 +88,8 @@ TEST_F(DefaultSkinTest, TheStripTheInputLinesAndThePicker) {
                      IniReadColor("facedlg", "shadowcolor", Ini()),
                      IniReadColor("facedlg", "cellcolor", Ini()),
                      IniReadColor("facedlg", "celloncolor", Ini()));
-    EXPECT_EQ(picker.FaceCount(), 8);
-    for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(picker.FaceCount(), 40);
+    for (int i = 0; i < 40; ++i) {
         EXPECT_NE(picker.FacePicture(i), nullptr) << i;
         EXPECT_EQ(picker.FaceCode(i), "[:" + std::to_string(i) + "]");
     }
@@ -153,6 +155,107 @@ TEST_F(DefaultSkinTest, TheRoomPagesAndTheSettingsDialog) {
     EXPECT_FALSE(dlg.Buttons()->GetButtonSize(CRoomSetDlg::kOk).isEmpty());
     EXPECT_FALSE(dlg.Buttons()->GetButtonSize(CRoomSetDlg::kClose).isEmpty());
     EXPECT_LE(dlg.Buttons()->GetButtonRect(CRoomSetDlg::kClose).right, dlg.width());
+}
+
+// Pixels of area that differ between two pictures of one place.
+int Changed(const QImage& a, const QImage& b, const QRect& area) {
+    int changed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) changed += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return changed;
+}
+
+// Each class box carries its class's name, as a person finds the game by it.
+TEST_F(DefaultSkinTest, TheGameClassBoxesShowTheirNames) {
+    RoomTest::RoomOwnerRecorder roomOwner;
+    CRoomWnd page(&roomOwner);
+    page.BuildControls(lobby + "room\\");
+    std::vector<GameClassInfo> classes;
+    for (const char* pic : {"class1.png", "class2.png"}) {
+        GameClassInfo cls;
+        cls.id = static_cast<int32_t>(classes.size() + 1);
+        cls.pic = pic;
+        cls.image = LoadSkinImage(lobby + "gamepics\\" + pic);
+        ASSERT_NE(cls.image, nullptr) << pic;
+        classes.push_back(cls);
+    }
+    page.ClassPage()->SetItems(classes);
+    page.move(30, 30);
+    page.show();
+    const QImage shot = Testing::ScreenImage(page.ClassPage());
+    for (const auto& box : page.ClassPage()->Boxes()) {
+        // The name: light text across the upper half of the picture, inside its edges.
+        const QRect upper(box.rect.left + 8, box.rect.top + 8, box.rect.right - box.rect.left - 16,
+                          (box.rect.bottom - box.rect.top) / 2 - 8);
+        EXPECT_GT(SkinTest::CountNear(shot, upper, QColor(255, 255, 255), 30), 40) << box.classId;
+    }
+    Testing::SaveScreenIfFailed(&page);
+}
+
+// Hovering a room box marks it and leaves its name, stake, limit and players readable.
+TEST_F(DefaultSkinTest, AHoveredRoomBoxKeepsItsTexts) {
+    RoomTest::RoomOwnerRecorder roomOwner;
+    RoomInfo room;
+    room.roomid = 1001;
+    room.roomname = "新手场";
+    room.roomtype = 2;
+    room.ratio = "100";
+    room.needgold = "1000";
+    room.online = 12;
+    room.total = 300;
+    ASSERT_TRUE(roomOwner.store.AddRoomInfo(room.roomid, room));
+    GameClassInfo cls;
+    cls.id = 1;
+    cls.classname = "休闲游戏";
+    roomOwner.store.SetGameClass(cls, {room.roomid});
+    CRoomWnd page(&roomOwner);
+    page.BuildControls(lobby + "room\\");
+    page.move(30, 30);
+    page.show();
+    page.ShowPage(CRoomWnd::kRoomListPage, roomOwner.GetGameClassInfo(1), RoomInfo());
+    CRoomWndEx* list = page.RoomListPage();
+    ASSERT_EQ(list->Boxes().size(), 1u);
+    const Rect box = list->Boxes()[0].rect;
+    const QRect boxArea(box.left, box.top, box.right - box.left, box.bottom - box.top);
+    // The name and the three lines of labels and values.
+    const QRect texts(box.left + 30, box.top + 30, 186, 88);
+    Testing::LeaveAll();
+    const QImage before = Testing::ScreenImage(list);
+    ASSERT_GT(SkinTest::CountOther(before, texts, before.pixelColor(box.left + 20, box.top + 60)),
+              100);
+    Testing::MoveTo(list, boxArea.center());
+    const QImage hovered = Testing::ScreenImage(list);
+    EXPECT_GT(Changed(before, hovered, boxArea), 100) << "the hover shows";
+    EXPECT_EQ(Changed(before, hovered, texts), 0);
+    Testing::SaveScreenIfFailed(&page);
+}
+
+// All forty cells of both face pickers hold a face.
+TEST_F(DefaultSkinTest, EveryCellOfThePickersHoldsAFace) {
+    const std::string lobbyIni = lobby + "Lobby\\config.ini";
+    struct Case {
+        std::string folder, ini;
+    };
+    for (const Case& c : {Case{game, Ini()}, Case{lobby, lobbyIni}}) {
+        SCOPED_TRACE(c.folder);
+        CFaceDlg picker(&owner);
+        picker.LoadFaces(c.folder, IniReadColor("facedlg", "bkgcolor", c.ini),
+                         IniReadColor("facedlg", "shadowcolor", c.ini),
+                         IniReadColor("facedlg", "cellcolor", c.ini),
+                         IniReadColor("facedlg", "celloncolor", c.ini));
+        picker.move(60, 60);
+        picker.show();
+        const QImage shot = Testing::ScreenImage(&picker);
+        const QColor fill = shot.pixelColor(5, 90);
+        ASSERT_EQ(picker.Cells().size(), 40u);
+        for (size_t i = 0; i < picker.Cells().size(); ++i) {
+            const Rect r = picker.Cells()[i];
+            const QRect inside(r.left + 3, r.top + 3, r.right - r.left - 6, r.bottom - r.top - 6);
+            EXPECT_GT(SkinTest::CountOther(shot, inside, fill), 100) << "cell " << i;
+        }
+        Testing::SaveScreenIfFailed(&picker);
+    }
 }
 
 }  // namespace

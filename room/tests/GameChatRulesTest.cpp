@@ -2,6 +2,7 @@
 // kicking and the props menu.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "room/GameChatRules.h"
@@ -49,10 +50,20 @@ TEST(GameChatRules, BubblePositionCountsSeatsFromTheUser) {
     struct Case {
         int mySeat, senderSeat, status, n, position;
     } cases[] = {
-        {2, 1, 0, 4, 3},  {2, 2, 0, 4, 0},  {2, 3, 0, 4, 1},
-        {3, 0, 0, 4, 1},  {2, 1, 5, 4, -1},  // a watcher
-        {2, 7, 0, 4, -1},                    // no such seat
-        {0, 0, 0, 0, -1},                    // a room without seats
+        {2, 1, 0, 4, 3},
+        {2, 2, 0, 4, 0},
+        {2, 3, 0, 4, 1},
+        {3, 0, 0, 4, 1},
+        {2, 1, 5, 4, -1},  // a watcher
+        {2, 7, 0, 4, -1},  // no such seat
+        {0, 0, 0, 0, -1},  // a room without seats
+        // Seats the server sent that the table does not have: no bubble, and no overflow.
+        {INT_MAX, 0, 0, 4, -1},
+        {INT_MAX - 1, 2, 0, 4, -1},
+        {INT_MIN, 0, 0, 4, -1},
+        {-1, 3, 0, 4, -1},
+        {4, 0, 0, 4, -1},
+        {1, -4, 0, 4, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BubblePosition(c.mySeat, c.senderSeat, c.status, c.n), c.position)

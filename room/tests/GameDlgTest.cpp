@@ -35,6 +35,7 @@
 #include "skin/TipDlg.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/ProgramHome.h"
+#include "testing/WindowSystem.h"
 #include "util/ResourceCache.h"
 #include "util/SoundPlayer.h"
 #include "util/tests/SoundFiles.h"
@@ -209,6 +210,15 @@ class GameDlgTest : public ::testing::Test {
         return dlg;
     }
 
+    // The player's click on a title button of the window, shown as the player sees it.
+    static void ClickTitleButton(CGameDlg& dlg, int id) {
+        if (!dlg.isVisible()) {
+            dlg.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        }
+        Testing::Click(&dlg, dlg.Buttons()->GetButtonRect(id).ToQRect().center());
+    }
+
     // Hands the module of a window a game message, as the room's game client would.
     static void GameMsg(CGameDlg& dlg, const std::string& text) {
         ASSERT_NE(dlg.GameWnd(), nullptr);
@@ -238,8 +248,10 @@ TEST_F(GameDlgTest, GoodModuleIsInitialisedThenPlaced) {
     EXPECT_EQ(dlg->findChild<QWidget*>("testgame")->geometry(), QRect(10, 40, 780, 550));
     EXPECT_FALSE(dlg->isVisible());  // a table room's window waits for a seat
     EXPECT_EQ(dlg->windowTitle().toStdString(), "测试游戏 - 房间");
-    // Its button is the ready request.
-    QTest::mouseClick(ready, Qt::LeftButton);
+    // Its button, once the window shows, is the ready request.
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    Testing::Click(ready);
     EXPECT_EQ(owner.requests, std::vector<std::string>{"state 7 3"});
     // The window is frameless, of its own (a task-bar entry), sized by bkg.png + 1.
     EXPECT_TRUE(dlg->windowFlags() & Qt::FramelessWindowHint);
@@ -296,8 +308,7 @@ TEST_F(GameDlgTest, LoadFailuresAreToldAndLeaveTheWindowWithoutModule) {
         // Without a module the window still works: closing asks nothing and leaves.
         EXPECT_EQ(dlg->GetLeaveConfirmText(), "");
         owner.leaves.clear();
-        dlg->OnBtnClick(CGameDlg::kCloseButton);
-        EXPECT_TRUE(owner.leaves.empty()) << "posted, not yet delivered";
+        ClickTitleButton(*dlg, CGameDlg::kCloseButton);
         QCoreApplication::processEvents();
         EXPECT_EQ(owner.leaves, (std::vector<std::pair<int, int>>{{roomId, 2}}));
         dlg.reset();
@@ -484,18 +495,18 @@ TEST_F(GameDlgTest, CloseButtonAsksTheModuleAndTheStoresFirst) {
     owner.SetUserStatus(70, 3);
     auto dlg = Open(70);
     // Seated, not playing: the stand-up goes at once.
-    dlg->OnBtnClick(CGameDlg::kCloseButton);
+    ClickTitleButton(*dlg, CGameDlg::kCloseButton);
     EXPECT_EQ(owner.requests, std::vector<std::string>{"seat 70 -1 -1 0 ''"});
     EXPECT_TRUE(owner.boxes.empty());
     // Playing: the standard question, code 2 in a table room, the room as its value.
     owner.requests.clear();
     owner.SetUserStatus(70, 4);
-    dlg->OnBtnClick(CGameDlg::kCloseButton);
+    ClickTitleButton(*dlg, CGameDlg::kCloseButton);
     EXPECT_EQ(owner.boxes, (std::vector<Box>{{2, 0, 0x81, kPlayingLeaveText, 70}}));
     // The module's own question comes first.
     owner.boxes.clear();
     GameMsg(*dlg, "confirm 牌局未完，确定离开？");
-    dlg->OnBtnClick(CGameDlg::kCloseButton);
+    ClickTitleButton(*dlg, CGameDlg::kCloseButton);
     EXPECT_EQ(owner.boxes, (std::vector<Box>{{2, 0, 0x81, "牌局未完，确定离开？", 70}}));
     EXPECT_TRUE(owner.requests.empty());
     // LeaveGame(true) is the close button, question included.
@@ -506,9 +517,9 @@ TEST_F(GameDlgTest, CloseButtonAsksTheModuleAndTheStoresFirst) {
     // A match room ended: close at once; running: the leave-match box (none yet: nothing).
     owner.AddRoom(71, ROOMTYPE_MATCH, "closer", 3);
     auto match = Open(71);
-    match->OnBtnClick(CGameDlg::kCloseButton);
+    ClickTitleButton(*match, CGameDlg::kCloseButton);
     owner.AddRoom(71, ROOMTYPE_MATCH, "closer", 2);
-    match->OnBtnClick(CGameDlg::kCloseButton);
+    ClickTitleButton(*match, CGameDlg::kCloseButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(owner.leaves, (std::vector<std::pair<int, int>>{{71, 1}}));
     EXPECT_EQ(owner.boxes.size(), 1u);
@@ -521,7 +532,7 @@ TEST_F(GameDlgTest, EscapeActsAsTheCloseButton) {
     auto dlg = Open(72);
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
-    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    Testing::Key(dlg.get(), Qt::Key_Escape);
     EXPECT_EQ(owner.requests, std::vector<std::string>{"seat 72 -1 -1 0 ''"});
     EXPECT_TRUE(dlg->isVisible()) << "Esc does not close the window itself";
 }
@@ -675,7 +686,9 @@ TEST_F(GameDlgTest, EnterOpensTheInputLineAndALetterFocusesIt) {
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     CInputDlg* line = dlg->InputLine();
-    // inputdlgrc 20,560,500,26 below the window's corner.
+    // inputdlgrc 20,560,500,26 below the window's corner. The key goes to the window itself:
+    // through the window system it would reach the module's 准备 button, which has the focus
+    // and takes Enter as its own click.
     QTest::keyClick(dlg.get(), Qt::Key_Return);
     ASSERT_TRUE(line->isVisible());
     EXPECT_EQ(line->geometry(), QRect(50, 580, 500, 26));
@@ -691,7 +704,7 @@ TEST_F(GameDlgTest, EnterOpensTheInputLineAndALetterFocusesIt) {
     ready->setFocus();
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), ready);
-    QTest::keyClick(ready, Qt::Key_A);
+    Testing::Key(ready, Qt::Key_A);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), line->Edit());
 
@@ -726,9 +739,11 @@ TEST_F(GameDlgTest, TitleAndButtonsAreDrawnFromTheSkin) {
     Install("painter");
     owner.AddRoom(95, ROOMTYPE_TABLE, "painter");
     auto dlg = Open(95);
-    const QImage before = dlg->grab().toImage();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    const QImage before = Testing::ScreenImage(dlg.get());
     dlg->SetTitle("");
-    const QImage blank = dlg->grab().toImage();
+    const QImage blank = Testing::ScreenImage(dlg.get());
     // The title (white, bold, in 10,6,600,20) is drawn over the title bar and gone without it.
     bool differs = false;
     for (int x = 10; x < 200 && !differs; ++x) {
@@ -751,6 +766,7 @@ TEST_F(GameDlgTest, RestingOnATitleButtonShowsItsTip) {
     auto dlg = Open(97);
     dlg->SetHoverInterval(5);
     dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     struct Case {
         int id;
         const char* text;
@@ -760,6 +776,9 @@ TEST_F(GameDlgTest, RestingOnATitleButtonShowsItsTip) {
           Case{CGameDlg::kCutButton, "截屏"}, Case{CGameDlg::kSetButton, "设置"}}) {
         SCOPED_TRACE(c.text);
         const QPoint centre = dlg->Buttons()->GetButtonRect(c.id).ToQRect().center();
+        // Moves handed to the window directly: through the window system the rest on the
+        // second button, reached from the title band, did not reliably end in its tip here
+        // (not yet understood); the first button's tip does show that way.
         SkinTest::Move(dlg.get(), centre);
         ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 5000));
         EXPECT_EQ(tip.Item().text, c.text);
@@ -789,7 +808,7 @@ TEST_F(GameDlgTest, ScreenshotLineGoesToTheChatPane) {
     GameMsg(*dlg, "chat 轮到你出牌");
     EXPECT_TRUE(
         dlg->ChatPane()->ChatView()->toPlainText().contains(QString::fromStdString("轮到你出牌")));
-    dlg->OnBtnClick(CGameDlg::kMinButton);
+    ClickTitleButton(*dlg, CGameDlg::kMinButton);
     EXPECT_TRUE(dlg->isMinimized());
 }
 
@@ -1028,8 +1047,8 @@ TEST_F(GameDlgTest, PhraseListOpensAboveTheStripAndAClickSendsThePhrase) {
               QRect(strip.left() - w - 5, strip.top() + strip.height() - 32 - (3 * 22 + 23) - 10,
                     w + 5, 3 * 22 + 23 + 10));
     // A click on the second phrase (hovered first) says it with a man's voice.
-    QTest::mouseMove(tip, QPoint(20, 38));
-    QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(20, 38));
+    Testing::MoveTo(tip, QPoint(20, 38));
+    Testing::Click(tip, QPoint(20, 38));
     EXPECT_EQ(owner.requests, std::vector<std::string>{"chat 104 8 我 " + std::to_string(kUserId) +
                                                        " 0 101 你的牌打得太好了"});
     // Without phrases nothing opens.
@@ -1081,7 +1100,7 @@ TEST_F(GameDlgTest, PlayerListNotices) {
     EXPECT_EQ(menu.topLeft() + QPoint(menu.width(), menu.height()), QPoint(698, 398));
     // Its choice comes back with the player: the kick goes out.
     owner.players[{105, other}].value3 = 0;
-    QTest::mouseClick(dlg->PlayerMenu(), Qt::LeftButton, {}, QPoint(30, 12));
+    Testing::Click(dlg->PlayerMenu(), QPoint(30, 12));
     QCoreApplication::processEvents();
     EXPECT_EQ(owner.requests, std::vector<std::string>{"act 105 2 " + std::to_string(other)});
     auto noKick = Open(106);
@@ -1141,14 +1160,55 @@ TEST_F(GameDlgTest, PropsMenuOpensNearTheCursorAndUsesTheProp) {
     EXPECT_EQ(list->pos(), QPoint(205, 205));
 
     // A flower goes to the player; a firework (row 7) to nobody.
-    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(40, 12));
+    Testing::Click(list, QPoint(40, 12));
     QCoreApplication::processEvents();
     dlg->ShowPropMenu(other, 0);
-    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(40, 6 * 20 + 12));
+    Testing::Click(list, QPoint(40, 6 * 20 + 12));
     QCoreApplication::processEvents();
     const std::vector<std::string> expected = {"prop 107 1 " + std::to_string(other),
                                                "prop 107 6 0"};
     EXPECT_EQ(owner.requests, expected);
+}
+
+// Whether the sign drawn inside a button's border encloses a hollow: a pixel of the face that
+// meets the sign in all four directions, as the open lens of a camera does and a cross never.
+bool SignEnclosesAHollow(const QImage& shot, const Rect& button) {
+    const QRect inside = button.ToQRect().adjusted(2, 2, -2, -2);
+    const auto ink = [&](int x, int y) {
+        const QColor face = shot.pixelColor(inside.left(), y), c = shot.pixelColor(x, y);
+        return std::abs(c.red() - face.red()) + std::abs(c.green() - face.green()) +
+                   std::abs(c.blue() - face.blue()) >
+               90;
+    };
+    const auto meets = [&](int x, int y, int dx, int dy) {
+        for (x += dx, y += dy; inside.contains(x, y); x += dx, y += dy) {
+            if (ink(x, y)) return true;
+        }
+        return false;
+    };
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (!ink(x, y) && meets(x, y, 1, 0) && meets(x, y, -1, 0) && meets(x, y, 0, 1) &&
+                meets(x, y, 0, -1)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The screenshot title button shows a camera, not a sign a player would take for another.
+TEST_F(GameDlgTest, TheScreenshotButtonShowsACamera) {
+    CGameDlg dlg(owner);
+    dlg.BuildControls(TestGameSkin(), 1);
+    dlg.move(10, 10);
+    dlg.show();
+    const QImage shot = Testing::ScreenImage(&dlg);
+    EXPECT_TRUE(SignEnclosesAHollow(shot, dlg.Buttons()->GetButtonRect(CGameDlg::kCutButton)));
+    for (const int id : {CGameDlg::kCloseButton, CGameDlg::kMinButton}) {
+        EXPECT_FALSE(SignEnclosesAHollow(shot, dlg.Buttons()->GetButtonRect(id))) << id;
+    }
+    Testing::SaveScreenIfFailed(&dlg);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "room/tests/RoomSkin.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 #include "util/ResourceCache.h"
 
@@ -28,15 +29,11 @@ struct Line {
     LPARAM channel;
 };
 
-// Types text into a widget one character at a time, as a keyboard (or input method) would;
-// QTest's key clicks take Latin-1 characters only.
+// Types text on the keyboard into the line's window, where its edit has the focus; characters
+// of any script, as a keyboard or an input method gives them.
 void Type(QWidget* widget, const std::string& text) {
-    for (const QChar c : QString::fromStdString(text)) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
+    QApplication::setActiveWindow(widget->window());
+    Testing::Type(widget, QString::fromStdString(text));
 }
 
 std::string Repeat(const std::string& unit, int times) {
@@ -60,7 +57,7 @@ class InputDlgTest : public ::testing::Test {
         input = std::make_unique<CInputDlg>(&owner);
         input->BuildControls(skin.Path(), kFill, kFrame);
     }
-    void TearDown() override { SkinTest::SaveIfFailed(input.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(input.get()); }
 
     void Open(int channel, const std::string& text = "") {
         input->Show(true, channel, text, kPlace);
@@ -75,7 +72,7 @@ class InputDlgTest : public ::testing::Test {
 TEST_F(InputDlgTest, EnterSendsTheTextAndChannelAndHides) {
     Open(3);
     Type(input->Edit(), "大家好 [:3]");
-    QTest::keyClick(input->Edit(), Qt::Key_Return);
+    Testing::Key(input->Edit(), Qt::Key_Return);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "大家好 [:3]");
     EXPECT_EQ(lines[0].channel, 3);
@@ -88,7 +85,7 @@ TEST_F(InputDlgTest, EnterSendsTheTextAndChannelAndHides) {
     EXPECT_FALSE(input->Edit()->isHidden());
     EXPECT_EQ(input->Edit()->x(), 33);
     Type(input->Edit(), "ok");
-    QTest::keyClick(input->Edit(), Qt::Key_Enter);
+    Testing::Key(input->Edit(), Qt::Key_Enter);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].text, "ok");
     EXPECT_EQ(lines[1].channel, 6);
@@ -96,7 +93,7 @@ TEST_F(InputDlgTest, EnterSendsTheTextAndChannelAndHides) {
 
 TEST_F(InputDlgTest, AnEmptyLineOnlyHides) {
     Open(6);
-    QTest::keyClick(input->Edit(), Qt::Key_Return);
+    Testing::Key(input->Edit(), Qt::Key_Return);
     EXPECT_FALSE(input->isVisible());
     EXPECT_TRUE(lines.empty());
 }
@@ -106,7 +103,7 @@ TEST_F(InputDlgTest, TheSendButtonSendsAtTheRightEnd) {
     const Rect button = input->Buttons()->GetButtonRect(CInputDlg::kSendButton);
     EXPECT_EQ(button, (Rect{300 - 40 - 1, 3, 299, 23}));
     Type(input->Edit(), "hi");
-    QTest::mouseClick(input.get(), Qt::LeftButton, {}, QPoint(270, 12));
+    Testing::Click(input.get(), QPoint(270, 12));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "hi");
     EXPECT_FALSE(input->isVisible());
@@ -127,10 +124,10 @@ TEST_F(InputDlgTest, NothingIsSentWhileTheEditIsHidden) {
 TEST_F(InputDlgTest, EscClearsTheTextThenHides) {
     Open(6);
     Type(input->Edit(), "未写完");
-    QTest::keyClick(input->Edit(), Qt::Key_Escape);
+    Testing::Key(input->Edit(), Qt::Key_Escape);
     EXPECT_TRUE(input->isVisible());
     EXPECT_TRUE(input->Edit()->text().isEmpty());
-    QTest::keyClick(input->Edit(), Qt::Key_Escape);
+    Testing::Key(input->Edit(), Qt::Key_Escape);
     EXPECT_FALSE(input->isVisible());
     EXPECT_TRUE(lines.empty());
 }
@@ -152,7 +149,7 @@ TEST_F(InputDlgTest, TheEditHoldsAtMost139GbkBytes) {
         input->Edit()->clear();
         Type(input->Edit(), c.typed);
         EXPECT_EQ(input->Text(), c.kept) << c.name;
-        QTest::keyClick(input->Edit(), Qt::Key_Return);
+        Testing::Key(input->Edit(), Qt::Key_Return);
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_EQ(lines.back().text, c.kept) << c.name;  // handed on whole
         EXPECT_LE(GbkLength(lines.back().text), CInputDlg::kMaxBytes) << c.name;
@@ -214,7 +211,7 @@ TEST_F(InputDlgTest, PaintsTheFramePrefixAndTextInTheChannelsColour) {
     Open(3, "x");
     EXPECT_EQ(input->geometry(), kPlace.ToQRect());
     EXPECT_EQ(input->Edit()->palette().color(QPalette::Text), ToQColor(kBighorn));
-    QImage shot = input->grab().toImage();
+    QImage shot = Testing::ScreenImage(input.get());
     EXPECT_EQ(shot.pixelColor(150, 0), ToQColor(kFrame));
     EXPECT_EQ(shot.pixelColor(150, 24), ToQColor(kFrame));
     EXPECT_EQ(shot.pixelColor(150, 25), QColor(Qt::black));  // the frame leaves the last row
@@ -224,7 +221,7 @@ TEST_F(InputDlgTest, PaintsTheFramePrefixAndTextInTheChannelsColour) {
 
     Open(6);
     EXPECT_EQ(input->Edit()->palette().color(QPalette::Text), ToQColor(kTable));
-    shot = input->grab().toImage();
+    shot = Testing::ScreenImage(input.get());
     EXPECT_EQ(SkinTest::CountNear(shot, QRect(5, 7, 52, 13), ToQColor(kBighorn), 60), 0);
     EXPECT_GT(SkinTest::CountNear(shot, QRect(5, 7, 26, 13), ToQColor(kTable), 60), 10);
 }

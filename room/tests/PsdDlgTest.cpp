@@ -12,6 +12,7 @@
 #include "room/tests/RoomOwnerRecorder.h"
 #include "room/tests/RoomSkin.h"
 #include "skin/tests/Pixels.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -42,21 +43,16 @@ class PsdDlgTest : public ::testing::Test {
             &main);
         dlg->BuildControls(skin.Path());
     }
-    void TearDown() override { SkinTest::SaveIfFailed(dlg.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(dlg.get()); }
     void Open(int room, int table, int seat, bool watch) {
         dlg->SetPendingSeat(room, table, seat, watch);
         dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     }
-    void Type(const QString& text) {
-        dlg->Edit()->clear();
-        // QTest types ASCII keys only; other text is pasted.
-        const bool ascii =
-            std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
-        if (ascii) {
-            QTest::keyClicks(dlg->Edit(), text);
-        } else {
-            dlg->Edit()->insert(text);
-        }
+    // Typed into the emptied field, as the player's keyboard gives it.
+    void Type(const QString& text) { Testing::ReplaceText(dlg->Edit(), text); }
+    void ClickButton(int id) {
+        Testing::Click(dlg.get(), dlg->Buttons()->GetButtonRect(id).ToQRect().center());
     }
 
     RoomTest::SkinFolder skin{"psd"};
@@ -101,7 +97,7 @@ TEST_F(PsdDlgTest, PasswordForms) {
         main.sent.clear();
         Open(9, 4, 2, true);
         Type(QString::fromUtf8(c.typed));
-        dlg->OnBtnClick(1002);
+        ClickButton(1002);
         if (c.notice == nullptr) {
             ASSERT_EQ(main.sent.size(), 1u) << c.typed;
             EXPECT_EQ(main.sent[0].password, c.typed);
@@ -127,7 +123,7 @@ TEST_F(PsdDlgTest, TheRequestKeepsRoomTableSeatAndWatch) {
         main.sent.clear();
         Open(31, 7, 3, watch);
         Type("secret1");
-        QTest::keyClick(dlg->Edit(), Qt::Key_Return);  // Enter is OK
+        Testing::Key(dlg->Edit(), Qt::Key_Return);  // Enter is OK
         ASSERT_EQ(main.sent.size(), 1u);
         const SeatRequest& r = main.sent[0];
         EXPECT_EQ(r.room, 31);
@@ -149,9 +145,9 @@ TEST_F(PsdDlgTest, CancelSendsNothingAndTheNextOpeningIsEmpty) {
         Open(5, 1, 1, false);
         Type("typed123");
         if (button == 0) {
-            QTest::keyClick(dlg->Edit(), Qt::Key_Escape);
+            Testing::Key(dlg->Edit(), Qt::Key_Escape);
         } else {
-            dlg->OnBtnClick(button);
+            ClickButton(button);
         }
         EXPECT_FALSE(dlg->isVisible()) << button;
         EXPECT_TRUE(main.sent.empty()) << button;

@@ -436,10 +436,11 @@ TEST_F(RoomWndTest, EnteringAsksTheProxyFirst) {
     EXPECT_EQ(owner.boxes[0].code, 3);
     EXPECT_EQ(owner.boxes[0].face, 1);
     EXPECT_EQ(owner.boxes[0].buttons, 1);
-    // Out of date: the update is the proxy's (here no updater can start); nothing is sent and
-    // nothing is said.
+    // Out of date, and no updater can start here to bring it: told, and nothing is sent.
     Post(WM_ENTERROOM, 5);
-    EXPECT_EQ(owner.boxes.size(), 1u);
+    ASSERT_EQ(owner.boxes.size(), 2u);
+    EXPECT_EQ(owner.boxes[1].text, "无法开启自动更新进程");
+    EXPECT_EQ(owner.boxes[1].code, 3);
     EXPECT_EQ(owner.connects, (std::vector<int>{1, 2}));
     EXPECT_EQ(owner.matchRequests, std::vector<int>{903});
 }

@@ -13,8 +13,10 @@
 #include "room/RoomSettings.h"
 #include "room/tests/RoomOwnerRecorder.h"
 #include "room/tests/RoomSkin.h"
+#include "skin/BtnGoup.h"
 #include "skin/ICheckGroup.h"
 #include "skin/tests/Pixels.h"
+#include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -243,6 +245,47 @@ TEST_F(RoomSetDlgTest, TheLimitEditsTakeDigitsUpToTheLargestInt) {
         QTest::keyClicks(dlg->NetEdit(), c.typed);
         EXPECT_EQ(dlg->NetEdit()->text().toStdString(), c.kept) << c.typed;
     }
+}
+
+// A settings file that cannot be written is told, and the dialog stays open with the player's
+// choices, none of them handed on as if saved.
+TEST_F(RoomSetDlgTest, ASaveThatCannotBeWrittenIsToldAndKeepsTheDialogOpen) {
+    const struct {
+        const char* fault;
+        std::string file;
+    } cases[] = {
+        {"the file's folder is missing", home.File("gone/bob.ini")},
+        {"the file is a folder", home.File("UserSet/folder.ini")},
+    };
+    std::filesystem::create_directories(home.File("UserSet/folder.ini"));
+    owner.vip = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        owner.boxes.clear();
+        owner.userSet = c.file;
+        dlg->LoadSettings();
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        dlg->NetEdit()->setText("42");
+        Testing::Click(dlg.get(),
+                       dlg->Buttons()->GetButtonRect(CRoomSetDlg::kOk).ToQRect().center());
+        ASSERT_EQ(owner.boxes.size(), 1u);
+        EXPECT_EQ(owner.boxes[0].code, 3);
+        EXPECT_EQ(owner.boxes[0].face, 1);
+        EXPECT_EQ(owner.boxes[0].text, "房间设置保存失败，请重新再试");
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->NetEdit()->text(), QString("42"));
+        EXPECT_EQ(owner.applies, 0);
+        EXPECT_EQ(owner.broadcasts, 0);
+    }
+    // Once the file can be written the same press saves and closes.
+    owner.boxes.clear();
+    owner.userSet = File();
+    Testing::Click(dlg.get(), dlg->Buttons()->GetButtonRect(CRoomSetDlg::kOk).ToQRect().center());
+    EXPECT_TRUE(owner.boxes.empty());
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(ReadRoomSettings(File()).net, 42);
+    EXPECT_EQ(owner.applies, 1);
 }
 
 TEST_F(RoomSetDlgTest, WithoutAnAccountNothingIsSaved) {

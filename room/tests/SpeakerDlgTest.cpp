@@ -12,6 +12,7 @@
 #include "room/SpeakerDlg.h"
 #include "skin/SkinAssets.h"
 #include "skin/tests/Pixels.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class SpeakerDlgTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(SkinTest::BinaryDir().empty());
         main.setGeometry(100, 100, 800, 600);
+        main.show();  // the main window it opens over, as the player sees it
         dlg = std::make_unique<CSpeakerDlg>(&main);
         dlg->SetCalls(
             SpeakerCalls{[this] { return shownRoom; },
@@ -141,13 +143,26 @@ TEST_F(SpeakerDlgTest, DefaultSkinGivesEveryPart) {
     EXPECT_EQ(dlg->RemainingText().rect, (Rect{100, 81, 133, 96}));
     dlg->Open(CSpeakerDlg::kBigHorn, 0);
     // Centred over the owner.
-    EXPECT_EQ(dlg->geometry().center(), main.geometry().center());
+    EXPECT_LE((dlg->geometry().center() - main.geometry().center()).manhattanLength(), 2);
     // The send button is drawn where it is clicked.
     const QImage shot = dlg->grab().toImage();
     const std::unique_ptr<QImage> send = SkinLoadImage(Folder() + "btn_send.png");
     ASSERT_TRUE(send);
     const QPoint inside(16 + 5, 280 + 5);
     EXPECT_EQ(QColor(shot.pixel(inside)), QColor(send->pixel(5, 5)));
+}
+
+// The two figures stand after labels that say what they count.
+TEST_F(SpeakerDlgTest, TheFiguresHaveLabels) {
+    main.show();
+    dlg->Open(CSpeakerDlg::kBigHorn, 2);
+    const QImage shot = Testing::ScreenImage(dlg.get());
+    for (const TipTextItem* figure : {&dlg->OwnedText(), &dlg->RemainingText()}) {
+        const Rect r = figure->rect;
+        const QRect label(18, r.top, r.left - 20, r.bottom - r.top);
+        EXPECT_GT(SkinTest::CountInk(shot, label, 8), 20) << r.top;
+    }
+    Testing::SaveScreenIfFailed(dlg.get());
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(TableWndTest, PlayerTip) {
     RoomPlayerInfo& bob = owner.Player(kRoom, kBob);
     bob.nickname.Set("bob");
     bob.flag = '0';
-    bob.value1 = 9;  // no such head picture: the card has no image
+    bob.value1 = -1;  // no head: the card has no image
     bob.value3 = 2;
     bob.value4 = 1500;
     bob.game.score = 40;

@@ -37,6 +37,9 @@ class BagDlgTest : public ServiceTest::ServiceDlgTest {
         ASSERT_NO_FATAL_FAILURE(Start());
         bag = dlg.BagDlg();
         ASSERT_NE(bag, nullptr);
+        // The main screen, as after the login.
+        dlg.setGeometry(0, 0, 1023, 737);
+        dlg.show();
         dlg.OnBtnClick(1016);
     }
     void TearDown() override {
@@ -72,7 +75,8 @@ TEST_F(BagDlgTest, BuildsFromTheDefaultSkin) {
     const std::string folder = home.File("resource/bag/");
     EXPECT_EQ(bag->size(), QImage(QString::fromStdString(folder + "bkg.png")).size() + QSize(1, 1));
     EXPECT_TRUE(bag->isVisible());
-    EXPECT_EQ(bag->frameGeometry().center(), dlg.frameGeometry().center());
+    // Centred on the main window, give or take the rounding of odd sizes.
+    EXPECT_LE((bag->frameGeometry().center() - dlg.frameGeometry().center()).manhattanLength(), 2);
     ASSERT_EQ(bag->Grid().CellCount(), 24);
     const QPoint last = IniReadPoint("config", "gridpt23", folder + "config.ini");
     const QSize size = IniReadSize("config", "gridsize", folder + "config.ini");
@@ -227,6 +231,8 @@ TEST_F(BagDlgTest, ASkinSwitchReloadsTheBagAndTheShop) {
     const QSize size = bag->size();
     LobbyTest::WriteFlat(home.File("skin2/bag/bkg.png"), 100, 100, QColor(9, 99, 199));
     home.Write("skin2/shop/config.ini", "[config]\r\nindextextcolor=1,2,3\r\n");
+    // With the main window's background: a skin the lobby takes, not one it falls back from.
+    LobbyTest::WriteFlat(home.File("skin2/lobby/bkg.png"), 20, 20, QColor(1, 2, 3));
     home.Write("set.lock", "[lobby]\r\nrespath=skin2\\\r\n");
     dlg.ApplySkin();
     EXPECT_EQ(bag->size(), size);  // grid, size and counts stay

@@ -2,6 +2,8 @@
 // areas, and the item tip's lines, without a window.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,56 @@ TEST(BagItems, RefusedSubtractionsLogAndChangeNothing) {
         EXPECT_EQ(bag.GetPropCount(3), 2);
         EXPECT_EQ(bag.Order(), (std::vector<int>{3}));
         EXPECT_EQ(log.Count(c.line), 1);
+    }
+}
+
+// Counts from the game server are added in 64 bits and held at the largest int32, so that two
+// large counts never wrap into a lack; a negative count is refused wherever it comes.
+TEST(BagItems, CountsNeverWrapAndANegativeCountIsRefused) {
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        const char* what;
+        int first;   // SetProp
+        int added;   // AddProp
+        int result;  // GetPropCount afterwards
+    } sums[] = {
+        {"INT32_MAX + 1", kMax, 1, kMax},
+        {"2^30 + 2^30", 1 << 30, 1 << 30, kMax},
+        {"INT32_MAX + INT32_MAX", kMax, kMax, kMax},
+        {"an ordinary sum", 5, 7, 12},
+    };
+    for (const auto& c : sums) {
+        SCOPED_TRACE(c.what);
+        CBagItems bag;
+        bag.SetProp(3, c.first);
+        bag.AddProp(3, c.added);
+        EXPECT_EQ(bag.GetPropCount(3), c.result);
+    }
+
+    testdir::TempDir dir;
+    LobbyTest::LogCapture log(dir.path());
+    using Change = void (CBagItems::*)(int, int);
+    const struct {
+        const char* what;
+        Change change;
+        const char* line;
+    } negatives[] = {
+        {"SetProp", &CBagItems::SetProp, "CBagDlg::SetProp 道具数量不合法 id = 3, num = -5"},
+        {"AddProp", &CBagItems::AddProp, "CBagDlg::AddProp 道具数量不合法 id = 3, num = -5"},
+        {"SubProp", &CBagItems::SubProp, "CBagDlg::SubProp 道具数量不合法 id = 3, num = -5"},
+    };
+    for (const auto& c : negatives) {
+        SCOPED_TRACE(c.what);
+        CBagItems bag;
+        bag.SetProp(3, 2);
+        (bag.*c.change)(3, -5);
+        EXPECT_EQ(bag.GetPropCount(3), 2);
+        EXPECT_EQ(bag.Order(), (std::vector<int>{3}));
+        EXPECT_EQ(log.Count(c.line), 1);
+        // A new item with a negative count is not shown either.
+        (bag.*c.change)(4, INT_MIN);
+        EXPECT_EQ(bag.GetPropCount(4), 0);
+        EXPECT_EQ(bag.Order(), (std::vector<int>{3}));
     }
 }
 

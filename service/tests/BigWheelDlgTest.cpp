@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/MsgIds.h"
@@ -13,8 +16,10 @@
 #include "lobby/tests/NetSupport.h"
 #include "service/BigWheelDlg.h"
 #include "skin/IBtnGroup.h"
+#include "skin/tests/Pixels.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 
 namespace {
@@ -237,9 +242,11 @@ TEST_F(BigWheelDlgTest, WithoutATicketNothingIsSent) {
 TEST_F(BigWheelDlgTest, TheMainWindowShowsItCentred) {
     wheel->hide();
     dlg.setGeometry(100, 50, 1000, 700);
+    dlg.show();
     EXPECT_TRUE(dlg.ShowBigWheelDlg());
     EXPECT_TRUE(wheel->isVisible());
-    EXPECT_EQ(wheel->geometry().center(), dlg.geometry().center());
+    // Give or take the rounding of odd sizes.
+    EXPECT_LE((wheel->geometry().center() - dlg.geometry().center()).manhattanLength(), 2);
 }
 
 class ClosedWheelTest : public BigWheelDlgTest {
@@ -279,6 +286,56 @@ TEST(WheelPrizesTest, WhatAFileGives) {
     EXPECT_FALSE(std::filesystem::exists("escaped"));
     EXPECT_EQ(ReadWheelPrizes(home.File("config.lua")).at(4).angle, 2);
     EXPECT_TRUE(ReadWheelPrizes(home.File("missing.lua")).empty());
+}
+
+// The wheel as the default skin draws it: a sector for each prize of its config.lua with the
+// prize's name, neighbours told apart, and the pointer standing out beyond the start button.
+TEST(BigWheelDefaultSkin, TheWheelShowsItsPrizesAndThePointerBesideTheButton) {
+    const char* binary = std::getenv("LOBBY_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    const std::string folder = std::string(binary) + "/bigwheel/";
+    CBigWheelDlg wheel;
+    wheel.BuildControls(folder);
+    wheel.SpinTimer().stop();
+    ASSERT_EQ(wheel.Prizes().size(), 8u);
+    wheel.move(20, 20);
+    wheel.show();
+    const QImage shot = Testing::ScreenImage(&wheel);
+    const QPointF pivot(CBigWheelDlg::kPivot);
+    const auto at = [&](double angle, double radius) {
+        const double a = angle * 3.14159265358979 / 180.0;
+        return (pivot + QPointF(radius * std::sin(a), -radius * std::cos(a))).toPoint();
+    };
+    const QRect start = wheel.Buttons()->GetButtonRect(CBigWheelDlg::kStartBtn).ToQRect();
+    const double hub = start.width() / 2.0;
+    std::vector<int> angles;
+    for (const auto& [id, prize] : wheel.Prizes()) angles.push_back(prize.angle);
+    std::sort(angles.begin(), angles.end());
+    for (size_t i = 0; i < angles.size(); ++i) {
+        SCOPED_TRACE(angles[i]);
+        // Between the button and the names, off the pointer, the sector's own colour; the next
+        // sector has another.
+        const QColor face = shot.pixelColor(at(angles[i] + 10, hub + 20));
+        const QColor next = shot.pixelColor(at(angles[(i + 1) % angles.size()] + 10, hub + 20));
+        EXPECT_GT(std::abs(face.red() - next.red()) + std::abs(face.green() - next.green()) +
+                      std::abs(face.blue() - next.blue()),
+                  30);
+        // The prize's name: text on the sector, towards the rim.
+        const QPoint name = at(angles[i], 268 * 0.78);
+        const QRect around(name - QPoint(14, 14), QSize(28, 28));
+        EXPECT_GT(around.width() * around.height() - SkinTest::CountNear(shot, around, face, 24),
+                  25);
+    }
+    // The pointer rests upright: it shows above the start button, where the wheel alone would
+    // show the first sector's face.
+    ASSERT_NEAR(wheel.Spin().Angle(), 0.0f, 0.01f);
+    const QColor beyond = shot.pixelColor(at(0, hub + 20));
+    const QColor besideIt = shot.pixelColor(at(10, hub + 20));
+    EXPECT_GT(std::abs(beyond.red() - besideIt.red()) +
+                  std::abs(beyond.green() - besideIt.green()) +
+                  std::abs(beyond.blue() - besideIt.blue()),
+              60);
+    Testing::SaveScreenIfFailed(&wheel);
 }
 
 }  // namespace

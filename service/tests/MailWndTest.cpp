@@ -409,6 +409,8 @@ TEST_F(MailWndTest, ASkinSwitchKeepsTheBuiltSizes) {
     home.Write(
         "other/mail/config.ini",
         "[config]\r\nunreadnamecolor=1,2,3\r\ntextcolor=4,5,6\r\n[tip]\r\nbkgcolor=7,8,9\r\n");
+    // With the main window's background: a skin the lobby takes, not one it falls back from.
+    LobbyTest::WriteFlat(home.File("other/lobby/bkg.png"), 20, 20, QColor(1, 2, 3));
     home.Write("set.lock", "[lobby]\r\nrespath=other\\\r\n");
     dlg.ApplySkin();
     EXPECT_EQ(mail->Skin().unreadName, RGB(1, 2, 3));

@@ -3,96 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <map>
 
-#include "lobby/tests/LobbyFixture.h"
-#include "service/DownFile.h"
-#include "service/MatchListOwner.h"
-#include "service/MatchListWnd.h"
+#include "service/tests/MatchListFixture.h"
 #include "skin/PicWnd.h"
 #include "skin/tests/WidgetInput.h"
 #include "util/Color.h"
 
 namespace {
 
-constexpr int kItem = 7;
+using MatchListTest::kItem;
+using MatchListTest::Match;
 
-class RecordingOwner : public IMatchListOwner {
-  public:
-    RoomInfo GetRoomInfo(int roomId) override {
-        auto found = rooms.find(roomId);
-        return found != rooms.end() ? found->second : RoomInfo{};
-    }
-    std::vector<int32_t> GetMatchList(int itemId) override {
-        return itemId == kItem ? matches : std::vector<int32_t>{};
-    }
-    std::string MatchBannerLink() override { return "http://127.0.0.1:1/match/"; }
-    void AddDownTask(const DownFileTask& task) override { tasks.push_back(task); }
-    bool OpenWebLink(const std::string& url) override {
-        links.push_back(url);
-        return true;
-    }
-    void PostLeaveRoom(int roomId, int flags) override { leaves.push_back({roomId, flags}); }
-    void PostRoomInfo() override { ++roomInfos; }
-
-    std::map<int, RoomInfo> rooms;
-    std::vector<int32_t> matches;
-    std::vector<DownFileTask> tasks;
-    std::vector<std::string> links;
-    std::vector<std::pair<int, int>> leaves;
-    int roomInfos = 0;
-};
-
-RoomInfo Match(int id, int status, bool signedUp, int startTime = 0) {
-    RoomInfo r;
-    r.itemid = kItem;
-    r.roomid = id;
-    r.roomtype = ROOMTYPE_MATCH;
-    r.needgold = "500";
-    r.total = 6;
-    r.signups = 3;
-    r.status = status;
-    r.bsignup = signedUp;
-    r.starttime = startTime;
-    return r;
-}
-
-class MatchListWndTest : public LobbyTest::LobbyDlgTest {
+class MatchListWndTest : public MatchListTest::MatchListPageTest {
   protected:
-    void SetUp() override {
-        LobbyDlgTest::SetUp();
-        RoomInfo item;
-        item.itemid = kItem;
-        item.roomid = 3;
-        item.roomname = "每日赛";
-        item.roomtype = ROOMTYPE_MATCH;
-        item.matchdetailedlink = "http://127.0.0.1/rules/match.html";
-        owner.rooms[kItem] = item;
-    }
-    // The page built on the room folder of the default skin, with the given matches of item 7.
-    std::unique_ptr<CMatchListWnd> Page(std::vector<RoomInfo> matches, IMatchListOwner* own) {
-        for (const RoomInfo& m : matches) {
-            owner.rooms[m.roomid] = m;
-            owner.matches.push_back(m.roomid);
-        }
-        auto page = std::make_unique<CMatchListWnd>(own);
-        page->BuildControls(home.File("resource/room") + "/", CMatchListWnd::kRowHeight);
-        page->SetClock([] { return std::time_t{1700000000}; });
-        page->show();
-        return page;
-    }
-    void WriteBanner(int item, QColor colour) {
-        LobbyTest::WriteFlat(home.File("resource/match/" + std::to_string(item) + ".png"), 600, 400,
-                             colour);
-    }
     static void Click(QWidget* w, QPoint at) {
         SkinTest::Move(w, at);
         SkinTest::Press(w, at);
         SkinTest::Release(w, at);
     }
     static QColor PixelAt(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
-
-    RecordingOwner owner;
 };
 
 TEST_F(MatchListWndTest, AnEmptyListShowsNoRowsNoDetailsAndOnlyTheBackAndRuleButtons) {

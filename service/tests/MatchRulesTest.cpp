@@ -51,8 +51,6 @@ TEST(MatchLayoutTest, NoSelectionOrNoRoomShowsNoDetails) {
         {"empty list", 0, 100, false, 0},
         {"nothing selected", 3, 0, false, 78},
         {"selection not listed", 3, 999, false, 78},
-        // 20 rows leave the detail box below the first row a negative height: it is empty.
-        {"more rows than fit", 20, 100, true, 78},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,16 +58,119 @@ TEST(MatchLayoutTest, NoSelectionOrNoRoomShowsNoDetails) {
         const MatchLayout layout = LayoutRows(rows, c.selected, W, H, FW, FH, R);
         EXPECT_EQ(layout.selected, c.selectedShown);
         EXPECT_FALSE(layout.bannerShown);
-        if (c.selectedShown) {
-            EXPECT_EQ(layout.detailBox.Height(), 0);
-            EXPECT_EQ(layout.detailBox.top, 78);
-        } else {
-            EXPECT_EQ(layout.bigButton, 0);
-        }
+        EXPECT_EQ(layout.bigButton, 0);
         if (c.rows > 1) {
             EXPECT_EQ(rows[1].row.top, c.nextRowTop);
         }
     }
+}
+
+// Everything fits between y = 48 and 4 above the bottom (478 pixels here): the rows stand where
+// they always did, whatever offset is asked for, and nothing scrolls.
+TEST(MatchLayoutTest, AListThatFitsKeepsItsRowsAndDoesNotScroll) {
+    struct Case {
+        int rows;
+        int selectedIndex;  // -1: none
+    };
+    const Case cases[] = {{1, 0}, {3, 0}, {3, 2}, {9, 0}, {9, 4}, {9, 8}, {15, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, selected " << c.selectedIndex);
+        for (int offset : {0, 90}) {
+            auto rows = Rows(c.rows);
+            const int32_t selected = c.selectedIndex < 0 ? 0 : 100 + c.selectedIndex;
+            const MatchLayout layout = LayoutRows(rows, selected, W, H, FW, FH, R, offset);
+            EXPECT_FALSE(layout.Scrolls());
+            EXPECT_EQ(layout.offset, 0);
+            EXPECT_EQ(layout.rowBand, (Rect{15, 48, W - 15, H - 4}));
+            const int sel = c.selectedIndex;
+            for (int i = 0; i < c.rows; ++i) {
+                // From 48 down to the selected row, then the followers end 4 above the bottom.
+                const int top = sel < 0 || i <= sel ? 48 + R * i : H - 4 - R * (c.rows - i);
+                EXPECT_EQ(rows[i].row, (Rect{15, top, W - 15, top + R})) << i;
+            }
+            if (sel >= 0) {
+                ASSERT_TRUE(layout.selected);
+                const int bottom = sel + 1 < c.rows ? rows[sel + 1].row.top : H - 4;
+                EXPECT_EQ(layout.detailBox, (Rect{0, rows[sel].row.bottom, W - 15, bottom}));
+                EXPECT_GE(layout.detailBox.Height(), kMatchDetailHeight);
+            } else {
+                EXPECT_FALSE(layout.selected);
+            }
+        }
+    }
+}
+
+// Too many rows: the details keep the bottom at their least height, the rows scroll above them
+// in their order, and the offset stays within the rows.
+TEST(MatchLayoutTest, RowsThatDoNotFitScrollInTheirBandAboveTheDetails) {
+    struct Case {
+        const char* name;
+        int rows;
+        int32_t selected;
+        int offset;
+        int bandBottom;
+        int expectedOffset;
+    };
+    const int detailTop = H - 4 - kMatchDetailHeight;  // 346
+    const Case cases[] = {
+        {"forty, the first selected", 40, 100, 0, detailTop, 0},
+        {"forty, scrolled", 40, 120, 330, detailTop, 330},
+        {"forty, past the end", 40, 100, 5000, detailTop, 40 * R - (detailTop - 48)},
+        {"forty, before the start", 40, 100, -30, detailTop, 0},
+        {"forty, nothing selected", 40, 0, 5000, H - 4, 40 * R - (H - 4 - 48)},
+        {"ten do not fit with details", 10, 109, 60, detailTop, 10 * R - (detailTop - 48)},
+        {"sixteen do not fit at all", 16, 0, 60, H - 4, 16 * R - (H - 4 - 48)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rows = Rows(c.rows, 1, true);
+        const MatchLayout layout = LayoutRows(rows, c.selected, W, H, FW, FH, R, c.offset);
+        EXPECT_TRUE(layout.Scrolls());
+        EXPECT_EQ(layout.rowBand, (Rect{15, 48, W - 15, c.bandBottom}));
+        EXPECT_EQ(layout.contentHeight, c.rows * R);
+        EXPECT_EQ(layout.offset, c.expectedOffset);
+        for (int i = 0; i < c.rows; ++i) {
+            const int top = 48 + R * i - c.expectedOffset;
+            EXPECT_EQ(rows[i].row, (Rect{15, top, W - 15, top + R})) << i;
+            EXPECT_EQ(rows[i].button, (Rect{525, top + 5, 541, top + 25})) << i;
+        }
+        if (c.selected != 0) {
+            ASSERT_TRUE(layout.selected);
+            EXPECT_EQ(layout.detailBox, (Rect{0, detailTop, W - 15, H - 4}));
+            EXPECT_EQ(layout.bannerFrame, (Rect{35, detailTop + 70, W - 27, H - 14}));
+            EXPECT_TRUE(layout.bannerShown);
+            EXPECT_EQ(layout.bigButton, MATCHBTN_OUT);
+        } else {
+            EXPECT_FALSE(layout.selected);
+            EXPECT_EQ(layout.bigButton, 0);
+        }
+    }
+}
+
+TEST(MatchLayoutTest, ARowIsBroughtIntoTheBandWithTheLeastScroll) {
+    auto rows = Rows(40);
+    const MatchLayout layout = LayoutRows(rows, 100, W, H, FW, FH, R, 300);
+    ASSERT_EQ(layout.offset, 300);
+    const int band = layout.rowBand.Height();  // 298: rows 300 to 598 of the content show
+    struct Case {
+        int index;
+        int offset;
+    };
+    const Case cases[] = {
+        {12, 300},         // 360 to 390: in sight already
+        {5, 150},          // above: its top comes to the band's top
+        {19, 600 - band},  // cut at the foot: its bottom comes to the band's foot
+        {30, 930 - band},  // below
+        {10, 300},         // its top on the band's top
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OffsetShowing(layout, rows[c.index].row), c.offset) << c.index;
+    }
+    // A band lower than a row shows the row's top.
+    auto few = Rows(3);
+    const MatchLayout tiny = LayoutRows(few, 0, W, 48 + 4 + 20, FW, FH, R, 0);
+    ASSERT_EQ(tiny.rowBand.Height(), 20);
+    EXPECT_EQ(OffsetShowing(tiny, few[1].row), R);
 }
 
 TEST(MatchRulesTest, ButtonsAndFlagsByStatus) {

@@ -19,6 +19,7 @@
 #include "skin/PngDlg.h"
 #include "testing/HttpHost.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -240,6 +241,35 @@ TEST_F(GiftBagTest, TheDailyTimerShowsTheMainWindowsGiftBag) {
     EXPECT_TRUE(own->isVisible());
     EXPECT_EQ(own->pos(), QPoint(440, 380));
     EXPECT_EQ(own->Frame()->pos(), QPoint(333, 310));
+}
+
+// What lies on top, on a real display: the offscreen platform keeps no stacking.
+class GiftBagOnScreen : public GiftBagTest {};
+
+TEST_F(GiftBagOnScreen, TheFrameLiesUnderTheDialogAndItsButtons) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "the offscreen platform keeps no stacking";
+    }
+    // Shown twice, as the main window's daily timer and a later move show it.
+    for (int round = 0; round < 2; ++round) {
+        gift.move(300 + 100 * round, 250);
+        gift.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&gift));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(gift.Frame()));
+        // Where the claim and close buttons are, the screen shows the dialog's own pixels.
+        const QImage own = gift.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int id : {CGiftBagDlg::kClaimBtn, CGiftBagDlg::kCloseBtn}) {
+            const QPoint at = gift.Buttons()->GetButtonRect(id).ToQRect().center();
+            const bool shown = QTest::qWaitFor(
+                [&] { return Testing::ScreenImage(&gift).pixelColor(at) == own.pixelColor(at); },
+                3000);
+            EXPECT_TRUE(shown) << "round " << round << ", button " << id << ": the screen shows "
+                               << Testing::ScreenImage(&gift).pixelColor(at).name().toStdString()
+                               << " for " << own.pixelColor(at).name().toStdString();
+        }
+        Testing::SaveScreenIfFailed(&gift);
+        gift.hide();
+    }
 }
 
 }  // namespace

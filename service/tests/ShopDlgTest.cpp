@@ -47,6 +47,9 @@ class ShopDlgTest : public ServiceTest::ServiceDlgTest {
         ASSERT_NO_FATAL_FAILURE(Start());
         shop = dlg.ShopDlg();
         ASSERT_NE(shop, nullptr);
+        // The main screen, as after the login.
+        dlg.setGeometry(0, 0, 1023, 737);
+        dlg.show();
         dlg.OnBtnClick(1013);
     }
     void TearDown() override {
@@ -71,8 +74,8 @@ TEST_F(ShopDlgTest, BuildsFromTheDefaultSkinAndListsTheCatalogue) {
     const QSize bkg = QImage(QString::fromStdString(folder + "bkg.png")).size();
     EXPECT_EQ(shop->size(), bkg + QSize(1, 1));
     EXPECT_TRUE(shop->isVisible());
-    // Centred on the lobby by button 1013.
-    EXPECT_EQ(shop->frameGeometry().center(), dlg.frameGeometry().center());
+    // Centred on the lobby by button 1013, give or take the rounding of odd sizes.
+    EXPECT_LE((shop->frameGeometry().center() - dlg.frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(shop->Frames().cell, QSize(225, 120));
     const struct {
         int id, x, y;

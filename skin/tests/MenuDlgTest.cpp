@@ -13,6 +13,7 @@
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 #include "util/Font.h"
 #include "util/SkinIni.h"
 
@@ -43,6 +44,7 @@ class MenuDlgTest : public ::testing::Test {
             if (id == WM_LOBBY_PLAYERMENU) {
                 const auto* c = reinterpret_cast<const PlayerMenuChoice*>(lParam);
                 choices.push_back({c->context1, c->context2, c->id});
+                menuShownAtChoice = menu && menu->isVisible();
             }
             return 0;
         };
@@ -50,7 +52,7 @@ class MenuDlgTest : public ::testing::Test {
         menu->SetListDlgSkin(folder, kFill, kBorder, kHover, kText, GetFont(kFont));
     }
 
-    void TearDown() override { SkinTest::SaveIfFailed(menu.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(menu.get()); }
 
     static int TextWidth(const char* text) {
         return QFontMetrics(*GetFont(kFont)).horizontalAdvance(QString::fromUtf8(text));
@@ -65,11 +67,7 @@ class MenuDlgTest : public ::testing::Test {
         return size;
     }
 
-    void MoveTo(QPoint p) {
-        QMouseEvent move(QEvent::MouseMove, p, menu->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(menu.get(), &move);
-    }
+    void MoveTo(QPoint p) { Testing::MoveTo(menu.get(), p); }
 
     std::vector<int> Hovered() const {
         std::vector<int> hovered;
@@ -81,6 +79,7 @@ class MenuDlgTest : public ::testing::Test {
     std::string folder;
     SkinTest::OwnerRecorder owner;
     std::vector<Choice> choices;
+    bool menuShownAtChoice = false;  // whether the menu still showed when the choice came
     std::unique_ptr<CMenuDlg> menu;
 };
 
@@ -107,14 +106,14 @@ TEST_F(MenuDlgTest, HoverFollowsThePointerAndAClickPostsTheRowAndHides) {
     MoveTo(QPoint(10, 50));
     EXPECT_EQ(Hovered(), (std::vector<int>{0, 0, 1}));
     // Leaving keeps the hover; a new fill starts unhovered.
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(menu.get(), &leave);
+    Testing::LeaveAll();
     EXPECT_EQ(Hovered(), (std::vector<int>{0, 0, 1}));
 
-    QTest::mouseClick(menu.get(), Qt::LeftButton, {}, QPoint(10, 61));
+    Testing::Click(menu.get(), QPoint(10, 61));
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_TRUE(choices.empty());  // posted: the owner acts after the menu has hidden
+    // Posted: the owner acts after the menu has hidden.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choices.empty(); }, 5000));
+    EXPECT_FALSE(menuShownAtChoice);
     ASSERT_EQ(choices.size(), 1u);
     EXPECT_EQ(choices[0].context1, 1001);
     EXPECT_EQ(choices[0].context2, 7);
@@ -133,20 +132,20 @@ TEST_F(MenuDlgTest, AReleaseOutsideEveryRowDoesNothing) {
                               QPoint(10, 43),
                               QPoint(size.width() - 1, size.height() - 1)};
     for (const QPoint p : outside) {
-        QTest::mouseClick(menu.get(), Qt::LeftButton, {}, p);
+        Testing::Click(menu.get(), p);
         EXPECT_TRUE(menu->isVisible()) << p.x() << "," << p.y();
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(choices.empty());
     // The row's own edges still choose it.
-    QTest::mouseClick(menu.get(), Qt::LeftButton, {}, QPoint(2, 41));
+    Testing::Click(menu.get(), QPoint(2, 41));
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return choices.size() == 1 && choices[0].id == 5; }, 5000));
 }
 
 TEST_F(MenuDlgTest, APostedChoiceKeepsItsValuesThroughARefill) {
     Open(11, 12, {{nullptr, "踢出桌子", 5}});
-    QTest::mouseClick(menu.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    Testing::Click(menu.get(), QPoint(10, 10));
     // Refilled before the owner handles the message.
     menu->SetItems(21, 22, {{nullptr, "邀请游戏", 6}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choices.empty(); }, 5000));
@@ -182,7 +181,7 @@ TEST_F(MenuDlgTest, WithoutAnOwnerThatTakesPostsAClickOnlyHides) {
         lone.SetListDlgSkin(folder, kFill, kBorder, kHover, kText, GetFont(kFont));
         lone.resize(lone.SetItems(0, 0, {{nullptr, "踢出桌子", 5}}));
         lone.show();
-        QTest::mouseClick(&lone, Qt::LeftButton, {}, QPoint(10, 10));
+        Testing::Click(&lone, QPoint(10, 10));
         EXPECT_FALSE(lone.isVisible());
     }
     QCoreApplication::processEvents();
@@ -195,7 +194,7 @@ TEST_F(MenuDlgTest, PaintsThePanelTheHoveredRowIconsAndTexts) {
     own.fill(QColor(0, 0, 255));
     const QSize size = Open(0, 0, {{nullptr, "邀请游戏", 6}, {&own, "踢出桌子", 5}});
     MoveTo(QPoint(40, 30));
-    const QImage shot = menu->grab().toImage();
+    const QImage shot = Testing::ScreenImage(menu.get());
     EXPECT_EQ(shot.pixelColor(0, size.height() / 2), ToQColor(kBorder));
     EXPECT_EQ(shot.pixelColor(size.width() - 2, size.height() / 2), ToQColor(kBorder));
     EXPECT_EQ(shot.pixelColor(1, 10), ToQColor(kFill));
@@ -220,13 +219,16 @@ TEST_F(MenuDlgTest, TheDefaultIconFollowsSkinSwitchesOnlyOnceLoaded) {
     Open(0, 0, {{nullptr, "邀请游戏", 6}});
     menu->SetSkin(other, kFill, kBorder, kHover, RGB(0, 0, 0));
     // The row drawn after the switch uses the new picture (its old one is gone).
-    EXPECT_EQ(menu->grab().toImage().pixelColor(10, 8), QColor(90, 0, 90));
+    EXPECT_EQ(Testing::ScreenImage(menu.get()).pixelColor(10, 8), QColor(90, 0, 90));
 
     CMenuDlg fresh(&owner);
     fresh.SetSkin(folder, kFill, kBorder, kHover, kText);  // colours only
     EXPECT_EQ(fresh.DefaultIcon(), nullptr);
     fresh.resize(fresh.SetItems(0, 0, {{nullptr, "邀请游戏", 6}}));
-    EXPECT_EQ(fresh.grab().toImage().pixelColor(10, 8), ToQColor(kFill));
+    fresh.move(200, 200);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    EXPECT_EQ(Testing::ScreenImage(&fresh).pixelColor(10, 8), ToQColor(kFill));
 
     // A missing round.png leaves rows without an icon.
     CMenuDlg bare(&owner);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -14,6 +16,8 @@
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
+#include "util/Font.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -76,7 +80,7 @@ class MsgboxTest : public ::testing::Test {
         box->Init(folder);
     }
 
-    void TearDown() override { SkinTest::SaveIfFailed(box.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(box.get()); }
 
     // The answer buttons shown, with their left edges.
     std::map<int, int> ShownButtons() const {
@@ -93,7 +97,7 @@ class MsgboxTest : public ::testing::Test {
 
     void ClickButton(int id) {
         const Rect r = box->Buttons()->GetButtonRect(id);
-        QTest::mouseClick(box.get(), Qt::LeftButton, {}, QPoint(r.left + 5, r.top + 5));
+        Testing::Click(box.get(), QPoint(r.left + 5, r.top + 5));
     }
 
     QTemporaryDir root;
@@ -136,7 +140,7 @@ TEST_F(MsgboxTest, ButtonSetsArePlacedInTableOrderWithCancelLast) {
         EXPECT_EQ(ShownButtons(), c.shown) << std::hex << c.buttons;
         EXPECT_TRUE(box->isVisible());
         // Each shown button draws its own strip where it stands.
-        const QImage shot = box->grab().toImage();
+        const QImage shot = Testing::ScreenImage(box.get());
         for (const auto& [id, left] : c.shown) {
             EXPECT_EQ(shot.pixelColor(left + 2, 122), kButtonColours.at(id)) << id;
         }
@@ -176,8 +180,8 @@ TEST_F(MsgboxTest, EveryWayOfAnsweringSendsItsIdWithTheContextAndHides) {
         {0x81, [this] { ClickButton(1001); }, 1001},
         {0xB0, [this] { ClickButton(1008); }, 1008},
         // Enter and Esc answer 1002 and 1003 even when those buttons are not shown.
-        {0x08, [this] { QTest::keyClick(box.get(), Qt::Key_Return); }, 1002},
-        {0x08, [this] { QTest::keyClick(box.get(), Qt::Key_Escape); }, 1003},
+        {0x08, [this] { Testing::Key(box.get(), Qt::Key_Return); }, 1002},
+        {0x08, [this] { Testing::Key(box.get(), Qt::Key_Escape); }, 1003},
     };
     int code = 100;
     for (const Case& c : cases) {
@@ -198,7 +202,7 @@ TEST_F(MsgboxTest, EveryWayOfAnsweringSendsItsIdWithTheContextAndHides) {
     // A press on a hidden answer button's place is a press on the background.
     answers.clear();
     ASSERT_TRUE(box->ShowMessage(1, 0, "", 0, 0x01, "x"));
-    QTest::mouseClick(box.get(), Qt::LeftButton, {}, QPoint(75, 125));  // where 0x81's OK was
+    Testing::Click(box.get(), QPoint(75, 125));  // where 0x81's OK was
     EXPECT_TRUE(answers.empty());
     EXPECT_TRUE(box->isVisible());
 }
@@ -231,7 +235,7 @@ TEST_F(MsgboxTest, ASecondQuestionReplacesTheFirstAndAnEmptyTextKeepsTheOld) {
 TEST_F(MsgboxTest, PaintsTheChosenFaceAndTheTextCentredOnTheOwner) {
     for (int face = 0; face < 3; ++face) {
         ASSERT_TRUE(box->ShowMessage(3, 0, "", face, 0x01, "网络异常，请尝试重新登录"));
-        const QImage shot = box->grab().toImage();
+        const QImage shot = Testing::ScreenImage(box.get());
         EXPECT_EQ(shot.pixelColor(30, 55), kFaces[face]) << face;
         EXPECT_EQ(shot.pixelColor(72, 97), kFaces[face]) << face;
         EXPECT_EQ(shot.pixelColor(74, 55), kBackground);  // 25 + 48 is past the face
@@ -242,7 +246,7 @@ TEST_F(MsgboxTest, PaintsTheChosenFaceAndTheTextCentredOnTheOwner) {
     }
     // A face index outside the strip draws no face.
     ASSERT_TRUE(box->ShowMessage(3, 0, "", 7, 0x01, "x"));
-    EXPECT_EQ(box->grab().toImage().pixelColor(30, 55), kBackground);
+    EXPECT_EQ(Testing::ScreenImage(box.get()).pixelColor(30, 55), kBackground);
 
     const QRect o = owner.frameGeometry();
     EXPECT_EQ(box->pos(), QPoint((o.left() * 2 + o.width()) / 2 - 361 / 2,
@@ -257,7 +261,7 @@ TEST_F(MsgboxTest, ASkinSwitchReplacesThePicturesButKeepsTheSize) {
     box->SetSkin(root.filePath("other").toStdString() + "/");
     EXPECT_EQ(box->size(), QSize(361, 161));
     ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, ""));
-    const QImage shot = box->grab().toImage();
+    const QImage shot = Testing::ScreenImage(box.get());
     EXPECT_EQ(shot.pixelColor(150, 20), QColor(9, 9, 9));
     EXPECT_EQ(shot.pixelColor(70, 95), QColor(1, 2, 3));  // the new face fills the old rectangle
     EXPECT_EQ(shot.pixelColor(137, 122), QColor(77, 0, 0));
@@ -269,7 +273,7 @@ TEST_F(MsgboxTest, WithoutAnOwnerAnAnswerOnlyHides) {
     CMsgbox lone(nullptr);
     lone.Init(folder);
     ASSERT_TRUE(lone.ShowMessage(3, 0, "", 0, 0x01, "x"));
-    QTest::keyClick(&lone, Qt::Key_Return);
+    Testing::Key(&lone, Qt::Key_Return);
     EXPECT_FALSE(lone.isVisible());
     EXPECT_TRUE(answers.empty());
 }
@@ -285,12 +289,105 @@ TEST_F(MsgboxTest, TheDefaultSkinHasEveryPictureAndTheTextColour) {
         EXPECT_LE(240 + size.width(), 360) << id;
     }
     ASSERT_TRUE(skinned.ShowMessage(3, 0, "", 1, 0xB0, "默认皮肤"));
-    const QImage shot = skinned.grab().toImage();
+    const QImage shot = Testing::ScreenImage(&skinned);
     EXPECT_NE(shot.pixelColor(30, 55), shot.pixelColor(200, 20));  // a face is drawn
     const COLORREF text =
         IniReadColor("config", "textcolor", SkinTest::BinaryDir() + "resource/msgbox/config.ini");
     EXPECT_NE(ToQColor(text), shot.pixelColor(200, 20));  // readable on the background
     EXPECT_GT(SkinTest::CountNear(shot, kTextRect.ToQRect(), ToQColor(text)), 40);
+}
+
+// Ink of a text: the rows it covers and its pixels, counted where a pixel is close to the text
+// colour.
+struct Ink {
+    int pixels = 0;
+    int top = -1;
+    int bottom = -1;  // the last row with ink
+};
+
+Ink InkOf(const QImage& image, const QRect& area, const QColor& colour) {
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int row =
+            SkinTest::CountNear(image, QRect(area.left(), y, area.width(), 1), colour, 60);
+        if (row == 0) continue;
+        ink.pixels += row;
+        if (ink.top < 0) ink.top = y;
+        ink.bottom = y;
+    }
+    return ink;
+}
+
+// Two lines of the box's texts, in the default skin: every line reaches the screen whole, as the
+// same text drawn without any bound shows it.
+TEST_F(MsgboxTest, TwoLinesOfTextShowWholeInTheDefaultSkin) {
+    const std::string skin = SkinTest::BinaryDir() + "resource/msgbox/";
+    CMsgbox skinned(&owner);
+    skinned.Init(skin);
+    const QColor text = ToQColor(IniReadColor("config", "textcolor", skin + "config.ini"));
+    const QFont* font = GetFont("宋体,13,0");
+    ASSERT_NE(font, nullptr);
+    const char* texts[] = {
+        "确定帐号与本机锁定？\n(锁定后帐号只能在本机登陆)",
+        "存入金币不能大于当前现持金币(53000)，请重新输入。",
+        "购买成功\n请在背包中查收",
+        "测试游戏更新完成\n请重新进入房间",
+    };
+    for (const char* message : texts) {
+        ASSERT_TRUE(skinned.ShowMessage(3, 0, "", 0, 0x01, message));
+        // The same text, unbounded below, on a plain ground of the box's colour.
+        QImage whole(kTextRect.right - kTextRect.left, 120, QImage::Format_ARGB32);
+        const QImage shot = Testing::ScreenImage(&skinned);
+        whole.fill(shot.pixelColor(kTextRect.left - 5, kTextRect.top + 10));
+        {
+            QPainter painter(&whole);
+            painter.setFont(*font);
+            painter.setPen(text);
+            painter.drawText(whole.rect(),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
+                             QString::fromUtf8(message));
+        }
+        const Ink want = InkOf(whole, whole.rect(), text);
+        ASSERT_GT(want.bottom - want.top, QFontMetrics(*font).height()) << message << ": two lines";
+        // Above the buttons, below the face's top.
+        const QRect band(kTextRect.left, kTextRect.top, whole.width(), 120 - kTextRect.top);
+        const Ink got = InkOf(shot, band, text);
+        EXPECT_GE(got.bottom - kTextRect.top, want.bottom - 1) << message;
+        EXPECT_GE(got.pixels, want.pixels * 9 / 10) << message;
+        Testing::SaveScreenIfFailed(&skinned);
+    }
+}
+
+// What lies on top, on a real display: the offscreen platform keeps no stacking.
+class MsgboxOnScreen : public MsgboxTest {};
+
+TEST_F(MsgboxOnScreen, ABoxAskedAgainLiesOverAWindowOpenedSince) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "the offscreen platform keeps no stacking";
+    }
+    // A notice left on the screen, then a window opened over its place (the wheel, the shop, a
+    // game window).
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, "第一"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    QWidget cover(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, QColor(255, 0, 255));
+    cover.setPalette(palette);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(box->frameGeometry().adjusted(-20, -20, 20, 20));
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Testing::ScreenImage(&cover).pixelColor(30, 30) == QColor(255, 0, 255); },
+        3000));
+
+    // The box takes the next question (the pool's boxes all show): it comes on top.
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, "第二"));
+    const bool onTop = QTest::qWaitFor(
+        [&] { return Testing::ScreenImage(box.get()).pixelColor(200, 20) == kBackground; }, 3000);
+    EXPECT_TRUE(onTop) << "the screen shows "
+                       << Testing::ScreenImage(box.get()).pixelColor(200, 20).name().toStdString();
+    Testing::SaveScreenIfFailed(box.get());
 }
 
 }  // namespace

@@ -40,6 +40,23 @@ inline int CountOther(const QImage& image, const QRect& area, const QColor& colo
     return count;
 }
 
+// Pixels within area that stand out from the ground of their row (the colour at x = groundX of
+// the same row) by more than tolerance, summed over the three channels: the ink of a caption or
+// a label on a plain or vertically shaded ground.
+inline int CountInk(const QImage& image, const QRect& area, int groundX, int tolerance = 60) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QColor ground = image.pixelColor(groundX, y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                         std::abs(c.blue() - ground.blue()) >
+                     tolerance;
+        }
+    }
+    return count;
+}
+
 // Called from TearDown: when the test failed, saves the window's picture as
 // failed_<test name>.png in the build folder.
 inline void SaveIfFailed(QWidget* window) {

@@ -48,6 +48,8 @@ TEST(PngDlg, TakesThePictureSizeAndCutsOutItsTransparentPixels) {
     png.move(50, 60);
     png.show();
     ASSERT_TRUE(png.isVisible());
+    // The window's own alpha: the offscreen screen keeps none, and what shows through the
+    // picture needs a real display (the gift bag's test on the virtual display).
     const QImage shot = png.grab().toImage();
     EXPECT_EQ(shot.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(shot.pixelColor(60, 40), kOpaque);

@@ -235,13 +235,15 @@ TEST(SkinGen, MergesTheManifestsOfAFolder) {
 TEST(SkinGen, FolderNamesThatDifferInCaseAreOneFolder) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(RunSkinGen(dir, {
-        {"a.json", R"({"root": "resource", "folders": [{"path": "Lobby",
+    ASSERT_EQ(RunSkinGen(dir,
+                         {
+                             {"a.json", R"({"root": "resource", "folders": [{"path": "Lobby",
             "config": {"menudlg": {"bkgcolor": "1,2,3"}}}]})"},
-        {"b.json", R"({"root": "resource", "folders": [{"path": "lobby",
+                             {"b.json", R"({"root": "resource", "folders": [{"path": "lobby",
             "images": [{"file": "bkg.png", "frame": [4, 4]}],
             "config": {"texttip": {"bkgcolor": "4,5,6"}}}]})"},
-    }), 0);
+                         }),
+              0);
     EXPECT_EQ(QDir(dir.filePath("out/resource")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{"Lobby"});
     EXPECT_EQ(QImage(dir.filePath("out/resource/Lobby/bkg.png")).size(), QSize(4, 4));
@@ -273,6 +275,77 @@ TEST(SkinGen, DefaultSkinIsInTheProgramDirectory) {
     // The close button carries its cross: the frame's centre is not its face.
     const QImage normal = Frame(close.convertToFormat(QImage::Format_ARGB32), {21, 21}, 0);
     EXPECT_GT(SkinTest::PixelDelta(normal.pixel(10, 10), normal.pixel(10, 4)), 60);
+}
+
+// A manifest of one 200 x 200 window whose wheel key is given, with the prize file text.
+QByteArray WheelManifest(const char* wheel, const char* prizes) {
+    return QByteArray(R"({"root": "", "folders": [{"path": "w", "images": [
+        {"file": "bkg.png", "look": "window", "frame": [200, 200], "wheel": )") +
+           wheel + R"(}], "texts": {"config.lua": ")" + prizes + "\"}}]}";
+}
+
+TEST(SkinGen, DrawsAWheelFromTheFoldersPrizeFile) {
+    const char* four =
+        "awardnum = 4\\nawardinfo01 = {id = 1, angle = 0, name = \\\"甲\\\"}\\n"
+        "awardinfo02 = {id = 2, angle = 90, name = \\\"乙\\\"}\\n"
+        "awardinfo03 = {id = 3, angle = 180, name = \\\"丙\\\"}\\n"
+        "awardinfo04 = {id = 4, angle = 270, name = \\\"丁\\\"}\\n";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(RunSkinGen(dir, {{"m.json", WheelManifest(R"({"centre": [100, 100], "radius": 90,
+        "prizes": "config.lua"})",
+                                                        four)}}),
+              0);
+    const QImage wheel = Output(dir, "w/bkg.png");
+    ASSERT_EQ(wheel.size(), QSize(200, 200));
+    // Each sector centred on its prize's angle, neighbours apart.
+    const QPoint inSector[] = {{100, 55}, {145, 100}, {100, 145}, {55, 100}};
+    const QPoint name[] = {{100, 30}, {170, 100}, {100, 170}, {30, 100}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GT(
+            SkinTest::PixelDelta(wheel.pixel(inSector[i]), wheel.pixel(inSector[(i + 1) % 4])), 20)
+            << i;
+        // A name on each sector, towards the rim.
+        int ink = 0;
+        for (int y = name[i].y() - 8; y <= name[i].y() + 8; ++y) {
+            for (int x = name[i].x() - 8; x <= name[i].x() + 8; ++x) {
+                ink += SkinTest::PixelDelta(wheel.pixel(x, y), wheel.pixel(inSector[i])) > 80;
+            }
+        }
+        EXPECT_GT(ink, 10) << i;
+    }
+    EXPECT_EQ(SkinTest::PixelDelta(wheel.pixel(inSector[0]), wheel.pixel(inSector[2])), 0);
+
+    const struct {
+        const char* why;
+        const char* wheel;
+        const char* prizes;
+    } refused[] = {
+        {"no prize file", R"({"centre": [100, 100], "radius": 90})", four},
+        {"a file outside the folder", R"({"centre": [100, 100], "radius": 90, "prizes":
+            "../config.lua"})",
+         four},
+        {"a missing file", R"({"centre": [100, 100], "radius": 90, "prizes": "other.lua"})", four},
+        {"no centre", R"({"radius": 90, "prizes": "config.lua"})", four},
+        {"no radius", R"({"centre": [100, 100], "prizes": "config.lua"})", four},
+        {"an unknown look", R"({"centre": [100, 100], "radius": 90, "prizes": "config.lua",
+            "look": "nothing"})",
+         four},
+        {"no prizes", R"({"centre": [100, 100], "radius": 90, "prizes": "config.lua"})",
+         "awardnum = 0\\n"},
+        {"prizes without angles", R"({"centre": [100, 100], "radius": 90,
+            "prizes": "config.lua"})",
+         "awardnum = 1\\nawardinfo01 = {id = 1}\\n"},
+        {"a file that does not run", R"({"centre": [100, 100], "radius": 90,
+            "prizes": "config.lua"})",
+         "awardnum = = 1\\n"},
+    };
+    for (const auto& c : refused) {
+        QTemporaryDir bad;
+        ASSERT_TRUE(bad.isValid());
+        EXPECT_EQ(RunSkinGen(bad, {{"m.json", WheelManifest(c.wheel, c.prizes)}}), 1) << c.why;
+        EXPECT_FALSE(QFile::exists(bad.filePath("out/w/bkg.png"))) << c.why;
+    }
 }
 
 }  // namespace

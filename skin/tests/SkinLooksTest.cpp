@@ -176,8 +176,10 @@ TEST_F(EveryLook, RoundedCornersAreTransparentAndSquareOnesFilled) {
             EXPECT_EQ(qAlpha(frame.pixel(right, 0)), round ? 0 : 255) << "state " << i;
             EXPECT_EQ(qAlpha(frame.pixel(0, bottom)), roundBottom ? 0 : 255) << "state " << i;
             EXPECT_EQ(qAlpha(frame.pixel(right, bottom)), roundBottom ? 0 : 255) << "state " << i;
-            // The middle of the frame is drawn.
-            EXPECT_EQ(qAlpha(frame.pixel(size.width() / 2, size.height() / 2)), 255);
+            // The middle of the frame is drawn, unless the look is a ring without a face.
+            if (look.face) {
+                EXPECT_EQ(qAlpha(frame.pixel(size.width() / 2, size.height() / 2)), 255);
+            }
         }
     }
 }

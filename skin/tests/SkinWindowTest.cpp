@@ -2,16 +2,20 @@
 // button and a pair of exclusive check boxes; later windows follow the same shape.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
 #include "skin/SkinWindow.h"
+#include "skin/TextTipDlg.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 #include "util/Font.h"
 
 namespace {
@@ -126,28 +130,14 @@ class SkinWindowTest : public ::testing::Test {
         return dlg;
     }
 
-    // A failed test leaves a picture of each of its windows in the build folder.
+    // A failed test leaves what the screen showed of its last window in the build folder.
     void TearDown() override {
-        if (!HasFailure()) return;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        for (size_t i = 0; i < windows.size(); ++i) {
-            const std::string name =
-                SkinTest::BinaryDir() + "failed_" + info->name() + "_" + std::to_string(i) + ".png";
-            windows[i]->grab().save(QString::fromStdString(name));
-        }
+        if (!windows.empty()) Testing::SaveScreenIfFailed(windows.back().get());
     }
 
-    // A move straight to the window (the test cursor is shared by every window shown).
-    static void MoveTo(QWidget* w, QPoint p) {
-        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &move);
-    }
-
-    static void Leave(QWidget* w) {
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(w, &leave);
-    }
+    // The pointer moves onto the window, and off every window.
+    static void MoveTo(QWidget* w, QPoint p) { Testing::MoveTo(w, p); }
+    static void Leave(QWidget*) { Testing::LeaveAll(); }
 
     QTemporaryDir root;
     std::string folder;
@@ -158,7 +148,7 @@ TEST_F(SkinWindowTest, BuildsFromItsFolderAndPaintsBackgroundButtonsAndChecks) {
     CExampleDlg* dlg = Make(SkinVariant{});
     EXPECT_EQ(dlg->size(), QSize(200, 140));
     EXPECT_EQ(dlg->Buttons()->GetButtonRect(1001), (Rect{174, 5, 195, 26}));
-    const QImage shot = dlg->grab().toImage();
+    const QImage shot = Testing::ScreenImage(dlg);
     EXPECT_EQ(shot.pixelColor(100, 30), kBackground);
     EXPECT_EQ(shot.pixelColor(25, 65), kOkFrames[0]);
     EXPECT_EQ(shot.pixelColor(85, 65), kOkFrames[3]);
@@ -167,12 +157,12 @@ TEST_F(SkinWindowTest, BuildsFromItsFolderAndPaintsBackgroundButtonsAndChecks) {
 
 TEST_F(SkinWindowTest, BackgroundPressDragsAndButtonPressDoesNot) {
     CExampleDlg* dlg = Make(SkinVariant{});
-    QTest::mousePress(dlg, Qt::LeftButton, {}, QPoint(100, 120));
-    QTest::mouseRelease(dlg, Qt::LeftButton, {}, QPoint(100, 120));
+    Testing::Press(dlg, QPoint(100, 120));
+    Testing::Release(dlg, QPoint(100, 120));
     EXPECT_EQ(dlg->drags, 1);
     for (QPoint onControl : {QPoint(25, 65), QPoint(85, 65), QPoint(30, 100)}) {
-        QTest::mousePress(dlg, Qt::LeftButton, {}, onControl);  // OK, disabled, check
-        QTest::mouseRelease(dlg, Qt::LeftButton, {}, onControl);
+        Testing::Press(dlg, onControl);  // OK, disabled, check
+        Testing::Release(dlg, onControl);
     }
     EXPECT_EQ(dlg->drags, 1);
     EXPECT_EQ(dlg->clicks, std::vector<int>{1002});
@@ -182,11 +172,11 @@ TEST_F(SkinWindowTest, TitleBandVariantDragsOnlyWithinTheBand) {
     SkinVariant variant;
     variant.press = SkinVariant::Press::TitleBand;
     CExampleDlg* dlg = Make(variant);
-    QTest::mousePress(dlg, Qt::LeftButton, {}, QPoint(100, 35));
-    QTest::mouseRelease(dlg, Qt::LeftButton, {}, QPoint(100, 35));
+    Testing::Press(dlg, QPoint(100, 35));
+    Testing::Release(dlg, QPoint(100, 35));
     EXPECT_EQ(dlg->drags, 1);
-    QTest::mousePress(dlg, Qt::LeftButton, {}, QPoint(100, 36));
-    QTest::mouseRelease(dlg, Qt::LeftButton, {}, QPoint(100, 36));
+    Testing::Press(dlg, QPoint(100, 36));
+    Testing::Release(dlg, QPoint(100, 36));
     EXPECT_EQ(dlg->drags, 1);
 }
 
@@ -209,8 +199,8 @@ TEST_F(SkinWindowTest, EscAndEnterFollowTheVariant) {
         variant.ok = c.ok;
         variant.cancel = c.cancel;
         CExampleDlg* dlg = Make(variant);
-        QTest::keyClick(dlg, Qt::Key_Return);
-        QTest::keyClick(dlg, Qt::Key_Escape);
+        Testing::Key(dlg, Qt::Key_Return);
+        Testing::Key(dlg, Qt::Key_Escape);
         EXPECT_EQ(dlg->clicks, c.clicks);
         // Esc to 1001 does what the close button does; otherwise the dialog stays.
         EXPECT_EQ(dlg->isVisible(), c.visible);
@@ -221,7 +211,7 @@ TEST_F(SkinWindowTest, EscAndEnterFollowTheVariant) {
 TEST_F(SkinWindowTest, CloseButtonClickHidesAndEscDoesTheSame) {
     CExampleDlg* dlg = Make(SkinVariant{});
     MoveTo(dlg, QPoint(180, 10));
-    QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(180, 10));
+    Testing::Click(dlg, QPoint(180, 10));
     EXPECT_EQ(dlg->clicks, std::vector<int>{1001});
     EXPECT_FALSE(dlg->isVisible());
 }
@@ -292,8 +282,8 @@ TEST_F(SkinWindowTest, LeavingThroughAButtonClearsItsHoverAtOnce) {
     MoveTo(pageDlg, QPoint(30, 66));
     Leave(pageDlg);
     EXPECT_EQ(pageDlg->Buttons()->GetButtonState(1002), BTN_HOVER);
-    QTest::mousePress(pageDlg, Qt::LeftButton, {}, QPoint(100, 120));
-    QTest::mouseRelease(pageDlg, Qt::LeftButton, {}, QPoint(100, 120));
+    Testing::Press(pageDlg, QPoint(100, 120));
+    Testing::Release(pageDlg, QPoint(100, 120));
     EXPECT_EQ(pageDlg->drags, 0);
 }
 
@@ -324,7 +314,7 @@ TEST_F(SkinWindowTest, RoundedCornersFollowTheSize) {
 
 TEST_F(SkinWindowTest, CheckPairAndSkinSwitch) {
     CExampleDlg* dlg = Make(SkinVariant{});
-    QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(100, 100));
+    Testing::Click(dlg, QPoint(100, 100));
     EXPECT_TRUE(dlg->Checks()->IsChecked(1008));
     EXPECT_FALSE(dlg->Checks()->IsChecked(1007));
 
@@ -333,7 +323,7 @@ TEST_F(SkinWindowTest, CheckPairAndSkinSwitch) {
     SkinTest::WriteStrip(root, "other/bkg.png", 200, 140, 1, 1, {QColor(5, 5, 5)});
     SkinTest::WriteStrip(root, "other/btn_ok.png", 40, 20, 4, 1, {QColor(0, 250, 0)});
     dlg->ReloadSkin(root.filePath("other").toStdString() + "/");
-    const QImage shot = dlg->grab().toImage();
+    const QImage shot = Testing::ScreenImage(dlg);
     EXPECT_EQ(shot.pixelColor(100, 30), QColor(5, 5, 5));
     EXPECT_EQ(shot.pixelColor(25, 65), QColor(0, 250, 0));
 }
@@ -370,11 +360,42 @@ TEST_F(SkinWindowTest, MissingBackgroundKeepsTheSizeAndDrawsControls) {
     EXPECT_EQ(dlg->Buttons()->GetButtonSize(1001), QSize(21, 21));  // from ..\common
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-    QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(25, 65));  // where OK would be
+    Testing::Click(dlg, QPoint(25, 65));  // where OK would be
     EXPECT_TRUE(dlg->clicks.empty());
     EXPECT_EQ(dlg->drags, 1);
-    const QImage shot = dlg->grab().toImage();
+    const QImage shot = Testing::ScreenImage(dlg);
     EXPECT_NE(shot.pixelColor(130, 10), shot.pixelColor(60, 30));  // the close button shows
+}
+
+TEST_F(SkinWindowTest, TheApplicationsQuitClosesWindowsThatRefuseEveryOtherClose) {
+    // A window whose variant ignores close requests, shown, and a text tip fading in.
+    SkinVariant refusing;
+    refusing.cancel = SkinVariant::CancelKey::Ignore;
+    CExampleDlg* dlg = Make(refusing);
+    CTextTipDlg tip;
+    tip.InitTextTip(RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0));
+    tip.ShowTextTip("退出", dlg, 20, 20);
+    ASSERT_TRUE(tip.isVisible());
+
+    // The quit comes from inside the application's loop; a loop still running after the
+    // bound ends with 1.
+    QTimer::singleShot(0, [] { QApplication::quit(); });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the quit was refused";
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_TRUE(dlg->clicks.empty()) << "the quit is no press of a button";
+
+    // Once the quit is over, a close request follows the variant again.
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    QCoreApplication::processEvents();
+    dlg->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->isVisible());
 }
 
 }  // namespace

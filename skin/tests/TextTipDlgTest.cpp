@@ -10,6 +10,7 @@
 #include "skin/TextTipDlg.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 #include "util/Font.h"
 #include "util/SkinIni.h"
 
@@ -82,7 +83,7 @@ class TextTipDlgTest : public ::testing::Test {
         tip->InitTextTip(kBorder, kFill, kText);
         g_TextTipDlg = tip.get();
     }
-    void TearDown() override { SkinTest::SaveIfFailed(tip.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(tip.get()); }
 
     QWidget anchor;
     std::unique_ptr<CTextTipDlg> tip;
@@ -104,7 +105,7 @@ TEST_F(TextTipDlgTest, ShowsTheTextNearThePointWithoutTakingTheFocus) {
     EXPECT_TRUE(tip->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(tip->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
 
-    const QImage shot = tip->grab().toImage();
+    const QImage shot = Testing::ScreenImage(tip.get());
     EXPECT_EQ(shot.pixelColor(0, shot.height() / 2), ToQColor(kBorder));
     EXPECT_EQ(shot.pixelColor(3, shot.height() / 2), ToQColor(kFill));
     EXPECT_GT(SkinTest::CountNear(shot, tip->Item().rect.ToQRect(), ToQColor(kText)), 10);
@@ -155,7 +156,7 @@ TEST_F(TextTipDlgTest, ASkinSwitchRepaintsWithTheNewColours) {
     tip->SetFadeMs(0);
     ShowTextTip("清屏", &anchor, 50, 50);
     tip->SetColours(RGB(1, 2, 3), RGB(200, 255, 255), RGB(0, 128, 0));
-    const QImage shot = tip->grab().toImage();
+    const QImage shot = Testing::ScreenImage(tip.get());
     EXPECT_EQ(shot.pixelColor(0, shot.height() / 2), QColor(1, 2, 3));
     EXPECT_EQ(shot.pixelColor(3, shot.height() / 2), QColor(200, 255, 255));
     EXPECT_GT(SkinTest::CountNear(shot, tip->Item().rect.ToQRect(), QColor(0, 128, 0)), 10);

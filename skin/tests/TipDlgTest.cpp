@@ -49,6 +49,10 @@ class TipDlgTest : public ::testing::Test {
 
     void TearDown() override { SkinTest::SaveIfFailed(tip.get()); }
 
+    // The tip's rules are stated per mouse message (a click with no move before it acts on
+    // nothing, a move over an item without the enter that comes with it): these tests hand the
+    // tip its messages one by one, which the window system, moving the pointer first, never
+    // delivers alone.
     void MoveTo(int x, int y) {
         const QPoint p(x, y);
         QMouseEvent move(QEvent::MouseMove, p, tip->mapToGlobal(p), Qt::NoButton, Qt::NoButton,

@@ -112,8 +112,8 @@ TEST_F(WaitDlgTest, ALaterShowReplacesTextAndCountdownAndHideEndsIt) {
     for (int tick = 0; tick < 4; ++tick) dlg->OnTimer(CWaitDlg::kCountdownTimer);
     EXPECT_TRUE(dlg->isVisible());
     // Enter and Esc do nothing.
-    QTest::keyClick(dlg.get(), Qt::Key_Escape);
-    QTest::keyClick(dlg.get(), Qt::Key_Return);
+    Testing::Key(dlg.get(), Qt::Key_Escape);
+    Testing::Key(dlg.get(), Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
 }
 
@@ -123,6 +123,8 @@ TEST_F(WaitDlgTest, EachPaintAddsADotUpToThreeAndDrawsTheText) {
     const QString expected[] = {"正在加载数据", "正在加载数据.", "正在加载数据..",
                                 "正在加载数据...", "正在加载数据"};
     for (const QString& text : expected) {
+        // Each paint adds a dot: grab() is one paint of the window, which this test counts; what
+        // reaches the screen is checked by the tests below.
         const QImage shot = dlg->grab().toImage();
         EXPECT_EQ(dlg->LastPaintedText(), text);
         EXPECT_GT(SkinTest::CountNear(shot, QRect(130, 30, 180, 15), kText), 20);
@@ -180,7 +182,7 @@ TEST_F(WaitDlgTest, WithoutABackgroundTheSizeStaysAndNoSkinAddsOne) {
     EXPECT_EQ(dlg.size(), QSize(200, 60));
     dlg.SetSkin(folder);  // this folder has a bkg.png
     dlg.ShowWaitDlg("文字", 0);
-    const QImage shot = dlg.grab().toImage();
+    const QImage shot = Testing::ScreenImage(&dlg);
     EXPECT_NE(shot.pixelColor(20, 20), kBackground);
     EXPECT_GT(SkinTest::CountNear(shot, QRect(130, 30, 70, 15), kText), 5);
 }
@@ -193,7 +195,7 @@ TEST_F(WaitDlgTest, ASkinSwitchReplacesThePictureAndTheColourOnly) {
     dlg->SetSkin(root.filePath("other").toStdString() + "/");
     EXPECT_EQ(dlg->size(), QSize(340, 75));
     dlg->ShowWaitDlg("红色的字", 0);
-    const QImage shot = dlg->grab().toImage();
+    const QImage shot = Testing::ScreenImage(dlg.get());
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(1, 1, 1));
     EXPECT_GT(SkinTest::CountNear(shot, QRect(130, 30, 60, 10), QColor(255, 0, 0)), 10);
 }
@@ -203,7 +205,7 @@ TEST_F(WaitDlgTest, TheDefaultSkinHoldsTheTextOnItsPicture) {
     dlg.Init(SkinTest::BinaryDir() + "resource/wait/");
     EXPECT_EQ(dlg.size(), QSize(340, 75));
     dlg.ShowWaitDlg("正在选择最优网络线路...", 0);
-    const QImage shot = dlg.grab().toImage();
+    const QImage shot = Testing::ScreenImage(&dlg);
     const QColor text = ToQColor(
         IniReadColor("config", "textcolor", SkinTest::BinaryDir() + "resource/wait/config.ini"));
     EXPECT_NE(text, shot.pixelColor(5, 5));

@@ -37,6 +37,8 @@
 namespace {
 
 std::mutex g_outputLock;
+// An updater is at the other end of the pipe.
+std::atomic<bool> g_linked{false};
 
 void Print(const std::vector<std::string>& fields) {
     std::lock_guard<std::mutex> lock(g_outputLock);
@@ -108,6 +110,7 @@ class Listener : public IPC::IListener {
     }
 
     void OnChannelConnected(IPC::IChannel* channel, int pid) override {
+        g_linked = true;
         Print({"connected", std::to_string(pid)});
         if (m_demo == nullptr) return;
         Send(channel, UpdMsgAddServer{m_demo->serverUrl, 1, 0});
@@ -122,6 +125,7 @@ class Listener : public IPC::IListener {
     }
 
     void OnChannelError(IPC::IChannel*, int error) override {
+        g_linked = false;
         Print({"error", std::to_string(error)});
         if (m_demo == nullptr) return;
         std::lock_guard<std::mutex> lock(m_demo->lock);
@@ -237,6 +241,8 @@ int main(int argc, char** argv) {
             if (!Command(channel, Split(line))) break;
         }
     }
+    // As the lobby leaves: what it sent last reaches the updater before the pipe goes.
+    if (g_linked) channel->Flush(5000);
     channel->Close();
     channel->Release();
     IPC::Shutdown();

@@ -59,7 +59,7 @@ std::string Get(const std::string& path) {
 }
 
 class HttpHostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_root = std::filesystem::temp_directory_path() /
                  ("httphost-" + std::to_string(getpid()) + "-" +
@@ -193,8 +193,53 @@ TEST_F(HttpHostTest, TellsItsListenerEveryRequestWithItsStatus) {
     Exchange(m_host->Port(), Get("/dir/missing.txt"));
     Exchange(m_host->Port(), Get("/dir/gone.txt"));
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{
-                         {"/dir/file.txt", 200}, {"/dir/missing.txt", 404}, {"/dir/gone.txt", 410}}));
+    EXPECT_EQ(heard,
+              (std::vector<std::pair<std::string, int>>{
+                  {"/dir/file.txt", 200}, {"/dir/missing.txt", 404}, {"/dir/gone.txt", 410}}));
+}
+
+TEST_F(HttpHostTest, AnnouncesAnotherLengthThanTheBodyHas) {
+    const struct {
+        long long announce;
+        const char* header;
+    } cases[] = {{10, "Content-Length: 10\r\n"}, {20000, "Content-Length: 20000\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.announce);
+        m_host->SetBehaviour("/dir/file.txt", {.announce = c.announce});
+        const Reply reply = Exchange(m_host->Port(), Get("/dir/file.txt"));
+        EXPECT_FALSE(reply.timedOut);
+        EXPECT_NE(reply.data.find(c.header), std::string::npos);
+        // The body goes whole, whatever was announced.
+        EXPECT_EQ(reply.Body(), kContent);
+    }
+    EXPECT_EQ(m_host->BodyBytesSent("/dir/file.txt"), 2 * static_cast<long long>(kContent.size()));
+}
+
+TEST_F(HttpHostTest, AnEndlessBodyGoesOnWhileTheClientReadsAndEndsWithTheHost) {
+    m_host->SetBehaviour("/dir/file.txt", {.endless = true});
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::address_v4::loopback(), m_host->Port()});
+    asio::write(socket, asio::buffer(Get("/dir/file.txt")));
+    std::string data;
+    const size_t wanted = 4 * 1024 * 1024;
+    while (data.size() < wanted) {
+        char chunk[65536];
+        data.append(chunk, socket.read_some(asio::buffer(chunk)));
+    }
+    const size_t at = data.find("\r\n\r\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(data.substr(0, at).find("Content-Length"), std::string::npos);
+    EXPECT_EQ(data.substr(at + 4, kContent.size()), kContent);
+    EXPECT_EQ(data.find_first_not_of('z', at + 4 + kContent.size()), std::string::npos);
+    EXPECT_GE(m_host->BodyBytesSent("/dir/file.txt"), static_cast<long long>(wanted - at - 4));
+    m_host->Stop();
+    std::string rest;
+    asio::error_code error;
+    asio::read(socket, asio::dynamic_buffer(rest), error);
+    EXPECT_TRUE(error == asio::error::eof || error == asio::error::connection_reset) << error;
+    EXPECT_LT(static_cast<long long>(data.size() + rest.size()),
+              CHttpHost::kEndlessBytes + 2 * static_cast<long long>(kContent.size()));
 }
 
 }  // namespace

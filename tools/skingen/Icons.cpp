@@ -227,8 +227,11 @@ const QStringList& IconShapes() {
 }
 
 bool IsIconShape(const QString& shape) {
-    return shape == "person" || shape == "smiley" || IconShapes().contains(shape);
+    return shape == "person" || shape == "smiley" || shape == "needle" ||
+           IconShapes().contains(shape);
 }
+
+bool FillsFrame(const QString& shape) { return shape == "needle"; }
 
 void DrawIconShape(QPainter& painter, const QRectF& box, const QString& shape, const QColor& colour,
                    int variant, const std::vector<QColor>& colours) {
@@ -236,6 +239,10 @@ void DrawIconShape(QPainter& painter, const QRectF& box, const QString& shape, c
         DrawPerson(painter, box, colour, variant, colours);
     } else if (shape == "smiley") {
         DrawSmiley(painter, box, colour, variant);
+    } else if (shape == "needle") {
+        // Its tip at the top; its foot, the turning point of a pointer, at the bottom.
+        const QPolygonF needle = Polygon({{0.5, 0.0}, {0.92, 0.84}, {0.5, 1.0}, {0.08, 0.84}});
+        FillShaded(painter, ToBox(box).map(PolygonPath(needle)), box, colour);
     } else {
         FillShaded(painter, ToBox(box).map(UnitShape(shape)), box, colour);
     }

@@ -14,12 +14,16 @@ namespace SkinGen {
 
 // The plain shapes, in the order variants cycle through them.
 const QStringList& IconShapes();
-// True for a plain shape or one of the two drawn figures, "person" and "smiley".
+// True for a plain shape or one of the drawn figures, "person", "smiley" and "needle".
 bool IsIconShape(const QString& shape);
+// True for a shape drawn over the whole frame rather than a square in its middle: "needle", the
+// long pointer of a dial, tip at the top.
+bool FillsFrame(const QString& shape);
 
 // Draws shape into box. A plain shape is filled with colour and outlined a shade darker;
 // "person" is a figure on a square of colour; "smiley" a face of colour whose expression
-// changes with variant. colours are the variant colours ("person" takes its figure from them).
+// changes with variant; "needle" a pointer tapering to its tip. colours are the variant colours
+// ("person" takes its figure from them).
 void DrawIconShape(QPainter& painter, const QRectF& box, const QString& shape, const QColor& colour,
                    int variant, const std::vector<QColor>& colours);
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tools/skingen/Icons.h"
+#include "tools/skingen/Wheel.h"
 
 namespace SkinGen {
 
@@ -182,6 +183,10 @@ bool RenderImageEntry(const QJsonObject& entry, const CLookSheet& sheet,
     if (inferred && glyph.isEmpty() && lookName == "close button") glyph = "close";
     std::vector<Panel> panels;
     if (!ReadPanels(entry, sheet, &panels, error)) return false;
+    QRect captionRect;
+    if (entry.contains("caption rect") && !ReadRect(entry["caption rect"], &captionRect)) {
+        return Fail(error, "bad caption rect");
+    }
 
     const int firstVariant = FirstVariant(entry, file);
     std::map<QString, int> variants;  // the other words of the frame names, in first use
@@ -203,6 +208,7 @@ bool RenderImageEntry(const QJsonObject& entry, const CLookSheet& sheet,
         }
         art.variant = firstVariant + variant;
         art.caption = captions[index];
+        art.captionRect = captionRect;
         art.font = entry["font"].toString();
         art.glyph = glyph;
         art.shape = shapes[index];
@@ -220,6 +226,10 @@ bool RenderImageEntry(const QJsonObject& entry, const CLookSheet& sheet,
                                  .arg(h);
         }
         DrawFrame(painter, QRect(column * w, row * h, w, h), *look, art, sheet);
+    }
+    painter.end();
+    if (entry.contains("wheel")) {
+        return DrawWheel(*image, entry["wheel"].toObject(), options.folder, sheet, error);
     }
     return true;
 }

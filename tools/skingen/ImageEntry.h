@@ -5,12 +5,16 @@
 //   "frames"   each frame's state, row by row ("normal", "hover", "pressed", "disabled", "on
 //              hover", ...); other words name a variant of an icon strip ("vip1 disabled")
 //   "caption"  text drawn on every frame, or a list with one text per frame
+//   "caption rect"  [x, y, w, h] of a frame in which the caption (and glyph) is centred; the
+//              whole frame by default (a button whose badge covers part of it)
 //   "font"     font text of the captions ("宋体,12,0"); the look's by default
 //   "glyph"    a drawn sign (close, min, max, left, right, up, down, plus, minus, tick, drop, menu)
 //   "shape", "color"  icons: shape and palette colour, each one for all frames or a list per frame
 //   "variant"  icons: the first variant number (default: the number the file name ends in)
 //   "panels"   rectangles [x, y, w, h], or {"rect": [...], "look": ..., "caption": ..., "glyph":
 //              ...}, drawn in their look (default "panel") on every frame
+//   "wheel"    a lucky wheel with the prizes of a file of the folder, drawn over the frames
+//              (tools/skingen/Wheel.h)
 //   "colors"   old manifests: one "r,g,b" face colour per frame
 #pragma once
 
@@ -26,6 +30,7 @@ namespace SkinGen {
 
 struct RenderOptions {
     bool debugNames = false;  // draw each frame's name and size on it
+    QString folder;           // the entry's output folder, where a wheel reads its prizes
 };
 
 // Draws entry into image; false with the reason for a malformed entry or an unknown look.

@@ -70,7 +70,7 @@ StateColours ColoursFor(const Look& look, const FrameArt& art) {
     if (art.state.checked) {
         if (look.selected.isValid()) {
             c.face = c.bottom = look.selected;
-        } else {
+        } else if (c.face.isValid()) {
             c.face = Mix(c.face, look.mark, 0.4);
             c.bottom = Mix(c.bottom, look.mark, 0.4);
         }
@@ -81,6 +81,8 @@ StateColours ColoursFor(const Look& look, const FrameArt& art) {
             c.face = Lighten(c.face, look.mark);
             c.bottom = Lighten(c.bottom, look.mark);
             if (c.border.isValid()) c.border = Mix(c.border, look.mark, 0.5);
+            // A ring without a face shows its hover by its border alone, checked or not.
+            if (!c.face.isValid()) c.border = Lighten(c.border, look.mark);
             break;
         case Press::Pressed: {
             // Pressed in: darker, and the light end of the gradient at the bottom.
@@ -156,6 +158,16 @@ void DrawGlyph(QPainter& painter, const QRectF& area, const QString& glyph, cons
         painter.drawPolyline(QPolygonF({at(0.1, 0.55), at(0.4, 0.85), at(0.9, 0.2)}));
     } else if (glyph == "menu") {
         for (double y : {0.2, 0.5, 0.8}) painter.drawLine(at(0.1, y), at(0.9, y));
+    } else if (glyph == "camera") {
+        // A body with its viewfinder on top and a hollow lens in the middle, drawn thin so that
+        // the lens stays open in a small button.
+        painter.setPen(
+            QPen(colour, std::max(1.0, g / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawRoundedRect(QRectF(at(0.0, 0.26), at(1.0, 0.94)), g * 0.1, g * 0.1);
+        painter.setBrush(colour);
+        painter.drawRect(QRectF(at(0.3, 0.1), at(0.62, 0.26)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(at(0.5, 0.6), box.width() * 0.24, box.width() * 0.24);
     } else if (glyph == "up") {
         arrow = QPolygonF({at(0.5, 0.2), at(0.95, 0.75), at(0.05, 0.75)});
     } else if (glyph == "down" || glyph == "drop") {
@@ -201,6 +213,7 @@ void DrawCaption(QPainter& painter, const QRect& area, const QString& caption,
 void DrawContent(QPainter& painter, const QRect& frame, int inset, const Look& look,
                  const FrameArt& art, const QColor& text) {
     QRect area = frame.adjusted(inset + 2, inset + 1, -inset - 3, -inset - 2);
+    if (art.captionRect.isValid()) area = art.captionRect.translated(frame.topLeft()) & frame;
     area.translate(Shift(art));
     if (!art.glyph.isEmpty()) {
         const QRect square = art.caption.isEmpty()
@@ -321,6 +334,7 @@ void DrawIcon(QPainter& painter, const QRect& frame, const Look& look, const Fra
     QRectF box(frame.left() + (frame.width() - side) / 2.0 + margin,
                frame.top() + (frame.height() - side) / 2.0 + margin, side - 2 * margin - 1,
                side - 2 * margin - 1);
+    if (FillsFrame(shape)) box = QRectF(frame).adjusted(margin, margin, -margin, -margin);
     box.translate(Shift(art));
     DrawIconShape(painter, box, shape, colour, art.variant, colours);
     if (art.state.checked) {
@@ -353,7 +367,9 @@ void DrawPanels(QImage& frame, const Look& look, const FrameArt& art, const CLoo
         }
     }
     QPainter p(&frame);
-    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    // A look without a face (a hover ring) has no shape to keep its panels in.
+    p.setCompositionMode(look.face.isValid() ? QPainter::CompositionMode_SourceAtop
+                                             : QPainter::CompositionMode_SourceOver);
     p.drawImage(0, 0, layer);
     if (look.kind == LookKind::Box && look.border.isValid()) {
         Look outline = look;
@@ -386,8 +402,8 @@ const char* const kKinds[] = {"box", "tab", "check", "radio", "icon", "scrollbar
 }  // namespace
 
 const QStringList& GlyphNames() {
-    static const QStringList names = {"close", "min",  "max",   "left", "right", "up",
-                                      "down",  "plus", "minus", "tick", "drop",  "menu"};
+    static const QStringList names = {"close", "min",   "max",  "left", "right", "up",    "down",
+                                      "plus",  "minus", "tick", "drop", "menu",  "camera"};
     return names;
 }
 
@@ -523,7 +539,7 @@ bool CLookSheet::ReadLook(const QString& name, const QJsonObject& all, int depth
     }
     // A look that names a new face and no bottom of its own is flat.
     if (newFace && !fields.contains("face2")) look.faceBottom = look.face;
-    if (fields.contains("radius")) look.radius = std::clamp(fields["radius"].toInt(), 0, 64);
+    if (fields.contains("radius")) look.radius = std::clamp(fields["radius"].toInt(), 0, 512);
     if (fields.contains("font")) look.font = fields["font"].toString();
     if (fields.contains("shape")) {
         look.shape = fields["shape"].toString();

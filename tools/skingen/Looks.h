@@ -39,7 +39,7 @@ struct Look {
     QColor text;        // captions and glyphs
     QColor mark;        // ticks, dots, the selection and the hover tint of light faces
     QColor selected;    // face of a checked (selected) frame; invalid: face tinted with mark
-    int radius = 0;     // corner radius in pixels; 0: square corners
+    int radius = 0;     // corner radius in pixels; 0: square corners; half a side: round
     QString font = QStringLiteral("宋体,12,0");
     QString shape;  // icons: a fixed shape ("person", "smiley"); empty: chosen by variant
 };
@@ -59,7 +59,7 @@ struct FrameState {
 bool ParseFrameState(const QString& name, FrameState* state, QString* rest);
 
 // The signs a frame can carry: close, min, max, left, right, up, down, plus, minus, tick, drop,
-// menu.
+// menu, camera.
 const QStringList& GlyphNames();
 
 struct Look;
@@ -76,12 +76,13 @@ struct Panel {
 // What a frame shows besides its look.
 struct FrameArt {
     FrameState state;
-    QString caption;  // centred; shrunk to fit; never drawn outside the frame
-    QString font;     // font text ("宋体,12,0"); empty: the look's
-    QString glyph;    // a small drawn sign (GlyphNames); empty: none
-    QString shape;    // icons: the shape; empty: the look's, else chosen by variant
-    QColor colour;    // icons: the shape's colour; other looks: the face in place of the look's
-    int variant = 0;  // icons: picks the shape and colour that the frame does not name
+    QString caption;    // centred; shrunk to fit; never drawn outside the frame
+    QRect captionRect;  // where the caption and glyph are centred, in the frame; empty: all of it
+    QString font;       // font text ("宋体,12,0"); empty: the look's
+    QString glyph;      // a small drawn sign (GlyphNames); empty: none
+    QString shape;      // icons: the shape; empty: the look's, else chosen by variant
+    QColor colour;      // icons: the shape's colour; other looks: the face in place of the look's
+    int variant = 0;    // icons: picks the shape and colour that the frame does not name
     std::vector<Panel> panels;  // drawn over the look, under the debug label
     QString debugLabel;         // drawn small in the top-left corner when not empty
 };

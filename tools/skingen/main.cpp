@@ -49,7 +49,9 @@ bool WriteImage(const QDir& folder, const QJsonObject& entry, const Options& opt
     if (!SafeRelative(file)) return Fail("bad image entry " + file);
     QImage image;
     QString error;
-    if (!SkinGen::RenderImageEntry(entry, options.looks, options.render, &image, &error)) {
+    SkinGen::RenderOptions render = options.render;
+    render.folder = folder.path();
+    if (!SkinGen::RenderImageEntry(entry, options.looks, render, &image, &error)) {
         return Fail(file + ": " + error);
     }
     const QString path = folder.filePath(file);
@@ -197,9 +199,7 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
     for (const auto& [key, entry] : folders) {
         const QDir folder(QDir(programDir).filePath(entry.path));
         if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
-        for (const QJsonObject& image : entry.images) {
-            if (!WriteImage(folder, image, options)) return false;
-        }
+        // The files first: a picture may be drawn from one (a wheel from its prizes).
         if (!entry.config.isEmpty() && !WriteConfig(folder, "config.ini", entry.config)) {
             return false;
         }
@@ -208,6 +208,9 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
         }
         for (const auto& [lower, text] : entry.texts) {
             if (!WriteText(folder, text.first, text.second)) return false;
+        }
+        for (const QJsonObject& image : entry.images) {
+            if (!WriteImage(folder, image, options)) return false;
         }
     }
     return SkinGen::WriteAtlases(atlases, programDir);

@@ -109,6 +109,26 @@ TEST(UpdateModuleTable, ReadsEveryModuleWithItsVersionsAndSubModules) {
     EXPECT_EQ(chess->Main().done, 0);
 }
 
+// Module keys become file and folder names (games\<key>\, the versions file): a module whose
+// own key or a required module's key is no single name is left out whole; the others stay.
+TEST(UpdateModuleTable, AModuleWhoseKeyIsNoSingleNameIsLeftOut) {
+    const char* bad[] = {"../evil", "..", "a/b", "a\\b", "/etc", "C:x", ""};
+    for (const char* key : bad) {
+        SCOPED_TRACE(key);
+        for (const bool asSubModule : {false, true}) {
+            const std::string module =
+                asSubModule ? std::string("<module key=\"Chess\"><reqmodules><module key=\"") +
+                                  key + "\"/></reqmodules></module>"
+                            : std::string("<module key=\"") + key + "\"/>";
+            UpdateModuleTable table;
+            ASSERT_EQ(ParseText(table, "<modules>" + module + "<module key=\"Go\"/></modules>"), 1);
+            EXPECT_EQ(table.Count(), 1u);
+            EXPECT_NE(table.Find("Go"), nullptr);
+            EXPECT_EQ(table.Find("Chess"), nullptr);
+        }
+    }
+}
+
 TEST(UpdateModuleTable, LowerCaseFlagFoldsKeysWhenStoredAndLookedUp) {
     const std::string xml = "<m><module key=\"GameA\"><versions checksum=\"x\"/></module></m>";
     struct Case {

@@ -2,12 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <thread>
 
 #include "updater/Core/FilePath.h"
 #include "updater/Core/Logger.h"
+#include "updater/Core/Parser.h"
 #include "updater/Core/ReplacementFile.h"
 #include "updater/Core/UpdateTask.h"
 #include "util/CodePage.h"
@@ -23,9 +25,22 @@ using Refreshkit::kLogInfo;
 using Refreshkit::kLogWarning;
 using Refreshkit::LogLine;
 
-size_t WriteToFile(char* bytes, size_t size, size_t count, void* file) {
+// Where a transfer's body goes, and the most it may hold.
+struct BodySink {
+    ReplacementFile* file;
+    int64_t limit;
+    bool overLimit = false;
+};
+
+size_t WriteToFile(char* bytes, size_t size, size_t count, void* context) {
+    BodySink& sink = *static_cast<BodySink*>(context);
     const size_t total = size * count;
-    return static_cast<ReplacementFile*>(file)->Write(bytes, total) ? total : 0;
+    // A body beyond what it can be ends the transfer, however long the server would go on.
+    if (sink.file->Size() + static_cast<int64_t>(total) > sink.limit) {
+        sink.overLimit = true;
+        return 0;
+    }
+    return sink.file->Write(bytes, total) ? total : 0;
 }
 
 int XferInfo(void* context, curl_off_t expected, curl_off_t received, curl_off_t upTotal,
@@ -228,8 +243,12 @@ CurlFtpDownLoader::Attempt CurlFtpDownLoader::TryCurrentServer(const std::string
     progress.seen = 0;
     if (progress.total == 0) progress.startTick = NowMs();
 
+    // An archive is the listed size; a list is never more than a list may hold.
+    BodySink sink{&file, entry != nullptr ? std::max<int64_t>(entry->zipSize, 0)
+                                          : static_cast<int64_t>(Parser::kMaxListBytes)};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &XferInfo);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
@@ -237,7 +256,18 @@ CurlFtpDownLoader::Attempt CurlFtpDownLoader::TryCurrentServer(const std::string
 
     std::string failure;
     long status = 0;
-    if (code != CURLE_OK) {
+    const bool tooBig = sink.overLimit || code == CURLE_FILESIZE_EXCEEDED;
+    if (tooBig && entry == nullptr) {
+        LogLine(kSource, __LINE__, kLogError)
+            << "列表文件过大: 服务器:" << host << " 文件:" << remote;
+        file.Discard();
+        m_task->PostEvent(TASKEVT_ERROR, Parser::kListNotLoaded);
+        Cleanup();
+        return Attempt::kFailed;
+    }
+    if (tooBig) {
+        failure = "大小或MD5与列表不符";
+    } else if (code != CURLE_OK) {
         failure = curl_easy_strerror(code);
     } else if (!IsSuccessfulAnswer(curl, &status)) {
         failure = "HTTP " + std::to_string(status);

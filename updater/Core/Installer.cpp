@@ -1,6 +1,7 @@
 #include "updater/Core/Installer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "updater/Core/ReplacementFile.h"
 #include "updater/Core/Unzipper.h"
 #include "updater/Core/UpdateTask.h"
+#include "util/ReplacingFile.h"
 
 namespace {
 
@@ -28,14 +30,32 @@ void Installer::Fail(int line, const std::string& logText, const std::string& ev
 void Installer::RemoveTempFolder() {
     // Never the program folder itself, whatever the request said.
     if (!UpdateTask::IsSafeFolder(m_task->TempFolder(), false)) return;
-    RemoveDirectoryTree(m_task->ProgramPath(m_task->TempFolder()), nullptr, false);
+    const std::string folder = m_task->ProgramPath(m_task->TempFolder());
+    if (!m_task->KeepsList()) {
+        RemoveDirectoryTree(folder, nullptr, false);
+        return;
+    }
+    const std::string list = m_task->ListFileName();
+    const std::string document = list.size() > 4 ? list.substr(0, list.size() - 4) : list;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = item.path().filename().string();
+        if (name == list || name == document) continue;
+        if (item.is_directory(error) && !item.is_symlink(error)) {
+            RemoveDirectoryTree(item.path().string(), nullptr, false);
+        } else {
+            std::filesystem::remove(item.path(), error);
+        }
+    }
 }
 
 Installer::Extract Installer::ExtractChecked(CUnzipper& zip, const std::string& target,
-                                             const UpdateFileEntry& entry) {
-    if (!zip.OpenEntry()) return Extract::kCannotOpenEntry;
-    ReplacementFile file(target);
-    if (!file.Open()) {
+                                             const UpdateFileEntry& entry, Staging& staging) {
+    ZipEntryInfo info;
+    if (!zip.GetEntryInfo(info) || !zip.OpenEntry()) return Extract::kCannotOpenEntry;
+    // A file the update adds takes its mode from the archive; an installed one keeps its own.
+    auto file = std::make_unique<ReplacementFile>(target);
+    if (!file->Open(static_cast<int>(ExistingMode(target, info.NewFileMode())))) {
         zip.CloseEntry();
         return Extract::kCannotWrite;
     }
@@ -43,7 +63,9 @@ Installer::Extract Installer::ExtractChecked(CUnzipper& zip, const std::string& 
     int got;
     bool written = true;
     while ((got = zip.ReadEntry(block.data(), kBlock)) > 0) {
-        if (!file.Write(block.data(), static_cast<size_t>(got))) {
+        // More than the listed file is not the listed file: the rest is never written.
+        if (file->Size() + got > entry.size) break;
+        if (!file->Write(block.data(), static_cast<size_t>(got))) {
             written = false;
             break;
         }
@@ -51,12 +73,16 @@ Installer::Extract Installer::ExtractChecked(CUnzipper& zip, const std::string& 
     // A read error or a bad CRC is a damaged archive, as a wrong digest is.
     const bool intact = zip.CloseEntry() && got == 0;
     if (!written) return Extract::kCannotWrite;
-    if (!intact || file.Size() != entry.size || file.Md5() != entry.md5) return Extract::kMismatch;
-    return file.Commit() ? Extract::kDone : Extract::kCannotWrite;
+    if (!intact || file->Size() != entry.size || file->Md5() != entry.md5) {
+        return Extract::kMismatch;
+    }
+    if (!file->Seal()) return Extract::kCannotWrite;
+    staging.files.push_back(std::move(file));
+    return Extract::kDone;
 }
 
 bool Installer::InstallFromPackage(const UpdateFileEntry& entry, const UpdatePackage& package,
-                                   const std::string& target) {
+                                   const std::string& target, Staging& staging) {
     const std::string archive = m_task->ProgramPath(m_task->TempFolder() + package.name + ".zip");
     const std::string name = entry.folder + entry.name;
     CUnzipper zip;
@@ -65,7 +91,7 @@ bool Installer::InstallFromPackage(const UpdateFileEntry& entry, const UpdatePac
         Fail(72, "没有找到(" + name + ")文件在(" + archive + ")压缩包文件中.", target);
         return false;
     }
-    switch (ExtractChecked(zip, target, entry)) {
+    switch (ExtractChecked(zip, target, entry, staging)) {
         case Extract::kDone:
             return true;
         case Extract::kCannotOpenEntry:
@@ -82,7 +108,8 @@ bool Installer::InstallFromPackage(const UpdateFileEntry& entry, const UpdatePac
     return false;
 }
 
-bool Installer::InstallFromOwnArchive(const UpdateFileEntry& entry, const std::string& target) {
+bool Installer::InstallFromOwnArchive(const UpdateFileEntry& entry, const std::string& target,
+                                      Staging& staging) {
     const std::string archive =
         m_task->ProgramPath(m_task->TempFolder() + entry.folder + entry.name + ".zip");
     const std::string folder = GetFolderPart(target);
@@ -93,7 +120,7 @@ bool Installer::InstallFromOwnArchive(const UpdateFileEntry& entry, const std::s
         CUnzipper zip;
         if (!zip.Open(archive)) continue;
         // Only the listed file is taken: the archive holds it at its top level.
-        result = zip.FindEntry(entry.name, false) ? ExtractChecked(zip, target, entry)
+        result = zip.FindEntry(entry.name, false) ? ExtractChecked(zip, target, entry, staging)
                                                   : Extract::kNoEntry;
         if (result != Extract::kCannotOpenEntry) break;
     }
@@ -101,7 +128,8 @@ bool Installer::InstallFromOwnArchive(const UpdateFileEntry& entry, const std::s
         Fail(119, "无法解压文件(" + archive + ")到目录(" + folder + ")", archive);
         return false;
     }
-    std::remove(archive.c_str());
+    // Deleted once the file has its place.
+    staging.archives.push_back(archive);
     return true;
 }
 
@@ -120,6 +148,10 @@ int Installer::Install() {
         RemoveTempFolder();
         return 1;
     }
+    // Every file is unpacked and checked beside its target first; only when all are, do they
+    // take their places, so that a bad archive or a cancel leaves the installed version whole.
+    // (What goes unfinished is removed with the staging.)
+    Staging staging;
     int64_t done = 0;
     for (const UpdateFileEntry& entry : files) {
         if (!Installs(entry)) continue;
@@ -129,8 +161,9 @@ int Installer::Install() {
         // A folder that cannot be made shows when the file cannot be written.
         if (!folder.empty() && !FolderExists(folder)) CreateDirectoryPath(folder);
         const UpdatePackage* package = m_task->FindPackageForFile(entry.md5);
-        const bool installed = package != nullptr ? InstallFromPackage(entry, *package, target)
-                                                  : InstallFromOwnArchive(entry, target);
+        const bool installed = package != nullptr
+                                   ? InstallFromPackage(entry, *package, target, staging)
+                                   : InstallFromOwnArchive(entry, target, staging);
         if (!installed) return 0;
         done += entry.zipSize;
         m_task->PostEvent(TASKEVT_INSTALL_PROGRESS, entry.name, 0, 0, 0, done, total);
@@ -140,6 +173,13 @@ int Installer::Install() {
             return 0;
         }
     }
+    for (const auto& file : staging.files) {
+        if (!file->Commit()) {
+            Fail(91, "打开本地文件(" + file->Target() + ")出错", file->Target());
+            return 0;
+        }
+    }
+    for (const std::string& archive : staging.archives) std::remove(archive.c_str());
     m_task->WriteVersionCheck();
     RemoveTempFolder();
     return 1;

@@ -1,13 +1,18 @@
 // Installer: writes the files that a task's list check found changed into the installation, from
 // the archives that the downloader left in the task's temporary folder: from the file's own
 // archive "<name>.zip", or from the package archive that delivers it. Each file is extracted to
-// a temporary name beside its target, checked against its listed size and MD5, and renamed over
-// the target, so that every target is either its old or its new self, whatever happens.
+// a temporary name beside its target and checked against its listed size and MD5; once all of
+// them are, they are renamed over their targets. A failure or a cancel leaves the installed
+// version as it was, and a kill leaves every target either its old or its new self.
 // Runs on its task's worker thread only.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "updater/Core/ReplacementFile.h"
 
 struct UpdateFileEntry;
 struct UpdatePackage;
@@ -23,7 +28,8 @@ class Installer {
     // version.check and removing the temporary folder; 0 after posting the terminal event of a
     // failure (the temporary folder stays) or of a cancellation (it goes).
     virtual int Install();
-    // Removes the task's temporary folder with everything in it; the outcome is not examined.
+    // Removes the task's temporary folder with everything in it, but for the list when the task
+    // keeps it; the outcome is not examined.
     void RemoveTempFolder();
 
     // The pause between attempts to unpack an own archive (500 ms; tests shorten it).
@@ -32,11 +38,20 @@ class Installer {
   private:
     enum class Extract { kDone, kNoEntry, kCannotOpenEntry, kCannotWrite, kMismatch };
 
-    // Extracts the zip's current entry over target when its bytes are the entry's listed ones.
-    Extract ExtractChecked(CUnzipper& zip, const std::string& target, const UpdateFileEntry& entry);
+    // The files unpacked beside their targets, waiting to take their places, and the archives
+    // to delete once they have.
+    struct Staging {
+        std::vector<std::unique_ptr<ReplacementFile>> files;
+        std::vector<std::string> archives;
+    };
+
+    // Unpacks the zip's current entry beside target when its bytes are the entry's listed ones.
+    Extract ExtractChecked(CUnzipper& zip, const std::string& target, const UpdateFileEntry& entry,
+                           Staging& staging);
     bool InstallFromPackage(const UpdateFileEntry& entry, const UpdatePackage& package,
-                            const std::string& target);
-    bool InstallFromOwnArchive(const UpdateFileEntry& entry, const std::string& target);
+                            const std::string& target, Staging& staging);
+    bool InstallFromOwnArchive(const UpdateFileEntry& entry, const std::string& target,
+                               Staging& staging);
     void Fail(int line, const std::string& logText, const std::string& eventPath);
 
     UpdateTask* m_task;

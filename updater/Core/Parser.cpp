@@ -4,19 +4,20 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "updater/Core/FilePath.h"
 #include "updater/Core/Logger.h"
+#include "updater/Core/ReplacementFile.h"
 #include "updater/Core/Unzipper.h"
 #include "updater/Core/UpdateTask.h"
 #include "util/CodePage.h"
+#include "util/ReplacingFile.h"
 #include "util/StringUtil.h"
 
 namespace {
 
 constexpr const char* kSource = ".\\Core\\Parser";
-constexpr const char* kCannotLoad = "无法加载列表文件!";
+constexpr const char* kCannotLoad = Parser::kListNotLoaded;
 constexpr const char* kCancelled = "当前任务被取消!";
 
 std::string Text(const TiXmlElement* element, const char* name) {
@@ -34,12 +35,38 @@ bool EndsWith(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The whole file, or false when it cannot be read.
-bool ReadWhole(const std::string& path, std::string& out) {
+// The whole file; false when it cannot be read or holds more than a list may.
+bool ReadList(const std::string& path, std::string& out) {
     std::ifstream in(ToFsPath(path), std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    out.clear();
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        out.append(chunk, static_cast<size_t>(in.gcount()));
+        if (out.size() > Parser::kMaxListBytes) return false;
+    }
     return !in.bad();
+}
+
+// The document entry of a list archive, unpacked beside it; false when the archive or the entry
+// cannot be read, or the entry unpacks to more than a list may.
+bool UnpackList(const std::string& archive, const std::string& document, std::string& out) {
+    CUnzipper zip;
+    if (!zip.Open(archive) || !zip.FindEntry(GetFileNamePart(document), false) ||
+        !zip.OpenEntry()) {
+        return false;
+    }
+    out.clear();
+    char chunk[16384];
+    int got;
+    while ((got = zip.ReadEntry(chunk, sizeof chunk)) > 0) {
+        out.append(chunk, static_cast<size_t>(got));
+        if (out.size() > Parser::kMaxListBytes) return false;
+    }
+    if (!zip.CloseEntry() || got < 0) return false;
+    // Kept beside its archive, as an unpacked list lies.
+    ReplaceFileContents(ToFsPath(document), out);
+    return true;
 }
 
 }  // namespace
@@ -52,18 +79,18 @@ void Parser::RefuseName(const std::string& what, const std::string& name) {
 
 int Parser::Parse(const std::string& path) {
     if (m_task == nullptr) return 0;
-    std::string document = path;
-    if (EndsWith(path, ".zip")) {
-        document = path.substr(0, path.rfind('.'));
-        // A list that did not unpack shows as a missing document below, never as the document
-        // that an earlier task left there.
-        std::remove(ToFsPath(document).c_str());
-        CUnzipper::ExtractArchive(path, GetFolderPart(document), false);
-    }
-
     // Read once: the digest and the parse see the same bytes.
     std::string bytes;
-    if (!ReadWhole(document, bytes)) {
+    bool read;
+    if (EndsWith(path, ".zip")) {
+        const std::string document = path.substr(0, path.rfind('.'));
+        // A list that did not unpack is missing, never the document an earlier task left there.
+        std::remove(ToFsPath(document).c_str());
+        read = UnpackList(path, document, bytes);
+    } else {
+        read = ReadList(path, bytes);
+    }
+    if (!read) {
         m_listDigest.clear();
         m_task->PostEvent(TASKEVT_ERROR, kCannotLoad);
         return 0;
@@ -114,7 +141,18 @@ int Parser::Parse(const std::string& path) {
     for (const UpdateFileEntry& entry : entries) total += entry.zipSize;
     int64_t done = 0;
     std::vector<UpdateFileEntry>& toUpdate = m_task->GetFilesToUpdate();
+    // A task that installs is the only writer of the module's files: what an install that was
+    // killed left half written beside them goes now.
+    const bool installs = (m_task->Kind() & kTaskInstall) != 0;
+    if (installs) {
+        ReplacementFile::RemoveLeftovers(
+            m_task->ProgramPath(m_task->LocalFolder() + "version.check"));
+    }
     for (UpdateFileEntry& entry : entries) {
+        if (installs) {
+            ReplacementFile::RemoveLeftovers(
+                m_task->ProgramPath(m_task->LocalFolder() + entry.folder + entry.name));
+        }
         entry.needsUpdate = NeedsUpdate(entry);
         if (entry.needsUpdate) toUpdate.push_back(entry);
         if (m_task->IsCancelled()) {
@@ -125,6 +163,7 @@ int Parser::Parse(const std::string& path) {
         m_task->PostEvent(TASKEVT_FILE_COMPARED, entry.name, 0, 0, 0, done, total);
     }
     if (!toUpdate.empty()) return 1;
+    m_upToDate = true;
     m_task->WriteVersionCheck();
     m_task->PostEvent(TASKEVT_UP_TO_DATE);
     return 0;

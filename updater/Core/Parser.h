@@ -17,12 +17,19 @@ class UpdateTask;
 
 class Parser {
   public:
+    // The most a list document may hold, and its archive on the way: a real module's list is a
+    // small fraction of it, and nothing bigger is downloaded, unpacked or parsed.
+    static constexpr size_t kMaxListBytes = 4 * 1024 * 1024;
+    // The error text of a list that does not load.
+    static constexpr const char* kListNotLoaded = "无法加载列表文件!";
+
     explicit Parser(UpdateTask* task) : m_task(task) {}
     virtual ~Parser() = default;
 
     // 1 when at least one listed file needs an update; 0 otherwise: a failure or cancellation
     // (after its terminal event) or nothing to update (after TASKEVT_UP_TO_DATE and writing
-    // version.check). A path ending in ".zip" is unpacked first beside itself.
+    // version.check). A path ending in ".zip" is unpacked first beside itself: only its entry
+    // "<key>.xml". A document (or archive entry) above kMaxListBytes does not load.
     virtual int Parse(const std::string& path);
     // 1 when the installed copy differs from the listed file (missing, other size, other MD5);
     // 0 when it matches or the task is cancelled.
@@ -43,6 +50,8 @@ class Parser {
     const std::string& NetPath() const { return m_netPath; }
     // The MD5 of the list document, 32 lower-case hexadecimal digits; "" when it was not read.
     const std::string& ListDigest() const { return m_listDigest; }
+    // Parse found every listed file installed as listed.
+    bool UpToDate() const { return m_upToDate; }
 
   private:
     // Logs the name and posts TASKEVT_ERROR.
@@ -56,5 +65,6 @@ class Parser {
     std::string m_tempPath;
     std::string m_netPath;
     std::string m_listDigest;
+    bool m_upToDate = false;
     Md5Hasher m_hasher;
 };

@@ -1,11 +1,14 @@
 #include "updater/Core/ReplacementFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "updater/Core/Md5Hasher.h"
 
@@ -58,12 +61,22 @@ std::string ReplacementFile::Md5() {
     return Md5Hasher::ToHex(digest);
 }
 
-bool ReplacementFile::Commit() {
+bool ReplacementFile::Seal() {
     if (m_fd < 0) return false;
     bool ok = ::fsync(m_fd) == 0;
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
-    ok = ok && std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+    return ok;
+}
+
+bool ReplacementFile::Commit() {
+    if (m_fd >= 0 && !Seal()) return false;
+    if (m_temp.empty()) return false;
+    const bool ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
     if (!ok) {
         ::unlink(m_temp.c_str());
     }
@@ -76,4 +89,44 @@ void ReplacementFile::Discard() {
     m_fd = -1;
     if (!m_temp.empty()) ::unlink(m_temp.c_str());
     m_temp.clear();
+}
+
+namespace {
+
+// The six characters that mkstemp puts in place of "XXXXXX".
+bool IsTempSuffix(std::string_view text) {
+    if (text.size() != 6) return false;
+    for (const char c : text) {
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ReplacementFile::RemoveLeftovers(const std::string& target) {
+    const size_t cut = target.rfind('/');
+    const std::string folder = cut == std::string::npos ? "." : target.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+    if (name.empty()) return;
+    const std::string prefix = "." + name + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view found = entry->d_name;
+        if (found.size() == prefix.size() + 6 && found.substr(0, prefix.size()) == prefix &&
+            IsTempSuffix(found.substr(prefix.size()))) {
+            leftovers.emplace_back(found);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& leftover : leftovers) {
+        const std::string path = (cut == std::string::npos ? "" : folder) + leftover;
+        struct stat st {};
+        // Files only: a folder of that name is no file of ours.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
 }

@@ -26,12 +26,21 @@ class ReplacementFile {
     int64_t Size() const { return m_size; }
     // The MD5 of the bytes written, 32 lower-case hexadecimal digits. Once, before Commit.
     std::string Md5();
-    // Flushes the file to disk and renames it over the target.
+    // Flushes the file to disk and closes it, keeping it under its temporary name: so that many
+    // can wait to be committed together without holding a descriptor each. Once, before Commit.
+    bool Seal();
+    bool IsSealed() const { return m_fd < 0 && !m_temp.empty(); }
+    // Flushes the file to disk (when not sealed) and renames it over the target.
     bool Commit();
     // Removes the temporary file.
     void Discard();
 
     const std::string& Target() const { return m_target; }
+
+    // Removes what a replacement of target that never ended (the process was killed) left
+    // beside it: the hidden files ".<name>.XXXXXX" that this class and CReplacingFile write.
+    // Only for a target that nothing else may be replacing at the time.
+    static void RemoveLeftovers(const std::string& target);
 
   private:
     std::string m_target;

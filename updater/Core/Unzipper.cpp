@@ -62,6 +62,22 @@ bool SafeRelativePath(const std::string& name, std::string& out) {
     return !out.empty();
 }
 
+// True when no folder on the way from folder down relative (its last part too, with wholePath)
+// is a link: a link standing in the target would take what follows it anywhere.
+bool MeetsNoLink(const std::string& folder, const std::string& relative, bool wholePath) {
+    std::string path = folder;
+    size_t start = 0;
+    for (;;) {
+        const size_t cut = relative.find('/', start);
+        if (cut == std::string::npos && !wholePath) return true;
+        path += "/" + relative.substr(start, cut == std::string::npos ? cut : cut - start);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
+        if (cut == std::string::npos) return true;
+        start = cut + 1;
+    }
+}
+
 bool DosToTimespec(uint32_t dosDateTime, timespec& out) {
     const uint32_t date = dosDateTime >> 16;
     const uint32_t time = dosDateTime & 0xFFFF;
@@ -81,6 +97,11 @@ bool DosToTimespec(uint32_t dosDateTime, timespec& out) {
 }
 
 }  // namespace
+
+unsigned ZipEntryInfo::NewFileMode() const {
+    const bool executable = (version >> 8) == kUnixHost && ((externalAttributes >> 16) & 0111) != 0;
+    return executable ? 0755 : 0644;
+}
 
 CUnzipper::CUnzipper(const char* archive) {
     if (archive != nullptr) Open(archive);
@@ -222,8 +243,10 @@ bool CUnzipper::ExtractEntry(const char* target, std::string* outPath, bool igno
 
     std::string relative;
     if (!SafeRelativePath(info.name, relative)) return false;
+    if (ignorePath && !info.isFolder) relative = FileNameOf(relative);
+    // The file itself is replaced, never followed; the folders on its way must be folders.
+    if (!MeetsNoLink(folder, relative, info.isFolder)) return false;
     if (info.isFolder) return MakeFolderTree(folder + "/" + relative);
-    if (ignorePath) relative = FileNameOf(relative);
 
     std::string dest = folder + "/" + relative;
     if (outPath != nullptr) *outPath = dest;
@@ -231,9 +254,7 @@ bool CUnzipper::ExtractEntry(const char* target, std::string* outPath, bool igno
     if (!MakeFileFolder(dest)) return false;
 
     // An installed file keeps its mode; a new one is executable when the archive says so.
-    const bool executable =
-        (info.version >> 8) == kUnixHost && ((info.externalAttributes >> 16) & 0111) != 0;
-    CReplacingFile file(dest, ExistingMode(dest, executable ? 0755 : 0644));
+    CReplacingFile file(dest, ExistingMode(dest, info.NewFileMode()));
     if (!file.IsOpen() || !OpenEntry()) return false;
     std::vector<char> buffer(kChunk);
     int got;

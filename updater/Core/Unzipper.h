@@ -1,7 +1,8 @@
 // CUnzipper: reads a zip archive through minizip: moves between its entries, reads one entry into
 // memory, and extracts one entry or the whole archive into a folder, creating folders and keeping
 // the entries' modification times. Entry names are shown with '\' and in UTF-8.
-// An entry whose name is absolute, has a drive or climbs with "..", and a link entry, are refused;
+// An entry whose name is absolute, has a drive or climbs with "..", a link entry, and an entry
+// whose way down the target passes a link that stands there already, are refused;
 // a file is written under a temporary name and renamed into place only when its CRC checked, so
 // a failed extraction never leaves a partial file over an installed one.
 // Not thread safe: one object belongs to one thread at a time.
@@ -25,6 +26,10 @@ struct ZipEntryInfo {
     uint32_t externalAttributes = 0;
     bool isFolder = false;  // the directory attribute, or a name ending with a separator
     bool isLink = false;    // a Unix symbolic link
+
+    // The permissions a file new on disk takes from the entry: 0755 when an archive made on
+    // Unix marks it executable, else 0644. (An existing file keeps its own.)
+    unsigned NewFileMode() const;
 };
 
 class CUnzipper {

@@ -187,10 +187,14 @@ bool UpdateTask::FoldersAreSafe() {
     return true;
 }
 
+std::string UpdateTask::ListFileName() const {
+    // The key and ".xml.zip": the list path's last part.
+    return GetFileNamePart(ToBackslashes(m_listPath));
+}
+
 int UpdateTask::Run() {
     if (!FoldersAreSafe()) return 0;
-    // The key and ".xml.zip": the list path's last part.
-    const std::string listName = GetFileNamePart(ToBackslashes(m_listPath));
+    const std::string listName = ListFileName();
     if (!IsSingleName(listName)) {
         PostEvent(TASKEVT_ERROR, "更新目录无效 (" + m_listPath + ")");
         return 0;
@@ -202,7 +206,11 @@ int UpdateTask::Run() {
         return 0;
     }
     // A kind-2 task reads the list that its kind-1 task left in the temporary folder.
-    if (!m_parser->Parse(localList)) return 0;
+    if (!m_parser->Parse(localList)) {
+        // Nothing to install: a task that would have installed leaves nothing downloaded behind.
+        if (m_parser->UpToDate() && (m_kind & kTaskInstall) != 0) m_installer->RemoveTempFolder();
+        return 0;
+    }
     if ((m_kind & kTaskDownload) != 0 && !m_downloader->DownloadAll()) return 0;
     if ((m_kind & kTaskInstall) != 0 && !m_installer->Install()) return 0;
     PostEvent(TASKEVT_DONE);

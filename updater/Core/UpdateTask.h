@@ -101,6 +101,13 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
     // The download-list row that shows the task; -1 until the panel sets it.
     int ListRow() const { return m_listRow; }
     void SetListRow(int row) { m_listRow = row; }
+    // The list's file in the temporary folder: the last part of the list path.
+    std::string ListFileName() const;
+    // The list and its unpacked document stay in the temporary folder when the installer removes
+    // it: for the install of the lobby, whose last steps (the recorded version) come after the
+    // task and must be possible again after a kill. Before Start.
+    void SetKeepsList(bool keeps) { m_keepsList = keeps; }
+    bool KeepsList() const { return m_keepsList; }
     // How long Stop waits for the worker; 3000 ms unless a test shortens it.
     void SetStopTimeout(std::chrono::milliseconds timeout) { m_stopTimeout = timeout; }
     // A folder from a request names one below the program folder: relative, never climbing, and
@@ -125,6 +132,7 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
     const int m_id;
     int m_listRow = -1;
     int m_kind = 0;
+    bool m_keepsList = false;
     std::string m_programFolder;
     std::chrono::milliseconds m_stopTimeout{3000};
 

@@ -1,15 +1,14 @@
 #include "updater/Core/VersionsFile.h"
 
-#include <filesystem>
-#include <fstream>
-
-#include "updater/Core/IniFile.h"
 #include "util/Path.h"
+#include "util/SkinIni.h"
 
 namespace {
 
 constexpr const char* kVersions = "VERSIONS";
 constexpr const char* kChecksum = "CHECKSUM";
+// The readers' buffers of 260 bytes.
+constexpr size_t kValueBuffer = 260;
 
 }  // namespace
 
@@ -35,28 +34,20 @@ int VersionsFile::Read(const std::string& key, std::string& version, std::string
     version.clear();
     checksum.clear();
     if (key.empty()) return 1;
-    CIniFile ini(m_path);
-    // A missing or unreadable file reads as empty values.
-    ini.Load();
-    checksum = ini.GetValue(kChecksum, Key(key));
-    version = ini.GetValue(kVersions, Key(key));
+    // As the profile reader reads it: a line it cannot place hides nothing after it. A missing
+    // file, section or key reads as empty.
+    ReadProfileString(kChecksum, Key(key), m_path, kValueBuffer, checksum);
+    ReadProfileString(kVersions, Key(key), m_path, kValueBuffer, version);
     return 1;
 }
 
 int VersionsFile::Write(const std::string& key, const std::string& version,
                         const std::string& checksum) {
     if (key.empty()) return 0;
-    CIniFile ini(m_path);
-    if (FileExists(m_path)) {
-        // Saving over a file that is there but cannot be read would lose every other entry.
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(ToFsPath(m_path), ec) ||
-            !std::ifstream(ToFsPath(m_path), std::ios::binary)) {
-            return 0;
-        }
-        ini.Load();
-    }
-    ini.SetValue(kChecksum, Key(key), checksum);
-    ini.SetValue(kVersions, Key(key), version);
-    return ini.Save() ? 1 : 0;
+    // Line by line as the profile writer does: every other line stays as it stood, also one
+    // that an INI load would stop at, so that nothing of the other program's entries is lost.
+    return WriteProfileStrings(m_path,
+                               {{kChecksum, Key(key), checksum}, {kVersions, Key(key), version}})
+               ? 1
+               : 0;
 }

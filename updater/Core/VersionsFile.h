@@ -1,7 +1,8 @@
 // VersionsFile: the installed-versions file "config\versions.dat", an INI file with the version
 // ([VERSIONS]) and the checksum ([CHECKSUM]) of every installed module by module key. Both the
-// lobby and the updater write it, so every read and every write loads the file afresh, and every
-// write saves it at once (a temporary file renamed over it).
+// lobby and the updater write it, so every read and every write reads the file afresh, and every
+// write saves it at once (a temporary file renamed over it). Both go as the Windows profile
+// functions go, so that a line one of them cannot place hides or loses nothing.
 // Not thread safe: one object belongs to one thread at a time; objects of different processes
 // may share the file.
 #pragma once
@@ -15,12 +16,14 @@ class VersionsFile {
     VersionsFile(std::string path, int lowerCase);
     virtual ~VersionsFile() = default;
 
-    // The installed version and checksum of the module; empty texts for a module (or a file)
-    // that is not there, and for an empty key. Returns 1.
+    // The installed version and checksum of the module as the private-profile reader reads
+    // them (at most 259 bytes each); empty texts for a module (or a file) that is not there, and
+    // for an empty key. Returns 1.
     int Read(const std::string& key, std::string& version, std::string& checksum) const;
-    // Writes [CHECKSUM] key=checksum and [VERSIONS] key=version, keeping every other entry.
-    // 1 when the file was saved; 0 for an empty key, for a file that exists but cannot be read
-    // (which is then left alone), or when saving fails.
+    // Writes [CHECKSUM] key=checksum and [VERSIONS] key=version as the private-profile writer
+    // does, keeping every other line as it stands. 1 when the file was saved; 0 for an empty
+    // key, a key or text that cannot stand on its line, a file that exists but cannot be read
+    // (which is then left as it is), or when saving fails.
     int Write(const std::string& key, const std::string& version, const std::string& checksum);
 
     const std::string& Path() const { return m_path; }

@@ -10,9 +10,13 @@ QRect ClipBox(QPainter& target) {
     QRect box;
     if (QPaintDevice* device = target.device())
         box = QRect(0, 0, device->width(), device->height());
+    // The system clip is in the device's coordinates: a widget that does not start at its
+    // window's origin paints into a backing store of the window.
     if (QPaintEngine* engine = target.paintEngine()) {
         const QRegion system = engine->systemClip();
-        if (!system.isEmpty()) box &= system.boundingRect();
+        bool invertible = false;
+        const QTransform toTarget = target.deviceTransform().inverted(&invertible);
+        if (!system.isEmpty() && invertible) box &= toTarget.map(system).boundingRect();
     }
     return box;
 }

@@ -2,11 +2,13 @@
 
 #include <QProcess>
 #include <exception>
+#include <fstream>
 
 #include "ipc/Channel.h"
 #include "updater/Core/FilePath.h"
 #include "updater/Core/IniFile.h"
 #include "updater/Core/Logger.h"
+#include "updater/Core/ReplacementFile.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/Core/UpdateTaskManager.h"
 #include "updater/Core/UpdaterMessages.h"
@@ -194,6 +196,9 @@ void UpdateController::OnUpdateModule(const UpdMsgUpdateModule& msg) {
 
 void UpdateController::OnUpdateLobby(const UpdMsgUpdateLobby& msg) {
     m_lobbyProgram = msg.lobbyProgram;
+    // Only the copy writes the lobby's pending state; what a killed save of it left goes.
+    if (m_app.IsRunningAsCopy())
+        ReplacementFile::RemoveLeftovers(MakeProgramPath(ToFsPath(kPendingFile)));
     if (msg.kind == kTaskInstall) {
         m_app.SetLobbyInstall(1);
         m_installBegun = true;
@@ -215,6 +220,20 @@ void UpdateController::OnUpdateLobby(const UpdMsgUpdateLobby& msg) {
 
 void UpdateController::ContinueUpdateLobby(const UpdMsgUpdateLobby& msg) {
     if (m_panel == nullptr) return;
+    if (msg.kind == kTaskInstall && m_app.IsRunningAsCopy()) {
+        // The lobby has ended: nothing else writes versions.dat now.
+        ReplacementFile::RemoveLeftovers(MakeProgramPath(ToFsPath(kVersionsFile)));
+        if (IsLobbyInstallDone(msg)) {
+            RKLOG(Refreshkit::kLogInfo) << "UpdateController: the lobby install had been done";
+            m_panel->SetInstallText("大厅更新安装成功...");
+            LobbyInstall done;
+            done.key = msg.key;
+            done.tempFolder = msg.tempFolder;
+            done.recordVersion = false;
+            FinishLobbyInstall(done);
+            return;
+        }
+    }
     if (msg.kind == kTaskInstall) m_panel->SetInstallText("正在安装大厅更新...");
     m_panel->AddUpdateTask(msg.key, msg.name, msg.localFolder, msg.netFolder, msg.tempFolder,
                            static_cast<int>(msg.tag), msg.kind);
@@ -247,9 +266,16 @@ void UpdateController::OnTaskFinished(TaskFinished finished) {
         case kTaskDownload:
             FinishLobbyDownload(finished);
             break;
-        case kTaskInstall:
-            FinishLobbyInstall(finished);
+        case kTaskInstall: {
+            LobbyInstall install;
+            install.result = finished.result;
+            install.key = finished.task->Key();
+            install.version = finished.task->GetListVersion();
+            install.digest = finished.task->GetListDigest();
+            install.tempFolder = finished.task->TempFolder();
+            FinishLobbyInstall(install);
             break;
+        }
         case kTaskDownload | kTaskInstall:
             // A module request the copy took is answered as the updater answers it.
             SendModuleResult(finished);
@@ -288,15 +314,19 @@ void UpdateController::FinishLobbyDownload(const TaskFinished& finished) {
     CloseProgram();
 }
 
-void UpdateController::FinishLobbyInstall(const TaskFinished& finished) {
+void UpdateController::FinishLobbyInstall(const LobbyInstall& install) {
     m_app.CloseInstanceLock();
     CloseChannel();
     CIniFile ini(MakeProgramPath(ToFsPath(kPendingFile)));
     ini.Load();
     ini.SetValueI("VERSION", "Update", 0);
-    if (finished.result == 0) {
-        WriteVersionsEntry(finished.task->Key(), finished.task->GetListVersion(),
-                           finished.task->GetListDigest());
+    if (install.result == 0) {
+        if (install.recordVersion) WriteVersionsEntry(install.key, install.version, install.digest);
+        // The list kept for a run after a kill goes once the version is recorded, before the
+        // package stops waiting: a kill in between leaves the install recognisably done.
+        if (UpdateTask::IsSafeFolder(install.tempFolder, false)) {
+            RemoveDirectoryTree(MakeProgramPath(ToFsPath(install.tempFolder)), nullptr, false);
+        }
         ini.SetValueI("INSTALHELPER", "Tips", 1);
     }
     CreateDirectoryPath(GetFolderPart(ini.Path()));
@@ -304,6 +334,24 @@ void UpdateController::FinishLobbyInstall(const TaskFinished& finished) {
     // Also after a failed install: the lobby runs again, as it was.
     StartLobby();
     CloseProgram();
+}
+
+bool UpdateController::IsLobbyInstallDone(const UpdMsgUpdateLobby& msg) const {
+    if (!UpdateTask::IsSafeFolder(msg.tempFolder, false) ||
+        !UpdateTask::IsSafeFolder(msg.localFolder, true) || !IsSingleName(msg.key)) {
+        return false;
+    }
+    if (FileExists(MakeProgramPath(ToFsPath(msg.tempFolder + msg.key + ".xml.zip")))) return false;
+    std::string done;
+    {
+        std::ifstream in(MakeProgramPath(ToFsPath(msg.localFolder + "version.check")),
+                         std::ios::binary);
+        std::getline(in, done);
+    }
+    std::string version, checksum;
+    VersionsFile(MakeProgramPath(ToFsPath(kVersionsFile)), m_app.LowerCase())
+        .Read(msg.key, version, checksum);
+    return !done.empty() && checksum == done;
 }
 
 int UpdateController::WriteVersionsEntry(const std::string& key, const std::string& version,

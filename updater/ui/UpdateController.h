@@ -103,10 +103,24 @@ class UpdateController : public MsgDispatcher<UpdateController>, public EventSub
     void OnSetWindowPos(const UpdMsgSetWindowPos& msg);
     void OnSetSkin(int skinSet);
 
+    // What the copy's last steps of a lobby install need to know of it.
+    struct LobbyInstall {
+        int result = 0;
+        std::string key;
+        std::string version;
+        std::string digest;
+        std::string tempFolder;
+        bool recordVersion = true;  // false when versions.dat holds it already
+    };
+
     void SendModuleResult(const TaskFinished& finished);
     // The copy's steps after its lobby task (download only or install).
     void FinishLobbyDownload(const TaskFinished& finished);
-    void FinishLobbyInstall(const TaskFinished& finished);
+    void FinishLobbyInstall(const LobbyInstall& install);
+    // A lobby install that ran to its end and then was killed before its last steps: its list
+    // has gone with the temporary folder, and versions.dat holds the digest that the install
+    // wrote to version.check.
+    bool IsLobbyInstallDone(const UpdMsgUpdateLobby& msg) const;
     bool StartLobby();
     void CloseChannel();
     void CloseProgram();

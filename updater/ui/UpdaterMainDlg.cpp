@@ -1,5 +1,6 @@
 #include "updater/ui/UpdaterMainDlg.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QMenu>
@@ -69,6 +70,20 @@ void UpdaterMainDlg::EndDialog(int code) {
     m_ended = true;
     m_result = code;
     if (m_loop != nullptr) m_loop->exit(code);
+    CloseOpenQuestions();
+}
+
+void UpdaterMainDlg::CloseOpenQuestions() {
+    // A question or menu still open runs a loop of its own inside this one, which would keep
+    // the program, and its single-instance lock, until someone answers: it goes, answered No.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible()) continue;
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            box->done(QMessageBox::No);
+        } else if (auto* menu = qobject_cast<QMenu*>(widget)) {
+            menu->close();
+        }
+    }
 }
 
 void UpdaterMainDlg::OnDestroy() {

@@ -37,7 +37,8 @@ class UpdaterMainDlg : public QWidget, public Platform::IMsgReceiver {
     // and false), the panel's window placed topmost at 460 x 187 in the centre, its list and
     // the tray icon.
     bool OnInitDialog();
-    // Ends the dialog's loop with the code; the first end counts.
+    // Ends the dialog's loop with the code, closing any question or menu still open (answered
+    // No); the first end counts.
     void EndDialog(int code);
     bool IsEnded() const { return m_ended; }
     int Result() const { return m_result; }
@@ -63,6 +64,7 @@ class UpdaterMainDlg : public QWidget, public Platform::IMsgReceiver {
 
   private:
     void ShowPanel();
+    void CloseOpenQuestions();
 
     UpdaterApp& m_app;
     std::unique_ptr<UpgradePanel> m_panel;

@@ -160,6 +160,9 @@ int UpgradePanel::AddUpdateTask(const std::string& key, const std::string& displ
     m_list.OnTaskEvent(row, task);
     if (task == nullptr) return 0;
     task->SetListRow(row);
+    // The copy's lobby install records the installed version after the task: until then the
+    // list stays, so that a run after a kill finds the install done.
+    task->SetKeepsList(m_app.IsRunningAsCopy() && kind == kTaskInstall);
     task->Start();
     return id;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "testing/HttpHost.h"
+#include "testing/TcpPeer.h"
 #include "util/Download.h"
 
 namespace {
@@ -103,6 +104,63 @@ TEST_F(DownloadTest, FailuresLeaveTheOldFile) {
     EXPECT_FALSE(DownloadToFile(url, m_target.string()));
     EXPECT_EQ(ReadFile(m_target), kOld);
     EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
+}
+
+// A size cap fails a body larger than it, whether the answer announces its size or streams it
+// in chunks without one; a body of exactly the cap arrives whole.
+TEST_F(DownloadTest, ABodyOverTheCapFailsAndLeavesTheOldFile) {
+    constexpr long long kCap = 64 * 1024;
+    const std::string atCap(static_cast<size_t>(kCap), 'a');
+    const std::string over = atCap + "b";
+    // An HTTP answer in 16 KiB chunks, without a Content-Length.
+    const auto chunked = [](const std::string& body) {
+        std::string answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        for (size_t at = 0; at < body.size(); at += 16384) {
+            const std::string piece = body.substr(at, 16384);
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            answer += size + piece + "\r\n";
+        }
+        return answer + "0\r\n\r\n";
+    };
+    Testing::CTcpPeer streamer;
+    std::string streamed;
+    streamer.SetReply([&](int, std::string_view bytes) {
+        return bytes.find("\r\n\r\n") != std::string_view::npos ? chunked(streamed) : std::string();
+    });
+    ASSERT_TRUE(streamer.Listen());
+    const std::string streamUrl = "http://127.0.0.1:" + std::to_string(streamer.Port()) + "/x";
+    const struct {
+        const char* name;
+        bool announced;
+        const std::string* body;
+        bool arrives;
+    } cases[] = {
+        {"announced, one byte over", true, &over, false},
+        {"streamed, one byte over", false, &over, false},
+        {"announced, at the cap", true, &atCap, true},
+        {"streamed, at the cap", false, &atCap, true},
+    };
+    DownloadOptions capped;
+    capped.maxBytes = kCap;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(m_target, kOld);
+        std::string url = streamUrl;
+        if (c.announced) {
+            ASSERT_TRUE(m_host->PutFile("/big.ini", *c.body));
+            url = m_host->Url("/big.ini");
+        } else {
+            streamed = *c.body;
+        }
+        EXPECT_EQ(DownloadToFile(url, m_target.string(), capped), c.arrives);
+        EXPECT_EQ(ReadFile(m_target), c.arrives ? *c.body : kOld);
+        EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
+    }
+    // Without a cap the larger body arrives.
+    streamed = over;
+    EXPECT_TRUE(DownloadToFile(streamUrl, m_target.string()));
+    EXPECT_EQ(ReadFile(m_target), over);
 }
 
 TEST_F(DownloadTest, StalledServerEndsWithinTheLowSpeedTime) {

@@ -185,6 +185,9 @@ TEST_F(LuaWrapperTest, RunAwayFilesAreStopped) {
         "while true do pcall(function() while true do end end) end\n",
         "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end\n",
         "local s = 'x' while true do s = s .. s end\n",
+        // A limit trips inside the count hook, where Lua runs an error handler with hooks off.
+        "xpcall(function() while true do end end, function() while true do end end)\n",
+        "while true do xpcall(function() while true do end end, function(e) return e end) end\n",
     };
     for (const char* text : cases) {
         CLuaWrapper lua(2'000'000, 16u << 20);

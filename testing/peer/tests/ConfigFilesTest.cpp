@@ -79,15 +79,15 @@ TEST_F(ConfigFiles, GameListReadsBackThroughTheLuaReader) {
     } ints[] = {
         {"class01.id", 1},
         {"class01.type", 0},
-        {"class01.roomnum", 3},
+        {"class01.roomnum", 4},
         {"class01.roominfo01.roomid", 1001},
         {"class01.roominfo01.roomtype", 2},
         {"class01.roominfo01.tablenum", 10},
         {"class01.roominfo01.playernum", 3},
         {"class01.roominfo01.roomsvrport", 4004},
         {"class01.roominfo02.roomtype", 1},
-        {"class01.roominfo03.roomtype", 0},
-        {"class01.roominfo03.itemid", 7},
+        {"class01.roominfo04.roomtype", 0},
+        {"class01.roominfo04.itemid", 7},
         {"class02.type", 1},
         {"class02.roomnum", 0},
     };
@@ -106,7 +106,7 @@ TEST_F(ConfigFiles, GameListReadsBackThroughTheLuaReader) {
         {"class01.roominfo01.roomname", "新手房"},
         {"class01.roominfo01.roomsvrip", "127.0.0.1"},
         {"class01.roominfo01.welcome", "乗\"引号\"\n第二行\\"},
-        {"class01.roominfo03.expreward", "冠军奖励1000金币"},
+        {"class01.roominfo04.expreward", "冠军奖励1000金币"},
     };
     for (const auto& c : texts) {
         SCOPED_TRACE(c.path);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +190,113 @@ TEST_F(InstallTest, AKilledInstallLeavesEachFileOldOrNew) {
         }
         EXPECT_GT(newFiles, killAfter);
     }
+}
+
+// The permission bits of a file below the program folder.
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(InstallTest, AFileTheUpdateAddsTakesItsModeFromTheArchiveAndAnInstalledOneKeepsItsOwn) {
+    const struct {
+        const char* what;
+        bool package;
+        bool installed;     // the file is there before the update, with mode 0600
+        bool fromUnix;      // the archive carries the Unix mode
+        unsigned archived;  // the mode the archive gives the file
+        unsigned expected;
+    } cases[] = {
+        {"a new program from its own archive", false, false, true, 0755, 0755},
+        {"a new program from a package", true, false, true, 0750, 0755},
+        {"a new data file", false, false, true, 0644, 0644},
+        {"a new file of an archive made elsewhere", true, false, false, 0755, 0644},
+        {"an installed file marked executable", false, true, true, 0755, 0600},
+        {"an installed file from a package", true, true, true, 0755, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_receiver->events.clear();
+        m_receiver->messages.clear();
+        fs::remove_all(Path("Update"));
+        fs::remove_all(Path("games"));
+        std::vector<ListedFile> files = {{"bin\\", "tool", "#!/bin/sh\necho new\n"}};
+        files[0].mode = c.fromUnix ? c.archived : 0;
+        std::vector<PackageSpec> packages;
+        if (c.package) packages.push_back({"pack", {0}, '/'});
+        WriteModule(Path("Update/G"), "G", files, packages);
+        if (c.installed) {
+            InstallFiles("games/g/", {{"bin\\", "tool", "old"}});
+            ASSERT_EQ(::chmod(Path("games/g/bin/tool").c_str(), 0600), 0);
+        }
+        StartTask("G", kTaskInstall, "games\\g\\", "Update\\G\\");
+        ASSERT_TRUE(m_receiver->WaitForTerminal());
+        EXPECT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
+        EXPECT_EQ(Installed(files[0]), files[0].content);
+        EXPECT_EQ(ModeOf(Path("games/g/bin/tool")), c.expected);
+    }
+}
+
+// An entry that unpacks to more than the listed file (an archive bomb) is never written past
+// the listed size: the installing process, limited to files of 8 MiB, would die of the write.
+TEST_F(InstallTest, AnEntryBeyondTheListedSizeIsNotWrittenOut) {
+    for (const bool package : {false, true}) {
+        SCOPED_TRACE(package ? "package" : "own archive");
+        fs::remove_all(Path("Update"));
+        std::vector<ListedFile> files = ThreeFiles();
+        std::vector<PackageSpec> packages;
+        if (package) packages.push_back({"pack", {0, 1}, '/'});
+        Prepare(files, packages);
+        const std::string archive =
+            Path(package ? "Update/G/pack.zip" : "Update/G/" + ArchivePath(files[0]));
+        fs::remove(archive);
+        ZipBytes(archive, {{"x.dat", files[0].content + std::string(64 << 20, '\0')},
+                           {"sub/y.dat", files[1].content}});
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{8 << 20, 8 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            auto task = std::make_shared<UpdateTask>(nullptr, 1);
+            task->Init("G", "G", 0, "Update/G/G.xml.zip", "Update/G/", "games\\g\\", "Update\\G\\",
+                       kTaskInstall);
+            ::_exit(task->Run() == 1 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);  // failed, as a wrong file fails
+        EXPECT_EQ(Installed(files[0]), "old x.dat");
+        EXPECT_EQ(HiddenFiles(), 0);
+    }
+}
+
+TEST_F(InstallTest, AnInstallingTaskRemovesWhatAKilledInstallLeftBesideTheModulesFiles) {
+    std::vector<ListedFile> files = ThreeFiles();
+    Prepare(files, {});
+    const std::vector<std::string> leftovers = {
+        "games/g/.x.dat.Ab3dE9", "games/g/sub/.y.dat.000000", "games/g/.version.check.qW1e2R"};
+    // Not of this module's replacements: another name, another suffix, a folder.
+    const std::vector<std::string> others = {"games/g/.other.dat.Ab3dE9", "games/g/.x.dat.Ab3dE",
+                                             "games/g/.x.dat.Ab3-E9", "games/g/x.dat.Ab3dE9",
+                                             "games/.x.dat.Ab3dE9"};
+    for (const std::string& path : leftovers) ASSERT_TRUE(Write(path, "half"));
+    for (const std::string& path : others) ASSERT_TRUE(Write(path, "keep"));
+    fs::create_directories(Path("games/g/.z.dat.AAAAAA/inside"));
+
+    // A task that only reads the list leaves them.
+    StartTask("G", 0, "games\\g\\", "Update\\G\\");
+    ASSERT_TRUE(m_receiver->WaitForTerminal());
+    for (const std::string& path : leftovers) EXPECT_TRUE(fs::exists(Path(path))) << path;
+
+    m_receiver->events.clear();
+    StartTask("G", kTaskInstall, "games\\g\\", "Update\\G\\");
+    ASSERT_TRUE(m_receiver->WaitForTerminal());
+    EXPECT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
+    for (const ListedFile& f : files) EXPECT_EQ(Installed(f), f.content) << f.name;
+    for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(Path(path))) << path;
+    for (const std::string& path : others) EXPECT_EQ(testdir::ReadFile(Path(path)), "keep") << path;
+    EXPECT_TRUE(fs::is_directory(Path("games/g/.z.dat.AAAAAA/inside")));
 }
 
 }  // namespace

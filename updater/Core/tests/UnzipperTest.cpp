@@ -255,4 +255,41 @@ TEST_F(UnzipperTest, MakeFolderTree) {
     EXPECT_FALSE(CUnzipper::MakeFolderTree(dir / "plain/sub"));
 }
 
+// Links that stand in the target already, pointing out of it: nothing goes through them.
+TEST_F(UnzipperTest, NoEntryIsWrittenThroughALinkInTheTarget) {
+    const struct {
+        const char* entry;
+        bool folder;
+    } cases[] = {
+        {"link/p.txt", false}, {"link/deeper/p.txt", false}, {"a/inner/p.txt", false},
+        {"link/made/", true},  {"a/inner/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        fs::remove_all(dir / "t");
+        const std::string out = dir / "t/out";
+        const std::string outside = dir / "t/outside";
+        fs::create_directories(out + "/a");
+        fs::create_directories(outside);
+        fs::create_directory_symlink(outside, out + "/link");
+        fs::create_directory_symlink(outside, out + "/a/inner");
+        testzip::Entry entry = E(c.entry, c.folder ? "" : "through");
+        if (c.folder) entry.externalAttributes = 0x10;
+        const std::string zip = Build("link.zip", {E("ok.txt", "ok"), entry});
+        EXPECT_FALSE(CUnzipper::ExtractArchive(zip, out, false));
+        EXPECT_EQ(Listing(outside), std::vector<std::string>{});
+        EXPECT_EQ(ReadFile(out + "/ok.txt"), "ok");
+    }
+    // A link named like a file of the archive is replaced, not followed.
+    fs::remove_all(dir / "t");
+    fs::create_directories(dir / "t/out");
+    ASSERT_TRUE(WriteFile(dir / "t/target.txt", "kept"));
+    fs::create_symlink(dir / "t/target.txt", dir / "t/out/p.txt");
+    EXPECT_TRUE(
+        CUnzipper::ExtractArchive(Build("file.zip", {E("p.txt", "new")}), dir / "t/out", false));
+    EXPECT_EQ(ReadFile(dir / "t/target.txt"), "kept");
+    EXPECT_EQ(ReadFile(dir / "t/out/p.txt"), "new");
+    EXPECT_FALSE(fs::is_symlink(dir / "t/out/p.txt"));
+}
+
 }  // namespace

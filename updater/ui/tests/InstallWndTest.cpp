@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/WindowSystem.h"
 #include "updater/ui/InstallWnd.h"
 #include "updater/ui/SkinImageRegistry.h"
 #include "updater/ui/UpdaterApp.h"
@@ -113,6 +114,21 @@ TEST_F(InstallWndTest, TheLabelIsDrawnCentredOnItsLine) {
     EXPECT_GT(dark(100, 160), 10);
     EXPECT_EQ(dark(30, 40), 0);
     EXPECT_EQ(dark(220, 230), 0);
+}
+
+// Under the status line and the bar the window shows its plain ground and nothing else, so that
+// the status reads clearly.
+TEST_F(InstallWndTest, NothingShowsUnderTheStatusLine) {
+    wnd.SetStatusText("");
+    wnd.show();
+    const QImage shot = Testing::ScreenImage(&wnd);
+    const QColor ground = shot.pixelColor(InstallWnd::kWidth / 2, InstallWnd::kHeight / 2);
+    int other = 0;
+    for (int y = 10; y < InstallWnd::kHeight - 10; ++y) {
+        for (int x = 10; x < InstallWnd::kWidth - 10; ++x) other += shot.pixelColor(x, y) != ground;
+    }
+    EXPECT_EQ(other, 0);
+    Testing::SaveScreenIfFailed(&wnd);
 }
 
 }  // namespace

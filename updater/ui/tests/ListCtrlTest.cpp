@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/WindowSystem.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/Core/UpdateTaskManager.h"
 #include "updater/ui/QDListCtrl.h"
@@ -377,6 +378,47 @@ TEST_F(ListCtrl, PaintsRowsWithTheirProgress) {
     EXPECT_EQ(shot.pixelColor(cell + 110, top + 10), QColor(128, 128, 128));  // 100 in 102
     EXPECT_EQ(shot.pixelColor(cell + 111, top + 10), QColor(64, 64, 64));
     if (HasFailure()) UiTest::SaveShot(shot, "list");
+}
+
+// What reaches the screen of a list that lies inside its panel at (5, 38), as the panel places
+// it: its column titles and its first row, from the first row and column of the list on.
+TEST_F(ListCtrl, TheWholeListReachesTheScreenAtItsPlaceInThePanel) {
+    const QColor back(250, 250, 250), line(1, 2, 3);
+    ASSERT_TRUE(UiTest::LoadFlatAtlas(m_home.Path(), "listctrl_bkg", "listctrl_bkg",
+                                      {{"bkg", 20, 40, back}, {"columnline", 2, 16, line}}));
+    Platform::SendMsg(&panel.list, WM_QDUI_SKINCHANGED, 0, 0);
+    QDListCtrl::SetColours(QDListCtrl::ColoursForSkin(0));
+    panel.AddTask("一");
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.list.update();
+    const QImage shot = Testing::ScreenImage(&panel.list);
+    ASSERT_EQ(shot.size(), panel.list.size());
+    const QColor title = UiTest::Shown(back);
+    const QColor selected = ToQColor(QDListCtrl::Colours().selected);
+    const struct {
+        QPoint at;
+        QColor colour;
+    } points[] = {
+        {{0, 0}, title},                                 // the list's first pixel
+        {{2, 3}, title},                                 // inside the title band's top-left
+        {{3, 20}, title},                                // the band's bottom, left
+        {{300, 2}, title},                               // the band's top, right
+        {{106, 12}, UiTest::Shown(line)},                // a column line between two titles
+        {{3, QDListCtrl::kHeaderHeight + 1}, selected},  // the first row's top-left
+        {{60, QDListCtrl::kHeaderHeight + 5}, selected},
+    };
+    for (const auto& p : points) {
+        EXPECT_EQ(shot.pixelColor(p.at).name().toStdString(), p.colour.name().toStdString())
+            << p.at.x() << "," << p.at.y();
+    }
+    // Some title text is drawn in the band.
+    int text = 0;
+    for (int y = 4; y < QDListCtrl::kHeaderHeight - 2; ++y) {
+        for (int x = 1; x < 105; ++x) text += shot.pixelColor(x, y) != title ? 1 : 0;
+    }
+    EXPECT_GT(text, 10);
+    Testing::SaveScreenIfFailed(&panel.list);
 }
 
 }  // namespace

@@ -109,13 +109,15 @@ inline QColor Shown(const QColor& c) {
 inline uint32_t PixelAt(const QDImage& image, int x, int y) { return image.Row(y)[x]; }
 
 // A program folder of the test's own: REFRESHKIT_HOME names a temporary folder while it lives.
+// It stands alone in a folder of its own, so that whatever is written beside it shows.
 class ProgramHome {
   public:
     ProgramHome() {
+        m_valid = m_dir.isValid() && QDir(m_dir.path()).mkdir("prog");
         const char* old = std::getenv("REFRESHKIT_HOME");
         if (old != nullptr) m_old = old;
         m_hadOld = old != nullptr;
-        ::setenv("REFRESHKIT_HOME", m_dir.path().toLocal8Bit().constData(), 1);
+        ::setenv("REFRESHKIT_HOME", QString::fromStdString(Path()).toLocal8Bit().constData(), 1);
     }
     ~ProgramHome() {
         if (m_hadOld) {
@@ -127,13 +129,23 @@ class ProgramHome {
     ProgramHome(const ProgramHome&) = delete;
     ProgramHome& operator=(const ProgramHome&) = delete;
 
-    bool IsValid() const { return m_dir.isValid(); }
+    bool IsValid() const { return m_valid; }
     // The folder with a trailing '/'.
-    std::string Path() const { return m_dir.path().toStdString() + "/"; }
+    std::string Path() const { return m_dir.path().toStdString() + "/prog/"; }
     std::string operator/(const std::string& relative) const { return Path() + relative; }
+    // What lies beside the program folder: nothing, unless something wrote outside it.
+    std::vector<std::string> Beside() const {
+        std::vector<std::string> names;
+        for (const QString& name :
+             QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name != "prog") names.push_back(name.toStdString());
+        }
+        return names;
+    }
 
   private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir;  // the folder the program folder stands in
+    bool m_valid = false;
     std::string m_old;
     bool m_hadOld = false;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QMessageBox>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "testing/HttpHost.h"
 #include "testing/UpdateModule.h"
+#include "testing/WindowSystem.h"
 #include "updater/Core/IniFile.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/ui/QDListCtrl.h"
@@ -59,10 +62,12 @@ class LinkTest : public ::testing::Test {
         ASSERT_TRUE(m_app->InitInstance(args));
         m_dialog = std::make_unique<UpdaterMainDlg>(*m_app);
         m_dialog->Panel()->SetTrayIcon(std::make_unique<RecordingTray>(m_tray));
-        m_dialog->SetAsker([this](const std::string& text, const std::string& caption) {
-            m_questions.push_back(caption + ": " + text);
-            return m_answer;
-        });
+        if (!m_realQuestions) {
+            m_dialog->SetAsker([this](const std::string& text, const std::string& caption) {
+                m_questions.push_back(caption + ": " + text);
+                return m_answer;
+            });
+        }
         m_dialog->SetMenuChooser([this](const UpdaterMainDlg::MenuItems& items) {
             m_menus.push_back(items);
             return m_menuChoice;
@@ -77,6 +82,15 @@ class LinkTest : public ::testing::Test {
     UpdateController& Controller() { return *m_dialog->Controller(); }
     UpgradePanel& Panel() { return *m_dialog->Panel(); }
     void AnnounceServer() { m_lobby->Send({"server", m_host.Url(""), "1", "0"}); }
+    // An updater with one task that waits on its list, the panel shown.
+    void StartStalledTask() {
+        m_host.SetBehaviour("/Update/S/S.xml.zip", {.stallAfter = 0});
+        StartUpdater("Refreshkit");
+        AnnounceServer();
+        RequestModule("S", "升级");
+        ASSERT_TRUE(WaitUntil([&] { return Panel().isVisible(); }));
+        ASSERT_TRUE(m_host.WaitForRequests(1, std::chrono::seconds(20)));
+    }
     void RequestModule(const std::string& key, const std::string& name) {
         m_lobby->Send({"module", key, name, "games\\" + key + "\\", "Update/" + key + "/",
                        "Update\\" + key + "\\"});
@@ -102,6 +116,7 @@ class LinkTest : public ::testing::Test {
     std::shared_ptr<std::vector<std::string>> m_tray = std::make_shared<std::vector<std::string>>();
     std::vector<std::string> m_questions;
     bool m_answer = false;
+    bool m_realQuestions = false;  // the message boxes a person answers
     std::vector<UpdaterMainDlg::MenuItems> m_menus;
     WPARAM m_menuChoice = 0;
 };
@@ -290,12 +305,7 @@ TEST_F(LinkTest, WhereTheCopyHasNoLobbyStepItAnswersAsTheUpdaterDoes) {
 }
 
 TEST_F(LinkTest, ClosingAsksOnlyWhileTasksRunAndTheTrayBringsThePanelBack) {
-    m_host.SetBehaviour("/Update/S/S.xml.zip", {.stallAfter = 0});
-    StartUpdater("Refreshkit");
-    AnnounceServer();
-    RequestModule("S", "升级");
-    ASSERT_TRUE(WaitUntil([&] { return Panel().isVisible(); }));
-    ASSERT_TRUE(m_host.WaitForRequests(1, std::chrono::seconds(20)));
+    StartStalledTask();
     ASSERT_EQ(Panel().TaskManager().GetTaskMap().size(), 1u);
 
     // No: the task goes on.
@@ -337,6 +347,60 @@ TEST_F(LinkTest, ClosingWithoutTasksAsksNothing) {
     m_dialog->OnCommand(UpdaterMainDlg::kCmdExit);
     EXPECT_TRUE(m_questions.empty());
     EXPECT_TRUE(m_dialog->IsEnded());
+}
+
+// The questions a person is asked while a task runs; the lobby goes before anyone answers.
+TEST_F(LinkTest, ABrokenPipeEndsTheUpdaterWithItsQuestionOpen) {
+    const struct {
+        const char* what;
+        const char* question;
+        QDButton& (*button)(UpgradePanel&);
+    } cases[] = {
+        {"the close button", "还有末完成的更新任务，确定要退出吗?",
+         [](UpgradePanel& panel) -> QDButton& { return panel.CloseButton(); }},
+        {"the cancel button", "确定关闭末完成的更新任务吗?",
+         [](UpgradePanel& panel) -> QDButton& { return panel.CancelButton(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_realQuestions = true;
+        StartStalledTask();
+
+        // Once the box shows, the lobby closes its end; a box still there much later is
+        // answered by the test, so that a fault fails rather than hangs.
+        std::string asked;
+        bool leftOpen = false;
+        QTimer watch;
+        watch.setInterval(20);
+        int ticks = 0;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ++ticks;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box == nullptr || !box->isVisible()) continue;
+                if (asked.empty()) {
+                    asked = box->text().toStdString();
+                    m_lobby->Send({"close"});
+                } else if (ticks > 500) {
+                    leftOpen = true;
+                    box->done(QMessageBox::No);
+                }
+            }
+        });
+        watch.start();
+        const Rect button = c.button(Panel()).GetRect();
+        Testing::Click(&Panel(),
+                       QPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+        EXPECT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
+        watch.stop();
+        EXPECT_FALSE(asked.empty());
+        if (c.question != nullptr) EXPECT_EQ(asked, c.question);
+        EXPECT_FALSE(leftOpen);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());
+        }
+        TearDown();
+    }
 }
 
 }  // namespace

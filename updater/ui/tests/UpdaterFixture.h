@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -68,6 +69,7 @@ class UpdaterHome {
 
     bool IsValid() const { return m_valid; }
     std::string Path() const { return m_home.Path(); }
+    std::vector<std::string> Beside() const { return m_home.Beside(); }
     std::string operator/(const std::string& relative) const { return m_home / relative; }
     const std::string& RuntimeFolder() const { return m_runtime; }
 
@@ -112,9 +114,12 @@ class UpdaterHome {
 // keeps working. Killed when it still runs at the end.
 class Child {
   public:
-    Child(const std::string& program, const QStringList& args, const QProcessEnvironment& env) {
+    // setup may set more of the process (its folder, what runs in the child before the program).
+    Child(const std::string& program, const QStringList& args, const QProcessEnvironment& env,
+          const std::function<void(QProcess&)>& setup = {}) {
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (setup) setup(m_process);
         m_process.start(QString::fromStdString(program), args);
         m_started = m_process.waitForStarted(20000);
     }

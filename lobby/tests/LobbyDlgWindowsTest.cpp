@@ -1,0 +1,299 @@
+// The main window's windows as the player meets them: input through the window system while the
+// main window runs its loop, pop-ups placed over what the player sees when they are shown, the
+// tool buttons' tips, the message boxes' bound, and (on a real display) what lies on top.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "account/LoginDlg.h"
+#include "lobby/MsgboxPool.h"
+#include "lobby/tests/LobbyFixture.h"
+#include "room/PsdDlg.h"
+#include "service/BigWheelDlg.h"
+#include "service/BuyDlg.h"
+#include "service/GetLowDlg.h"
+#include "service/ShopDlg.h"
+#include "skin/IBtnGroup.h"
+#include "skin/Msgbox.h"
+#include "skin/TextTipDlg.h"
+#include "testing/WindowSystem.h"
+
+namespace {
+
+using LobbyTest::LobbyDlgTest;
+using LobbyTest::TestLobbyDlg;
+
+// A top-level window of its own with no owner window, as a game window is.
+class Counter : public QWidget {
+  public:
+    Counter() { setGeometry(60, 60, 120, 80); }
+    int presses = 0;
+
+  protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::darkGreen); }
+};
+
+QPoint Centre(const Rect& r) { return r.ToQRect().center(); }
+
+// Runs the main window as the application does (DoModal) and calls drive once its loop runs;
+// the window ends after drive, or after a bound when drive hangs.
+void RunMainWindow(CLobbyDlg& dlg, const std::function<void()>& drive) {
+    bool driven = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (g_lobbyDlg.load() != &dlg || !dlg.isVisible()) return;
+        look.stop();
+        driven = true;
+        drive();
+        dlg.done(0);
+    });
+    look.start(10);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] { dlg.done(0); });
+    bound.start(120000);
+    dlg.DoModal();
+    EXPECT_TRUE(driven);
+}
+
+// The main screen, as after the lobby login: sized to the skin, centred, the login window gone.
+void ShowMainScreen(CLobbyDlg& dlg) {
+    dlg.ConnectSignUpSvr();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+}
+
+// Whether the pop-up's centre lies on that of on, give or take the rounding of odd sizes.
+bool CentredOn(const QWidget* box, QRect on) {
+    const QPoint d = box->frameGeometry().center() - on.center();
+    return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
+}
+
+TEST_F(LobbyDlgTest, WhileTheMainWindowRunsItsBoxesAndOtherWindowsTakeInput) {
+    TestLobbyDlg dlg;
+    Counter game;
+    RunMainWindow(dlg, [&] {
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        // A notice, dismissed with its OK button.
+        dlg.ShowMsgBox(3, 0, 1, "通知");
+        CMsgbox* box = dlg.MsgBoxes().Box(0);
+        ASSERT_TRUE(box->isVisible());
+        Testing::Click(box, Centre(box->Buttons()->GetButtonRect(CMsgbox::kOk)));
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(dlg.Count(WM_LOBBY_MSGBOXRESULT), 1);
+        Testing::SaveScreenIfFailed(box);
+        // A question answered by its cancel button, pressed with Esc.
+        dlg.ShowMsgBox(3, 0, 0x81, "问题");
+        ASSERT_TRUE(box->isVisible());
+        QApplication::setActiveWindow(box);
+        Testing::Key(box, Qt::Key_Escape);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(dlg.Count(WM_LOBBY_MSGBOXRESULT), 2);
+        // A top-level window without an owner window.
+        game.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
+        Testing::Click(&game);
+        EXPECT_EQ(game.presses, 1);
+    });
+}
+
+TEST_F(LobbyDlgTest, PopUpsArePlacedOverWhatThePlayerSeesWhenTheyShow) {
+    TestLobbyDlg dlg;
+    RunMainWindow(dlg, [&] {
+        // The login road: the main window has no size yet; the box goes over the login window,
+        // wherever the player put it.
+        CLoginDlg* login = dlg.LoginDlg();
+        ASSERT_NE(login, nullptr);
+        ASSERT_TRUE(login->isVisible());
+        login->move(150, 120);
+        dlg.ShowMsgBox(3, 0, 1, "您输入的密码有误，请重新输入");
+        CMsgbox* box = dlg.MsgBoxes().Box(0);
+        EXPECT_TRUE(CentredOn(box, login->frameGeometry()))
+            << box->x() << "," << box->y() << " login " << login->x() << "," << login->y();
+        Testing::Click(box, Centre(box->Buttons()->GetButtonRect(CMsgbox::kOk)));
+        EXPECT_FALSE(box->isVisible());
+
+        // The main screen, moved by the player towards the screen's corner.
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        const QRect area = dlg.screen()->availableGeometry();
+        dlg.move(area.right() - 300, area.bottom() - 200);
+        dlg.ShowMsgBox(3, 0, 1, "通知");
+        EXPECT_TRUE(Testing::OnScreen(box));
+        Testing::Click(box, Centre(box->Buttons()->GetButtonRect(CMsgbox::kOk)));
+        EXPECT_FALSE(box->isVisible());
+        dlg.move(area.topLeft());
+
+        // The purchase dialog, over the shop as it stands when a goods is bought.
+        dlg.ShowMsgBox(3, 0, 1, "通知");  // shown long ago, still over the old place
+        dlg.move(area.topLeft() + QPoint(40, 30));
+        box->hide();
+        CShopDlg* shop = dlg.ShopDlg();
+        ASSERT_NE(shop, nullptr);
+        Testing::Click(&dlg, Centre(dlg.ButtonGroup()->GetButtonRect(1013)));
+        ASSERT_TRUE(shop->isVisible());
+        EXPECT_TRUE(CentredOn(shop, dlg.frameGeometry()));
+        shop->move(shop->pos() + QPoint(60, 40));
+        CBuyDlg* buy = shop->BuyDlg();
+        ASSERT_NE(buy, nullptr);
+        // The goods' buy button needs the shop's catalogue; the dialog opens as it would.
+        buy->ShowGoods(GoodsInfo{});
+        EXPECT_TRUE(CentredOn(buy, shop->frameGeometry()))
+            << buy->x() << "," << buy->y() << " shop " << shop->x() << "," << shop->y();
+        EXPECT_TRUE(Testing::OnScreen(buy));
+        Testing::Click(buy, Centre(buy->Buttons()->GetButtonRect(CBuyDlg::kCancelBtn)));
+        EXPECT_FALSE(buy->isVisible());
+        Testing::SaveScreenIfFailed(shop);
+
+        // The table password prompt, over the main window.
+        dlg.ShowSeatPassword(1001, 2, 1, false);
+        CPsdDlg* prompt = dlg.PsdDlg();
+        ASSERT_TRUE(prompt->isVisible());
+        EXPECT_TRUE(CentredOn(prompt, dlg.frameGeometry()));
+        EXPECT_TRUE(Testing::OnScreen(prompt));
+        Testing::Click(prompt, Centre(prompt->Buttons()->GetButtonRect(1003)));
+        EXPECT_FALSE(prompt->isVisible());
+    });
+}
+
+// The main window with its tool buttons reachable.
+class ToolDlg : public TestLobbyDlg {
+  public:
+    IBtnGroup* Tools() const { return m_btnGroup.get(); }
+};
+
+TEST_F(LobbyDlgTest, AToolButtonsTipGoesWithTheClick) {
+    struct Case {
+        int id;
+        bool waitForTip;  // the click comes after the tip showed, or before the rest ended
+    };
+    const Case cases[] = {{1015, true}, {1017, true}, {1005, true}, {1015, false}, {1005, false}};
+    ToolDlg dlg;
+    RunMainWindow(dlg, [&] {
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        ASSERT_NE(g_TextTipDlg, nullptr);
+        g_TextTipDlg->SetFadeMs(0);
+        constexpr int kRestMs = 50;
+        dlg.SetHoverInterval(kRestMs);
+        for (const Case& c : cases) {
+            const QPoint at = Centre(dlg.Tools()->GetButtonRect(c.id));
+            Testing::LeaveAll();
+            Testing::MoveTo(&dlg, at);
+            if (c.waitForTip) {
+                ASSERT_TRUE(QTest::qWaitFor([] { return IsTextTipVisible(); }, 5000)) << c.id;
+            }
+            Testing::Click(&dlg, at);
+            QTest::qWait(3 * kRestMs);
+            EXPECT_FALSE(IsTextTipVisible()) << c.id << (c.waitForTip ? " shown" : " resting");
+            Testing::SaveScreenIfFailed(&dlg);
+            // Whatever the click opened goes again.
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window != &dlg && window != dlg.LoginDlg() && window->isVisible()) {
+                    window->hide();
+                }
+            }
+        }
+    });
+}
+
+TEST_F(LobbyDlgTest, TheMessageBoxesKeepABoundAndReplaceTheOldestNotice) {
+    TestLobbyDlg dlg;
+    dlg.OnInitDialog();
+    CMsgboxPool& pool = dlg.MsgBoxes();
+    dlg.ShowMsgBox(1, 0, 0xB0, "问题");
+    for (int i = 1; i < CMsgboxPool::kMaxBoxes; ++i) {
+        dlg.ShowMsgBox(3, 0, 1, "通知" + std::to_string(i));
+    }
+    ASSERT_EQ(pool.Count(), CMsgboxPool::kMaxBoxes);
+    // A flood of notices while every box shows: the pool keeps its size, the question stays,
+    // the oldest notice goes first.
+    for (int i = 0; i < 200; ++i) dlg.ShowMsgBox(3, 0, 1, "洪水" + std::to_string(i));
+    EXPECT_EQ(pool.Count(), CMsgboxPool::kMaxBoxes);
+    std::set<std::string> shown;
+    for (int i = 0; i < pool.Count(); ++i) {
+        EXPECT_TRUE(pool.Box(i)->isVisible()) << i;
+        shown.insert(pool.Box(i)->Text());
+    }
+    EXPECT_TRUE(shown.count("问题"));
+    for (int i = 200 - (CMsgboxPool::kMaxBoxes - 1); i < 200; ++i) {
+        EXPECT_TRUE(shown.count("洪水" + std::to_string(i))) << i;
+    }
+    EXPECT_EQ(pool.Box(0)->Context().code, 1);
+
+    // When every box asks something, the box shown longest ago takes the new question.
+    auto codes = [&] {
+        std::set<int> all;
+        for (int i = 0; i < pool.Count(); ++i) all.insert(pool.Box(i)->Context().code);
+        return all;
+    };
+    std::set<int> asked;
+    for (int i = 0; i < CMsgboxPool::kMaxBoxes; ++i) {
+        dlg.ShowMsgBox(20 + i, 0, 0x81, "问");
+        asked.insert(20 + i);
+    }
+    EXPECT_EQ(codes(), asked);
+    dlg.ShowMsgBox(99, 0, 0x81, "新问题");
+    EXPECT_EQ(pool.Count(), CMsgboxPool::kMaxBoxes);
+    asked.erase(20);
+    asked.insert(99);
+    EXPECT_EQ(codes(), asked);
+}
+
+// What lies on top, on a real display: the offscreen platform keeps no stacking.
+class LobbyWindowsOnScreen : public LobbyDlgTest {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            GTEST_SKIP() << "the offscreen platform keeps no stacking";
+        }
+        LobbyDlgTest::SetUp();
+        home.Write("config.ini", "[config]\r\nopenbigwheel=1\r\n");
+        std::error_code ec;
+        std::filesystem::copy(std::string(std::getenv("LOBBY_BINARY_DIR")) + "/bigwheel",
+                              home.File("bigwheel"), std::filesystem::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+    // Waits a bound for the screen to show, around a point of window, what window paints there.
+    static bool ShowsItself(QWidget* window, QPoint at) {
+        const QRect area(at - QPoint(6, 6), QSize(12, 12));
+        const QImage own =
+            window->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(area);
+        const bool shown =
+            QTest::qWaitFor([&] { return Testing::ScreenImage(window).copy(area) == own; }, 3000);
+        Testing::SaveScreenIfFailed(window);
+        return shown;
+    }
+};
+
+TEST_F(LobbyWindowsOnScreen, TheAllowanceComesOnTopWhenItOpens) {
+    ToolDlg dlg;
+    RunMainWindow(dlg, [&] {
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        CGetLowDlg* low = dlg.GetLowDlg();
+        CBigWheelDlg* wheel = dlg.BigWheelDlg();
+        ASSERT_NE(low, nullptr);
+        ASSERT_NE(wheel, nullptr);
+        const QPoint allowance = Centre(dlg.Tools()->GetButtonRect(1022));
+        const QPoint wheelButton = Centre(dlg.Tools()->GetButtonRect(1026));
+        // Each window's close button: a spot it draws itself, where the others differ.
+        const QPoint lowClose = Centre(low->Buttons()->GetButtonRect(CGetLowDlg::kCloseBtn));
+        const QPoint wheelClose = Centre(wheel->Buttons()->GetButtonRect(1001));
+        // The allowance, left open, then covered by the wheel: its button brings it back.
+        Testing::Click(&dlg, allowance);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(low));
+        EXPECT_TRUE(ShowsItself(low, lowClose));
+        Testing::Click(&dlg, wheelButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(wheel));
+        EXPECT_TRUE(ShowsItself(wheel, wheelClose));
+        Testing::Click(&dlg, allowance);
+        EXPECT_TRUE(ShowsItself(low, lowClose)) << "the allowance dialog stayed under the wheel";
+        Testing::Click(low, lowClose);
+        EXPECT_FALSE(low->isVisible());
+    });
+}
+
+}  // namespace

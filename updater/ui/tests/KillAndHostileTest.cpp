@@ -1,0 +1,663 @@
+// The real Refreshkit, as the lobby runs it, killed at points of an update and fed by a download
+// server that misbehaves. Whatever happens, the disk holds the old version intact or the new one
+// whole, versions.dat names what is installed, no half-written file stays, and nothing is
+// written beside the program folder; after a kill the next run finishes the update.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/HttpHost.h"
+#include "testing/UpdateModule.h"
+#include "updater/Core/IniFile.h"
+#include "updater/ui/tests/UpdaterFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Testing::CHttpHost;
+using Testing::ListedFile;
+using UpdaterTest::BuildProgram;
+using UpdaterTest::Child;
+using UpdaterTest::StandinLobby;
+using UpdaterTest::UpdaterHome;
+using UpdaterTest::WaitUntil;
+using Fields = std::vector<std::string>;
+
+// Kills a process the moment the filesystem shows a point of the update: a name created in,
+// moved into or deleted from a folder, or the folder itself deleted.
+class KillOn {
+  public:
+    KillOn(const std::string& folder, uint32_t mask, std::string name)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name)) {
+        m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, folder.c_str(), mask) >= 0 &&
+                     ::pipe2(m_stop, O_CLOEXEC) == 0;
+    }
+    ~KillOn() {
+        if (m_thread.joinable()) {
+            const char byte = 0;
+            (void)!::write(m_stop[1], &byte, 1);
+            m_thread.join();
+        }
+        for (const int fd : {m_fd, m_stop[0], m_stop[1]}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    KillOn(const KillOn&) = delete;
+    KillOn& operator=(const KillOn&) = delete;
+
+    bool IsWatching() const { return m_watching; }
+    bool Fired() const { return m_fired; }
+    // From now on the first matching event kills pid.
+    void Arm(pid_t pid) {
+        m_thread = std::thread([this, pid] { Watch(pid); });
+    }
+
+  private:
+    // A name of the event matches when it equals the wanted one, or starts with it when the
+    // wanted one ends with '*'; an event of the folder itself has no name and matches "".
+    bool Matches(const std::string& name) const {
+        if (!m_name.empty() && m_name.back() == '*') {
+            return name.rfind(m_name.substr(0, m_name.size() - 1), 0) == 0;
+        }
+        return name == m_name;
+    }
+
+    void Watch(pid_t pid) {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0) return;
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (!Matches(event->len > 0 ? event->name : "")) continue;
+                ::kill(pid, SIGKILL);
+                m_fired = true;
+                return;
+            }
+        }
+    }
+
+    int m_fd;
+    int m_stop[2] = {-1, -1};
+    std::string m_name;
+    bool m_watching = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
+// The largest file the updater may write: far above every file of the test's modules, far
+// below what an unbounded transfer or unpacking writes.
+constexpr rlim_t kFileLimit = 32 << 20;
+
+// The updater as the lobby starts it, in the program folder, unable to write a bigger file.
+std::function<void(QProcess&)> AsTheLobbyStartsIt(const UpdaterHome& home) {
+    const QString folder = QString::fromStdString(home.Path());
+    return [folder](QProcess& process) {
+        process.setWorkingDirectory(folder);
+        process.setChildProcessModifier([] {
+            const rlimit limit{kFileLimit, kFileLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    };
+}
+
+// A version of a module: its files with their contents (and the new version's modes).
+struct Version {
+    std::vector<ListedFile> files;
+};
+
+// Big enough that the installer takes a while to write it, so that a kill lands inside.
+constexpr size_t kBig = 3 << 20;
+
+// Letters in no order: a file that its archive does not make small.
+std::string Big(char seed, size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = static_cast<unsigned char>(seed) * 2654435761u + 1;
+    for (char& c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>('a' + (x >> 24) % 7);
+    }
+    return bytes;
+}
+
+// Where a module lies on the server: its folder, its list, its big file's archive (paths as
+// the host serves them).
+struct Served {
+    explicit Served(const std::string& moduleKey)
+        : key(moduleKey),
+          folder("/Update/" + key),
+          list(folder + "/" + key + ".xml.zip"),
+          big(folder + "/big.dat.zip") {}
+    std::string key, folder, list, big;
+};
+
+class KillAndHostile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.IsValid());
+        ASSERT_FALSE(m_served.path().empty());
+        ASSERT_TRUE(m_host.Start());
+    }
+    void TearDown() override {
+        m_updater.reset();
+        m_lobby.reset();
+        m_host.Stop();
+    }
+
+    // ---- what is installed and what is served ----
+
+    // The old files installed below folder (program-folder relative, '/' separated).
+    void InstallOld(const std::string& folder, const Version& old) {
+        for (const ListedFile& f : old.files) {
+            const std::string path = m_home / (folder + Native(f.folder) + f.name);
+            ASSERT_TRUE(UiTest::WriteText(path, f.content));
+            if (f.mode != 0) ASSERT_EQ(::chmod(path.c_str(), f.mode), 0);
+        }
+    }
+    // Afresh for a case: the folders go, the old version is installed below folder and the new
+    // one served under key. The new list document.
+    std::string Prepare(const std::vector<std::string>& clear, const std::string& folder,
+                        const Version& old, const std::string& key, Version& next) {
+        for (const std::string& path : clear) fs::remove_all(m_home / path);
+        fs::remove_all(m_served.path() + "/Update");
+        fs::create_directories(m_home / "Update");
+        fs::create_directories(m_home / "config");
+        m_host.ClearBehaviours();
+        InstallOld(folder, old);
+        return Serve(key, next);
+    }
+    // A module's list again, as a hostile server writes it (its files' archives as they lie).
+    void RewriteList(const Served& at, const std::vector<ListedFile>& files,
+                     const std::string& extra = {}) {
+        const std::string archive = m_served.path() + at.list;
+        fs::remove(archive);
+        EXPECT_FALSE(
+            Testing::ZipBytes(archive, {{at.key + ".xml", Testing::ListXml(files, extra, "2.0.0")}})
+                .empty());
+    }
+    // The new version on the server; its list document.
+    std::string Serve(const std::string& key, Version& next) {
+        const std::string xml =
+            Testing::WriteModule(m_served / ("Update/" + key), key, next.files, {}, true, "2.0.0");
+        EXPECT_FALSE(xml.empty());
+        return xml;
+    }
+    static std::string Native(std::string folder) {
+        for (char& c : folder) {
+            if (c == '\\') c = '/';
+        }
+        return folder;
+    }
+    std::string Read(const std::string& relative) const {
+        return testdir::ReadFile(m_home / relative);
+    }
+    std::string Ini(const std::string& file, const std::string& section, const std::string& key) {
+        CIniFile ini(m_home / file);
+        return ini.Load() ? ini.GetValue(section, key, "(none)") : "(no file)";
+    }
+
+    // Every file old or new, none half; true when all are new.
+    bool EachOldOrNew(const std::string& folder, const Version& old, const Version& next) {
+        bool allNew = true;
+        for (size_t i = 0; i < next.files.size(); ++i) {
+            const ListedFile& f = next.files[i];
+            const std::string path = folder + Native(f.folder) + f.name;
+            const std::string now = Read(path);
+            const auto before = std::find_if(old.files.begin(), old.files.end(),
+                                             [&](const ListedFile& o) { return o.name == f.name; });
+            const bool isOld =
+                before != old.files.end() ? now == before->content : !fs::exists(m_home / path);
+            EXPECT_TRUE(now == f.content || isOld) << path << ": " << now.size() << " bytes";
+            allNew = allNew && now == f.content;
+        }
+        return allNew;
+    }
+    // The hidden files a replacement leaves when it never ends, anywhere in the program folder.
+    std::vector<std::string> Leftovers() const {
+        static const std::regex temp(R"(\..+\.[A-Za-z0-9]{6})");
+        std::vector<std::string> found;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(m_home.Path(), error);
+             it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (it->is_symlink()) {
+                it.disable_recursion_pending();  // the build's skin
+                continue;
+            }
+            const std::string name = it->path().filename().string();
+            if (std::regex_match(name, temp)) found.push_back(it->path().string());
+        }
+        return found;
+    }
+    void ExpectNothingOutside() const { EXPECT_EQ(m_home.Beside(), std::vector<std::string>{}); }
+    void ExpectNoLeftovers() const { EXPECT_EQ(Leftovers(), std::vector<std::string>{}); }
+
+    // ---- the programs ----
+
+    void StartLobby() {
+        m_lobby = std::make_unique<StandinLobby>(m_home);
+        ASSERT_TRUE(m_lobby->Started());
+        ASSERT_TRUE(m_lobby->Ready());
+    }
+    // The updater (or the copy, "Moltwing", with its arguments), linked to the lobby.
+    void StartUpdater(const std::string& name, const QStringList& args = {}) {
+        std::string program = BuildProgram("Refreshkit");
+        if (name == "Moltwing") {
+            // Made afresh each time, as the lobby makes it, over what a killed copy left.
+            fs::remove(m_home / "Moltwing");
+            ASSERT_TRUE(m_home.CopyUpdater("Moltwing"));
+            program = m_home / "Moltwing";
+        }
+        m_updater = std::make_unique<Child>(program, args, m_home.Environment(),
+                                            AsTheLobbyStartsIt(m_home));
+        ASSERT_TRUE(m_updater->Started());
+        const Fields connected = m_lobby->Next("connected");
+        ASSERT_EQ(connected.size(), 2u);
+        m_lobby->Send({"server", m_host.Url(""), "1", "0"});
+        m_lobby->Send({"lowercase", "1"});
+    }
+    void RequestModule(const std::string& key) {
+        m_lobby->Send({"module", key, "游戏", "games\\" + key + "\\", "Update/" + key + "/",
+                       "Update\\" + key + "\\"});
+    }
+    // The lobby ends: the updater sees its end of the pipe go.
+    void EndLobby() {
+        m_lobby->Send({"exit"});
+        EXPECT_EQ(m_lobby->WaitExit(), 0);
+    }
+    // A module run to its answer; the updater is asked to quit.
+    Fields UpdateModule(const std::string& key) {
+        StartLobby();
+        StartUpdater("Refreshkit");
+        RequestModule(key);
+        const Fields result = m_lobby->Next("module-result");
+        m_lobby->Send({"quit"});
+        EXPECT_EQ(m_updater->WaitExit(), 0);
+        EndLobby();
+        return result;
+    }
+
+    UpdaterHome m_home;
+    testdir::TempDir m_served;
+    CHttpHost m_host{m_served.path()};
+    std::unique_ptr<StandinLobby> m_lobby;
+    std::unique_ptr<Child> m_updater;
+};
+
+// ---- a module, killed ----
+
+// A module whose big file has bigSize bytes in the new version, a few less in the old one; the
+// new version adds a program.
+Version OldModule(size_t bigSize) {
+    return {{{"", "big.dat", Big('o', bigSize - 1000)},
+             {"", "g.so", "old module"},
+             {"room\\", "config.ini", "[old]"}}};
+}
+Version NewModule(size_t bigSize) {
+    Version next{{{"", "big.dat", Big('n', bigSize)},
+                  {"", "g.so", "new module"},
+                  {"room\\", "config.ini", "[room]\r\nname=新\r\n"},
+                  {"bin\\", "helper", "#!/bin/sh\nexit 0\n"}}};
+    next.files[3].mode = 0755;
+    return next;
+}
+
+TEST_F(KillAndHostile, AModuleUpdateKilledAnywhereIsFinishedByTheNextRun) {
+    struct Case {
+        const char* what;
+        const char* stalled;  // a path the host stalls on, killed once asked for it
+        const char* folder;   // else the folder watched, the event and the name
+        uint32_t event;
+        const char* name;
+        bool leavesHalf;  // the kill leaves a half-written file behind
+    } const cases[] = {
+        {"while the list comes", "/Update/G/G.xml.zip", nullptr, 0, "", false},
+        {"while an archive comes", "/Update/G/big.dat.zip", nullptr, 0, "", false},
+        {"while a file is written", nullptr, "games/G", IN_CREATE, ".big.dat.*", true},
+        {"right after a file was replaced", nullptr, "games/G", IN_MOVED_TO, "big.dat", false},
+        {"as version.check is written", nullptr, "games/G", IN_MOVED_TO, "version.check", false},
+        {"as the temporary folder goes", nullptr, "Update", IN_DELETE, "G", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Version old = OldModule(kBig);
+        Version next = NewModule(kBig);
+        const std::string xml = Prepare({"games", "Update"}, "games/G/", old, "G", next);
+        if (c.stalled != nullptr) m_host.SetBehaviour(c.stalled, {.stallAfter = 100});
+
+        StartLobby();
+        StartUpdater("Refreshkit");
+        std::unique_ptr<KillOn> kill;
+        if (c.folder != nullptr) {
+            kill = std::make_unique<KillOn>(m_home / c.folder, c.event, c.name);
+            ASSERT_TRUE(kill->IsWatching());
+            kill->Arm(m_updater->Pid());
+        }
+        const size_t asked = m_host.RequestCount();
+        RequestModule("G");
+        if (c.stalled != nullptr) {
+            ASSERT_TRUE(WaitUntil([&] {
+                const auto requests = m_host.Requests();
+                for (size_t i = asked; i < requests.size(); ++i) {
+                    if (requests[i].path == c.stalled) return true;
+                }
+                return false;
+            }));
+            ::kill(m_updater->Pid(), SIGKILL);
+        }
+        EXPECT_EQ(m_updater->WaitExit(), -1);  // killed
+        if (kill) EXPECT_TRUE(kill->Fired());
+        EndLobby();
+        EachOldOrNew("games/G/", old, next);
+        if (c.leavesHalf) EXPECT_FALSE(Leftovers().empty());
+        ExpectNothingOutside();
+
+        // The next run, as the lobby asks again.
+        m_host.ClearBehaviours();
+        EXPECT_EQ(UpdateModule("G"), (Fields{"module-result", "G", "游戏", "0", "完成更新"}));
+        EXPECT_TRUE(EachOldOrNew("games/G/", old, next));
+        struct stat st {};
+        EXPECT_EQ(::stat((m_home / "games/G/bin/helper").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u);
+        EXPECT_EQ(Read("games/G/version.check"), Testing::LowerMd5(xml));
+        EXPECT_FALSE(fs::exists(m_home / "Update/G"));
+        ExpectNoLeftovers();
+        ExpectNothingOutside();
+    }
+}
+
+// ---- the lobby's own upgrade, killed ----
+
+// What a lobby upgrade writes, removed before each case.
+const std::vector<std::string> kLobbyFolders = {"Update", "config", "resource", "tools",
+                                                "started.txt"};
+
+// The lobby's package: the lobby program, a big file and data; the new one adds a program.
+Version OldLobby(const UpdaterHome& home) {
+    Version old{{{"", "Lobby", "#!/bin/sh\necho old > '" + home / "started.txt" + "'\n"},
+                 {"", "big.dat", Big('p', kBig - 1000)},
+                 {"resource\\", "lobby.dat", "old lobby data"}}};
+    old.files[0].mode = 0755;
+    return old;
+}
+Version NewLobby(const UpdaterHome& home) {
+    Version next{{{"", "Lobby", "#!/bin/sh\necho new > '" + home / "started.txt" + "'\n"},
+                  {"", "big.dat", Big('q', kBig)},
+                  {"resource\\", "lobby.dat", std::string(5000, 'L')},
+                  {"tools\\", "helper", "#!/bin/sh\nexit 0\n"}}};
+    next.files[0].mode = 0755;
+    next.files[3].mode = 0755;
+    return next;
+}
+
+TEST_F(KillAndHostile, ALobbyUpgradeKilledAnywhereIsFinishedByTheNextRun) {
+    struct Case {
+        const char* what;
+        const char* stalled;  // the download run stalls here and is killed
+        const char* folder;   // else the install run is killed at this point
+        uint32_t event;
+        const char* name;
+    } const cases[] = {
+        {"while the package comes", "/Update/Lobby/big.dat.zip", nullptr, 0, ""},
+        {"while a file is written", nullptr, "", IN_CREATE, ".big.dat.*"},
+        {"right after a file was replaced", nullptr, "", IN_MOVED_TO, "big.dat"},
+        {"as versions.dat is recorded", nullptr, "config", IN_MOVED_TO, "versions.dat"},
+        {"as the downloaded package goes", nullptr, "Update/Lobby", IN_DELETE_SELF, ""},
+        {"as the package stops waiting", nullptr, "Update", IN_MOVED_TO, "Config.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Version old = OldLobby(m_home);
+        Version next = NewLobby(m_home);
+        const std::string xml = Prepare(kLobbyFolders, "", old, "Lobby", next);
+        const std::string lobby = m_home / "Lobby";
+        if (c.stalled != nullptr) m_host.SetBehaviour(c.stalled, {.stallAfter = 100});
+
+        // The download run: the copy fetches the package while the lobby runs.
+        StartLobby();
+        StartUpdater("Moltwing");
+        m_lobby->Send({"lobby", "1", lobby});
+        if (c.stalled != nullptr) {
+            ASSERT_TRUE(m_host.WaitForRequests(2, 30s));
+            ASSERT_TRUE(WaitUntil([&] {
+                for (const auto& r : m_host.Requests()) {
+                    if (r.path == c.stalled) return true;
+                }
+                return false;
+            }));
+            ::kill(m_updater->Pid(), SIGKILL);
+            EXPECT_EQ(m_updater->WaitExit(), -1);
+            EndLobby();
+        } else {
+            ASSERT_EQ(m_lobby->Next("lobby-result"), (Fields{"lobby-result", "0", "完成更新"}));
+            // The install request; then the lobby ends and the copy installs, killed on the way.
+            KillOn kill(m_home / c.folder, c.event, c.name);
+            ASSERT_TRUE(kill.IsWatching());
+            kill.Arm(m_updater->Pid());
+            m_lobby->Send({"lobby", "2", lobby});
+            EndLobby();
+            EXPECT_EQ(m_updater->WaitExit(), -1);
+            EXPECT_TRUE(kill.Fired());
+        }
+        // Old or new; and versions.dat names the new version only once all of it is there.
+        const bool allNew = EachOldOrNew("", old, next);
+        if (Ini("config/versions.dat", "CHECKSUM", "lobby") == Testing::LowerMd5(xml)) {
+            EXPECT_TRUE(allNew);
+        }
+        ExpectNothingOutside();
+
+        // What the lobby does next, as the disk tells it (a kill lands a little after its
+        // point, sometimes past the next one).
+        bool ran = true;
+        if (Ini("Update/Config.ini", "VERSION", "Update") == "1") {
+            // A package waits: the next lobby starts the copy with "-install" at once.
+            StartLobby();
+            StartUpdater("Moltwing", {"-install"});
+            m_lobby->Send({"lobby", "2", lobby});
+            EndLobby();
+            EXPECT_EQ(m_updater->WaitExit(), 0);
+        } else if (Ini("config/versions.dat", "CHECKSUM", "lobby") != Testing::LowerMd5(xml)) {
+            // The upgrade is offered again.
+            m_host.ClearBehaviours();
+            StartLobby();
+            StartUpdater("Moltwing");
+            m_lobby->Send({"lobby", "1", lobby});
+            ASSERT_EQ(m_lobby->Next("lobby-result"), (Fields{"lobby-result", "0", "完成更新"}));
+            m_lobby->Send({"lobby", "2", lobby});
+            EndLobby();
+            EXPECT_EQ(m_updater->WaitExit(), 0);
+        } else {
+            ran = false;  // it was all done but for starting the lobby
+        }
+        EXPECT_TRUE(EachOldOrNew("", old, next));
+        struct stat st {};
+        EXPECT_EQ(::stat((m_home / "tools/helper").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u);
+        EXPECT_EQ(Ini("config/versions.dat", "CHECKSUM", "lobby"), Testing::LowerMd5(xml));
+        EXPECT_EQ(Ini("config/versions.dat", "VERSIONS", "lobby"), "2.0.0");
+        EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "0");
+        EXPECT_EQ(Ini("Update/Config.ini", "INSTALHELPER", "Tips"), "1");
+        EXPECT_FALSE(fs::exists(m_home / "Update/Lobby"));
+        if (ran) {
+            // The installation's own lobby, the new one, runs again; the copy is gone.
+            EXPECT_TRUE(WaitUntil([&] { return Read("started.txt") == "new\n"; }));
+            EXPECT_FALSE(fs::exists(m_home / "Moltwing"));
+        }
+        fs::remove(m_home / "Moltwing");  // what a killed copy leaves, made afresh each time
+        ExpectNoLeftovers();
+        ExpectNothingOutside();
+    }
+}
+
+// The state a kill leaves between the last steps of a lobby install, made by hand: the package
+// gone from the temporary folder, the files and version.check new, the package still waiting.
+TEST_F(KillAndHostile, TheNextInstallRunFindsAnInstallThatWasDone) {
+    const struct {
+        const char* what;
+        bool versionsRecorded;  // versions.dat names the new version
+        const char* tips;       // [INSTALHELPER] Tips after the run
+    } cases[] = {
+        {"versions.dat recorded: done", true, "1"},
+        // Nothing tells this from a package that went missing: not taken for done.
+        {"versions.dat still old: not taken for done", false, "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Version next = NewLobby(m_home);
+        const std::string xml = Prepare(kLobbyFolders, "", next, "Lobby", next);
+        const std::string digest = Testing::LowerMd5(xml);
+        ASSERT_TRUE(UiTest::WriteText(m_home / "version.check", digest));
+        const std::string old = "0123456789abcdef0123456789abcdef";
+        ASSERT_TRUE(UiTest::WriteText(m_home / "config/versions.dat",
+                                      "[CHECKSUM]\r\nlobby=" + (c.versionsRecorded ? digest : old) +
+                                          "\r\nchess=c1\r\n[VERSIONS]\r\nlobby=" +
+                                          (c.versionsRecorded ? "2.0.0" : "1.0.0") + "\r\n"));
+        ASSERT_TRUE(UiTest::WriteText(m_home / "Update/Config.ini", "[VERSION]\r\nUpdate=1\r\n"));
+
+        StartLobby();
+        StartUpdater("Moltwing", {"-install"});
+        m_lobby->Send({"lobby", "2", m_home / "Lobby"});
+        EndLobby();
+        EXPECT_EQ(m_updater->WaitExit(), 0);
+        EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "0");
+        EXPECT_EQ(Ini("Update/Config.ini", "INSTALHELPER", "Tips"), c.tips);
+        EXPECT_EQ(Ini("config/versions.dat", "CHECKSUM", "lobby"),
+                  c.versionsRecorded ? digest : old);
+        EXPECT_EQ(Ini("config/versions.dat", "CHECKSUM", "chess"), "c1");
+        // The lobby runs again either way, and the copy is gone.
+        EXPECT_TRUE(WaitUntil([&] { return Read("started.txt") == "new\n"; }));
+        EXPECT_FALSE(fs::exists(m_home / "Moltwing"));
+        ExpectNoLeftovers();
+        ExpectNothingOutside();
+    }
+}
+
+// ---- a download server that misbehaves ----
+
+// Each case is a module of its own ("H0", "H1", ...) on the same server, asked of one updater
+// in turn, as a lobby asks for its games.
+TEST_F(KillAndHostile, AHostileServerNeverCostsTheInstalledModule) {
+    struct Case {
+        const char* what;
+        std::function<void(const Served&, std::vector<ListedFile>&)> serve;
+        const char* text;  // the start of the failure's text
+    };
+    const Case cases[] = {
+        {"no list (404)",
+         [&](const Served& at, auto&) { m_host.SetBehaviour(at.list, {.status = 404}); },
+         "更新服务器连接出错!"},
+        {"no archive (404)",
+         [&](const Served& at, auto&) { m_host.SetBehaviour(at.big, {.status = 404}); },
+         "更新服务器连接出错!"},
+        {"a truncated archive",
+         [&](const Served& at, auto& files) {
+             m_host.SetBehaviour(at.big, {.resetAfter = files[0].zipSize / 2});
+         },
+         "更新服务器连接出错!"},
+        {"an archive larger than announced",
+         [&](const Served& at, auto& files) {
+             m_host.SetBehaviour(at.big, {.announce = files[0].zipSize - 100});
+         },
+         "更新服务器连接出错!"},
+        {"an archive that never ends",
+         [&](const Served& at, auto&) { m_host.SetBehaviour(at.big, {.endless = true}); },
+         "更新服务器连接出错!"},
+        {"a list that never ends",
+         [&](const Served& at, auto&) { m_host.SetBehaviour(at.list, {.endless = true}); },
+         "无法加载列表文件!"},
+        {"a list that unpacks beyond any list",
+         [&](const Served& at, auto& files) {
+             RewriteList(at, files, "<!--" + std::string(5 << 20, ' ') + "-->");
+         },
+         "无法加载列表文件!"},
+        {"a list that is no archive",
+         [&](const Served& at, auto&) {
+             EXPECT_TRUE(m_host.PutFile(at.list, "<html>moved</html>"));
+         },
+         "无法加载列表文件!"},
+        {"a list naming a folder above",
+         [&](const Served& at, auto& files) {
+             std::vector<ListedFile> escaping = files;
+             escaping[1].folder = "..\\..\\";
+             RewriteList(at, escaping);
+         },
+         "无法加载列表文件!"},
+        {"an archive bomb",
+         [&](const Served& at, auto& files) {
+             // The list names the archive as it lies: its size and digest check.
+             const std::string bytes =
+                 Testing::ZipBytes(m_served.path() + at.big,
+                                   {{"big.dat", files[0].content + std::string(64 << 20, 'b')}});
+             files[0].zipSize = static_cast<int>(bytes.size());
+             files[0].zipMd5 = Testing::LowerMd5(bytes);
+             RewriteList(at, files);
+         },
+         "安装文件出错!"},
+        {"an archive whose entry escapes",
+         [&](const Served& at, auto& files) {
+             const std::string bytes = Testing::ZipBytes(m_served.path() + at.folder + "/g.so.zip",
+                                                         {{"../../../escape.txt", "escaped"}});
+             files[1].zipSize = static_cast<int>(bytes.size());
+             files[1].zipMd5 = Testing::LowerMd5(bytes);
+             RewriteList(at, files);
+         },
+         "安装文件出错!"},
+        {"a wrong archive",
+         [&](const Served& at, auto&) {
+             fs::copy_file(m_served.path() + at.folder + "/g.so.zip", m_served.path() + at.big,
+                           fs::copy_options::overwrite_existing);
+         },
+         "更新服务器连接出错!"},
+    };
+    // Small: nothing here needs time to write.
+    const Version old = OldModule(4000);
+    const auto key = [](size_t i) { return "H" + std::to_string(i); };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Version next = NewModule(4000);
+        InstallOld("games/" + key(i) + "/", old);
+        Serve(key(i), next);
+        cases[i].serve(Served(key(i)), next.files);
+    }
+
+    StartLobby();
+    StartUpdater("Refreshkit");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        RequestModule(key(i));
+        // No answer at all (the updater died) fails this case and those after it.
+        const Fields result = m_lobby->Next("module-result");
+        ASSERT_EQ(result.size(), 5u);
+        EXPECT_EQ(result[1], key(i));
+        EXPECT_EQ(result[3], "1");
+        EXPECT_EQ(result[4].rfind(cases[i].text, 0), 0u) << result[4];
+        for (const ListedFile& f : old.files) {
+            EXPECT_EQ(Read("games/" + key(i) + "/" + Native(f.folder) + f.name), f.content)
+                << f.name;
+        }
+        EXPECT_FALSE(fs::exists(m_home / ("games/" + key(i) + "/bin/helper")));
+        EXPECT_FALSE(fs::exists(m_home / ("games/" + key(i) + "/version.check")));
+        ExpectNoLeftovers();
+        ExpectNothingOutside();
+    }
+    m_lobby->Send({"quit"});
+    EXPECT_EQ(m_updater->WaitExit(), 0);
+    EndLobby();
+}
+
+}  // namespace
