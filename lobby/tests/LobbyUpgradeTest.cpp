@@ -107,6 +107,9 @@ class LobbyUpgradeTest : public ::testing::Test {
     void RunLobby(const char* mode) {
         QProcess lobby;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // A sharded run's settings would filter the child's one test away.
+        env.remove("GTEST_TOTAL_SHARDS");
+        env.remove("GTEST_SHARD_INDEX");
         env.insert(kChildVariable, mode);
         lobby.setProcessEnvironment(env);
         lobby.setProcessChannelMode(QProcess::MergedChannels);

@@ -178,6 +178,9 @@ class LobbyUpgrade : public ::testing::Test {
     void RunLobby(const std::string& kind, const std::string& server) {
         QProcess lobby;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // A sharded run's settings would filter the child's one test away.
+        env.remove("GTEST_TOTAL_SHARDS");
+        env.remove("GTEST_SHARD_INDEX");
         env.insert(kKindVariable, QString::fromStdString(kind));
         env.insert(kServerVariable, QString::fromStdString(server));
         lobby.setProcessEnvironment(env);
