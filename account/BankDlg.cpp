@@ -5,7 +5,7 @@
 #include <QRegularExpressionValidator>
 
 #include "account/BankAmount.h"
-#include "lobby/LobbyDlg.h"
+#include "account/BankOwner.h"
 #include "skin/BtnGoup.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -42,11 +42,6 @@ QLineEdit* MakeEdit(QWidget* parent, const Rect& rect, int limit) {
     return edit;
 }
 
-int LobbyBankGold() {
-    const CLobbyDlg* lobby = g_lobbyDlg.load();
-    return lobby != nullptr ? lobby->Self().value.value4 : 0;
-}
-
 }  // namespace
 
 BankOutcome CheckGameTakeOut(const BankState& state, const std::string& amountText,
@@ -77,6 +72,8 @@ CBankDlg::CBankDlg(QWidget* parent) : CSkinWindow<QDialog>(BankDlgVariant(), par
 
 CBankDlg::~CBankDlg() = default;
 
+int CBankDlg::BankGold() const { return m_owner != nullptr ? m_owner->Self().value.value4 : 0; }
+
 void CBankDlg::BuildControls(const std::string& skinFolder, int roomId) {
     // 1.
     m_skinFolder = skinFolder;
@@ -104,7 +101,7 @@ void CBankDlg::BuildControls(const std::string& skinFolder, int roomId) {
         edit->setPalette(palette);
     }
     // 5.
-    m_bankGold.text = std::to_string(LobbyBankGold());
+    m_bankGold.text = std::to_string(BankGold());
     m_bankGold.format = 0;
     m_bankGold.rect = IniReadRect(kSection, "textrc", config);
     m_bankGold.colour = IniReadColor(kSection, "textcolor", config);
@@ -139,7 +136,7 @@ void CBankDlg::OnBtnClick(int id) {
             hide();
             break;
         case kAllBtn:
-            if (m_amountEdit) m_amountEdit->setText(QString::number(LobbyBankGold()));
+            if (m_amountEdit) m_amountEdit->setText(QString::number(BankGold()));
             break;
         case kOkBtn:
             // Hidden first: a refusal is told with the dialog already out of the way.
@@ -154,7 +151,7 @@ void CBankDlg::OnBtnClick(int id) {
 void CBankDlg::DoTakeOut() {
     if (!m_amountEdit || !m_passwordEdit) return;
     BankState state;
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IBankOwner* lobby = m_owner;
     if (lobby != nullptr) {
         state.hasLobby = true;
         state.hasSafePassword = lobby->HasSafePassword();

@@ -1,6 +1,6 @@
 // CBankDlg: the bank dialog of a game window. The player takes gold out of his bank without
 // leaving the game: he types an amount and his safe password, the dialog checks them and the
-// main window (g_lobbyDlg) sends the take-out on the room's own game-server link. It shows the
+// main window (its IBankOwner) sends the take-out on the room's own game-server link. It shows the
 // bank gold, which the main window keeps current (SetBankGold). The game window creates it
 // hidden, builds it from its skin folder with its room id, and shows and hides it for the game
 // module. Enter and Escape do not close it. User-interface thread only.
@@ -12,6 +12,7 @@
 #include "skin/SkinWindow.h"
 #include "skin/TipItem.h"
 
+class IBankOwner;
 class QLineEdit;
 
 // The dialog's take-out check: the take-out page's order, with the dialog's own refusal of an
@@ -31,6 +32,9 @@ class CBankDlg : public CSkinWindow<QDialog> {
     // parent: the game window, which the dialog stays over.
     explicit CBankDlg(QWidget* parent = nullptr);
     ~CBankDlg() override;
+
+    // The main window through the game window; null: the dialog checks as without a lobby.
+    void SetOwner(IBankOwner* owner) { m_owner = owner; }
 
     // Once: "bankdlg.png" (the dialog is one pixel larger each way), the [bankdlg] colours,
     // rectangles, font and points, the two edits, the bank-gold text and the three buttons.
@@ -55,6 +59,9 @@ class CBankDlg : public CSkinWindow<QDialog> {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    int BankGold() const;
+
+    IBankOwner* m_owner = nullptr;
     int m_roomId = 0;
     // Children of the dialog.
     QLineEdit* m_amountEdit = nullptr;

@@ -4,8 +4,8 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 
+#include "account/BankOwner.h"
 #include "account/BankWnd.h"
-#include "lobby/LobbyDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
@@ -91,9 +91,9 @@ void CBankPage::SetEditText(size_t index, const std::string& text) {
     m_edits.at(index)->setText(QString::fromStdString(text));
 }
 
-BankState CBankPage::LobbyState() {
+BankState CBankPage::LobbyState() const {
     BankState state;
-    const CLobbyDlg* lobby = g_lobbyDlg.load();
+    const IBankOwner* lobby = m_bank;
     if (lobby == nullptr) return state;
     state.hasLobby = true;
     state.hasSafePassword = lobby->HasSafePassword();
@@ -108,7 +108,7 @@ BankState CBankPage::LobbyState() {
 
 void CBankPage::Carry(const BankOutcome& outcome) {
     if (outcome.clearEdits) ClearEdits();
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IBankOwner* lobby = m_bank;
     if (outcome.notice && lobby != nullptr) {
         lobby->ShowMsgBox(outcome.notice->code, 0, 0x01, outcome.notice->text);
     }

@@ -3,7 +3,7 @@
 // holds borderless edits in the colours of its own section of the skin's config.ini, gives the
 // keyboard focus to its first edit whenever it is shown, and cannot be dragged. A page's confirm
 // button runs one of the checks of BankChecks.h and carries out the outcome: it empties the
-// edits, tells the notice through the main window (g_lobbyDlg) and hands the request to the bank
+// edits, tells the notice through the main window (IBankOwner) and hands the request to the bank
 // window. User-interface thread only.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "util/Rect.h"
 
 class CBankWnd;
+class IBankOwner;
 class QLineEdit;
 
 class CBankPage : public CSkinWindow<QWidget> {
@@ -43,6 +44,8 @@ class CBankPage : public CSkinWindow<QWidget> {
 
     // The bank window, which sends the page's requests; set before BuildControls.
     void SetOwner(CBankWnd* owner) { m_owner = owner; }
+    // The main window, handed on by the bank page; null: checks as without a lobby.
+    void SetBankOwner(IBankOwner* owner) { m_bank = owner; }
     // Once, with the bank skin folder: background (the page takes its size), colours, buttons,
     // edits.
     void BuildControls(const std::string& skinFolder) override;
@@ -62,11 +65,12 @@ class CBankPage : public CSkinWindow<QWidget> {
     std::string EditText(size_t index) const;
     void SetEditText(size_t index, const std::string& text);
     // What the main window knows, for the checks; hasLobby false without one.
-    static BankState LobbyState();
+    BankState LobbyState() const;
     void Carry(const BankOutcome& outcome);
     void showEvent(QShowEvent* event) override;
 
     CBankWnd* m_owner = nullptr;
+    IBankOwner* m_bank = nullptr;
 
   private:
     void ReadColours();

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QShowEvent>
 
+#include "account/BankOwner.h"
 #include "account/BankPage.h"
 #include "account/ChgBankPsdWnd.h"
 #include "account/SetBankPsdWnd.h"
@@ -10,7 +11,6 @@
 #include "account/TakeOutWnd.h"
 #include "account/TransferWnd.h"
 #include "base/LogThread.h"
-#include "lobby/LobbyDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
@@ -46,6 +46,13 @@ constexpr char kValueFont[] = "宋体,13,0";
 CBankWnd::CBankWnd(QWidget* parent) : CSkinWindow<QWidget>(CBankPage::ChildVariant(), parent) {}
 
 CBankWnd::~CBankWnd() = default;
+
+void CBankWnd::SetOwner(IBankOwner* owner) {
+    m_owner = owner;
+    for (CBankPage* page : m_pages) {
+        if (page != nullptr) page->SetBankOwner(owner);
+    }
+}
 
 CStorageWnd* CBankWnd::StorageWnd() const {
     return static_cast<CStorageWnd*>(m_pages[kStoragePage]);
@@ -97,6 +104,7 @@ void CBankWnd::CreatePages() {
                new CChgBankPsdWnd(this), new CSetBankPsdWnd(this)};
     for (CBankPage* page : m_pages) {
         page->SetOwner(this);
+        page->SetBankOwner(m_owner);
         page->hide();
         page->BuildControls(m_skinFolder);
         page->move(kPagePlace);
@@ -220,14 +228,14 @@ void CBankWnd::OnBtnClick(int id) {
 
 void CBankWnd::ShowRoomPage() {
     hide();
-    QWidget* room = m_owner != nullptr ? m_owner->CentrePage(CLobbyDlg::kRoomPage) : nullptr;
+    QWidget* room = m_owner != nullptr ? m_owner->CentrePage(IBankOwner::kRoomPage) : nullptr;
     if (room != nullptr) room->show();
 }
 
 void CBankWnd::ShowRechargePage() {
     // Without a recharge page there is nothing to show, and this page stays.
     QWidget* recharge =
-        m_owner != nullptr ? m_owner->CentrePage(CLobbyDlg::kRechargePage) : nullptr;
+        m_owner != nullptr ? m_owner->CentrePage(IBankOwner::kRechargePage) : nullptr;
     if (recharge != nullptr) m_owner->ShowPage(recharge);
 }
 

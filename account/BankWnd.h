@@ -19,7 +19,7 @@
 
 class CBankPage;
 class CChgBankPsdWnd;
-class CLobbyDlg;
+class IBankOwner;
 class CSetBankPsdWnd;
 class CStorageWnd;
 class CTakeOutWnd;
@@ -66,7 +66,7 @@ class CBankWnd : public CSkinWindow<QWidget> {
     ~CBankWnd() override;
 
     // The main window; set by the creator before BuildControls.
-    void SetOwner(CLobbyDlg* owner) { m_owner = owner; }
+    void SetOwner(IBankOwner* owner);
     void SetLobbyCalls(BankLobbyCalls calls) { m_calls = std::move(calls); }
 
     // Once, with "<skin root>bank\": background (the window takes its size), buttons, the five
@@ -118,7 +118,7 @@ class CBankWnd : public CSkinWindow<QWidget> {
     void ShowRechargePage();
     bool IsInRoom() const;
 
-    CLobbyDlg* m_owner = nullptr;
+    IBankOwner* m_owner = nullptr;
     BankLobbyCalls m_calls;
     COLORREF m_textColour = 0;
     std::array<TipTextItem, kValueCount> m_values;

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QShowEvent>
 
+#include "account/AccountOwner.h"
 #include "account/BankPage.h"
 #include "account/PlayerDataChecks.h"
-#include "lobby/LobbyDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
@@ -91,7 +91,7 @@ void CChgPsdWnd::ClearEdits() {
 void CChgPsdWnd::DoChangePassword() {
     if (m_edits[kCurrentEdit] == nullptr) return;
     const auto text = [this](Edit which) { return m_edits[which]->text().toStdString(); };
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IAccountOwner* lobby = m_account;
     const BankOutcome outcome = CheckLoginPasswordChange(lobby != nullptr, text(kNewEdit),
                                                          text(kRepeatEdit), text(kCurrentEdit));
     if (outcome.clearEdits) ClearEdits();

@@ -13,6 +13,7 @@
 #include "util/Color.h"
 
 class CPlayerDataWnd;
+class IAccountOwner;
 class QLineEdit;
 
 class CChgPsdWnd : public CSkinWindow<QWidget> {
@@ -30,6 +31,8 @@ class CChgPsdWnd : public CSkinWindow<QWidget> {
 
     // Set by the player data window before BuildControls; the page does not use it.
     void SetOwner(CPlayerDataWnd* owner) { m_owner = owner; }
+    // The main window, handed on by the player data page; null: shows and sends nothing.
+    void SetAccountOwner(IAccountOwner* owner) { m_account = owner; }
     // Once, with the player data skin folder: "chgpsd.png" (the page takes its size), the two
     // buttons, the three edits, the [changepsd] edit colours.
     void BuildControls(const std::string& skinFolder) override;
@@ -53,6 +56,7 @@ class CChgPsdWnd : public CSkinWindow<QWidget> {
     void ApplyColours();
 
     CPlayerDataWnd* m_owner = nullptr;
+    IAccountOwner* m_account = nullptr;
     std::array<QLineEdit*, kEditCount> m_edits{};  // children of the page
     COLORREF m_editTextColour = 0;
     COLORREF m_editBackgroundColour = 0;

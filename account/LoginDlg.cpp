@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include "account/AccountOwner.h"
 #include "account/UserNameDlg.h"
 #include "base/LogThread.h"
-#include "lobby/LobbyDlg.h"
 #include "lobby/UserSet.h"
 #include "platform/WebLink.h"
 #include "skin/BtnGoup.h"
@@ -167,8 +167,7 @@ void CLoginDlg::ApplyEditColours() {
 }
 
 std::string CLoginDlg::AdvertLink() const {
-    const CLobbyDlg* lobby = g_lobbyDlg.load();
-    const std::string skinName = lobby != nullptr ? lobby->SkinName() : std::string();
+    const std::string skinName = m_account != nullptr ? m_account->SkinName() : std::string();
     return IniReadString("login", "advertlink_" + skinName, ProgramConfig());
 }
 
@@ -190,7 +189,7 @@ void CLoginDlg::SetState(LoginState state) {
 void CLoginDlg::ResetLoginButton() { SetState(LoginState::Idle); }
 
 void CLoginDlg::Tell(const std::string& text) {
-    if (CLobbyDlg* lobby = g_lobbyDlg.load()) lobby->ShowMsgBox(3, 0, 0x01, text);
+    if (m_account != nullptr) m_account->ShowMsgBox(3, 0, 0x01, text);
 }
 
 void CLoginDlg::DoLogin() {

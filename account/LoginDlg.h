@@ -6,7 +6,7 @@
 //
 // WM_LOBBY_LOGIN is a direct call to the owner: 1001 quit (close button, Esc), 1002 log in with
 // lParam a LoginCmdInfo* valid during the call, 1004 show the sign-up window. Notices go through
-// the main window's message box (g_lobbyDlg), when there is one. User-interface thread only.
+// the main window's message box (IAccountOwner), when there is one. User-interface thread only.
 #pragma once
 
 #include <QPointer>
@@ -24,6 +24,7 @@
 #include "util/Color.h"
 
 class CUserNameDlg;
+class IAccountOwner;
 class HtmlViewNoScroll;
 class QLineEdit;
 
@@ -58,6 +59,8 @@ class CLoginDlg : public CSkinWindow<QDialog>,
 
     // The window that receives WM_LOBBY_LOGIN; set by the creator before BuildControls.
     void SetOwner(Platform::IMsgReceiver* owner) { m_owner = owner; }
+    // The main window's services; null: the dialog tells and sends nothing through it.
+    void SetAccountOwner(IAccountOwner* owner) { m_account = owner; }
     // Once, with "<skin root>login\": window, colours, advert view, edits, link, check, buttons,
     // drop list, and the remembered accounts of set.lock.
     void BuildControls(const std::string& skinFolder) override;
@@ -137,6 +140,7 @@ class CLoginDlg : public CSkinWindow<QDialog>,
     void HideTip();
 
     Platform::IMsgReceiver* m_owner = nullptr;
+    IAccountOwner* m_account = nullptr;
     UrlOpener m_urlOpener;
     COLORREF m_textColour = 0;
     COLORREF m_editTextColour = 0;

@@ -3,10 +3,10 @@
 #include <QHideEvent>
 #include <QPainter>
 
+#include "account/AccountOwner.h"
 #include "account/BankPage.h"
 #include "account/ChooseHeadDlg.h"
 #include "account/PlayerDataChecks.h"
-#include "lobby/LobbyDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/HeadWnd.h"
 #include "skin/SkinAssets.h"
@@ -123,7 +123,7 @@ void CPlayerBaseDataWnd::SetGoldText(int32_t value) { SetItem(kGoldItem, std::to
 void CPlayerBaseDataWnd::SetIngotText(int32_t value) { SetItem(kIngotItem, std::to_string(value)); }
 
 void CPlayerBaseDataWnd::UpdateVipInfo() {
-    const CLobbyDlg* lobby = g_lobbyDlg.load();
+    const IAccountOwner* lobby = m_account;
     if (lobby == nullptr) return;
     m_vipLevel = lobby->VipLevel();
     m_vipFlag = lobby->VipExpired() ? 1 : 0;
@@ -141,7 +141,7 @@ void CPlayerBaseDataWnd::SetHeadIndex(int32_t head) {
 // ---- submit and revert
 
 void CPlayerBaseDataWnd::RevertEdits() {
-    const CLobbyDlg* lobby = g_lobbyDlg.load();
+    const IAccountOwner* lobby = m_account;
     if (lobby == nullptr) return;
     const PlayerBaseInfo& stored = lobby->Self().base;
     SetNicknameText(stored.nickname.Str());
@@ -150,7 +150,7 @@ void CPlayerBaseDataWnd::RevertEdits() {
 }
 
 void CPlayerBaseDataWnd::DoModify() {
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IAccountOwner* lobby = m_account;
     if (lobby == nullptr) return;
     const PlayerBaseInfo& base = lobby->Self().base;
     const StoredBaseData stored{static_cast<char>(base.gender), base.nickname.Str(),

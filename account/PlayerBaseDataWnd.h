@@ -20,6 +20,7 @@
 
 class CChooseHeadDlg;
 class CPlayerDataWnd;
+class IAccountOwner;
 
 class CPlayerBaseDataWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver {
   public:
@@ -47,6 +48,8 @@ class CPlayerBaseDataWnd : public CSkinWindow<QWidget>, public Platform::IMsgRec
     ~CPlayerBaseDataWnd() override;
 
     void SetOwner(CPlayerDataWnd* owner) { m_owner = owner; }
+    // The main window, handed on by the player data page; null: shows and sends nothing.
+    void SetAccountOwner(IAccountOwner* owner) { m_account = owner; }
     // Once, with the player data skin folder: "basedata.png" (the page takes its size), the text
     // colour, the buttons, the items, the member badge "..\common\vipa.png" and the chooser with
     // the [choosehead] colours.
@@ -99,6 +102,7 @@ class CPlayerBaseDataWnd : public CSkinWindow<QWidget>, public Platform::IMsgRec
     void DrawBadge(QPainter& painter) const;
 
     CPlayerDataWnd* m_owner = nullptr;
+    IAccountOwner* m_account = nullptr;
     COLORREF m_textColour = 0;
     std::array<TipTextItem, kItemCount> m_items;
     std::unique_ptr<QImage> m_vipImage;

@@ -2,12 +2,12 @@
 
 #include <QHideEvent>
 
+#include "account/AccountOwner.h"
 #include "account/BankPage.h"
 #include "account/ChgPsdWnd.h"
 #include "account/ChooseHeadDlg.h"
 #include "account/PlayerBaseDataWnd.h"
 #include "account/PlayerDataChecks.h"
-#include "lobby/LobbyDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
 #include "util/Path.h"
@@ -30,6 +30,12 @@ CPlayerDataWnd::CPlayerDataWnd(QWidget* parent)
 
 CPlayerDataWnd::~CPlayerDataWnd() = default;
 
+void CPlayerDataWnd::SetOwner(IAccountOwner* owner) {
+    m_owner = owner;
+    if (m_baseDataWnd != nullptr) m_baseDataWnd->SetAccountOwner(owner);
+    if (m_chgPsdWnd != nullptr) m_chgPsdWnd->SetAccountOwner(owner);
+}
+
 void CPlayerDataWnd::BuildControls(const std::string& skinFolder) {
     // 1.
     m_skinFolder = skinFolder;
@@ -50,6 +56,7 @@ void CPlayerDataWnd::CreateButtons() {
 void CPlayerDataWnd::CreatePages() {
     m_baseDataWnd = new CPlayerBaseDataWnd(this);
     m_baseDataWnd->SetOwner(this);
+    m_baseDataWnd->SetAccountOwner(m_owner);
     m_baseDataWnd->hide();
     m_baseDataWnd->BuildControls(m_skinFolder);
     m_baseDataWnd->move(kPagePlace);
@@ -57,6 +64,7 @@ void CPlayerDataWnd::CreatePages() {
 
     m_chgPsdWnd = new CChgPsdWnd(this);
     m_chgPsdWnd->SetOwner(this);
+    m_chgPsdWnd->SetAccountOwner(m_owner);
     m_chgPsdWnd->hide();
     m_chgPsdWnd->BuildControls(m_skinFolder);
     m_chgPsdWnd->move(kPagePlace);
@@ -88,7 +96,8 @@ void CPlayerDataWnd::OnBtnClick(int id) {
             update();
             break;
         case kBackBtn:
-            if (m_owner != nullptr) m_owner->ShowPage(m_owner->CentrePage(CLobbyDlg::kRoomPage));
+            if (m_owner != nullptr)
+                m_owner->ShowPage(m_owner->CentrePage(IAccountOwner::kRoomPage));
             break;
         case kSafeBtn:
             OpenUserSafeLink();

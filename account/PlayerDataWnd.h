@@ -11,7 +11,7 @@
 #include "skin/SkinWindow.h"
 
 class CChgPsdWnd;
-class CLobbyDlg;
+class IAccountOwner;
 class CPlayerBaseDataWnd;
 
 class CPlayerDataWnd : public CSkinWindow<QWidget> {
@@ -29,7 +29,7 @@ class CPlayerDataWnd : public CSkinWindow<QWidget> {
     ~CPlayerDataWnd() override;
 
     // The main window; set by the creator before BuildControls.
-    void SetOwner(CLobbyDlg* owner) { m_owner = owner; }
+    void SetOwner(IAccountOwner* owner);
     // Once, with "<skin root>playerdata\": "bkg.png" (the window takes its size), the buttons
     // (the base-data tab current) and both pages, the base-data page shown.
     void BuildControls(const std::string& skinFolder) override;
@@ -50,7 +50,7 @@ class CPlayerDataWnd : public CSkinWindow<QWidget> {
     void CreatePages();
     void OpenUserSafeLink();
 
-    CLobbyDlg* m_owner = nullptr;
+    IAccountOwner* m_owner = nullptr;
     CPlayerBaseDataWnd* m_baseDataWnd = nullptr;  // children of the window
     CChgPsdWnd* m_chgPsdWnd = nullptr;
 };

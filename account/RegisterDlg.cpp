@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include "account/AccountOwner.h"
 #include "account/ChooseHeadDlg.h"
 #include "account/RegisterForm.h"
-#include "lobby/LobbyDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
 #include "skin/HeadWnd.h"
@@ -199,7 +199,7 @@ void CRegisterDlg::DoRegister() {
     // 2.
     const char gender = m_checkGroup && m_checkGroup->IsChecked(kMaleCheck) ? '1' : '0';
     // 3.-21.
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IAccountOwner* lobby = m_account;
     const std::string refusal = CheckRegisterForm(
         form, [lobby](std::string& text) { return lobby != nullptr && lobby->FilterWords(text); });
     if (!refusal.empty()) {

@@ -18,6 +18,7 @@
 #include "util/Rect.h"
 
 class CChooseHeadDlg;
+class IAccountOwner;
 class QLineEdit;
 
 class CRegisterDlg : public CSkinWindow<QDialog>,
@@ -43,6 +44,8 @@ class CRegisterDlg : public CSkinWindow<QDialog>,
 
     // The window it centres on at build (the main window); set before BuildControls.
     void SetOwner(Platform::IMsgReceiver* owner) { m_owner = owner; }
+    // The main window's services; null: the dialog tells and sends nothing through it.
+    void SetAccountOwner(IAccountOwner* owner) { m_account = owner; }
     // Before BuildControls.
     void SetDrawSource(DrawSource draw) { m_draw = std::move(draw); }
     // Once, with "<skin root>register\": the window, buttons, edits, colours, gender checks, a
@@ -94,6 +97,7 @@ class CRegisterDlg : public CSkinWindow<QDialog>,
     COLORREF ChooserColour(const char* key) const;
 
     Platform::IMsgReceiver* m_owner = nullptr;
+    IAccountOwner* m_account = nullptr;
     DrawSource m_draw;
     // Children of this window (Qt deletes them with it).
     QLineEdit* m_accountEdit = nullptr;

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
+#include "account/AccountOwner.h"
 #include "account/SetWnd.h"
 #include "account/UserSettings.h"
-#include "lobby/LobbyDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
 #include "util/Font.h"
@@ -77,8 +77,8 @@ void CSetDlg::BuildControls(const std::string& skinFolder) {
 }
 
 void CSetDlg::LoadSettings() {
-    if (g_lobbyDlg.load() == nullptr || !m_checkGroup) return;
-    const UserSetValues values = ReadUserSetValues(CSetWnd::SettingsFile());
+    if (m_owner == nullptr || !m_checkGroup) return;
+    const UserSetValues values = ReadUserSetValues(CSetWnd::SettingsFile(m_owner));
     m_checkGroup->SetCheck(kMusicCheck, values.music);
     m_checkGroup->SetCheck(kSoundCheck, values.sound);
     m_checkGroup->SetCheck(kWatchCheck, values.watch);
@@ -89,12 +89,12 @@ void CSetDlg::LoadSettings() {
 void CSetDlg::SaveSettings() {
     // 1.
     hide();
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IAccountOwner* lobby = m_owner;
     if (lobby == nullptr || !m_checkGroup) return;
     // 2.
     const bool music = m_checkGroup->IsChecked(kMusicCheck);
     const bool sound = m_checkGroup->IsChecked(kSoundCheck);
-    const std::string file = CSetWnd::SettingsFile();
+    const std::string file = CSetWnd::SettingsFile(lobby);
     if (!file.empty()) {
         WriteIniEntries(file, {SetEntry("music", music), SetEntry("sound", sound),
                                SetEntry("watch", m_checkGroup->IsChecked(kWatchCheck)),

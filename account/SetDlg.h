@@ -1,6 +1,6 @@
 // CSetDlg: the small settings dialog of a game window: music, sound effects, the watch option
 // and chat bubbles, four keys of the player's [set] (see CSetWnd). It keeps no change flags: OK
-// writes all four, applies music and effects at once and lets the main window (g_lobbyDlg)
+// writes all four, applies music and effects at once and lets the main window (IAccountOwner)
 // spread the new values to every settings view; close and cancel drop unsaved ticks. The game
 // window creates it hidden, builds it from its own skin folder and shows it from its title
 // button. User-interface thread only.
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "skin/SkinWindow.h"
+
+class IAccountOwner;
 
 class CSetDlg : public CSkinWindow<QDialog>, public ICheckGroupCallback {
   public:
@@ -21,6 +23,9 @@ class CSetDlg : public CSkinWindow<QDialog>, public ICheckGroupCallback {
     // parent: the game window, which the dialog stays over.
     explicit CSetDlg(QWidget* parent = nullptr);
     ~CSetDlg() override;
+
+    // The main window through the game window; null: the dialog loads and applies nothing.
+    void SetOwner(IAccountOwner* owner) { m_owner = owner; }
 
     // Once: "setdlg.png" (the dialog is one pixel larger each way), the checks and buttons at
     // the [setdlg] points of the folder's config.ini, then the settings.
@@ -44,4 +49,7 @@ class CSetDlg : public CSkinWindow<QDialog>, public ICheckGroupCallback {
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    IAccountOwner* m_owner = nullptr;
 };

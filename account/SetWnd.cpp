@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "account/AccountOwner.h"
 #include "account/UserSettings.h"
-#include "lobby/LobbyDlg.h"
 #include "lobby/UserSet.h"
 #include "room/PageDrawing.h"
 #include "skin/CheckGroup.h"
@@ -80,8 +80,7 @@ void ShowFolder(QLineEdit* edit, const std::string& folder) {
     EditScrollToEnd(edit);
 }
 
-Utility::CSoundPlayer* LobbySoundPlayer() {
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+Utility::CSoundPlayer* LobbySoundPlayer(const IAccountOwner* lobby) {
     return lobby != nullptr ? lobby->SoundPlayer() : nullptr;
 }
 
@@ -91,8 +90,7 @@ CSetWnd::CSetWnd(QWidget* parent) : CSkinWindow<QWidget>(SetPageVariant(), paren
 
 CSetWnd::~CSetWnd() = default;
 
-std::string CSetWnd::SettingsFile() {
-    const CLobbyDlg* lobby = g_lobbyDlg.load();
+std::string CSetWnd::SettingsFile(const IAccountOwner* lobby) {
     if (lobby == nullptr) return {};
     return UserSetPath(GetExeDir(), lobby->Self().account);
 }
@@ -234,13 +232,13 @@ void CSetWnd::OnHScroll(int position) {
     m_changed[kVolume] = true;
 }
 
-void CSetWnd::ApplyVolume(int position) {
-    if (Utility::CSoundPlayer* player = LobbySoundPlayer()) player->SetVolume(position);
+void CSetWnd::ApplyVolume(int position) const {
+    if (Utility::CSoundPlayer* player = LobbySoundPlayer(m_owner)) player->SetVolume(position);
 }
 
 void CSetWnd::SaveSettings() {
-    CLobbyDlg* lobby = g_lobbyDlg.load();
-    Utility::CSoundPlayer* player = LobbySoundPlayer();
+    IAccountOwner* lobby = m_owner;
+    Utility::CSoundPlayer* player = LobbySoundPlayer(m_owner);
     const std::string file = SettingsFile();
     std::vector<IniEntry> entries;
     // 1.
@@ -320,8 +318,8 @@ void CSetWnd::OnCheck(int id, bool /*checked*/) {
 
 void CSetWnd::OnBtnClick(int id) {
     if (id != kOkBtn && id != kBackBtn && id != kCancelBtn) return;
-    if (CLobbyDlg* lobby = g_lobbyDlg.load()) {
-        lobby->ShowPage(lobby->CentrePage(CLobbyDlg::kRoomPage));
+    if (m_owner != nullptr) {
+        m_owner->ShowPage(m_owner->CentrePage(IAccountOwner::kRoomPage));
     }
     if (id == kOkBtn) {
         SaveSettings();

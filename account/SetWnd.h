@@ -4,7 +4,7 @@
 // everything else is written on OK, and only what the player changed; Cancel and Back put the
 // stored values back. The page is the lobby's live copy of these settings (the main window and
 // the game windows read its checks), so it is loaded again whenever the file changes.
-// The main window (g_lobbyDlg) gives it the account, the sound player and the message box.
+// The main window (IAccountOwner) gives it the account, the sound player and the message box.
 // User-interface thread only.
 #pragma once
 
@@ -17,6 +17,7 @@
 
 class CMyEditBrowse;
 class CMySlider;
+class IAccountOwner;
 
 class CSetWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback {
   public:
@@ -39,6 +40,9 @@ class CSetWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback {
 
     explicit CSetWnd(QWidget* parent = nullptr);
     ~CSetWnd() override;
+
+    // The main window; null: the page saves to no file and applies nothing.
+    void SetOwner(IAccountOwner* owner) { m_owner = owner; }
 
     // Once, with "<skin root>set\": background (the page takes its size), slider images, edit
     // colours, the buttons, the checks, the slider and the two folder boxes.
@@ -63,7 +67,8 @@ class CSetWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback {
     void OnBtnClick(int id) override;
 
     // "<program directory>UserSet/<account>.ini" of the logged-in player; "" without one.
-    static std::string SettingsFile();
+    static std::string SettingsFile(const IAccountOwner* owner);
+    std::string SettingsFile() const { return SettingsFile(m_owner); }
 
     ICheckGroup* CheckGroup() const { return m_checkGroup.get(); }
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
@@ -80,13 +85,14 @@ class CSetWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback {
     void OnPaintContent(QPainter& painter) override;
 
   private:
+    IAccountOwner* m_owner = nullptr;
     void OnHScroll(int position);
     void ReadColours();
     void ApplyEditColours();
     void LoadChecks(const std::string& file);
     void ClearChanges() { m_changed.fill(false); }
     // The slider's position as the stream volume, when the main window has a sound player.
-    static void ApplyVolume(int position);
+    void ApplyVolume(int position) const;
 
     std::unique_ptr<QImage> m_channel;
     std::unique_ptr<QImage> m_thumb;

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "account/AccountOwner.h"
 #include "base/LogThread.h"
-#include "lobby/LobbyDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
@@ -189,8 +189,8 @@ void CSwitchDlg::ChooseItem(int index) {
     const std::string name = m_items[static_cast<size_t>(index)].name;
     if (IsSkinPresent(name)) {
         SendToOwner(m_owner, WM_LOBBY_UPDATEPACKAGE, reinterpret_cast<WPARAM>(name.c_str()), 0);
-    } else if (CLobbyDlg* lobby = g_lobbyDlg.load()) {
-        lobby->ShowMsgBox(kDownloadQuestion, 0, 0x81, kDownloadText, 0, name);
+    } else if (m_account != nullptr) {
+        m_account->ShowMsgBox(kDownloadQuestion, 0, 0x81, kDownloadText, 0, name);
     }
 }
 

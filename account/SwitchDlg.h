@@ -15,6 +15,8 @@
 #include "skin/SkinWindow.h"
 #include "util/Rect.h"
 
+class IAccountOwner;
+
 // One skin of the list: its thumbnail (three frames side by side: normal, hover, current; null
 // when it does not load), its name and its cell in client coordinates.
 struct SkinItem {
@@ -43,6 +45,8 @@ class CSwitchDlg : public CSkinWindow<QDialog> {
 
     // The receiver of WM_LOBBY_UPDATEPACKAGE (the main window); set before BuildControls.
     void SetOwner(Platform::IMsgReceiver* owner) { m_owner = owner; }
+    // The main window's services; null: the dialog tells and sends nothing through it.
+    void SetAccountOwner(IAccountOwner* owner) { m_account = owner; }
     // Once, with "<skin root>switch\": background, close button, the items of [config] "skins".
     void BuildControls(const std::string& skinFolder) override;
     // A skin switch: the items and g_skinNames again from the new folder's list; the skin that
@@ -79,6 +83,7 @@ class CSwitchDlg : public CSkinWindow<QDialog> {
     void ChooseItem(int index);
 
     Platform::IMsgReceiver* m_owner = nullptr;
+    IAccountOwner* m_account = nullptr;
     std::vector<SkinItem> m_items;
     int m_hover = -1;
     int m_current = -1;

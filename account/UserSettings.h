@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/IniWriter.h"
+#include "account/IniWriter.h"
 
 struct UserSetValues {
     bool music = false;

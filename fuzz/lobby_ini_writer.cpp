@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "lobby/IniWriter.h"
+#include "account/IniWriter.h"
 #include "util/SkinIni.h"
 
 namespace {

@@ -25,14 +25,6 @@ CGameDlgView::~CGameDlgView() = default;
 
 IGameWnd* CGameDlgView::GameWnd() const { return m_dlg->GameWnd(); }
 
-std::vector<std::string> CGameDlgView::RowTexts(const RoomPlayerInfo& p, int roomtype) {
-    return PlayerRowColumns(p, roomtype);
-}
-
-int CGameDlgView::RowItem(const RoomPlayerInfo& p, int roomtype) {
-    return PlayerRowItem(p, roomtype);
-}
-
 void CGameDlgView::PlayerJoinGame(const RoomPlayerInfo& player) {
     if (IGameWnd* module = GameWnd()) module->PlayerJoinGame(player);
 }
@@ -45,7 +37,8 @@ void CGameDlgView::PlayerLeaveGame(int64_t userId) {
 void CGameDlgView::UpdatePlayer(const RoomPlayerInfo& player) {
     CGameChatDlg* pane = m_dlg->ChatPane();
     if (pane != nullptr && pane->PlayerList() != nullptr) {
-        pane->PlayerList()->UpdateItemTexts(IdOf(player), true, RowTexts(player, m_roomtype));
+        pane->PlayerList()->UpdateItemTexts(IdOf(player), true,
+                                            PlayerRowColumns(player, m_roomtype));
     }
     if (IGameWnd* module = GameWnd()) module->UpdatePlayer(player);
 }
@@ -53,8 +46,9 @@ void CGameDlgView::UpdatePlayer(const RoomPlayerInfo& player) {
 void CGameDlgView::AddPlayerRow(const RoomPlayerInfo& player) {
     CGameChatDlg* pane = m_dlg->ChatPane();
     if (pane == nullptr || pane->PlayerList() == nullptr) return;
-    pane->PlayerList()->SetItem(IdOf(player), RowItem(player, m_roomtype), true,
-                                RowTexts(player, m_roomtype));
+    // The chat pane's row of a player: its item number and texts, by the room's type.
+    pane->PlayerList()->SetItem(IdOf(player), PlayerRowItem(player, m_roomtype), true,
+                                PlayerRowColumns(player, m_roomtype));
 }
 
 void CGameDlgView::RemovePlayerRow(int64_t userId) {

@@ -34,10 +34,6 @@ class CGameDlgView : public IGameView {
     void PlaySound(const std::string& file) override;
     std::string SkinFolder() const override { return m_skinFolder; }
 
-    // The chat pane's row of a player: its texts and item number, by the room's type.
-    static std::vector<std::string> RowTexts(const RoomPlayerInfo& player, int roomtype);
-    static int RowItem(const RoomPlayerInfo& player, int roomtype);
-
   private:
     std::unique_ptr<CGameDlg> m_dlg;
     int m_roomtype;

@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include "account/AccountOwner.h"
+#include "account/BankOwner.h"
 #include "lobby/Catalogues.h"
 #include "lobby/ConfigDownload.h"
 #include "lobby/MsgBoxTarget.h"
@@ -59,6 +61,8 @@
 #include "platform/WindowMessage.h"
 #include "room/GameChatRules.h"
 #include "service/MatchListOwner.h"
+#include "service/ServiceOwner.h"
+#include "service/ShopOwner.h"
 #include "skin/PopupOwner.h"
 #include "skin/SkinWindow.h"
 #include "update/IRefreshkitListener.h"
@@ -118,7 +122,11 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
                   public Refreshkit::IRefreshkitListener,
                   public INetMsgHandler,
                   public INetOwner,
-                  public IPopupAnchor {
+                  public IPopupAnchor,
+                  public IAccountOwner,
+                  public IBankOwner,
+                  public IShopOwner,
+                  public IServiceOwner {
   public:
     // Timer ids.
     enum : int {
@@ -175,7 +183,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void BuildControls(const std::string& skinFolder) override;
     void ReloadSkin(const std::string& skinFolder) override;
     const std::string& SkinFolder() const { return m_skinFolder; }
-    const std::string& SkinName() const { return m_skinName; }
+    const std::string& SkinName() const override { return m_skinName; }
 
     // ---- the update proxy and window (LobbyDlgUpdate.cpp) ----
     // The proxy's reports; null until InitWindow made it.
@@ -188,27 +196,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
 
     // ---- services for the other windows (LobbyDlgServices.cpp) ----
     void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
-                    const std::string& extra = {});
+                    const std::string& extra = {}) override;
     // Where the pop-ups over this window go: this window once it is the main screen, the
     // login window while that shows instead.
     const QWidget* PopupAnchor() const override;
-    // The centre pages at (226, 187): their creators register them here.
-    enum CentrePage : int {
-        kPlayerDataPage,
-        kRoomPage,
-        kBankPage,
-        kSetPage,
-        kMailPage,
-        kRechargePage,
-        kCentrePageCount
-    };
+    // The centre pages at (226, 187) (CentrePages): their creators register them here.
     void SetCentrePage(int which, QWidget* page);
-    QWidget* CentrePage(int which) const {
+    QWidget* CentrePage(int which) const override {
         return which >= 0 && which < kCentrePageCount ? m_centrePages[static_cast<size_t>(which)]
                                                       : nullptr;
     }
     // Shows that centre page and hides the others.
-    void ShowPage(QWidget* page);
+    void ShowPage(QWidget* page) override;
     void CheckGoldLimit(int gold);
     void SetIngotText(int ingots);
     void SetBankGoldText(int gold);
@@ -221,14 +220,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // windows, sent to every game server when they changed. BroadcastUserSet: the settings
     // file again into the settings page, the room settings dialog and every open game
     // window's settings dialog.
-    void ApplyRoomSet();
-    void BroadcastUserSet();
+    void ApplyRoomSet() override;
+    void BroadcastUserSet() override;
     // Check 2004 of the settings page: a game window shows chat bubbles only while it is on.
     bool IsBubbleOn() const;
     CSetWnd* SetWnd() const { return m_setWnd; }
     // The table preferences last stored, the room state's (sent on entering a room).
     const RoomSetInfo& RoomSet() const;
-    bool FilterWords(std::string& text);
+    bool FilterWords(std::string& text) override;
     // The chat line's edit field, which takes the focus when the player types while the line
     // is shown; set by the chat line's creator.
     void SetChatLineEdit(QWidget* edit) { m_chatEdit = edit; }
@@ -252,7 +251,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // and a skin switch).
     void FillGameClassPage();
     // The item and goods catalogues: the record, or a default one.
-    PropInfo GetPropInfo(int itemId) const;
+    PropInfo GetPropInfo(int itemId) const override;
     GoodsInfo GetGoodsInfo(int goodsId) const;
     // What the shop and task windows are given: the goods in file order, the task definitions.
     const std::vector<GoodsInfo>& GoodsList() const { return m_goodsList; }
@@ -314,7 +313,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool IsMatchRoom(int roomId) override;
     void LeaveRoom(int roomId) override;
     // Null before InitNet.
-    CLobbyNet* Net() const { return m_net.get(); }
+    CLobbyNet* Net() const override { return m_net.get(); }
 
     // ---- rooms, tables and seats (LobbyDlgRooms.cpp; the rules are CRoomState's) ----
     CRoomState& Rooms();
@@ -387,31 +386,31 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Digests are the password digests the windows computed; the gender byte is '1' or '0'.
     void RequestAuthLogin(const std::string& account, const std::string& digest);
     void RequestRegister(const std::string& account, const std::string& nickname,
-                         const std::string& digest, char gender, int headIndex);
+                         const std::string& digest, char gender, int headIndex) override;
     void RequestLobbyLogin();
     void RequestSignUpLogin();
-    void RequestPlayerData(int mask, int flag);
+    void RequestPlayerData(int mask, int flag) override;
     void RequestMatchPlayerData(int gameId);
-    void RequestModifyInfo(int headIndex, char gender, const std::string& nickname);
+    void RequestModifyInfo(int headIndex, char gender, const std::string& nickname) override;
     void RequestLockMachine(bool lock);
     // kind 0 the login password, 1 the safe password.
     void RequestModifyPassword(int kind, const std::string& oldDigest,
-                               const std::string& newDigest);
+                               const std::string& newDigest) override;
     // kind 0 deposit, 1 take out.
     void RequestBankInOut(int kind, int amount, const std::string& safeDigest);
-    void RequestBankOut(int roomId, int amount, const std::string& safeDigest);
+    void RequestBankOut(int roomId, int amount, const std::string& safeDigest) override;
     void RequestBankTransfer(int receiverNumber, int amount, const std::string& safeDigest);
-    void RequestGetLow();
-    void RequestGiftBag();
-    void RequestCDKey(const std::string& cardNumber, const std::string& cardDigest);
+    void RequestGetLow() override;
+    void RequestGiftBag() override;
+    void RequestCDKey(const std::string& cardNumber, const std::string& cardDigest) override;
     // True when the request went out.
-    bool RequestBigWheel();
+    bool RequestBigWheel() override;
     // action 2 read, 3 take the attachments.
-    void RequestMarkMail(int mailId, int action);
+    void RequestMarkMail(int mailId, int action) override;
     void RequestLobbyUseProp(int itemId, int targetAreaId, int targetNumber);
     void RequestRoomUseProp(int roomId, int itemId, int targetAreaId, int targetNumber);
     void RequestBuyGoods(int goodsId, int count, const std::string& safeDigest, int value1,
-                         int value2);
+                         int value2) override;
     void RequestMatchIO(int roomId);
     void RequestGetDate(int roomId, int msgId);
     // Room id 0: every game server the lobby is connected to.
@@ -457,7 +456,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetPlayerWindows(IPlayerWindows* windows);
     // The player's tasks as the lobby server last told them.
     const CPlayerRecords& Records() const { return m_records; }
-    const AllowanceCfg& Allowance() const { return m_allowance; }
+    const AllowanceCfg& Allowance() const override { return m_allowance; }
     // The online count the lobby server last told.
     int OnlineTotal() const { return m_onlineTotal; }
     // The main window's buttons (lock 1003, unlock 1004, refresh 1018 ...); null before its skin.
@@ -511,7 +510,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     LRESULT OnPlayerMenuMsg(LPARAM lParam);
 
     // ---- state other windows read ----
-    const SelfPlayerInfo& Self() const { return m_self; }
+    const SelfPlayerInfo& Self() const override { return m_self; }
     SelfPlayerInfo& Self() { return m_self; }
     // The player's level as the level tip tells it.
     struct LevelInfo {
@@ -520,7 +519,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
         int minutesToNext = 0;
     };
     LevelInfo& Level() { return m_levelInfo; }
-    bool HasSafePassword() const { return m_hasSafePassword; }
+    bool HasSafePassword() const override { return m_hasSafePassword; }
     // The has-safe-password flag, followed by the bank's change and set pages.
     void SetSafePasswordFlag(bool hasSafePassword);
     // The bank's four value texts from the player's values: total (carried plus bank gold),
@@ -528,14 +527,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetBankValues(const PlayerValueInfo& values);
     // The lobby server's last bank-transfer settings (all 0 until they arrive): least balance,
     // largest and smallest transfer.
-    const BankTransferCfg& TransferCfg() const { return m_bankTransferCfg; }
+    const BankTransferCfg& TransferCfg() const override { return m_bankTransferCfg; }
     void SetTransferCfg(const BankTransferCfg& cfg) { m_bankTransferCfg = cfg; }
     const SkinTextItem& Text(int item) const { return m_texts[static_cast<size_t>(item)]; }
-    int VipLevel() const { return m_vipLevel; }
-    bool VipExpired() const { return m_vipExpired; }
+    int VipLevel() const override { return m_vipLevel; }
+    bool VipExpired() const override { return m_vipExpired; }
     const Rect& VipRect() const { return m_vipRect; }
     bool IsPackagePending() const { return m_packagePending; }
-    Utility::CSoundPlayer* SoundPlayer() const { return m_soundPlayer; }
+    Utility::CSoundPlayer* SoundPlayer() const override { return m_soundPlayer; }
     CWindowTimers& Timers() { return m_timers; }
     CMsgboxPool& MsgBoxes() { return *m_msgboxPool; }
     CWordFilter& WordFilter() { return m_wordFilter; }
@@ -569,7 +568,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CTaskDlg* TaskDlg() const { return m_taskDlg; }
     CBigWheelDlg* BigWheelDlg() const { return m_bigWheelDlg; }
     // The task button's badge: the tasks that can be accepted.
-    void SetTaskBadge(int count);
+    void SetTaskBadge(int count) override;
     // Buttons 1021 and 1026: the windows shown centred on this one (the wheel only while
     // "openbigwheel" is not 0).
     void ShowTaskDlg();
@@ -627,7 +626,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetClock(std::function<int64_t()> nowMs) { m_nowMs = std::move(nowMs); }
     void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // Opens a link of the lobby's windows in the browser: http and https only; true when opened.
-    bool OpenLink(const std::string& url);
+    bool OpenLink(const std::string& url) override;
     // Null puts the lobby's own pool back.
     void SetMsgBoxTarget(IMsgBoxTarget* target);
     // Starts a program without a shell; true when it started (posix_spawn by default).

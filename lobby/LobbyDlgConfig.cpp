@@ -1,7 +1,7 @@
 // The main window's configuration: the download from the faster configuration host, the
 // catalogues and their stores, and the check of the lobby's own version and its update.
+#include "account/IniWriter.h"
 #include "base/LogThread.h"
-#include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/SkinPath.h"
 #include "platform/HostName.h"
@@ -84,6 +84,7 @@ void CLobbyDlg::InitPropList() {
     // The bag, also without a catalogue; it keeps the counts the item checks read.
     m_bagDlg = std::make_unique<CBagDlg>(this);
     m_bagDlg->SetOwner(this);
+    m_bagDlg->SetShopOwner(this);
     m_bagDlg->hide();
     m_bagDlg->BuildControls(m_skinFolder + "bag\\");
     SetBagCountSource([this](int itemId) -> std::optional<int> {
@@ -95,6 +96,7 @@ void CLobbyDlg::InitPropList() {
 void CLobbyDlg::InitShopList() {
     m_shopDlg = std::make_unique<CShopDlg>(this);
     m_shopDlg->SetOwner(this);
+    m_shopDlg->SetShopOwner(this);
     m_shopDlg->hide();
     m_shopDlg->BuildControls(m_skinFolder + "shop\\");
     // A file that did not run leaves the list empty: every category shows "1/1".

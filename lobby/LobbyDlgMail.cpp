@@ -12,7 +12,7 @@ constexpr int kMailButton = 1015;
 void CLobbyDlg::CreateMailWnd() {
     m_mailWnd = new CMailWnd(this);
     m_mailWnd->setObjectName("mailwnd");
-    m_mailWnd->SetOwner(this);
+    m_mailWnd->SetOwner(static_cast<IServiceOwner*>(this));
     m_mailWnd->SetBadgeSink([this](int unread) { SetMailBadge(unread); });
     m_mailWnd->hide();
     m_mailWnd->BuildControls(m_skinFolder + "mail\\");

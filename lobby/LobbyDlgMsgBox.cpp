@@ -4,10 +4,10 @@
 #include <cctype>
 
 #include "account/BankWnd.h"
+#include "account/IniWriter.h"
 #include "account/LoginDlg.h"
 #include "account/RegisterDlg.h"
 #include "account/SwitchDlg.h"
-#include "lobby/IniWriter.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"

@@ -7,7 +7,7 @@
 
 void CLobbyDlg::CreatePlayerDataWnd() {
     m_playerDataWnd = std::make_unique<CPlayerDataWnd>(this);
-    m_playerDataWnd->SetOwner(this);
+    m_playerDataWnd->SetOwner(static_cast<IAccountOwner*>(this));
     m_playerDataWnd->hide();
     m_playerDataWnd->BuildControls(m_skinFolder + "playerdata\\");
     m_playerDataWnd->move(226, 187);

@@ -11,24 +11,28 @@
 
 void CLobbyDlg::CreateGetLowDlg() {
     m_getLowDlg = new CGetLowDlg(this);
+    m_getLowDlg->SetOwner(static_cast<IServiceOwner*>(this));
     m_getLowDlg->hide();
     m_getLowDlg->BuildControls(m_skinFolder + "getlow\\");
 }
 
 void CLobbyDlg::CreateRechargeDlg() {
     m_rechargeDlg = new CRechargeDlg(this);
+    m_rechargeDlg->SetOwner(static_cast<IServiceOwner*>(this));
     m_rechargeDlg->hide();
     m_rechargeDlg->BuildControls(m_skinFolder + "recharge\\");
 }
 
 void CLobbyDlg::CreateGiftBagDlg() {
     m_giftBagDlg = new CGiftBagDlg(this);  // a top-level tool window all the same
+    m_giftBagDlg->SetOwner(static_cast<IServiceOwner*>(this));
     m_giftBagDlg->hide();
     m_giftBagDlg->BuildControls(m_skinFolder + "giftbag\\");
 }
 
 void CLobbyDlg::CreateRechargeWnd() {
     m_rechargeWnd = new CRechargeWnd(this);
+    m_rechargeWnd->SetOwner(static_cast<IServiceOwner*>(this));
     m_rechargeWnd->hide();
     m_rechargeWnd->BuildControls(m_skinFolder + "rechargewnd\\");
     m_rechargeWnd->move(226, 187);

@@ -115,6 +115,8 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
     }
     void SendGameReady(int roomId) override { m_lobby.RequestGameReady(roomId); }
     Utility::CSoundPlayer* SoundPlayer() const override { return m_lobby.m_soundPlayer; }
+    IBankOwner* BankOwner() const override { return &m_lobby; }
+    IAccountOwner* AccountOwner() const override { return &m_lobby; }
     void RequestChatMsg(int roomId, int kind, const std::string& sender, int64_t senderId,
                         int64_t secondId, int number, const std::string& text) override {
         m_lobby.RequestChatMsg(roomId, kind, sender, text, static_cast<int32_t>(senderId),

@@ -1,8 +1,8 @@
 // The main window's services to the other windows: message boxes, centre pages, value texts,
 // per-user settings and filtered words.
 #include "account/BankWnd.h"
+#include "account/IniWriter.h"
 #include "account/LoginDlg.h"
-#include "lobby/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MailBox.h"
 #include "lobby/MainTexts.h"

@@ -41,6 +41,7 @@ CRoomSetDlg* RoomSetDlgOf(const CTableWnd* tableView) {
 
 void CLobbyDlg::CreateSetWnd() {
     m_setWnd = new CSetWnd(this);
+    m_setWnd->SetOwner(this);
     m_setWnd->hide();
     m_setWnd->BuildControls(m_skinFolder + "set\\");
     m_setWnd->move(226, 187);
@@ -77,7 +78,7 @@ void CLobbyDlg::TakeLoadedUserSet() {
             m_soundPlayer->EnableMusic(m_setWnd->IsMusicChecked());
             m_soundPlayer->SetEffectsOn(m_setWnd->IsSoundChecked());
             // A stored volume outside 0..100 is not applied (the slider shows it clamped).
-            const int stored = ReadUserSetValues(CSetWnd::SettingsFile()).volume;
+            const int stored = ReadUserSetValues(CSetWnd::SettingsFile(this)).volume;
             if (m_setWnd->Slider() == nullptr) {
                 m_soundPlayer->SetVolume(0);
             } else if (stored >= 0 && stored <= 100) {

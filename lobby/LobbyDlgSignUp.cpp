@@ -11,12 +11,14 @@
 void CLobbyDlg::CreateRegisterDlg() {
     m_registerDlg = std::make_unique<CRegisterDlg>(this);
     m_registerDlg->SetOwner(this);
+    m_registerDlg->SetAccountOwner(this);
     m_registerDlg->BuildControls(m_skinFolder + "register\\");
 }
 
 void CLobbyDlg::CreateSwitchDlg() {
     m_switchDlg = std::make_unique<CSwitchDlg>(this);
     m_switchDlg->SetOwner(this);
+    m_switchDlg->SetAccountOwner(this);
     m_switchDlg->BuildControls(m_skinFolder + "switch\\");
     m_switchDlg->SelectSkinByName(m_skinName);
 }

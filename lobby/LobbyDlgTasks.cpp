@@ -15,7 +15,7 @@ constexpr int kTaskButton = 1021;
 void CLobbyDlg::CreateTaskDlg() {
     m_taskDlg = new CTaskDlg(this);
     m_taskDlg->setObjectName("taskdlg");
-    m_taskDlg->SetOwner(this);
+    m_taskDlg->SetOwner(static_cast<IServiceOwner*>(this));
     m_taskDlg->hide();
     m_taskDlg->BuildControls(m_skinFolder + "task\\");
     if (!m_serviceWindows) m_serviceWindows = std::make_unique<CServiceWindows>(*this);
@@ -25,7 +25,7 @@ void CLobbyDlg::CreateTaskDlg() {
 void CLobbyDlg::CreateBigWheelDlg() {
     m_bigWheelDlg = new CBigWheelDlg(this);
     m_bigWheelDlg->setObjectName("bigwheeldlg");
-    m_bigWheelDlg->SetOwner(this);
+    m_bigWheelDlg->SetOwner(static_cast<IServiceOwner*>(this));
     m_bigWheelDlg->hide();
     m_bigWheelDlg->BuildControls(GetExeDir() + "bigwheel\\");
 }

@@ -119,12 +119,13 @@ void CLobbyDlg::CreateWaitDlg() {
 void CLobbyDlg::CreateLoginDlg() {
     m_loginDlg = std::make_unique<CLoginDlg>(this);
     m_loginDlg->SetOwner(this);
+    m_loginDlg->SetAccountOwner(this);
     m_loginDlg->BuildControls(m_skinFolder + "login\\");
 }
 
 void CLobbyDlg::CreateBankWnd() {
     m_bankWnd = std::make_unique<CBankWnd>(this);
-    m_bankWnd->SetOwner(this);
+    m_bankWnd->SetOwner(static_cast<IBankOwner*>(this));
     BankLobbyCalls calls;
     calls.requestBankInOut = [this](int kind, int amount, const std::string& digest) {
         RequestBankInOut(kind, amount, digest);

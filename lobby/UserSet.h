@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/IniWriter.h"
+#include "account/IniWriter.h"
 
 // The defaults of a new settings file, in the order they are written.
 const std::vector<IniEntry>& UserSetDefaults();

@@ -220,8 +220,10 @@ void CGameDlg::BuildControls(const std::string& skinDir, int roomId) {
 
     // Both hidden, over this window and freed with it.
     m_bankDlg = new CBankDlg(this);
+    m_bankDlg->SetOwner(m_owner.BankOwner());
     m_bankDlg->BuildControls(skinDir, roomId);
     m_settingsDlg = new CSetDlg(this);
+    m_settingsDlg->SetOwner(m_owner.AccountOwner());
     m_settingsDlg->BuildControls(skinDir);
     m_outMatch = new COutMatchDlg(&m_owner, this);
     m_outMatch->hide();

@@ -9,6 +9,8 @@
 #include "lobby/RoomInfo.h"
 #include "lobby/protocol/GameBodies.h"
 
+class IAccountOwner;
+class IBankOwner;
 class QObject;
 class QWidget;
 namespace Utility {
@@ -66,4 +68,9 @@ class IGameDlgOwner {
 
     // The process's sound player; null when audio did not open.
     virtual Utility::CSoundPlayer* SoundPlayer() const = 0;
+
+    // What the game window's bank and settings dialogs ask of the main window; null: the
+    // dialogs check, load and send as without a lobby.
+    virtual IBankOwner* BankOwner() const { return nullptr; }
+    virtual IAccountOwner* AccountOwner() const { return nullptr; }
 };

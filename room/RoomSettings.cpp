@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "account/IniWriter.h"
 #include "account/TextChecks.h"
 #include "base/LogThread.h"
-#include "lobby/IniWriter.h"
 #include "platform/Protect.h"
 #include "util/CodePage.h"
 #include "util/SkinIni.h"

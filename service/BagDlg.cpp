@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "base/LogThread.h"
-#include "lobby/LobbyDlg.h"
 #include "platform/WindowMessage.h"
+#include "service/ShopOwner.h"
 #include "service/ShopRules.h"
 #include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
@@ -155,7 +155,7 @@ void CBagDlg::OnMouseHover(int x, int y) {
 
 void CBagDlg::ShowPropTip(int id, int x, int y) {
     if (m_tip == nullptr) return;
-    const CLobbyDlg* lobby = g_lobbyDlg.load();
+    const IShopOwner* lobby = m_shop;
     const PropInfo prop = lobby != nullptr ? lobby->GetPropInfo(id) : PropInfo{};
     const std::vector<TipTextItem> items = BagTipItems(prop, m_items.Validity(id), m_tipColours);
     m_tip->ClearItems();
@@ -175,7 +175,7 @@ void CBagDlg::paintEvent(QPaintEvent* /*event*/) {
     } else {
         painter.fillRect(rect(), palette().window());
     }
-    const CLobbyDlg* lobby = g_lobbyDlg.load();
+    const IShopOwner* lobby = m_shop;
     const std::vector<int>& order = m_items.Order();
     const int shown = std::min(static_cast<int>(order.size()), m_grid.CellCount());
     for (int i = 0; i < shown; ++i) {

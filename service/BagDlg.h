@@ -14,6 +14,7 @@
 #include "skin/SkinWindow.h"
 
 class CTipDlg;
+class IShopOwner;
 
 class CBagDlg : public CSkinWindow<QDialog> {
   public:
@@ -26,6 +27,8 @@ class CBagDlg : public CSkinWindow<QDialog> {
 
     // The main window: receives WM_LOBBY_USEPROP. Set before BuildControls.
     void SetOwner(QObject* owner) { m_owner = owner; }
+    // The main window's catalogue; null: every item reads as unknown.
+    void SetShopOwner(IShopOwner* owner) { m_shop = owner; }
     // Once, with "<skin root>bag\": background (size + 1), highlight, button, colours, tip and
     // the grid. The window is not centred here.
     void BuildControls(const std::string& skinFolder) override;
@@ -65,6 +68,7 @@ class CBagDlg : public CSkinWindow<QDialog> {
     int ItemSlotAt(int x, int y) const;
 
     QObject* m_owner = nullptr;
+    IShopOwner* m_shop = nullptr;
     std::unique_ptr<QImage> m_highlight;
     CBagItems m_items;
     CBagGrid m_grid;

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "base/LogThread.h"
-#include "lobby/LobbyDlg.h"
+#include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
 #include "util/Path.h"

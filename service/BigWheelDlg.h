@@ -17,7 +17,7 @@
 #include "service/WheelSpin.h"
 #include "skin/SkinWindow.h"
 
-class CLobbyDlg;
+class IServiceOwner;
 
 class CBigWheelDlg : public CSkinWindow<QDialog> {
   public:
@@ -33,7 +33,7 @@ class CBigWheelDlg : public CSkinWindow<QDialog> {
     ~CBigWheelDlg() override;
 
     // The main window: requests and message boxes; null skips them.
-    void SetOwner(CLobbyDlg* owner) { m_owner = owner; }
+    void SetOwner(IServiceOwner* owner) { m_owner = owner; }
     // Milliseconds on a steady clock, for the wait on an answer.
     void SetClock(std::function<int64_t()> nowMs) { m_nowMs = std::move(nowMs); }
     void BuildControls(const std::string& folder) override;
@@ -61,7 +61,7 @@ class CBigWheelDlg : public CSkinWindow<QDialog> {
     int64_t NowMs() const;
     void Stop();
 
-    CLobbyDlg* m_owner = nullptr;
+    IServiceOwner* m_owner = nullptr;
     std::function<int64_t()> m_nowMs;
     std::unique_ptr<QImage> m_pointer;
     std::map<int, WheelPrize> m_prizes;

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
-#include "lobby/LobbyDlg.h"
 #include "service/BuyRules.h"
+#include "service/ShopOwner.h"
 #include "service/ShopRules.h"
 #include "skin/BtnGoup.h"
 #include "skin/PopupOwner.h"
@@ -182,7 +182,7 @@ void CBuyDlg::OnBtnClick(int id) {
 }
 
 void CBuyDlg::OnOk() {
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IShopOwner* lobby = m_shop;
     if (lobby == nullptr) return;
     if (!lobby->HasSafePassword()) {
         lobby->ShowMsgBox(kCodeSetSafePassword, 0, kOkButtonFlag, "请先设置安全密码");

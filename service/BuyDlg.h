@@ -1,7 +1,7 @@
 // CBuyDlg: the small pop-up in which the player buys one goods of the shop: its picture and
 // name, a quantity from 1 to 999 with minus and plus buttons, the price and the amount payable
 // for it, and the safe password. OK checks the safe password and hands the purchase to the main
-// window (CLobbyDlg::RequestBuyGoods) with the password's digest; the main window tells the
+// window (IShopOwner::RequestBuyGoods) with the password's digest; the main window tells the
 // answer. The shop owns it and shows it for a goods (ShowGoods). User-interface thread only.
 #pragma once
 
@@ -15,6 +15,8 @@
 #include "util/Rect.h"
 
 class QLineEdit;
+
+class IShopOwner;
 
 class CBuyDlg : public CSkinWindow<QDialog> {
   public:
@@ -37,6 +39,9 @@ class CBuyDlg : public CSkinWindow<QDialog> {
 
     // The window it is placed over each time it is shown (the shop); set before BuildControls.
     void SetOwner(QWidget* owner) { m_owner = owner; }
+    // The main window's requests, handed on by the shop; null: the purchase tells and sends
+    // nothing.
+    void SetShopOwner(IShopOwner* owner) { m_shop = owner; }
     // Once, with the shop's skin folder: buybkg.png (size + 1), buttons, colours of [buy], the
     // two edits.
     void BuildControls(const std::string& skinFolder) override;
@@ -77,6 +82,7 @@ class CBuyDlg : public CSkinWindow<QDialog> {
     void OnOk();
 
     QWidget* m_owner = nullptr;
+    IShopOwner* m_shop = nullptr;
     GoodsInfo m_goods;
     int m_quantity = 1;
     Colours m_colours;

@@ -2,8 +2,8 @@
 
 #include <QLineEdit>
 
-#include "lobby/LobbyDlg.h"
 #include "service/RechargeRules.h"
+#include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/HtmlView.h"
 #include "skin/SkinAssets.h"
@@ -26,7 +26,7 @@ CGetLowDlg::CGetLowDlg(QWidget* parent) : CCodeDlg(kCodeRect, parent) {}
 CGetLowDlg::~CGetLowDlg() = default;
 
 void CGetLowDlg::LoadPage() {
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IServiceOwner* lobby = m_owner;
     const std::string link = RechargeRules::GetLowLink(lobby ? lobby->SkinName() : std::string());
     // Only http and https addresses load; any other leaves the view blank.
     m_address = m_view->Navigate(link) ? link : std::string();
@@ -70,7 +70,7 @@ void CGetLowDlg::OnBtnClick(int id) {
 }
 
 void CGetLowDlg::OnClaim() {
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IServiceOwner* lobby = m_owner;
     if (lobby == nullptr) {
         hide();
         return;

@@ -1,7 +1,7 @@
 // CGetLowDlg: the pop-up in which a player short of gold claims the daily allowance: the rules
 // page in a web view, the shown code and the edit it is typed into. A claim is allowed only
 // while carried and bank gold are below the threshold the lobby server announced; then it goes
-// through CLobbyDlg::RequestGetLow and the dialog hides. User-interface thread only.
+// through IServiceOwner::RequestGetLow and the dialog hides. User-interface thread only.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 
 class HtmlViewNoScroll;
 
+class IServiceOwner;
 class CGetLowDlg : public CCodeDlg {
   public:
     enum : int { kCloseBtn = 1001, kClaimBtn = 1002 };
@@ -20,6 +21,9 @@ class CGetLowDlg : public CCodeDlg {
     explicit CGetLowDlg(QWidget* parent = nullptr);
     ~CGetLowDlg() override;
 
+    // The main window's services; set before BuildControls. Null: tells and sends nothing.
+    void SetOwner(IServiceOwner* owner) { m_owner = owner; }
+
     void BuildControls(const std::string& skinFolder) override;
     void ReloadSkin(const std::string& skinFolder) override;
     void OnBtnClick(int id) override;
@@ -29,6 +33,7 @@ class CGetLowDlg : public CCodeDlg {
     const std::string& PageAddress() const { return m_address; }
 
   private:
+    IServiceOwner* m_owner = nullptr;
     void LoadPage();
     void OnClaim();
 

@@ -1,7 +1,7 @@
 #include "service/GiftBagDlg.h"
 
-#include "lobby/LobbyDlg.h"
 #include "service/RechargeRules.h"
+#include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/HtmlView.h"
 #include "skin/PngDlg.h"
@@ -32,7 +32,7 @@ CGiftBagDlg::CGiftBagDlg(QWidget* parent) : CSkinWindow<QDialog>(GiftVariant(), 
 CGiftBagDlg::~CGiftBagDlg() = default;
 
 void CGiftBagDlg::LoadPage() {
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IServiceOwner* lobby = m_owner;
     const std::string link = RechargeRules::GiftBagLink(lobby ? lobby->SkinName() : std::string());
     // Only http and https addresses load; any other leaves the view blank.
     m_address = m_view->Navigate(link) ? link : std::string();
@@ -69,7 +69,7 @@ void CGiftBagDlg::OnBtnClick(int id) {
         hide();
     } else if (id == kClaimBtn) {
         hide();
-        if (CLobbyDlg* lobby = g_lobbyDlg.load()) lobby->RequestGiftBag();
+        if (m_owner != nullptr) m_owner->RequestGiftBag();
     }
 }
 

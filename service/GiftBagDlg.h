@@ -1,6 +1,6 @@
 // CGiftBagDlg: the daily gift-bag pop-up: the day's gift page in a web view and a claim button,
 // with a layered frame that stays 107 left of and 70 above it while it is shown. The claim
-// hides the dialog and asks through CLobbyDlg::RequestGiftBag. User-interface thread only.
+// hides the dialog and asks through IServiceOwner::RequestGiftBag. User-interface thread only.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "skin/SkinWindow.h"
 
+class IServiceOwner;
 class CPngDlg;
 class HtmlViewNoScroll;
 
@@ -19,6 +20,9 @@ class CGiftBagDlg : public CSkinWindow<QDialog> {
 
     explicit CGiftBagDlg(QWidget* parent = nullptr);
     ~CGiftBagDlg() override;
+
+    // The main window's services; set before BuildControls. Null: tells and sends nothing.
+    void SetOwner(IServiceOwner* owner) { m_owner = owner; }
 
     void BuildControls(const std::string& skinFolder) override;
     void ReloadSkin(const std::string& skinFolder) override;
@@ -35,6 +39,7 @@ class CGiftBagDlg : public CSkinWindow<QDialog> {
     void moveEvent(QMoveEvent* event) override;
 
   private:
+    IServiceOwner* m_owner = nullptr;
     void LoadPage();
     void PlaceFrame();
 

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "lobby/LobbyDlg.h"
 #include "service/MailBodyView.h"
+#include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
 #include "skin/SkinAssets.h"
@@ -372,7 +372,8 @@ void CMailWnd::SetPageChecks(int state) {
 void CMailWnd::OnBtnClick(int id) {
     switch (id) {
         case kBackBtn:
-            if (m_owner != nullptr) m_owner->ShowPage(m_owner->CentrePage(CLobbyDlg::kRoomPage));
+            if (m_owner != nullptr)
+                m_owner->ShowPage(m_owner->CentrePage(IServiceOwner::kRoomPage));
             hide();
             return;
         case kLastPageBtn:

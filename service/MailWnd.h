@@ -21,7 +21,7 @@
 #include "util/Color.h"
 #include "util/Rect.h"
 
-class CLobbyDlg;
+class IServiceOwner;
 class CMailBodyView;
 class CTipDlg;
 
@@ -66,7 +66,7 @@ class CMailWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback, public
     ~CMailWnd() override;
 
     // The main window, set by the creator before BuildControls; null: every call to it is skipped.
-    void SetOwner(CLobbyDlg* owner) { m_owner = owner; }
+    void SetOwner(IServiceOwner* owner) { m_owner = owner; }
     // Where the unread count goes (the main window's mail badge).
     void SetBadgeSink(std::function<void(int unread)> sink) { m_badge = std::move(sink); }
 
@@ -149,7 +149,7 @@ class CMailWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback, public
     void RepaintRow(int id);
     std::string EmptyPagePath() const;
 
-    CLobbyDlg* m_owner = nullptr;
+    IServiceOwner* m_owner = nullptr;
     std::function<void(int)> m_badge;
     CMailStore m_store;
     MailSkin m_skin;

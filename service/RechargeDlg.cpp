@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "lobby/LobbyDlg.h"
 #include "service/RechargeRules.h"
+#include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
 #include "skin/SkinAssets.h"
@@ -97,7 +97,7 @@ void CRechargeDlg::OnBtnClick(int id) {
 void CRechargeDlg::OnOk() {
     const char* kind = RechargeRules::CardKind(m_checkGroup->IsChecked(RechargeRules::kCheckNew),
                                                m_checkGroup->IsChecked(RechargeRules::kCheckCard));
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IServiceOwner* lobby = m_owner;
     const std::string password = m_passwordEdit->text().toStdString();
     if (password.empty()) {
         if (lobby) lobby->ShowMsgBox(kCodeInfo, 0, kOkFlag, "请输入卡密");

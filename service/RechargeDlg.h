@@ -1,6 +1,6 @@
 // CRechargeDlg: the pop-up in which the player redeems a prepaid card: a card kind from three
 // checks that act as radio buttons, the card password and the shown code typed back. OK sends
-// the kind and the card password's digest through CLobbyDlg::RequestCDKey and hides; the main
+// the kind and the card password's digest through IServiceOwner::RequestCDKey and hides; the main
 // window tells the answer. User-interface thread only.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "service/CodeDlg.h"
 #include "skin/ICheckGroup.h"
 
+class IServiceOwner;
 class CRechargeDlg : public CCodeDlg, public ICheckGroupCallback {
   public:
     enum : int { kCloseBtn = 1001, kOkBtn = 1002, kCancelBtn = 1003 };
@@ -18,6 +19,9 @@ class CRechargeDlg : public CCodeDlg, public ICheckGroupCallback {
 
     explicit CRechargeDlg(QWidget* parent = nullptr);
     ~CRechargeDlg() override;
+
+    // The main window's services; set before BuildControls. Null: tells and sends nothing.
+    void SetOwner(IServiceOwner* owner) { m_owner = owner; }
 
     void BuildControls(const std::string& skinFolder) override;
     void ReloadSkin(const std::string& skinFolder) override;
@@ -36,6 +40,7 @@ class CRechargeDlg : public CCodeDlg, public ICheckGroupCallback {
     void OnPaintContent(QPainter& painter) override;
 
   private:
+    IServiceOwner* m_owner = nullptr;
     void OnOk();
 
     QLineEdit* m_passwordEdit = nullptr;  // child

@@ -1,8 +1,8 @@
 #include "service/RechargeWnd.h"
 
-#include "lobby/LobbyDlg.h"
 #include "room/RoomWnd.h"
 #include "service/RechargeRules.h"
+#include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/HtmlView.h"
 #include "skin/SkinAssets.h"
@@ -36,7 +36,7 @@ void CRechargeWnd::BuildControls(const std::string& skinFolder) {
     m_view = new HtmlViewNoScroll(this);
     m_view->Create(this, kViewLeft, kViewTop, kViewRight - kViewLeft, kViewBottom - kViewTop,
                    kViewId);
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IServiceOwner* lobby = m_owner;
     m_view->Navigate(RechargeRules::BuildAddress(RechargeRules::RechargeLink(),
                                                  lobby ? lobby->Self().account : std::string()));
     m_view->show();
@@ -51,7 +51,7 @@ void CRechargeWnd::ReloadSkin(const std::string& skinFolder) {
 }
 
 void CRechargeWnd::OpenPage() {
-    CLobbyDlg* lobby = g_lobbyDlg.load();
+    IServiceOwner* lobby = m_owner;
     if (m_view && lobby) {
         m_view->Navigate(RechargeRules::OpenAddress(
             RechargeRules::RechargeLink(), lobby->Self().account, lobby->Self().userNumber));
@@ -61,7 +61,7 @@ void CRechargeWnd::OpenPage() {
 
 void CRechargeWnd::OnBtnClick(int id) {
     if (id != kBackBtn) return;
-    CLobbyDlg* lobby = g_lobbyDlg.load();
-    if (lobby) lobby->ShowPage(lobby->RoomWnd());
+    IServiceOwner* lobby = m_owner;
+    if (lobby) lobby->ShowPage(lobby->CentrePage(IServiceOwner::kRoomPage));
     hide();
 }

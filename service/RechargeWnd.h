@@ -9,6 +9,7 @@
 
 class HtmlViewNoScroll;
 
+class IServiceOwner;
 class CRechargeWnd : public CSkinWindow<QWidget> {
   public:
     enum : int { kBackBtn = 1001 };
@@ -16,6 +17,9 @@ class CRechargeWnd : public CSkinWindow<QWidget> {
 
     explicit CRechargeWnd(QWidget* parent = nullptr);
     ~CRechargeWnd() override;
+
+    // The main window's services; set before BuildControls. Null: tells and sends nothing.
+    void SetOwner(IServiceOwner* owner) { m_owner = owner; }
 
     void BuildControls(const std::string& skinFolder) override;
     void ReloadSkin(const std::string& skinFolder) override;
@@ -27,5 +31,6 @@ class CRechargeWnd : public CSkinWindow<QWidget> {
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
 
   private:
+    IServiceOwner* m_owner = nullptr;
     HtmlViewNoScroll* m_view = nullptr;  // child
 };

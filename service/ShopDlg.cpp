@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "lobby/LobbyDlg.h"
 #include "service/BuyDlg.h"
+#include "service/ShopOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/SkinAssets.h"
 #include "skin/TipDlg.h"
@@ -54,6 +54,11 @@ CShopDlg::CShopDlg(QWidget* parent) : CSkinWindow<QDialog>(ShopVariant(), parent
 
 CShopDlg::~CShopDlg() = default;
 
+void CShopDlg::SetShopOwner(IShopOwner* owner) {
+    m_shop = owner;
+    if (m_buyDlg != nullptr) m_buyDlg->SetShopOwner(owner);
+}
+
 void CShopDlg::BuildControls(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     ReadColours();
@@ -77,6 +82,7 @@ void CShopDlg::BuildControls(const std::string& skinFolder) {
     m_tip->SetFonts(GetFont("宋体,12,0"), GetFont("宋体,12,0,1"));
     m_buyDlg = new CBuyDlg(this);
     m_buyDlg->SetOwner(this);
+    m_buyDlg->SetShopOwner(m_shop);
     m_buyDlg->BuildControls(skinFolder);
 }
 
@@ -150,7 +156,7 @@ void CShopDlg::OnBtnClick(int id) {
             if (m_page < ShopRules::PageCount(count) - 1) SetPage(m_page + 1);
             return;
         case kBagBtn:
-            if (CLobbyDlg* lobby = g_lobbyDlg.load()) lobby->OnBtnClick(kLobbyBagBtn);
+            if (m_shop != nullptr) m_shop->OnBtnClick(kLobbyBagBtn);
             return;
         default:
             break;
@@ -232,7 +238,7 @@ void CShopDlg::OnMouseHover(int x, int y) {
 
 void CShopDlg::ShowGoodsTip(int itemId, const GoodsInfo& goods, int x, int y) {
     if (m_tip == nullptr) return;
-    const CLobbyDlg* lobby = g_lobbyDlg.load();
+    const IShopOwner* lobby = m_shop;
     const PropInfo prop = lobby != nullptr ? lobby->GetPropInfo(itemId) : PropInfo{};
     const std::vector<TipTextItem> items = ShopRules::GoodsTipItems(prop, goods, m_colours.tip);
     m_tip->ClearItems();

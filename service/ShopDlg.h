@@ -17,6 +17,7 @@
 
 class CBuyDlg;
 class CTipDlg;
+class IShopOwner;
 
 class CShopDlg : public CSkinWindow<QDialog> {
   public:
@@ -35,6 +36,9 @@ class CShopDlg : public CSkinWindow<QDialog> {
 
     // The main window, over which the lobby shows it; set before BuildControls.
     void SetOwner(QWidget* owner) { m_owner = owner; }
+    // The main window's catalogue and requests, handed on to the purchase dialog; null: every
+    // item reads as unknown and the bag button does nothing.
+    void SetShopOwner(IShopOwner* owner);
     // Once, with "<skin root>shop\": colours, background (window size + 1), frame sizes,
     // buttons, page text, tip and purchase dialog.
     void BuildControls(const std::string& skinFolder) override;
@@ -88,6 +92,7 @@ class CShopDlg : public CSkinWindow<QDialog> {
     void OnSendClicked(const ShopGoodsCell&) {}
 
     QWidget* m_owner = nullptr;
+    IShopOwner* m_shop = nullptr;
     Colours m_colours;
     std::unique_ptr<QImage> m_cellImage;
     std::unique_ptr<QImage> m_buyImage;

@@ -1,10 +1,10 @@
 #include "service/TaskDlg.h"
 
-#include "lobby/LobbyDlg.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
 #include "room/PageDrawing.h"
+#include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "util/SkinIni.h"
 #include "util/StringUtil.h"

@@ -14,7 +14,7 @@
 #include "service/TaskListWnd.h"
 #include "skin/SkinWindow.h"
 
-class CLobbyDlg;
+class IServiceOwner;
 
 class CTaskDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
   public:
@@ -27,7 +27,7 @@ class CTaskDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     ~CTaskDlg() override;
 
     // The main window: requests, message boxes and its badge 1021; null skips them.
-    void SetOwner(CLobbyDlg* owner) { m_owner = owner; }
+    void SetOwner(IServiceOwner* owner) { m_owner = owner; }
     void BuildControls(const std::string& skinFolder) override;
     void ReloadSkin(const std::string& skinFolder) override;
     // One reported task; the reporter rebuilds the list after the batch.
@@ -50,7 +50,7 @@ class CTaskDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     TaskListColours ReadColours() const;
     void UpdateBadges();
 
-    CLobbyDlg* m_owner = nullptr;
+    IServiceOwner* m_owner = nullptr;
     CTaskListWnd* m_list = nullptr;  // a child
     CTaskBoard m_board;
 };

@@ -1,6 +1,7 @@
 #include "testing/HttpHost.h"
 
 #include <asio.hpp>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -53,6 +54,23 @@ std::string DecodePath(const std::string& target) {
         }
     }
     return path;
+}
+
+// A page's content type with the charset it declares in its head (browsers read no further than
+// 1024 bytes for it), so that a GBK page is not taken for UTF-8; none when it declares none.
+std::string PageContentType(const std::string& page) {
+    const std::string head = Lower(page.substr(0, 1024));
+    size_t at = head.find("charset=");
+    if (at == std::string::npos) return "text/html";
+    at += 8;
+    if (at < head.size() && (head[at] == '"' || head[at] == '\'')) ++at;
+    size_t end = at;
+    while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head[end])) ||
+                                 head[end] == '-' || head[end] == '_')) {
+        ++end;
+    }
+    if (end == at) return "text/html";
+    return "text/html; charset=" + head.substr(at, end - at);
 }
 
 // The file under root that a decoded path names; "" when it names none that may be served.
@@ -337,10 +355,10 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
         // Without a length the body runs until the connection ends.
         const std::string length =
             m_behaviour.endless ? "" : "\r\nContent-Length: " + std::to_string(announced);
-        m_header = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
-                   "\r\nContent-Type: " +
-                   (page ? "text/html; charset=utf-8" : "application/octet-stream") + length +
-                   "\r\nConnection: close\r\n\r\n";
+        m_header =
+            "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
+            "\r\nContent-Type: " + (page ? PageContentType(body) : "application/octet-stream") +
+            length + "\r\nConnection: close\r\n\r\n";
         m_body = head ? std::string() : std::move(body);
         m_endless = m_behaviour.endless && !head;
     }

@@ -2,7 +2,8 @@
 //
 // It serves the files of a root folder: "GET /a/b.ini" answers <root>/a/b.ini with 200, or 404
 // when there is no such file (paths with ".." and folders are 404 too); ".html" files as
-// text/html, everything else as application/octet-stream. HEAD answers the headers
+// text/html with the charset the page's head declares ("<meta charset=gbk>"), everything else
+// as application/octet-stream. HEAD answers the headers
 // alone. Every answer closes its connection. Per path, or for every path, it can instead answer
 // another status, wait before answering, reset the connection or stall after part of the body;
 // and it can refuse connections altogether; it can also announce another length than the body

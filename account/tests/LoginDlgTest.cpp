@@ -252,7 +252,7 @@ TEST_F(LoginDlgTest, AnEmptyAccountOrPasswordIsToldAndNothingIsSent) {
 }
 
 TEST_F(LoginDlgTest, WithoutAMainWindowNothingIsToldAndNothingIsSent) {
-    g_lobbyDlg.store(nullptr);
+    withoutLobby = true;
     CLoginDlg& login = Open();
     ClickButton(1002);
     EXPECT_TRUE(boxes.boxes.empty());
@@ -580,13 +580,9 @@ TEST_F(LoginDlgTest, TheAdvertPageOfTheSkinLoadsWhenShownAndFollowsASkinSwitch) 
     login.ShowAdvertView();
     EXPECT_TRUE(login.AdvertView()->isVisible());
     EXPECT_TRUE(requested("/advert.html"));
-    // The main window takes the new skin's name before it reloads its windows.
+    // The owner takes the new skin's name before the windows reload.
     WriteLoginSkin(home, "second");
-    // With the main window's background: a skin the lobby takes, not one it falls back from.
-    WriteStripFile(home.File("second") + "/lobby/bkg.png", 20, 20, 1, 1, {QColor(1, 2, 3)});
-    home.Write("set.lock", "[lobby]\r\nrespath=second\\\r\n");
-    lobby->InitPaths();
-    ASSERT_EQ(lobby->SkinName(), "second");
+    lobby.skinName = "second";
     login.ReloadSkin(home.File("second") + "/login\\");
     EXPECT_TRUE(requested("/advert2.html"));
 }

@@ -23,7 +23,7 @@
 #include "account/LoginDlg.h"
 #include "account/UserNameDlg.h"
 #include "account/tests/AccountFixture.h"
-#include "lobby/LobbyDlg.h"
+#include "account/tests/RecordingOwners.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "platform/WindowMessage.h"
 #include "skin/tests/WidgetInput.h"
@@ -130,22 +130,16 @@ class TestLoginDlg : public CLoginDlg {
     int drags = 0;
 };
 
-// A login window over a program directory of its own, with the main window (not started) as
-// g_lobbyDlg for the notices and a clock of its own for the drop list.
+// A login window over a program directory of its own, with a recording owner in the main
+// window's place for the notices (null when withoutLobby) and a clock of its own for the
+// drop list.
 class LoginDlgFixture : public AccountHome {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.CopyDefaultSkin());
-        lobby = std::make_unique<CLobbyDlg>();
-        lobby->SetMsgBoxTarget(&boxes);
-        lobby->InitPaths();  // set.lock, and the skin name "resource"
-        g_lobbyDlg.store(lobby.get());
+        lobby.boxTarget = &boxes;
     }
-    void TearDown() override {
-        dlg.reset();
-        g_lobbyDlg.store(nullptr);
-        lobby.reset();
-    }
+    void TearDown() override { dlg.reset(); }
 
     // Remembers the accounts, newest first, as earlier logins would have left them.
     void Remember(const std::vector<RememberedAccount>& accounts) {
@@ -159,6 +153,7 @@ class LoginDlgFixture : public AccountHome {
     TestLoginDlg& Open(const std::string& root = "resource") {
         dlg = std::make_unique<TestLoginDlg>();
         dlg->SetOwner(&owner);
+        dlg->SetAccountOwner(withoutLobby ? nullptr : &lobby);
         dlg->SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -197,7 +192,8 @@ class LoginDlgFixture : public AccountHome {
     }
 
     LobbyTest::MsgBoxRecorder boxes;
-    std::unique_ptr<CLobbyDlg> lobby;
+    AccountTest::RecordingOwner lobby;  // the skin name "resource"
+    bool withoutLobby = false;
     OwnerRecorder owner;
     std::unique_ptr<TestLoginDlg> dlg;
     std::vector<std::string> opened;

@@ -70,6 +70,7 @@ class RegisterDlgTest : public AccountTest::AccountHome {
         ASSERT_TRUE(PumpUntil([&] { return lobby.Net()->Registry()->GetAuthClient() != nullptr; }));
         dlg = std::make_unique<TestRegisterDlg>();
         dlg->SetOwner(&lobby);
+        dlg->SetAccountOwner(&lobby);
         dlg->SetDrawSource([this] {
             const int value = draws.empty() ? 7 : draws.front();
             if (!draws.empty()) draws.pop_front();

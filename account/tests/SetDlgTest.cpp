@@ -6,10 +6,10 @@
 #include <QTest>
 #include <string>
 
+#include "account/IniWriter.h"
 #include "account/SetDlg.h"
 #include "account/SetWnd.h"
 #include "account/tests/SettingsFixture.h"
-#include "lobby/IniWriter.h"
 #include "util/SoundPlayer.h"
 #include "util/tests/SoundFiles.h"
 
@@ -141,6 +141,7 @@ TEST_F(SetDlgTest, CancelAndCloseDropUnsavedTicks) {
 
 TEST_F(SetDlgTest, DragsOnlyFromTheTopBandAndEnterIsOkEscapeCancel) {
     ProbeSetDlg set;
+    set.SetOwner(&dlg);
     set.BuildControls(TestGameSkin());
     set.show();
     const struct {

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "account/IniWriter.h"
 #include "account/SetDlg.h"
 #include "account/SetWnd.h"
 #include "account/tests/SettingsFixture.h"
-#include "lobby/IniWriter.h"
 #include "lobby/protocol/GameBodies.h"
 #include "lobby/protocol/MsgIds.h"
 #include "room/RoomSetDlg.h"

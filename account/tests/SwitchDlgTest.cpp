@@ -12,7 +12,7 @@
 #include "account/SwitchDlg.h"
 #include "account/tests/AccountFixture.h"
 #include "account/tests/LoginFixture.h"
-#include "lobby/LobbyDlg.h"
+#include "account/tests/RecordingOwners.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "skin/tests/WidgetInput.h"
 
@@ -43,16 +43,12 @@ class SwitchDlgTest : public AccountTest::AccountHome {
   protected:
     void SetUp() override {
         g_skinNames.clear();  // the list of every chooser made in this process so far
-        lobby = std::make_unique<CLobbyDlg>();
-        lobby->SetMsgBoxTarget(&boxes);
-        g_lobbyDlg.store(lobby.get());
+        lobby.boxTarget = &boxes;
+        dlg.SetAccountOwner(&lobby);
         WriteSkin("a", "s1,s2,..\\x,s1,a b,,s3,s4,s5");
         dlg.SetOwner(&owner);
     }
-    void TearDown() override {
-        g_lobbyDlg.store(nullptr);
-        g_skinNames.clear();
-    }
+    void TearDown() override { g_skinNames.clear(); }
     // <home><root>/switch/ with thumbnails s1 to s5 and the list given.
     void WriteSkin(const std::string& root, const std::string& skins) {
         const std::string folder = home.File(root) + "/switch/";
@@ -81,7 +77,7 @@ class SwitchDlgTest : public AccountTest::AccountHome {
     }
 
     LobbyTest::MsgBoxRecorder boxes;
-    std::unique_ptr<CLobbyDlg> lobby;
+    AccountTest::RecordingOwner lobby;
     PackageRecorder owner;
     TestSwitchDlg dlg;
 };

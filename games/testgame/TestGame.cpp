@@ -2,7 +2,8 @@
 // with its arguments, one line each ("<room> <call> <arguments>", room 0 before Init), in
 // memory (TestGameCalls) and, when TESTGAME_RECORD names a file, appended to that file. Its
 // window shows a "准备" button (SendPlayerReady) and the last game message; it asks for the
-// strip and the chat pane when the user sits down, and runs one command per game message:
+// strip and the chat pane when the user sits down, and runs one command per game message (GBK,
+// as the game server sends its texts; what it sends back with "send" is GBK too):
 //   ready | gameready | send <text> | sendn <count> | leave 0|1 | pane 0|1 <tab> | strip 0|1 |
 //   chat <text> | confirm [<text>] | sound <file> | music <file>... | flash | prop <id> |
 //   bank 0|1
@@ -16,9 +17,11 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "room/GameModule.h"
+#include "util/CodePage.h"
 
 namespace {
 
@@ -89,9 +92,10 @@ class CTestGameWnd : public IGameWnd {
     }
     void OnServerNotify() override { Record(m_room, "OnServerNotify"); }
     void OnGameMsg(int32_t length, const char* data) override {
-        const std::string text(data, data + (length > 0 ? length : 0));
+        const std::string text =
+            AnsiToUtf8(std::string_view(data, static_cast<size_t>(length > 0 ? length : 0)));
         Record(m_room, "OnGameMsg " + std::to_string(length) + " " + text);
-        m_lastMessage->setText(QString::fromStdString(text));
+        m_lastMessage->setText(QString::fromUtf8(text));
         Run(text);
     }
     void PlayerJoinGame(RoomPlayerInfo p) override {
@@ -154,7 +158,8 @@ class CTestGameWnd : public IGameWnd {
         } else if (command == "gameready") {
             m_callback->SendGameReady();
         } else if (command == "send") {
-            m_callback->SendGameData(static_cast<int32_t>(rest.size()), rest.data());
+            const std::string bytes = Utf8ToAnsi(rest);
+            m_callback->SendGameData(static_cast<int32_t>(bytes.size()), bytes.data());
         } else if (command == "sendn" && (args >> a) && a >= 0) {
             const std::string block(static_cast<size_t>(a), 'x');
             m_callback->SendGameData(a, block.data());

@@ -160,6 +160,11 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
                 return c.find("OnGameMsg") != std::string::npos &&
                        c.find(" chat ") != std::string::npos;
             }));
+            // The module reads the command's GBK: its line reaches the pane as the world wrote it.
+            ASSERT_NE(game.ChatPane(), nullptr);
+            EXPECT_TRUE(WaitFor([&] {
+                return game.ChatPane()->ChatView()->toPlainText().contains("游戏开始");
+            })) << game.ChatPane()->ChatView()->toPlainText().toStdString();
 
             // A chat line: the strip's chat button opens the input line; typed there, sent as
             // 60, echoed back into the pane.

@@ -25,6 +25,7 @@ struct Seen {
     std::string title;
     std::string base;
     std::vector<int32_t> rooms;
+    std::vector<int32_t> matchRooms;
     bool classPicture = false;
     std::string goods;
     size_t tasks = 0;
@@ -59,6 +60,7 @@ TEST(LobbyStart, DownloadsChoosesALineAndReadsTheCataloguesOfTheLocalPlatform) {
         seen.title = dlg->Text(CLobbyDlg::kTitleText).text;
         seen.base = dlg->ConfigBase();
         seen.rooms = dlg->GetRoomList(1);
+        seen.matchRooms = dlg->GetRoomList(2000);
         seen.classPicture = dlg->GetGameClassInfo(1).image != nullptr;
         seen.goods = dlg->GetGoodsInfo(1).name;
         seen.tasks = dlg->TaskDefinitions().size();
@@ -81,7 +83,8 @@ TEST(LobbyStart, DownloadsChoosesALineAndReadsTheCataloguesOfTheLocalPlatform) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(seen.title, "Velmora游戏大厅 1.0.3");
     EXPECT_EQ(seen.base, ready->Field("config"));
-    EXPECT_EQ(seen.rooms, (std::vector<int32_t>{1001, 1002, 8, 7}));
+    EXPECT_EQ(seen.rooms, (std::vector<int32_t>{1001, 1002}));
+    EXPECT_EQ(seen.matchRooms, (std::vector<int32_t>{8, 7}));  // the matches button's class
     EXPECT_TRUE(seen.classPicture);
     EXPECT_EQ(seen.goods, "小喇叭");
     EXPECT_EQ(seen.tasks, 4u);

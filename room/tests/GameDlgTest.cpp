@@ -36,6 +36,7 @@
 #include "skin/tests/WidgetInput.h"
 #include "testing/ProgramHome.h"
 #include "testing/WindowSystem.h"
+#include "util/CodePage.h"
 #include "util/ResourceCache.h"
 #include "util/SoundPlayer.h"
 #include "util/tests/SoundFiles.h"
@@ -219,10 +220,11 @@ class GameDlgTest : public ::testing::Test {
         Testing::Click(&dlg, dlg.Buttons()->GetButtonRect(id).ToQRect().center());
     }
 
-    // Hands the module of a window a game message, as the room's game client would.
+    // Hands the module of a window a game message, as the room's game client would: in GBK.
     static void GameMsg(CGameDlg& dlg, const std::string& text) {
         ASSERT_NE(dlg.GameWnd(), nullptr);
-        dlg.GameWnd()->OnGameMsg(static_cast<int32_t>(text.size()), text.data());
+        const std::string bytes = Utf8ToAnsi(text);
+        dlg.GameWnd()->OnGameMsg(static_cast<int32_t>(bytes.size()), bytes.data());
     }
 
     Testing::CProgramHome home;
@@ -577,8 +579,8 @@ TEST_F(GameDlgTest, GameDataAboveTheBlockSizeIsRefusedWhole) {
     owner.requests.clear();
     GameMsg(*dlg, "send 出牌 3");
     EXPECT_EQ(owner.requests, std::vector<std::string>{
-                                  "gamemsg 80 " + std::to_string(std::string("出牌 3").size())});
-    EXPECT_EQ(owner.lastGameData, "出牌 3");
+                                  "gamemsg 80 " + std::to_string(Utf8ToAnsi("出牌 3").size())});
+    EXPECT_EQ(owner.lastGameData, Utf8ToAnsi("出牌 3"));
     GameMsg(*dlg, "gameready");
     EXPECT_EQ(owner.requests.back(), "gameready 80");
 }

@@ -81,6 +81,7 @@ class RechargeDlgTest : public CodeDlgTest {
         CodeDlgTest::SetUp();
         if (HasFatalFailure()) return;
         card.SetCodeDraw(FixedDraws());
+        card.SetOwner(&dlg);
         card.BuildControls(dlg.SkinFolder() + "recharge\\");
         card.show();
     }
@@ -233,6 +234,7 @@ class GetLowDlgTest : public CodeDlgTest {
         CodeDlgTest::SetUp();
         if (HasFatalFailure()) return;
         allowance.SetCodeDraw(FixedDraws());
+        allowance.SetOwner(&dlg);
         allowance.BuildControls(dlg.SkinFolder() + "getlow\\");
         allowance.show();
     }

@@ -99,6 +99,7 @@ TEST_F(WebPageTest, RechargeLinkThatIsNotWebLoadsNothing) {
     WriteConfig("[main]\r\nrechargelink=file:///etc/passwd\r\n");
     ASSERT_NO_FATAL_FAILURE(Start());
     CRechargeWnd page(&dlg);
+    page.SetOwner(&dlg);
     page.BuildControls(dlg.SkinFolder() + "rechargewnd\\");
     page.OpenPage();
     EXPECT_FALSE(page.isHidden());
@@ -122,6 +123,7 @@ class GiftBagTest : public WebPageTest {
         ASSERT_NO_FATAL_FAILURE(Start());
         WriteConfig("[giftbag]\r\ngiftbaglink_" + dlg.SkinName() + "=" + host->Url("/gift") +
                     "\r\n");
+        gift.SetOwner(&dlg);
         gift.BuildControls(dlg.SkinFolder() + "giftbag\\");
     }
     CountingGiftBag gift;

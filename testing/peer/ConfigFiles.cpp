@@ -2,13 +2,16 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
-#include "util/CodePage.h"
-
+#include "testing/UpdateModule.h"
 #include "testing/ZipWriter.h"
+#include "util/CodePage.h"
 
 namespace Peer {
 
@@ -88,7 +91,7 @@ std::string XmlAttribute(const std::string& utf8) {
 }
 
 // An INI text of lines written as they stand, CRLF, GBK.
-std::string Ini(std::initializer_list<std::string> lines) {
+std::string Ini(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\r\n";
     return Utf8ToAnsi(out);
@@ -111,29 +114,30 @@ bool WriteMatchBanners(const std::filesystem::path& base, const World& w);
 
 std::string ConfigIni(const World& w, const Endpoints& e) {
     const Config& c = w.config;
-    return Ini({"[config]",
-                "downlink=" + e.baseUrl,
-                "standby=" + e.baseUrl,
-                "loglevel=" + std::to_string(c.logLevel),
-                "port=0",
-                "clientcnt=" + std::to_string(c.clientCnt),
-                "connectcnt=" + std::to_string(c.connectCnt),
-                "areaid=" + std::to_string(w.areaId),
-                "chatspace=" + std::to_string(c.chatSpace),
-                "refreshspace=" + std::to_string(c.refreshSpace),
-                "matchdsplink=" + e.baseUrl + "match/",
-                "openbigwheel=" + std::to_string(c.openBigWheel),
-                "[main]",
-                "windowtext=" + c.windowText,
-                "rechargelink=" + e.baseUrl + kServicePages[0],
-                "[bank]",
-                "findbankpsdlink=" + e.baseUrl + "findbankpsd.html",
-                "[playerdata]",
-                "usersafe=" + e.baseUrl + "usersafe.html",
-                "[giftbag]",
-                "giftbaglink_resource=" + e.baseUrl + kServicePages[1],
-                "[getlow]",
-                "getlowlink_resource=" + e.baseUrl + kServicePages[2]});
+    std::vector<std::string> lines = {"[config]",
+                                      "downlink=" + e.baseUrl,
+                                      "standby=" + e.baseUrl,
+                                      "loglevel=" + std::to_string(c.logLevel),
+                                      "port=0",
+                                      "clientcnt=" + std::to_string(c.clientCnt),
+                                      "connectcnt=" + std::to_string(c.connectCnt),
+                                      "areaid=" + std::to_string(w.areaId),
+                                      "chatspace=" + std::to_string(c.chatSpace),
+                                      "refreshspace=" + std::to_string(c.refreshSpace),
+                                      "matchdsplink=" + e.baseUrl + "match/",
+                                      "openbigwheel=" + std::to_string(c.openBigWheel),
+                                      "[main]",
+                                      "windowtext=" + c.windowText};
+    // Each page's key in its section, the sections in the order of the table.
+    std::string section = "main";
+    for (const HostPage& page : kHostPages) {
+        if (page.section != section) {
+            section = page.section;
+            lines.push_back("[" + section + "]");
+        }
+        lines.push_back(std::string(page.key) + "=" + e.baseUrl + page.file);
+    }
+    return Ini(lines);
 }
 
 std::string SvrIni(const Endpoints& e) {
@@ -290,13 +294,22 @@ std::string VersionCombineXml(const World& w) {
     return out + "</versioncombine>\r\n";
 }
 
-std::string VersionsDat(const World& w) {
+std::string VersionsDat(const World& w, const std::vector<std::string>& outdated) {
+    auto isOutdated = [&](const Module& m) {
+        return std::find(outdated.begin(), outdated.end(), m.key) != outdated.end();
+    };
     // The lobby package is installed at the game list's version, so no lobby update is due.
-    auto version = [&](const Module& m) { return m.key == "Lobby" ? w.version : m.version; };
+    auto version = [&](const Module& m) {
+        if (isOutdated(m)) return std::string(kOutdatedVersion);
+        return m.key == "Lobby" ? w.version : m.version;
+    };
+    auto checksum = [&](const Module& m) {
+        return isOutdated(m) ? std::string(32, '0') : m.checksum;
+    };
     std::string out = "[VERSIONS]\r\n";
     for (const Module& m : w.modules) out += m.key + "=" + version(m) + "\r\n";
     out += "[CHECKSUM]\r\n";
-    for (const Module& m : w.modules) out += m.key + "=" + m.checksum + "\r\n";
+    for (const Module& m : w.modules) out += m.key + "=" + checksum(m) + "\r\n";
     return Utf8ToAnsi(out);
 }
 
@@ -310,6 +323,13 @@ bool WriteVersionCombineZip(const World& w, const std::string& path) {
 }
 
 namespace {
+
+bool WritePages(const std::filesystem::path& base) {
+    for (const HostPage& page : kHostPages) {
+        if (!WriteFile(base / page.file, ServicePage(page.title))) return false;
+    }
+    return true;
+}
 
 // A banner per match item under matchdsplink ("match/<item id>.png").
 bool WriteMatchBanners(const std::filesystem::path& base, const World& w) {
@@ -335,17 +355,54 @@ bool WriteHostFiles(const std::string& root, const World& w, const Endpoints& e)
            WriteFile(base / "gamelist.lua", GameListLua(w, e)) &&
            WriteVersionCombineZip(w, (base / "Update" / "versioncombine.zip").string()) &&
            WriteFile(base / "shop.lua", ShopLua(w)) && WriteFile(base / "task.lua", TaskLua(w)) &&
-           WriteFile(base / kServicePages[0], ServicePage("充值中心")) &&
-           WriteFile(base / kServicePages[1], ServicePage("新手礼包")) &&
-           WriteFile(base / kServicePages[2], ServicePage("低保说明")) &&
-           WriteMatchBanners(base, w);
+           WritePages(base) && WriteMatchBanners(base, w);
 }
 
-bool WriteHome(const std::string& dir, const World& w, const Endpoints& e) {
+bool WriteHome(const std::string& dir, const World& w, const Endpoints& e,
+               const std::vector<std::string>& outdated) {
     const std::filesystem::path base(dir);
     return WriteFile(base / "config.ini", ConfigIni(w, e)) &&
-           WriteFile(base / "config" / "versions.dat", VersionsDat(w)) &&
+           WriteFile(base / "config" / "versions.dat", VersionsDat(w, outdated)) &&
            WriteFile(base / "prop" / "config.lua", PropConfigLua(w));
+}
+
+bool WriteModuleUpdates(const std::string& root, const World& w, const std::string& modules,
+                        std::vector<std::string>* archives) {
+    namespace fs = std::filesystem;
+    for (const Module& m : w.modules) {
+        const fs::path source = fs::path(modules) / m.key;
+        std::error_code ec;
+        if (m.key.empty() || !fs::is_directory(source, ec)) continue;
+        std::vector<Testing::ListedFile> files;
+        for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            const fs::path relative = it->path().lexically_relative(source);
+            std::string folder;
+            for (const fs::path& part : relative.parent_path()) folder += part.string() + "\\";
+            std::ifstream in(it->path(), std::ios::binary);
+            std::string content((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+            if (!in) return false;
+            files.push_back({folder, relative.filename().string(), std::move(content)});
+        }
+        if (ec) return false;
+        // One order whatever the folder's listing gives.
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            return a.folder + a.name < b.folder + b.name;
+        });
+        if (Testing::WriteModule((fs::path(root) / (m.netPath + m.key)).string(), m.key, files, {},
+                                 true, m.version)
+                .empty()) {
+            return false;
+        }
+        for (const Testing::ListedFile& f : files) {
+            if (archives)
+                archives->push_back("/" + m.netPath + m.key + "/" +
+                                    Utf8ToAnsi(Testing::ArchivePath(f)));
+        }
+    }
+    return true;
 }
 
 }  // namespace Peer

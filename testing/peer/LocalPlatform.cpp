@@ -152,6 +152,13 @@ bool CLocalPlatform::Impl::Start(const std::string& root) {
     e.signUp = Frames(Server::kSignUp).Port();
     e.game = Frames(Server::kGame).Port();
     if (!WriteHostFiles(folder, m_world, e)) return false;
+    if (!m_modules.empty()) {
+        std::vector<std::string> archives;
+        if (!WriteModuleUpdates(folder, m_world, m_modules, &archives)) return false;
+        for (const std::string& path : archives) {
+            m_host->SetBehaviour(path, {.delay = m_modulePace});
+        }
+    }
     m_journal.Add(JournalEntry{"platform", 0, 0, "READY", {}}
                       .Add("config", e.baseUrl)
                       .Add("auth", e.auth)
@@ -476,8 +483,13 @@ void CLocalPlatform::Stop() { m_impl->Stop(); }
 
 Testing::CHttpHost& CLocalPlatform::Host() { return *m_impl->Host(); }
 
-bool CLocalPlatform::WriteHome(const std::string& dir) const {
-    return Peer::WriteHome(dir, m_world, m_endpoints);
+void CLocalPlatform::ServeModules(const std::string& folder, std::chrono::milliseconds pace) {
+    m_impl->ServeModules(folder, pace);
+}
+
+bool CLocalPlatform::WriteHome(const std::string& dir,
+                               const std::vector<std::string>& outdated) const {
+    return Peer::WriteHome(dir, m_world, m_endpoints, outdated);
 }
 
 void CLocalPlatform::SetOverride(Server server, int id, Override script) {

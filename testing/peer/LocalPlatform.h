@@ -18,6 +18,7 @@
 // thread while it runs.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,8 +76,14 @@ class CLocalPlatform {
     const World& GetWorld() const { return m_world; }
     Testing::CHttpHost& Host();
     CJournal& Journal() { return m_journal; }
-    // Writes a program directory's config.ini and config/versions.dat for this platform.
-    bool WriteHome(const std::string& dir) const;
+    // Before Start: the host serves the update of each catalogue module that has a folder of
+    // its key below folder (folder/<key>/ holds the module's files; ConfigFiles.h), each archive
+    // after pace, so that a person sees the updater's progress.
+    void ServeModules(const std::string& folder,
+                      std::chrono::milliseconds pace = std::chrono::milliseconds(0));
+    // Writes a program directory's config.ini and config/versions.dat for this platform, with
+    // the modules of the outdated keys installed at an older version.
+    bool WriteHome(const std::string& dir, const std::vector<std::string>& outdated = {}) const;
 
     // Scripts the answer to one message id of one server (replacing an earlier script of it).
     void SetOverride(Server server, int id, Override script);

@@ -33,6 +33,12 @@ class CLocalPlatform::Impl {
     bool Start(const std::string& root);
     void Stop();
     Testing::CHttpHost* Host() { return m_host.get(); }
+    // Before Start: the folder of the modules whose updates the host serves, and how long the
+    // host waits before it answers each of their archives.
+    void ServeModules(const std::string& folder, std::chrono::milliseconds pace) {
+        m_modules = folder;
+        m_modulePace = pace;
+    }
     void SetOverride(Server server, int id, Override script);
     void ClearOverrides();
     void Post(std::function<void()> work);
@@ -201,6 +207,8 @@ class CLocalPlatform::Impl {
     std::thread m_thread;
     std::unique_ptr<Testing::CHttpHost> m_host;
     std::string m_ownRoot;  // a temporary root of the platform's own, removed by Stop
+    std::string m_modules;
+    std::chrono::milliseconds m_modulePace{0};
     std::vector<std::unique_ptr<Socket>> m_sockets;  // auth, lobby, sign-up, game
     std::array<std::map<int, Conn>, 5> m_conns;
     std::map<int, std::string> m_tokens;  // user number -> session token

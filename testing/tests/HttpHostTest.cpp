@@ -242,4 +242,41 @@ TEST_F(HttpHostTest, AnEndlessBodyGoesOnWhileTheClientReadsAndEndsWithTheHost) {
               CHttpHost::kEndlessBytes + 2 * static_cast<long long>(kContent.size()));
 }
 
+// A browser decodes a page by the header's charset before the page's own: the header names the
+// one the page declares, or none.
+TEST_F(HttpHostTest, ServesAPageWithTheCharsetItDeclares) {
+    const struct {
+        const char* page;
+        const char* contentType;
+    } cases[] = {
+        {"<html><head><meta charset=\"gbk\"><title>\xB3\xE4\xD6\xB5</title></head></html>",
+         "text/html; charset=gbk"},
+        {"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=GB2312\"></head></html>",
+         "text/html; charset=gb2312"},
+        {"<html><head><meta charset='utf-8'></head></html>", "text/html; charset=utf-8"},
+        {"<html><body>plain</body></html>", "text/html"},
+        {"<html><head><meta charset=\"\"></head></html>", "text/html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_TRUE(m_host->PutFile("/page.html", c.page));
+        for (const char* method : {"GET", "HEAD"}) {
+            const Reply reply =
+                Exchange(m_host->Port(), std::string(method) + " /page.html HTTP/1.1\r\n\r\n");
+            EXPECT_NE(reply.data.find("\r\nContent-Type: " + std::string(c.contentType) + "\r\n"),
+                      std::string::npos)
+                << method << ": " << reply.data.substr(0, reply.data.find("\r\n\r\n"));
+        }
+    }
+    // A charset named only past the first 1024 bytes is not the page's declaration.
+    ASSERT_TRUE(m_host->PutFile("/late.html", std::string(1100, ' ') + "<meta charset=\"gbk\">"));
+    EXPECT_NE(Exchange(m_host->Port(), Get("/late.html")).data.find("Content-Type: text/html\r\n"),
+              std::string::npos);
+    // Other files stay data.
+    EXPECT_NE(Exchange(m_host->Port(), Get("/dir/file.txt"))
+                  .data.find("Content-Type: application/octet-stream\r\n"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -1,18 +1,25 @@
 // LocalPlatform: the local platform as a process of its own, for the demo and end-to-end tests.
 //
 //   LocalPlatform [--world <file.json>] [--home <program dir>] [--journal <file>] [--root <dir>]
+//                 [--modules <dir>] [--module-pace <ms>] [--outdated <key>]...
 //
 // It starts the configuration host and the four servers on free loopback ports, writes the
-// host's files (under --root, else a temporary folder removed at the end) and with --home a
-// program directory's config.ini and config/versions.dat, then writes its journal lines to
-// --journal (else to standard output) until SIGTERM, SIGINT or SIGHUP. The READY line, which
-// names the addresses, is always written to standard output too.
+// host's files (under --root, else a temporary folder removed at the end), with --modules the
+// update of each catalogue module that has a folder <dir>/<key>/ of its files (each archive
+// answered after --module-pace milliseconds, 0 by default), and with --home a
+// program directory's config.ini and config/versions.dat (each --outdated module installed at
+// an older version, so that the lobby updates it; "Lobby": the lobby's upgrade prompt), then
+// writes its journal lines to --journal (else to standard output) until SIGTERM, SIGINT or
+// SIGHUP. The READY line, which names the addresses, is always written to standard output too.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "testing/peer/LocalPlatform.h"
 
@@ -21,24 +28,39 @@ namespace {
 int Usage(const std::string& why) {
     std::cerr << "LocalPlatform: " << why << "\n"
               << "usage: LocalPlatform [--world <file.json>] [--home <dir>] [--journal <file>]"
-                 " [--root <dir>]\n";
+                 " [--root <dir>] [--modules <dir>] [--module-pace <ms>] [--outdated <key>]...\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string worldFile, home, journal, root;
+    std::string worldFile, home, journal, root, modules, pace, key;
+    std::vector<std::string> outdated;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        std::string* value = arg == "--world"     ? &worldFile
-                             : arg == "--home"    ? &home
-                             : arg == "--journal" ? &journal
-                             : arg == "--root"    ? &root
-                                                  : nullptr;
+        std::string* value = arg == "--world"         ? &worldFile
+                             : arg == "--home"        ? &home
+                             : arg == "--journal"     ? &journal
+                             : arg == "--root"        ? &root
+                             : arg == "--modules"     ? &modules
+                             : arg == "--module-pace" ? &pace
+                             : arg == "--outdated"    ? &key
+                                                      : nullptr;
         if (!value) return Usage("unknown argument " + arg);
         if (i + 1 >= argc) return Usage(arg + " needs a value");
         *value = argv[++i];
+        if (value == &key) outdated.push_back(key);
+    }
+
+    int paceMs = 0;
+    if (!pace.empty()) {
+        char* end = nullptr;
+        const long value = std::strtol(pace.c_str(), &end, 10);
+        if (*end != '\0' || value < 0 || value > 60000) {
+            return Usage("--module-pace needs milliseconds from 0 to 60000");
+        }
+        paceMs = static_cast<int>(value);
     }
 
     Peer::World world = Peer::DefaultWorld();
@@ -72,11 +94,12 @@ int main(int argc, char** argv) {
         }
     }
     Peer::CLocalPlatform platform(std::move(world));
+    if (!modules.empty()) platform.ServeModules(modules, std::chrono::milliseconds(paceMs));
     if (!platform.Start(root)) {
         std::cerr << "LocalPlatform: the servers or the host's files could not be made\n";
         return 1;
     }
-    if (!home.empty() && !platform.WriteHome(home)) {
+    if (!home.empty() && !platform.WriteHome(home, outdated)) {
         std::cerr << "LocalPlatform: cannot write the program directory " << home << "\n";
         return 1;
     }

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/TempDir.h"
+#include "testing/peer/ConfigFiles.h"
 #include "testing/peer/Journal.h"
 #include "testing/peer/tests/PlatformFixture.h"
-#include "testing/TempDir.h"
 #include "updater/Core/IniFile.h"
+#include "util/Download.h"
 
 extern char** environ;
 
@@ -153,6 +155,30 @@ TEST(LocalPlatformProgram, ServesWritesTheHomeAndJournalsUntilStopped) {
     EXPECT_EQ(program.Stop(SIGTERM), 0);
 }
 
+// The demo's updates: the host serves the given module folder as the module's update, and the
+// program directory holds the outdated modules at an older version.
+TEST(LocalPlatformProgram, ServesGivenModulesAndInstallsOutdatedOnesOlder) {
+    testdir::TempDir dir;
+    std::filesystem::create_directories(dir / "modules/testgame/room");
+    ASSERT_TRUE(testdir::WriteFile(dir / "modules/testgame/room/config.ini", "[room]\r\n"));
+    Program program({"--home", dir / "home", "--modules", dir / "modules", "--module-pace", "1",
+                     "--outdated", "testgame", "--outdated", "Lobby"});
+    const auto ready = Peer::ParseJournalLine(program.FirstLine());
+    ASSERT_TRUE(ready);
+    CIniFile versions(dir / "home/config/versions.dat");
+    ASSERT_TRUE(versions.Load());
+    EXPECT_EQ(versions.GetValue("VERSIONS", "lobby"), Peer::kOutdatedVersion);
+    EXPECT_EQ(versions.GetValue("VERSIONS", "testgame"), Peer::kOutdatedVersion);
+    const std::string base = ready->Field("config");
+    for (const char* path :
+         {"Update/testgame/testgame.xml.zip", "Update/testgame/room/config.ini.zip"}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(DownloadToFile(base + path, dir / "fetched.zip"));
+        EXPECT_FALSE(testdir::ReadFile(dir / "fetched.zip").empty());
+    }
+    EXPECT_EQ(program.Stop(SIGTERM), 0);
+}
+
 TEST(LocalPlatformProgram, TakesAWorldFile) {
     testdir::TempDir dir;
     std::string json(Peer::DefaultWorldJson());
@@ -180,6 +206,8 @@ TEST(LocalPlatformProgram, RefusesBadArgumentsAndWorlds) {
         {{"--home"}, "--home needs a value"},
         {{"--world", dir / "missing.json"}, "cannot be read"},
         {{"--world", dir / "bad.json"}, "world.areaid: unknown key"},
+        {{"--module-pace", "soon"}, "--module-pace needs milliseconds from 0 to 60000"},
+        {{"--module-pace", "-1"}, "--module-pace needs milliseconds from 0 to 60000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

@@ -18,9 +18,9 @@ TEST(World, TheDefaultWorldHoldsWhatTheRoadNeeds) {
         EXPECT_EQ(a.digest, SaltedPasswordDigest(a.password));
     }
     EXPECT_EQ(w.accounts[0].safeDigest, SaltedPasswordDigest("888888"));
-    // Two classes, one of them still in development.
-    ASSERT_EQ(w.classes.size(), 2u);
-    EXPECT_EQ(w.classes[1].type, 1);
+    // Three classes: the games, the matches, and one still in development.
+    ASSERT_EQ(w.classes.size(), 3u);
+    EXPECT_EQ(w.classes[2].type, 1);
     // A table room of testgame with bots and a locked table, a room of type 1, a match item.
     const Peer::Room* table = w.FindRoom(1001);
     ASSERT_TRUE(table);
@@ -45,6 +45,37 @@ TEST(World, TheDefaultWorldHoldsWhatTheRoadNeeds) {
     EXPECT_EQ(w.FindAccount("tester"), &w.accounts[0]);
     EXPECT_EQ(w.FindUser(10002), &w.accounts[1]);
     EXPECT_EQ(w.FindUser(90001), nullptr);
+}
+
+// What the lobby makes of the default world's values: each can be used as a player meets it.
+TEST(World, TheDefaultWorldsValuesAreOnesTheLobbyCanUse) {
+    const Peer::World w = Peer::DefaultWorld();
+    for (const Peer::GameClass& c : w.classes) {
+        for (const Peer::Room& r : c.rooms) {
+            SCOPED_TRACE(r.name);
+            // The table prompt sends 6 to 16 characters without a double-byte one.
+            for (const Peer::LockedTable& lock : r.locked) {
+                EXPECT_GE(lock.password.size(), 6u) << lock.password;
+                EXPECT_LE(lock.password.size(), 16u) << lock.password;
+                for (unsigned char ch : lock.password) EXPECT_LT(ch, 0x80) << lock.password;
+            }
+            // The main window's matches button shows the rooms of class 2000.
+            EXPECT_EQ(r.roomType == 0, c.id == 2000) << c.name;
+        }
+    }
+    // A discount is a lower price.
+    for (const Peer::Goods& g : w.goods) {
+        SCOPED_TRACE(g.name);
+        EXPECT_LE(g.discount, g.price);
+        EXPECT_GT(g.discount, 0);
+    }
+    // A game's module installs into localpath + key + '\\', which must be where the loader opens
+    // it: games\<key>\<key>.so.
+    for (const Peer::Module& m : w.modules) {
+        if (m.type != "game") continue;
+        SCOPED_TRACE(m.key);
+        EXPECT_EQ(m.localPath + m.key + "\\", "games\\" + m.key + "\\");
+    }
 }
 
 TEST(World, RefusesAFaultyWorldAndNamesTheFault) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lobby/IniWriter.h"
+#include "account/IniWriter.h"
 #include "lobby/tests/ProgramDir.h"
 #include "util/CodePage.h"
 #include "util/SkinIni.h"

@@ -1,4 +1,4 @@
-#include "lobby/IniWriter.h"
+#include "account/IniWriter.h"
 
 #include <sys/stat.h>
 

@@ -1,0 +1,31 @@
+// IShopOwner: what the shop, its purchase dialog and the bag ask of the main window: the item
+// catalogue, whether the player has a safe password, the message box, the purchase request and
+// the main window's bag button.
+//
+// The main window implements it and hands it to the shop (which hands it to its purchase
+// dialog) and to the bag when it creates them, and outlives them. A window without an owner
+// (null) reads every item as unknown and tells and sends nothing. User-interface thread only.
+// Texts are UTF-8.
+#pragma once
+
+#include <string>
+
+#include "lobby/Catalogues.h"
+
+class IShopOwner {
+  public:
+    virtual ~IShopOwner() = default;
+
+    // The skinned message box: context code, face, buttons, text, the answer's parameter and
+    // the further text the answer carries.
+    virtual void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
+                            const std::string& extra = {}) = 0;
+    // The item catalogue's record; an empty one for an unknown item.
+    virtual PropInfo GetPropInfo(int itemId) const = 0;
+    virtual bool HasSafePassword() const = 0;
+    // MSGBUYGOODS with the safe password's digest.
+    virtual void RequestBuyGoods(int goodsId, int count, const std::string& safeDigest, int value1,
+                                 int value2) = 0;
+    // A click on one of the main window's own buttons (the shop's bag button clicks 1016).
+    virtual void OnBtnClick(int id) = 0;
+};
