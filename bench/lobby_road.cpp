@@ -1,12 +1,18 @@
-// The lobby's road against the local platform: from the start of the program to its login
-// window, from the login click to the player's data shown in the main window, and the memory
-// the process holds once it idles after the login. The lobby starts once per process, so each
-// figure is one measured run (manual time). The platform runs in this process on its own
-// thread; the default skin, the test game and the heads come from the build folder (the
-// program's own folder, or LOBBY_BINARY_DIR).
+// The lobby's road against the local platform: from the start of the process to its login
+// window, from the login click to the player's data shown in the main window (each in wall time
+// and in the main thread's CPU time, the counter main_cpu_ms), and the memory once it idles
+// after the login: the lobby process's resident set (idle_rss_mb) and the proportional set of
+// the whole process tree, the web engine's helpers included (tree_pss_mb). The lobby starts once
+// per process, so each figure is one measured run (manual time): run the program ten times for
+// a median. The platform runs in this process on its own thread, and the main thread's time it
+// takes to start is left out of the start-up; the default skin, the test game and the heads
+// come from the build folder (the program's own folder, or LOBBY_BINARY_DIR). Goals, on an idle
+// machine: start-up under 300 ms, login under 50 ms, 150 MB of RSS and of the tree's PSS.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "account/LoginDlg.h"
@@ -25,6 +33,7 @@
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
+// The sanitizer tree: the web engine's own faults are passed over, as in the tests.
 #include "lobby/tests/WebEngineEnv.h"
 #include "testing/peer/LocalPlatform.h"
 #include "testing/peer/World.h"
@@ -64,10 +73,77 @@ long long ResidentBytes() {
     return -1;
 }
 
+// The main thread's CPU time, in seconds.
+double MainCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Seconds since this process started (the kernel's start time, in clock ticks since boot).
+double SecondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command's closing parenthesis; the start time is field 22.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double since = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
+    return since - std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The children of every process of the set, and theirs, by their parent ids.
+std::set<int> ProcessTree(int root) {
+    std::set<int> tree{root};
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const int pid = std::stoi(name);
+            if (tree.count(pid) != 0) continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+            std::istringstream fields(line.substr(line.rfind(')') + 2));
+            std::string state;
+            int parent = 0;
+            fields >> state >> parent;
+            if (tree.count(parent) != 0) {
+                tree.insert(pid);
+                grew = true;
+            }
+        }
+    }
+    return tree;
+}
+
+// The proportional set of a process tree: every process's share of the pages it maps.
+long long TreePssBytes() {
+    long long total = 0;
+    for (int pid : ProcessTree(getpid())) {
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string line;
+        while (std::getline(rollup, line)) {
+            if (line.rfind("Pss:", 0) == 0) total += std::stoll(line.substr(4)) * 1024;
+        }
+    }
+    return total;
+}
+
 struct Road {
-    Clock::time_point started;
+    double platformCpuSeconds = 0;  // the main thread's time starting the platform
+    double platformSeconds = 0;
     double startupSeconds = -1;
+    double startupCpuSeconds = -1;
+    double windowsBuiltSeconds = -1;  // every window built, from the process's start
     bool loggedIn = false;
+    double loginCpuSeconds = -1;
     std::string failure;
 };
 Road g_road;
@@ -78,20 +154,25 @@ CLobbyDlg& Dlg() { return *g_lobbyDlg.load(); }
 // shows, or a negative value.
 double LogIn() {
     CLobbyDlg& dlg = Dlg();
+    // A person types the account and the password meanwhile: the lobby has built the windows
+    // the login window did not need by then.
     if (!PumpUntil([&] {
             auto auth = dlg.Net()->Registry()->GetAuthClient();
-            return auth && auth->IsConnected();
+            return auth && auth->IsConnected() && dlg.IsStartupComplete();
         })) {
         return -1;
     }
+    if (g_road.windowsBuiltSeconds < 0) g_road.windowsBuiltSeconds = SecondsSinceProcessStart();
     CLoginDlg& login = *dlg.LoginDlg();
     login.AccountEdit()->setText("tester");
     login.PasswordEdit()->setText("123456");
     const QPoint button = login.Buttons()->GetButtonRect(CLoginDlg::kLoginBtn).ToQRect().center();
     const Clock::time_point clicked = Clock::now();
+    const double cpu = MainCpuSeconds();
     Click(&login, button);
     if (!PumpUntil([&] { return dlg.Text(CLobbyDlg::kGoldText).text == "52000"; })) return -1;
     g_road.loggedIn = true;
+    g_road.loginCpuSeconds = MainCpuSeconds() - cpu;
     return std::chrono::duration<double>(Clock::now() - clicked).count();
 }
 
@@ -103,6 +184,7 @@ void BM_StartUpToLoginWindow(benchmark::State& state) {
         }
         state.SetIterationTime(g_road.startupSeconds);
     }
+    state.counters["main_cpu_ms"] = g_road.startupCpuSeconds * 1000;
 }
 BENCHMARK(BM_StartUpToLoginWindow)
     ->Name("lobby_road_startup_to_login_window")
@@ -123,6 +205,9 @@ void BM_LoginClickToDataShown(benchmark::State& state) {
         }
         state.SetIterationTime(seconds);
     }
+    state.counters["main_cpu_ms"] = g_road.loginCpuSeconds * 1000;
+    state.counters["windows_built_ms"] =
+        (g_road.windowsBuiltSeconds - g_road.platformSeconds) * 1000;
 }
 BENCHMARK(BM_LoginClickToDataShown)
     ->Name("lobby_road_login_click_to_data_shown")
@@ -141,6 +226,7 @@ void BM_IdleMemoryAfterLogin(benchmark::State& state) {
         state.SetIterationTime(1.0);
     }
     state.counters["idle_rss_mb"] = static_cast<double>(ResidentBytes()) / (1024.0 * 1024.0);
+    state.counters["tree_pss_mb"] = static_cast<double>(TreePssBytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_IdleMemoryAfterLogin)
     ->Name("lobby_road_idle_memory_after_login")
@@ -158,7 +244,11 @@ bool CopyFolder(const fs::path& from, const fs::path& to) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    LobbyTest::PrepareWebEngine();
+    // As the program prepares itself, with the web engine's sandbox off for root.
+    if (getuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    CLobbyApp::PrepareGraphics();
     benchmark::Initialize(&argc, argv);
 
     const char* given = std::getenv("LOBBY_BINARY_DIR");
@@ -180,15 +270,20 @@ int main(int argc, char** argv) {
 
     int status = 1;
     {
+        const double platformCpu = MainCpuSeconds();
+        const Clock::time_point platformStart = Clock::now();
         Peer::CLocalPlatform platform(Peer::DefaultWorld());
-        if (!platform.Start("") || !platform.WriteHome(home.string() + "/")) {
+        const bool started = platform.Start("") && platform.WriteHome(home.string() + "/");
+        g_road.platformCpuSeconds = MainCpuSeconds() - platformCpu;
+        g_road.platformSeconds =
+            std::chrono::duration<double>(Clock::now() - platformStart).count();
+        if (!started) {
             std::fprintf(stderr, "lobby_road: the local platform did not start\n");
         } else {
             CLobbyApp::SetSystemBox([](const std::string& text, bool) {
                 std::fprintf(stderr, "lobby_road: system box: %s\n", text.c_str());
             });
             // From the application object on: what the program's main does.
-            g_road.started = Clock::now();
             QApplication app(argc, argv);
             // The benchmarks run inside the lobby's event loop once its login window shows.
             QTimer look;
@@ -199,8 +294,9 @@ int main(int argc, char** argv) {
                     return;
                 }
                 look.stop();
-                g_road.startupSeconds =
-                    std::chrono::duration<double>(Clock::now() - g_road.started).count();
+                // From the process's start, less the platform's own start in this process.
+                g_road.startupSeconds = SecondsSinceProcessStart() - g_road.platformSeconds;
+                g_road.startupCpuSeconds = MainCpuSeconds() - g_road.platformCpuSeconds;
                 benchmark::RunSpecifiedBenchmarks();
                 status = 0;
                 dlg->done(0);

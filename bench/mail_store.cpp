@@ -1,6 +1,8 @@
 // The mail page with 1,000 stored mails: the account's store loaded (index, 1,000 header files,
 // the sorted list) and the page painted once, against the floor of reading and decoding the same
-// header files without a list. Goal: load and paint under 100 ms.
+// header files without a list. Goal: load and paint under 100 ms. And the five mails of one
+// received mail list stored: in one batch with one flush to disk, against one mail at a time,
+// each file flushed on its own (three flushes a mail), on the disk the program directory is on.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "service/MailInfo.h"
 #include "service/MailStore.h"
@@ -83,6 +86,42 @@ void BM_LoadAndPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAndPaint)->Name("mail_load_and_paint_1000")->Unit(benchmark::kMillisecond);
+
+std::vector<ReceivedMail> FiveMails(int round) {
+    std::vector<ReceivedMail> mails;
+    for (int i = 0; i < 5; ++i) {
+        ReceivedMail mail;
+        mail.header.id = 100000 + round * 5 + i;
+        mail.header.title = "系统邮件";
+        mail.header.sender = "系统";
+        mail.body = "<p>正文</p>";
+        mails.push_back(mail);
+    }
+    return mails;
+}
+
+void BM_StoreBatch(benchmark::State& state) {
+    CMailStore store;
+    store.LoadMailStore(g_program, "batch");
+    int round = 0;
+    for (auto _ : state) store.StoreMails(FiveMails(round++));
+}
+BENCHMARK(BM_StoreBatch)->Name("mail_store_five_in_one_batch")->Unit(benchmark::kMillisecond);
+
+void BM_StoreOneByOne(benchmark::State& state) {
+    CMailStore store;
+    store.LoadMailStore(g_program, "single");
+    int round = 0;
+    for (auto _ : state) {
+        for (const ReceivedMail& mail : FiveMails(round++)) {
+            store.AddMail(mail.header);
+            store.WriteMailBody(mail.header.id, mail.body);
+            store.WriteMailHeader(mail.header);
+            store.SaveMailIndex();
+        }
+    }
+}
+BENCHMARK(BM_StoreOneByOne)->Name("mail_store_five_one_at_a_time")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 // Frames per second from one link to another on loopback (an opened and an accepted link of one
 // link pool) against a plain Asio program moving the same frames (writer and reader on one
-// io_context thread, same socket options). Up to kWindow frames are in flight. Arguments: the
-// body size and the sockets' buffer size (the pool's 4096 bytes, and 64 KiB on both sides).
+// io_context thread, same socket options). Up to kWindowBytes of frames are in flight (at least
+// kMinWindow frames), so that the sender is held by the transport, not by a window of a few
+// frames: the rows give bytes per second too. Arguments: the body size and the sockets' buffer
+// size (the pool's 4096 bytes, and 64 KiB on both sides).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -24,7 +27,13 @@
 
 namespace {
 
-constexpr int kWindow = 64;
+constexpr int kWindowBytes = 256 * 1024;
+constexpr int kMinWindow = 64;
+
+// The frames in flight for a body size.
+int64_t WindowFor(int bodySize) {
+    return std::max<int64_t>(kMinWindow, kWindowBytes / (LINK_HEADER_SIZE + bodySize));
+}
 
 std::string MakeFrame(int bodySize) {
     LinkFrameHeader header;
@@ -70,14 +79,17 @@ void BM_LinkFrames(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const std::string body(static_cast<std::size_t>(bodySize), 'b');
+    const int64_t window = WindowFor(bodySize);
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitForWindow(acceptor.counter.frames, sent, kWindow);
+        WaitForWindow(acceptor.counter.frames, sent, window);
         link->Send(11001, body.data(), bodySize, 0, 0, 0, 0);
         ++sent;
     }
     acceptor.counter.frames.WaitAtLeast(sent);
     state.SetItemsProcessed(sent);
+    state.SetBytesProcessed(sent * (LINK_HEADER_SIZE + bodySize));
+    state.counters["window_frames"] = static_cast<double>(window);
     pool.Stop();
 }
 void NetArgs(benchmark::internal::Benchmark* b) {
@@ -138,14 +150,17 @@ void BM_PlainAsioFrames(benchmark::State& state) {
     SetBenchOptions(writer.socket, buffer);
     writer.socket.connect(acceptor.local_endpoint());
     std::thread thread([&] { io.run(); });
+    const int64_t window = WindowFor(static_cast<int>(state.range(0)));
     int64_t sent = 0;
     for (auto _ : state) {
-        WaitForWindow(reader.frames, sent, kWindow);
+        WaitForWindow(reader.frames, sent, window);
         writer.QueueFromAnyThread(frame);
         ++sent;
     }
     reader.frames.WaitAtLeast(sent);
     state.SetItemsProcessed(sent);
+    state.SetBytesProcessed(sent * static_cast<int64_t>(frame.size()));
+    state.counters["window_frames"] = static_cast<double>(window);
     asio::post(io, [&] {
         asio::error_code ec;
         writer.socket.close(ec);

@@ -1,6 +1,9 @@
 // The player list scrolled and hovered with 1,000 and 10,000 rows: painting the rows in view
 // from the sorted order, against keeping one bitmap of the whole content and copying from it
 // (that bitmap is 697 x 20 x 4 bytes a row: 56 MB for 1,000 rows, so only 1,000 are tried).
+// One player joining, changing his gold and leaving a room of 100, 1,000 and 10,000: the row
+// placed in the list's order and the list laid out, against the exchange sort of every row that
+// the list was first defined with. Goal: under 1 ms at 10,000.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "skin/PlayerListWnd.h"
+#include "skin/tests/PlayerSortReference.h"
 #include "util/Font.h"
 
 namespace {
@@ -120,6 +124,61 @@ void BM_HoverWholeBitmap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HoverWholeBitmap)->Name("playerlist_hover_whole_bitmap")->Arg(1000);
+
+// A room's row: VIP level, status, name, gold and the rest, as the side panel fills them.
+std::vector<std::string> RoomRow(int i, int gold) {
+    std::vector<std::string> texts(13, "0");
+    texts[0] = std::to_string(i % 3);
+    texts[2] = "玩家" + std::to_string(i);
+    texts[3] = std::to_string(gold);
+    return texts;
+}
+
+// A join, a gold change and a leave, each followed by the layout the next paint makes.
+void BM_OneChangePlaced(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    auto list = MakeList(rows, kHeight);
+    const int64_t joining = rows + 1;
+    int gold = 0;
+    for (auto _ : state) {
+        list->SetItem(joining, 0, true, RoomRow(rows + 1, ++gold));
+        benchmark::DoNotOptimize(list->HitTest(100, 10));
+        list->SetItem(rows / 2, 0, true, RoomRow(rows / 2, ++gold));
+        benchmark::DoNotOptimize(list->HitTest(100, 10));
+        list->RemoveItem(joining);
+        benchmark::DoNotOptimize(list->HitTest(100, 10));
+    }
+    state.counters["changes"] =
+        benchmark::Counter(3.0 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OneChangePlaced)
+    ->Name("playerlist_one_change_placed")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The alternative: every change sorts every row again with the exchange sort.
+void BM_OneChangeExchangeSort(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    PlayerRows all;
+    for (int i = 1; i <= rows; ++i) all[i] = PlayerListItem{i % 50, RoomRow(i, i), {}};
+    int gold = 0;
+    for (auto _ : state) {
+        all[rows / 2].texts = RoomRow(rows / 2, ++gold);
+        benchmark::DoNotOptimize(SkinTest::ExchangeSortPlayerRows(all, false, rows));
+    }
+    state.counters["changes"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OneChangeExchangeSort)
+    ->Name("playerlist_one_change_exchange_sort")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,11 +1,14 @@
 // Loading a skin image with the hand premultiplication against Qt's own conversion to the
-// premultiplied format; both decode the same 256 x 256 PNG with alpha.
+// premultiplied format; both decode the same 256 x 256 PNG with alpha. And a skin image loaded
+// again, from the cache of decoded pictures (the file read and compared), against its decode.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "util/Image.h"
@@ -27,14 +30,30 @@ const std::string& SamplePng() {
     return path;
 }
 
+std::string SampleBytes() {
+    std::ifstream in(SamplePng(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void BM_LoadSkinImage(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string bytes = SampleBytes();
+        QImage image = DecodeSkinImage(bytes);
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoadSkinImage)->Name("image_load_skin_premultiply");
+
+void BM_LoadSkinImageCached(benchmark::State& state) {
+    auto kept = LoadSkinImage(SamplePng());  // a window holds it
     for (auto _ : state) {
         auto image = LoadSkinImage(SamplePng());
         benchmark::DoNotOptimize(image);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LoadSkinImage)->Name("image_load_skin_premultiply");
+BENCHMARK(BM_LoadSkinImageCached)->Name("image_load_skin_cached");
 
 void BM_QtPremultiplied(benchmark::State& state) {
     const QString path = QString::fromStdString(SamplePng());

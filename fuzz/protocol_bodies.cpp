@@ -1,10 +1,13 @@
 // Arbitrary bytes read as every message body: the first byte picks the body kind, the rest is
 // the body. A read may only throw the codec's two exceptions and never reads past the body; a
-// record that was read is written back and read again to the same record.
+// record that was read is written back and read again to the same record; and the body read into
+// a record that held other bytes gives the same record as a fresh one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "lobby/protocol/AuthBodies.h"
@@ -27,6 +30,13 @@ void Check(const uint8_t* data, size_t size) {
         return;
     }
     if (s.cur < s.start || s.cur > s.end) std::abort();
+    if constexpr (std::is_trivially_copyable_v<R>) {
+        auto used = std::make_unique<R>();
+        std::memset(static_cast<void*>(used.get()), 0x5A, sizeof(R));
+        MsgStream over = MsgStream::ForReading(data, size);
+        Read(over, *used);
+        if (!(*used == *first)) std::abort();
+    }
 
     std::vector<uint8_t> buffer(1 << 16);
     MsgStream w = MsgStream::ForWriting(buffer.data(), buffer.size());

@@ -4,7 +4,8 @@
 // module catalogue and the shop and task catalogues from it, in that order. The first failure
 // stops it; a failed download never replaces the file it was for.
 //
-// Runs on the user-interface thread during start-up: downloads and pings block it.
+// Runs on a thread of its own during start-up (any thread: it touches no window); downloads and
+// pings block that thread.
 #pragma once
 
 #include <string>

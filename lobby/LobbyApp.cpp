@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QQuickWindow>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "base/LogThread.h"
@@ -23,7 +25,33 @@ CLobbyApp::ExitFunction& ExitSeam() {
     return exit;
 }
 
+bool HasRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void CLobbyApp::PrepareGraphics() {
+    // The login window and the panels hold web views. With a GPU their engine draws through
+    // OpenGL and wants shared contexts set first; without one, Qt's software scene graph and
+    // the engine's own software compositing draw them, and no window loads an OpenGL library
+    // (which would be the software renderer).
+    if (HasRenderNode()) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return;
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
+}
 
 CGuardRun::CGuardRun(const std::string& dumpFolder, const std::string& subFolder) {
     SetDumpDir(dumpFolder);
@@ -35,6 +63,7 @@ CGuardRun::~CGuardRun() = default;
 int CGuardRun::Run(QApplication* /*application*/) {
     CLobbyDlg dlg;
     dlg.SetGuard(this);
+    dlg.SetLoginFirst(true);
     dlg.DoModal();
     return 0;
 }
@@ -91,8 +120,7 @@ void CLobbyApp::SetExitFunction(ExitFunction exit) { ExitSeam() = std::move(exit
 int LobbyMain(int argc, char** argv) {
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr) {
-        // The login window and the panels hold web views, whose engine wants this set first.
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        CLobbyApp::PrepareGraphics();
         application = std::make_unique<QApplication>(argc, argv);
     }
     CLobbyApp& app = CLobbyApp::Instance();

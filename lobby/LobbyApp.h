@@ -45,6 +45,9 @@ class CLobbyApp {
     // Ends the process at once, without tearing anything down (quit and restart).
     static void ExitProcess(int code);
     static void SetExitFunction(ExitFunction exit);
+    // Before the application object: how the windows and web views draw, through OpenGL with a
+    // GPU (a render node of the kernel's direct rendering), in software without one.
+    static void PrepareGraphics();
 
   private:
     CLobbyApp() = default;

@@ -126,10 +126,8 @@ bool CLobbyDlg::OnInitDialog() {
     // 6. Invisible in size until the lobby login succeeds.
     InitWindow();
     setGeometry(0, 0, 0, 0);
-    // 7.
+    // 7., 8. (InitSound, the last creator)
     CreateSubWindows();
-    // 8.
-    InitSound();
     // 9. The network and the connector's first task; the download thread comes with its
     //    concern.
     InitNet();
@@ -176,6 +174,9 @@ void CLobbyDlg::InitSound() {
 }
 
 LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
+    // The windows a message may reach exist first; a link's state reaches the login window and
+    // the boxes alone, which the login window's start-up made.
+    if (id != WM_LOBBY_LINKSTATE && id != WM_LOBBY_CONNECTDONE) CompleteStartup();
     // Each concern adds the messages it handles.
     switch (id) {
         case WM_LOBBY_NETMSG:
@@ -258,6 +259,7 @@ void CLobbyDlg::closeEvent(QCloseEvent* event) {
 void CLobbyDlg::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
+    m_pendingCreators.clear();
     QCoreApplication::instance()->removeEventFilter(this);
     // 2.
     m_timers.KillAll();

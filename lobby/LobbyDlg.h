@@ -9,7 +9,8 @@
 //   LobbyDlgPaint.cpp     DrawSkin, the mouse, cursors and tips
 //   LobbyDlgTimers.cpp    timers 1001-1008 and the member count-down
 //   LobbyDlgServices.cpp  message boxes, pages, value texts, per-user settings, filtered words
-//   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order
+//   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order, and those
+//                         left for idle time after the login window shows
 //   LobbyDlgUpdate.cpp    the update proxy, its listener and the update window
 //   LobbyDlgConfig.cpp    configuration download and line choice, the catalogues and their
 //                         stores, the check of the lobby's own version and its update
@@ -34,6 +35,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -639,6 +641,16 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
         m_configOptions = std::move(options);
     }
 
+    // ---- the start-up's windows (LobbyDlgWindows.cpp) ----
+    // The program's start-up (true) shows the login window before the windows it does not need
+    // are built: they follow in their order in idle time, one an event-loop turn, or all at once
+    // as soon as a message, a timer, a click or the updater needs them. Off (the default),
+    // OnInitDialog builds them all in turn. Before OnInitDialog.
+    void SetLoginFirst(bool on) { m_loginFirst = on; }
+    // Builds now what the start-up left for later.
+    void CompleteStartup();
+    bool IsStartupComplete() const { return m_pendingCreators.empty(); }
+
   protected:
     void OnTimer(int id);
     void DrawSkin(QPainter& painter);
@@ -665,7 +677,12 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool CheckLobbyUpdate(const std::string& version);
     void InitSound();
     // the creators (LobbyDlgWindows.cpp)
+    using Creator = void (CLobbyDlg::*)();
     void CreateSubWindows();
+    void ScheduleNextCreator();
+    std::deque<Creator> m_pendingCreators;
+    bool m_loginFirst = false;
+    bool m_creating = false;  // a creator runs
     void CreateWaitDlg();
     void CreateLoginDlg();
     void CreateTextTipDlg();

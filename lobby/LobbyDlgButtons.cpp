@@ -113,6 +113,7 @@ void CLobbyDlg::Refresh() {
 }
 
 void CLobbyDlg::OnBtnClick(int id) {
+    CompleteStartup();
     switch (id) {
         case 1001:
             ShowMsgBox(1, 0, 0x10 | 0x20 | 0x80, "再玩会，会有更多惊喜哦^_^");

@@ -5,6 +5,7 @@
 #include "lobby/LobbyDlg.h"
 #include "lobby/SkinPath.h"
 #include "platform/HostName.h"
+#include "platform/OffThread.h"
 #include "service/BagDlg.h"
 #include "service/ShopDlg.h"
 #include "service/TaskDlg.h"
@@ -17,7 +18,12 @@
 bool CLobbyDlg::DownloadConfig() {
     const std::string exeDir = GetExeDir();
     CConfigDownload download(exeDir, m_configOptions);
-    const bool ok = download.Run();
+    // Off this thread when there is a host to wait for: the wait window paints while hosts are
+    // pinged and files fetched, and the start-up's next step waits for the end all the same.
+    const bool hasHost = !IniReadString("config", "downlink", exeDir + "config.ini").empty();
+    const bool ok = hasHost
+                        ? Platform::RunOffThreadFor<bool>([&download] { return download.Run(); })
+                        : download.Run();
     m_chatInterval = download.ChatInterval();
     m_refreshCooldownMs = download.RefreshCooldownMs();
     m_openBigWheel = download.OpenBigWheel();

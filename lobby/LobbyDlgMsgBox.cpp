@@ -225,6 +225,7 @@ void CLobbyDlg::OnUpdatePackage(const std::string& name) {
 }
 
 void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& results) {
+    CompleteStartup();  // the updater's answers reach the room pages and the skin chooser
     // 1.
     if (m_proxy && m_proxy->GetPendingModuleCount() == 0) m_proxy->CancelAll();
     // 2.

@@ -152,7 +152,8 @@ void CLobbyDlg::OnMSGPLAYERMAILINFO(const PlayerMailList& list) {
     IMailBox* box = MailBox();
     if (box == nullptr) return;
     const int count = std::min<int>(list.count, PlayerMailList::kMaxMails);
-    for (int i = 0; i < count; ++i) StoreReceivedMail(*box, list.mails[i]);
+    // One batch, one flush to disk: the list's mails are shown only after it, all stored.
+    StoreReceivedMails(*box, list.mails, count);
 }
 
 void CLobbyDlg::OnMSGPLAYERTASKINFO(const PlayerTaskList& list) {

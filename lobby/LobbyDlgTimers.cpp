@@ -8,6 +8,8 @@
 #include "skin/PopupOwner.h"
 
 void CLobbyDlg::OnTimer(int id) {
+    // The advert is the login window's; every other timer reaches the other windows.
+    if (id != IDT_LOBBY_SHOWADVERT) CompleteStartup();
     switch (id) {
         case IDT_LOBBY_PLAYERDATA:
             RequestPlayerData(0x400, 0);

@@ -1,5 +1,8 @@
 // The creators of the main window's sub-windows, in their calling order, and their tear-down.
-// Every creator builds its window once from its folder of the current skin.
+// Every creator builds its window once from its folder of the current skin; the program's
+// start-up runs those the login window does not need after it shows, in idle time.
+#include <QTimer>
+
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "account/PlayerDataWnd.h"
@@ -30,36 +33,80 @@ TipColours ReadTipColours(const std::string& skinFolder) {
 }  // namespace
 
 void CLobbyDlg::CreateSubWindows() {
-    InitGameList();       // 2
-    InitPropList();       // 3
-    CreateButtons();      // 4
-    CreateLinks();        // 5
-    CreateUpdateDlg();    // 6
-    CreateLoginDlg();     // 7
-    CreateRegisterDlg();  // 8
-    CreateTextTipDlg();   // 9
-    CreateMsgboxes();     // 10
-    CreatePsdDlg();       // 11
-    CreateInputDlg();     // 12
-    CreateMenuDlg();      // 13
-    CreateFaceDlg();      // 14
-    CreateGetLowDlg();    // 15
-    CreateRechargeDlg();  // 16
-    CreateGiftBagDlg();   // 18
-    // Row 17 (speaker) comes after the room page, with the side panel that opens it.
-    InitShopList();         // 19
-    CreateSwitchDlg();      // 20
-    InitTaskList();         // 21
-    CreateBigWheelDlg();    // 22
-    CreateNoticeBar();      // 23
-    CreatePlayerDataWnd();  // 24
-    CreateRoomWnd();        // 25
-    CreateSpeakerDlg();     // 17, with the side panel that opens it
-    CreateRoomRightWnd();   // 26
-    CreateBankWnd();        // 27
-    CreateSetWnd();         // 28
-    CreateRechargeWnd();    // 29
-    CreateMailWnd();        // 30
+    // The creators in their calling order; what the login window needs (the version check's
+    // game list, the update window that may show instead of it, the login window itself, its
+    // tips and boxes) comes first when the login window shows first.
+    struct Step {
+        Creator create;
+        bool forLogin;
+    };
+    static constexpr Step kSteps[] = {
+        {&CLobbyDlg::InitGameList, true},        // 2
+        {&CLobbyDlg::InitPropList, false},       // 3
+        {&CLobbyDlg::CreateButtons, false},      // 4
+        {&CLobbyDlg::CreateLinks, false},        // 5
+        {&CLobbyDlg::CreateUpdateDlg, true},     // 6
+        {&CLobbyDlg::CreateLoginDlg, true},      // 7
+        {&CLobbyDlg::CreateRegisterDlg, false},  // 8
+        {&CLobbyDlg::CreateTextTipDlg, true},    // 9
+        {&CLobbyDlg::CreateMsgboxes, true},      // 10
+        {&CLobbyDlg::CreatePsdDlg, false},       // 11
+        {&CLobbyDlg::CreateInputDlg, false},     // 12
+        {&CLobbyDlg::CreateMenuDlg, false},      // 13
+        {&CLobbyDlg::CreateFaceDlg, false},      // 14
+        {&CLobbyDlg::CreateGetLowDlg, false},    // 15
+        {&CLobbyDlg::CreateRechargeDlg, false},  // 16
+        {&CLobbyDlg::CreateGiftBagDlg, false},   // 18
+        // Row 17 (speaker) comes after the room page, with the side panel that opens it.
+        {&CLobbyDlg::InitShopList, false},         // 19
+        {&CLobbyDlg::CreateSwitchDlg, false},      // 20
+        {&CLobbyDlg::InitTaskList, false},         // 21
+        {&CLobbyDlg::CreateBigWheelDlg, false},    // 22
+        {&CLobbyDlg::CreateNoticeBar, false},      // 23
+        {&CLobbyDlg::CreatePlayerDataWnd, false},  // 24
+        {&CLobbyDlg::CreateRoomWnd, false},        // 25
+        {&CLobbyDlg::CreateSpeakerDlg, false},     // 17, with the side panel that opens it
+        {&CLobbyDlg::CreateRoomRightWnd, false},   // 26
+        {&CLobbyDlg::CreateBankWnd, false},        // 27
+        {&CLobbyDlg::CreateSetWnd, false},         // 28
+        {&CLobbyDlg::CreateRechargeWnd, false},    // 29
+        {&CLobbyDlg::CreateMailWnd, false},        // 30
+        {&CLobbyDlg::InitSound, false},            // start-up's next step, the sound player
+    };
+    for (const Step& step : kSteps) {
+        if (m_loginFirst && !step.forLogin) {
+            m_pendingCreators.push_back(step.create);
+        } else {
+            (this->*step.create)();
+        }
+    }
+    if (!m_pendingCreators.empty()) ScheduleNextCreator();
+}
+
+void CLobbyDlg::ScheduleNextCreator() {
+    // One creator an event-loop turn: the login window paints and takes input in between.
+    QTimer::singleShot(0, this, [this] {
+        if (m_pendingCreators.empty() || m_creating) return;
+        const Creator create = m_pendingCreators.front();
+        m_pendingCreators.pop_front();
+        m_creating = true;
+        (this->*create)();
+        m_creating = false;
+        if (!m_pendingCreators.empty()) ScheduleNextCreator();
+    });
+}
+
+void CLobbyDlg::CompleteStartup() {
+    // A creator that reaches this window meanwhile finds the windows made so far, as it would
+    // have during the start-up itself.
+    if (m_creating) return;
+    m_creating = true;
+    while (!m_pendingCreators.empty()) {
+        const Creator create = m_pendingCreators.front();
+        m_pendingCreators.pop_front();
+        (this->*create)();
+    }
+    m_creating = false;
 }
 
 void CLobbyDlg::CreateWaitDlg() {

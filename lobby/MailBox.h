@@ -3,7 +3,9 @@
 // implements it. User-interface thread only.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "lobby/protocol/CommonBodies.h"
 #include "service/MailInfo.h"
@@ -17,17 +19,25 @@ class IMailBox {
     virtual void WriteMailBody(int id, const std::string& body) = 0;
     virtual void WriteMailHeader(const MailInfo& header) = 0;
     virtual void SaveMailIndex() = 0;
+    // Mails that arrived together: listed, and their files and the index written with one
+    // flush to disk for all.
+    virtual void StoreMails(const std::vector<ReceivedMail>& mails) = 0;
     // The server confirmed the claim of the mail's attachments.
     virtual void ClearAttachments(int id) = 0;
     // The page is chosen among the centre pages.
     virtual void ShowMailBox() = 0;
 };
 
-// One received mail into the box: listed, its body and header written, the index saved.
+// Received mails into the box: each listed, its body and header written, the index saved, in
+// one batch.
+inline void StoreReceivedMails(IMailBox& box, const PlayerMailEntry* entries, int count) {
+    std::vector<ReceivedMail> mails;
+    mails.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        mails.push_back({MailInfoFromEntry(entries[i]), entries[i].content.Str()});
+    }
+    box.StoreMails(mails);
+}
 inline void StoreReceivedMail(IMailBox& box, const PlayerMailEntry& entry) {
-    const MailInfo header = MailInfoFromEntry(entry);
-    box.AddMail(header);
-    box.WriteMailBody(entry.mailId, entry.content.Str());
-    box.WriteMailHeader(header);
-    box.SaveMailIndex();
+    StoreReceivedMails(box, &entry, 1);
 }

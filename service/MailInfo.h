@@ -37,6 +37,12 @@ struct MailInfo {
 
 using MailBytes = std::array<uint8_t, MailInfo::kFileSize>;
 
+// A mail as the lobby server sends it: the header built from its entry and its body (UTF-8).
+struct ReceivedMail {
+    MailInfo header;
+    std::string body;
+};
+
 // The header file's bytes; padding is zero, texts are cut to their fields.
 MailBytes EncodeMailInfo(const MailInfo& mail);
 // The first 108 bytes as a header; false (out untouched) when there are fewer. A text without

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "base/LogThread.h"
 #include "lobby/SafeFileName.h"
 #include "util/CodePage.h"
+#include "util/FileBytes.h"
 #include "util/Path.h"
 #include "util/ReplacingFile.h"
 #include "util/SkinIni.h"
@@ -29,13 +28,6 @@ std::optional<int> ParseId(const std::string& field) {
     const auto [at, error] = std::from_chars(field.data(), end, id);
     if (field.empty() || error != std::errc() || at != end) return std::nullopt;
     return id;
-}
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 // The list's order: greatest id first.
@@ -80,7 +72,7 @@ void CMailStore::LoadMailStore(const std::string& programDir, const std::string&
         const std::optional<int> id = ParseId(field);
         if (!id) continue;
         std::string bytes;
-        if (!ReadFile(HeaderPath(*id), bytes)) continue;
+        if (!ReadFileBytes(HeaderPath(*id), bytes)) continue;
         MailInfo header;
         if (!DecodeMailInfo(bytes, header)) {
             LogFormat(LOG_WARN, "CMailWnd::LoadMailStore %d.mail is %zu bytes: skipped", *id,
@@ -110,21 +102,29 @@ size_t CMailStore::AddMail(MailInfo header) {
     return static_cast<size_t>(at - m_mails.begin());
 }
 
+namespace {
+
+std::string_view HeaderBytes(const MailBytes& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string BodyBytes(const std::string& body) {
+    return CutGbkBytes(Utf8ToAnsi(body), CMailStore::kMaxBodyBytes);
+}
+
+}  // namespace
+
 bool CMailStore::WriteMailHeader(const MailInfo& header) const {
     if (m_folder.empty()) return false;
-    const MailBytes bytes = EncodeMailInfo(header);
-    return ReplaceFileContents(
-        HeaderPath(header.id),
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return ReplaceFileContents(HeaderPath(header.id), HeaderBytes(EncodeMailInfo(header)));
 }
 
 bool CMailStore::WriteMailBody(int id, const std::string& body) const {
     if (m_folder.empty()) return false;
-    return ReplaceFileContents(BodyPath(id), CutGbkBytes(Utf8ToAnsi(body), kMaxBodyBytes));
+    return ReplaceFileContents(BodyPath(id), BodyBytes(body));
 }
 
-bool CMailStore::SaveMailIndex() const {
-    if (m_folder.empty()) return false;
+std::string CMailStore::IndexText() const {
     std::string ids;
     for (const MailEntry& entry : m_mails) {
         if (!ids.empty()) ids += ',';
@@ -132,8 +132,26 @@ bool CMailStore::SaveMailIndex() const {
     }
     // The index is the store's own file, written whole: whatever a damaged one held, the next
     // load reads exactly this list.
-    return ReplaceFileContents(IndexPath(),
-                               std::string("[") + kSection + "]\r\n" + kKey + "=" + ids + "\r\n");
+    return std::string("[") + kSection + "]\r\n" + kKey + "=" + ids + "\r\n";
+}
+
+bool CMailStore::SaveMailIndex() const {
+    if (m_folder.empty()) return false;
+    return ReplaceFileContents(IndexPath(), IndexText());
+}
+
+bool CMailStore::StoreMails(const std::vector<ReceivedMail>& mails) {
+    for (const ReceivedMail& mail : mails) AddMail(mail.header);
+    if (m_folder.empty()) return false;
+    CReplacingFiles batch;
+    batch.SetStepHook(m_batchHook);
+    // A mail that arrives twice in one batch ends as its last copy, as one at a time would.
+    for (const ReceivedMail& mail : mails) {
+        batch.Add(BodyPath(mail.header.id), BodyBytes(mail.body));
+        batch.Add(HeaderPath(mail.header.id), HeaderBytes(EncodeMailInfo(mail.header)));
+    }
+    batch.Add(IndexPath(), IndexText());
+    return batch.Commit();
 }
 
 bool CMailStore::RemoveMail(int id) {

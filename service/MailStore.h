@@ -12,6 +12,7 @@
 
 #include "service/MailInfo.h"
 #include "util/Rect.h"
+#include "util/ReplacingFile.h"
 
 // One row of the mail list: the header (param1 and param2 0) and its display state.
 struct MailEntry {
@@ -40,6 +41,13 @@ class CMailStore {
     bool WriteMailBody(int id, const std::string& body) const;
     // mail.ini from the list.
     bool SaveMailIndex() const;
+    // Mails that arrived together, as one mail at a time would leave them (each listed, its body
+    // and its header as given written, the index saved), with one flush to disk for all: the
+    // bodies and headers in their order, then the index, each file replaced whole. False when
+    // the files could not be written; the list holds the mails all the same.
+    bool StoreMails(const std::vector<ReceivedMail>& mails);
+    // Tests: the step hook of the batches StoreMails commits.
+    void SetBatchHook(CReplacingFiles::StepHook hook) { m_batchHook = std::move(hook); }
     // Deletes the mail's body, then its header, then its entry; false when it is not listed
     // (and no file is touched).
     bool RemoveMail(int id);
@@ -65,6 +73,9 @@ class CMailStore {
     static constexpr size_t kMaxBodyBytes = 512;
 
   private:
+    std::string IndexText() const;
+
     std::string m_folder;
     std::vector<MailEntry> m_mails;
+    CReplacingFiles::StepHook m_batchHook;
 };

@@ -215,11 +215,19 @@ void CMailWnd::LoadMailStore(const std::string& account) {
 }
 
 void CMailWnd::AddMail(MailInfo header) {
-    const size_t at = m_store.AddMail(std::move(header));
-    const MailInfo& listed = m_store.Mails()[at].header;
-    if (m_detail && m_detail->id == listed.id) SetDetail(listed);
+    const int id = header.id;
+    m_store.AddMail(std::move(header));
+    AfterListed(id);
     RelayoutList();
     UpdateCounter();
+}
+
+void CMailWnd::AfterListed(int id) {
+    // The open mail shows what was listed for it last.
+    const int at = m_store.Find(id);
+    if (m_detail && m_detail->id == id && at >= 0) {
+        SetDetail(m_store.Mails()[static_cast<size_t>(at)].header);
+    }
 }
 
 void CMailWnd::WriteMailBody(int id, const std::string& body) { m_store.WriteMailBody(id, body); }
@@ -227,6 +235,13 @@ void CMailWnd::WriteMailBody(int id, const std::string& body) { m_store.WriteMai
 void CMailWnd::WriteMailHeader(const MailInfo& header) { m_store.WriteMailHeader(header); }
 
 void CMailWnd::SaveMailIndex() { m_store.SaveMailIndex(); }
+
+void CMailWnd::StoreMails(const std::vector<ReceivedMail>& mails) {
+    m_store.StoreMails(mails);
+    for (const ReceivedMail& mail : mails) AfterListed(mail.header.id);
+    RelayoutList();
+    UpdateCounter();
+}
 
 void CMailWnd::RemoveMail(int id) { m_store.RemoveMail(id); }
 

@@ -82,6 +82,7 @@ class CMailWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback, public
     void WriteMailBody(int id, const std::string& body) override;
     void WriteMailHeader(const MailInfo& header) override;
     void SaveMailIndex() override;
+    void StoreMails(const std::vector<ReceivedMail>& mails) override;
     void ClearAttachments(int id) override;
     // Opens the first mail when none was opened yet, then shows the page.
     void ShowMailBox() override;
@@ -119,6 +120,7 @@ class CMailWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback, public
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void AfterListed(int id);
     struct Images {
         std::unique_ptr<QImage> icon, check, mark, row, slot;
     };

@@ -1,6 +1,10 @@
 #include "skin/HtmlView.h"
 
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #include "base/LogThread.h"
 
@@ -31,11 +35,8 @@ QWebEnginePage* CWebPage::createWindow(WebWindowType /*type*/) { return nullptr;
 
 HtmlView::HtmlView(QWidget* parent) : HtmlView(parent, true) {}
 
-HtmlView::HtmlView(QWidget* parent, bool scrollBars)
-    : QWebEngineView(parent), m_page(new CWebPage(this)) {
-    setPage(m_page);
+HtmlView::HtmlView(QWidget* parent, bool scrollBars) : QWidget(parent), m_scrollBars(scrollBars) {
     setContextMenuPolicy(Qt::NoContextMenu);  // a right click shows no menu
-    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars);
 }
 
 HtmlView::~HtmlView() = default;
@@ -48,18 +49,70 @@ bool HtmlView::Create(QWidget* parent, int x, int y, int width, int height, UINT
     return true;
 }
 
+void HtmlView::MakeEngine() {
+    if (m_engine != nullptr) return;
+    m_engine = new QWebEngineView(this);
+    m_page = new CWebPage(m_engine);
+    m_engine->setPage(m_page);
+    m_engine->setContextMenuPolicy(Qt::NoContextMenu);
+    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, m_scrollBars);
+    m_engine->setGeometry(rect());
+    m_engine->show();
+}
+
 bool HtmlView::Navigate(const std::string& url) {
     const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
     if (!CWebPage::IsWebAddress(address)) {
         LogFormat(LOG_WARN, "web view: not a web address, not loaded");
         return false;
     }
-    load(address);
+    m_address = address;
+    if (isVisible()) {
+        MakeEngine();
+        m_engine->load(m_address);
+    } else if (m_engine != nullptr) {
+        m_engine->load(m_address);
+    }
     return true;
 }
 
-void HtmlView::Refresh() { reload(); }
+void HtmlView::Refresh() {
+    if (m_engine != nullptr) m_engine->reload();
+}
 
-void HtmlView::Clear() { load(CWebPage::BlankUrl()); }
+void HtmlView::Clear() {
+    m_address.clear();
+    if (m_engine == nullptr) return;
+    m_refusedBefore += m_page->RefusedCount();
+    // Later: the engine may be in one of its own calls.
+    m_engine->hide();
+    m_engine->deleteLater();
+    m_engine = nullptr;
+    m_page = nullptr;
+}
+
+QUrl HtmlView::url() const {
+    if (m_engine != nullptr && !m_engine->url().isEmpty()) return m_engine->url();
+    return m_address;
+}
+
+int HtmlView::RefusedCount() const {
+    return m_refusedBefore + (m_page != nullptr ? m_page->RefusedCount() : 0);
+}
+
+void HtmlView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A turn later: whoever shows the view may give it its address right after.
+    QTimer::singleShot(0, this, [this] {
+        if (m_engine != nullptr || m_address.isEmpty() || !isVisible()) return;
+        MakeEngine();
+        m_engine->load(m_address);
+    });
+}
+
+void HtmlView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_engine != nullptr) m_engine->setGeometry(rect());
+}
 
 HtmlViewNoScroll::HtmlViewNoScroll(QWidget* parent) : HtmlView(parent, false) {}

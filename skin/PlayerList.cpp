@@ -1,53 +1,49 @@
 #include "skin/PlayerList.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "util/CodePage.h"
 #include "util/StringUtil.h"
 
-namespace {
+PlayerSortRule PlayerSortRule::For(const PlayerRows& rows, bool tableMode, int64_t pinnedKey) {
+    PlayerSortRule rule;
+    rule.tableMode = tableMode;
+    rule.pinnedKey = pinnedKey;
+    const auto pinned = rows.find(pinnedKey);
+    rule.hasPinned = pinned != rows.end();
+    // Outside table mode the pinned row's value changes no place.
+    rule.pinnedValue = rule.hasPinned && tableMode ? pinned->second.value : 0;
+    return rule;
+}
 
-struct SortEntry {
-    int64_t key;
-    int value;
-    int first;   // atoi of text 0
-    int second;  // atoi of text 2 in table mode
-};
-
-}  // namespace
+std::optional<PlayerRowPlace> PlayerSortRule::PlaceOf(int64_t key,
+                                                      const PlayerListItem& item) const {
+    if (item.texts.size() < (tableMode ? 3u : 1u)) return std::nullopt;
+    PlayerRowPlace place;
+    place.key = key;
+    if (key == pinnedKey) {
+        place.group = 0;
+    } else if (tableMode) {
+        place.group = hasPinned && item.value == pinnedValue ? 1 : 2;
+    } else {
+        place.group = 1;
+    }
+    // Descending by text 0 is ascending by its negation, in 64 bits so that INT_MIN has one.
+    place.number = tableMode ? AtoiText(item.texts[2]) : -int64_t{AtoiText(item.texts[0])};
+    return place;
+}
 
 std::vector<int64_t> SortPlayerRows(const PlayerRows& rows, bool tableMode, int64_t pinnedKey) {
-    const size_t needed = tableMode ? 3 : 1;
-    std::vector<SortEntry> entries;
-    entries.reserve(rows.size());
+    const PlayerSortRule rule = PlayerSortRule::For(rows, tableMode, pinnedKey);
+    std::vector<PlayerRowPlace> places;
+    places.reserve(rows.size());
     for (const auto& [key, item] : rows) {
-        if (item.texts.size() < needed) continue;
-        entries.push_back(
-            {key, item.value, AtoiText(item.texts[0]), tableMode ? AtoiText(item.texts[2]) : 0});
+        if (const auto place = rule.PlaceOf(key, item)) places.push_back(*place);
     }
-    const auto pinned = rows.find(pinnedKey);
-    const bool hasPinned = pinned != rows.end();
-    const int pinnedValue = hasPinned ? pinned->second.value : 0;
-    auto before = [&](const SortEntry& x, const SortEntry& y) {
-        if (x.key == pinnedKey) return true;
-        if (y.key == pinnedKey) return false;
-        if (!tableMode) return x.first > y.first;
-        if (x.value == y.value) return x.second < y.second;
-        if (hasPinned) {
-            if (x.value == pinnedValue) return true;
-            if (y.value == pinnedValue) return false;
-        }
-        return x.second < y.second;
-    };
-    // The exchange sort the order is defined by (the relation need not be a strict order).
-    for (size_t i = 0; i < entries.size(); ++i) {
-        for (size_t j = i + 1; j < entries.size(); ++j) {
-            if (!before(entries[i], entries[j])) std::swap(entries[i], entries[j]);
-        }
-    }
+    std::sort(places.begin(), places.end());
     std::vector<int64_t> keys;
-    keys.reserve(entries.size());
-    for (const SortEntry& entry : entries) keys.push_back(entry.key);
+    keys.reserve(places.size());
+    for (const PlayerRowPlace& place : places) keys.push_back(place.key);
     return keys;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,19 +33,48 @@ struct PlayerListSkin {
     int vipFrames = 0;
 };
 
+// Where a shown row stands in the list's order: ascending by group, then by number, and among
+// equals the greater key first. Keys are unique, so no two places are equal.
+struct PlayerRowPlace {
+    int group = 0;  // 0 the pinned row; table mode: 1 the pinned row's value, else 2
+    int64_t number = 0;
+    int64_t key = 0;
+    bool operator<(const PlayerRowPlace& o) const {
+        if (group != o.group) return group < o.group;
+        if (number != o.number) return number < o.number;
+        return key > o.key;
+    }
+    bool operator==(const PlayerRowPlace&) const = default;
+};
+
 // One row: the owner's grouping value (such as a table number) and one text a column.
 struct PlayerListItem {
     int value = 0;
-    Rect rect;  // its place in the content, from the last full layout; empty when not shown
     std::vector<std::string> texts;
+    // Its place in the list's order since it was last laid out; none when it is not shown.
+    std::optional<PlayerRowPlace> place;
 };
 
 using PlayerRows = std::map<int64_t, PlayerListItem>;
 
-// The keys of the rows that are shown (table mode: at least 3 texts, else at least 1), in the
-// list's order: the pinned row first; in table mode the rows with the pinned row's value, then
-// the rest, each group ascending by the number in text 2; otherwise descending by the number in
-// text 0. Without the pinned row in the list no value is preferred.
+// What a row's place depends on besides the row: the mode and the pinned row, whose value (table
+// mode) makes a group of its own. Every place changes with it.
+struct PlayerSortRule {
+    bool tableMode = false;
+    int64_t pinnedKey = 0;
+    bool hasPinned = false;  // the pinned key is in the list
+    int pinnedValue = 0;
+    static PlayerSortRule For(const PlayerRows& rows, bool tableMode, int64_t pinnedKey);
+    // None for a row with too few texts to be shown (table mode: 3, else 1).
+    std::optional<PlayerRowPlace> PlaceOf(int64_t key, const PlayerListItem& item) const;
+    bool operator==(const PlayerSortRule&) const = default;
+};
+
+// The keys of the rows that are shown, in the list's order: the pinned row first; in table mode
+// the rows with the pinned row's value, then the rest, each group ascending by the number in
+// text 2; otherwise descending by the number in text 0. Without the pinned row in the list no
+// value is preferred. Rows that tie keep the order of the exchange sort the list was once
+// defined by, which is the order of descending key.
 std::vector<int64_t> SortPlayerRows(const PlayerRows& rows, bool tableMode, int64_t pinnedKey);
 
 // The widths of the columns: atoi of each comma-separated field ("" and "x" count 0).

@@ -104,6 +104,8 @@ void CPlayerListWnd::SetItem(int64_t key, int value, bool redraw, std::vector<st
     PlayerListItem& item = m_rows[key];
     item.value = value;
     item.texts = std::move(texts);
+    // It keeps its place until the next layout.
+    NoteChanged(key);
     if (redraw) MarkDirty();
 }
 
@@ -111,38 +113,99 @@ void CPlayerListWnd::UpdateItemTexts(int64_t key, bool redraw, std::vector<std::
     auto found = m_rows.find(key);
     if (found == m_rows.end()) return;
     found->second.texts = std::move(texts);
+    NoteChanged(key);
     if (redraw) RedrawRow(key);
 }
 
 void CPlayerListWnd::RemoveItem(int64_t key) {
-    m_rows.erase(key);
+    auto found = m_rows.find(key);
+    if (found != m_rows.end()) {
+        Unplace(found->second);
+        m_rows.erase(found);
+        m_changed.erase(key);
+    }
     MarkDirty();
 }
 
 void CPlayerListWnd::Clear() {
     m_rows.clear();
+    m_order.clear();
+    m_changed.clear();
     MarkDirty();
+}
+
+int CPlayerListWnd::IndexOf(const PlayerListItem& item) const {
+    if (!item.place) return -1;
+    const auto at = std::lower_bound(m_order.begin(), m_order.end(), *item.place);
+    if (at == m_order.end() || *at != *item.place) return -1;
+    return static_cast<int>(at - m_order.begin());
+}
+
+void CPlayerListWnd::Unplace(PlayerListItem& item) {
+    const int at = IndexOf(item);
+    if (at >= 0) m_order.erase(m_order.begin() + at);
+    item.place.reset();
+}
+
+void CPlayerListWnd::Place(int64_t key, PlayerListItem& item) {
+    item.place = m_rule.PlaceOf(key, item);
+    if (!item.place) return;
+    m_order.insert(std::upper_bound(m_order.begin(), m_order.end(), *item.place), *item.place);
+}
+
+void CPlayerListWnd::SortAll(const PlayerSortRule& rule) {
+    m_rule = rule;
+    m_order.clear();
+    m_order.reserve(m_rows.size());
+    for (auto& [key, item] : m_rows) {
+        item.place = rule.PlaceOf(key, item);
+        if (item.place) m_order.push_back(*item.place);
+    }
+    std::sort(m_order.begin(), m_order.end());
+}
+
+void CPlayerListWnd::NoteChanged(int64_t key) {
+    if (m_sortAll) return;
+    m_changed.insert(key);
+    // Placing many rows one by one costs more than sorting them all.
+    if (m_changed.size() > 16 + m_rows.size() / 16) {
+        m_sortAll = true;
+        m_changed.clear();
+    }
+}
+
+void CPlayerListWnd::Reorder() {
+    const PlayerSortRule rule = PlayerSortRule::For(m_rows, m_tableMode, m_pinnedKey);
+    if (m_sortAll || rule != m_rule) {
+        SortAll(rule);
+    } else {
+        for (int64_t key : m_changed) {
+            auto found = m_rows.find(key);
+            if (found == m_rows.end()) continue;
+            Unplace(found->second);
+            Place(key, found->second);
+        }
+    }
+    m_sortAll = false;
+    m_changed.clear();
 }
 
 void CPlayerListWnd::EnsureLayout() {
     if (!m_dirty) return;
     m_dirty = false;
     m_layoutSize = size();
+    // The layout's height counts every row, shown or not, as the list always has.
     m_layout = LayoutPlayerList(width(), height(), m_columnsWidth, static_cast<int>(m_rows.size()),
                                 m_rowHeight, m_titleHeight);
-    for (auto& [key, item] : m_rows) item.rect = Rect{};
-    m_order = SortPlayerRows(m_rows, m_tableMode, m_pinnedKey);
-    // The rows of m_order only: the layout's height counts every row, as the list always has.
-    int y = m_titleHeight;
-    for (int64_t key : m_order) {
-        m_rows[key].rect = Rect{0, y, m_layout.contentWidth, y + m_rowHeight};
-        y += m_rowHeight;
-    }
+    Reorder();
 }
 
-const std::vector<int64_t>& CPlayerListWnd::Order() {
+std::vector<int64_t> CPlayerListWnd::Order() {
     EnsureLayout();
-    return m_order;
+    std::vector<int64_t> keys;
+    keys.reserve(m_order.size());
+    for (const PlayerRowPlace& place : m_order) keys.push_back(place.key);
+    return keys;
 }
 
 int CPlayerListWnd::VisibleRowsHeight() const {
@@ -221,9 +284,9 @@ void CPlayerListWnd::paintEvent(QPaintEvent* event) {
         const int first = std::clamp(firstY / m_rowHeight, 0, count);
         const int last = std::clamp(lastY / m_rowHeight + 1, 0, count);
         for (int i = first; i < last; ++i) {
-            const int64_t key = m_order[static_cast<size_t>(i)];
-            const PlayerListItem& item = m_rows.at(key);
-            DrawRow(painter, item, RowBackground(key), item.rect.top + shift);
+            const int64_t key = m_order[static_cast<size_t>(i)].key;
+            DrawRow(painter, m_rows.at(key), RowBackground(key),
+                    m_titleHeight + i * m_rowHeight + shift);
         }
     }
     painter.end();
@@ -240,8 +303,10 @@ void CPlayerListWnd::paintEvent(QPaintEvent* event) {
 
 QRect CPlayerListWnd::RowRect(int64_t key) const {
     auto found = m_rows.find(key);
-    if (found == m_rows.end() || found->second.rect.IsEmpty()) return QRect();
-    const int top = found->second.rect.top - m_vPos + m_titleHeight;
+    if (found == m_rows.end()) return QRect();
+    const int index = IndexOf(found->second);
+    if (index < 0) return QRect();
+    const int top = m_titleHeight + index * m_rowHeight - m_vPos + m_titleHeight;
     const QRect row(0, top, VisibleWidth(), m_rowHeight);
     return row.intersected(QRect(0, m_titleHeight, VisibleWidth(), VisibleRowsHeight()));
 }
@@ -263,7 +328,7 @@ int64_t CPlayerListWnd::HitTest(int x, int y) {
     const int memY = y - m_titleHeight + m_vPos - m_titleHeight;
     if (memX >= m_layout.contentWidth || memY < 0) return 0;
     const size_t index = static_cast<size_t>(memY / m_rowHeight);
-    return index < m_order.size() ? m_order[index] : 0;
+    return index < m_order.size() ? m_order[index].key : 0;
 }
 
 void CPlayerListWnd::Notify(int64_t key, int code) {

@@ -7,9 +7,11 @@
 //   4 the mouse rested 200 ms on the hover row, 5 it moved onto another row,
 //   6 it moved off all rows or left the window (with the pinned key).
 //
-// The sorted order and each row's place are kept from the last full layout (made when the rows
-// change with redraw, on resize and on a skin switch); a paint draws only the rows in view, and
-// hover, selection and text updates repaint one row. User-interface thread only.
+// The sorted order is kept from the last layout (made when the rows change with redraw, on resize
+// and on a skin switch): a row that changed since is placed again by itself, in logarithmic
+// time, and only a change of the pinned row's group sorts every row again. A paint draws only
+// the rows in view, and hover, selection and text updates repaint one row. User-interface
+// thread only.
 #pragma once
 
 #include <QImage>
@@ -17,6 +19,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,7 +60,8 @@ class CPlayerListWnd : public QWidget, public Platform::IMsgReceiver {
     // Drops every row; hover, selection, pinned key and positions stay.
     void Clear();
 
-    // The row always sorted first (the player's own id); the owner sets it.
+    // The row always sorted first (the player's own id); the owner sets it. It takes effect with
+    // the next layout.
     void SetPinnedKey(int64_t key) { m_pinnedKey = key; }
     int64_t PinnedKey() const { return m_pinnedKey; }
     int64_t HoverKey() const { return m_hoverKey; }
@@ -65,7 +69,7 @@ class CPlayerListWnd : public QWidget, public Platform::IMsgReceiver {
     // The key of the row at a window point (0 for none); lays the list out first when due.
     int64_t HitTest(int x, int y);
     // The shown rows in order, after the layout that is due.
-    const std::vector<int64_t>& Order();
+    std::vector<int64_t> Order();
     int VerticalPos() const { return m_vPos; }
     int HorizontalPos() const { return m_hPos; }
     int ContentWidth() const { return m_layout.contentWidth; }
@@ -94,6 +98,15 @@ class CPlayerListWnd : public QWidget, public Platform::IMsgReceiver {
     void TakeColours(const PlayerListSkin& skin);
     void MarkDirty();
     void EnsureLayout();
+    // The order for the rows as they are now: the changed rows placed again, or every row sorted
+    // again when the rule changed.
+    void Reorder();
+    void NoteChanged(int64_t key);
+    void SortAll(const PlayerSortRule& rule);
+    void Unplace(PlayerListItem& item);
+    void Place(int64_t key, PlayerListItem& item);
+    // The row's index in the order; -1 when it is not shown.
+    int IndexOf(const PlayerListItem& item) const;
     int VisibleRowsHeight() const;
     int VisibleWidth() const;
     void ClampPositions();
@@ -130,7 +143,10 @@ class CPlayerListWnd : public QWidget, public Platform::IMsgReceiver {
     int m_titleWidth = 0;
     int m_titleHeight = 0;
     PlayerRows m_rows;
-    std::vector<int64_t> m_order;  // shown rows, top to bottom
+    std::vector<PlayerRowPlace> m_order;  // shown rows, top to bottom
+    PlayerSortRule m_rule;                // the rule m_order was made with
+    bool m_sortAll = true;                // the next layout sorts every row
+    std::set<int64_t> m_changed;          // rows changed since they were placed
     std::unique_ptr<CScrollWnd> m_vBar;
     int m_vPos = 0;  // content row at the top of the rows area; never above the title
     std::unique_ptr<CScrollWnd> m_hBar;

@@ -20,9 +20,12 @@ CRichEditCtrlEx::CRichEditCtrlEx()
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.setInterval(kBatchMs);
+    QObject::connect(&m_batchTimer, &QTimer::timeout, this, [this] { EndBatch(); });
 }
 
-CRichEditCtrlEx::~CRichEditCtrlEx() = default;
+CRichEditCtrlEx::~CRichEditCtrlEx() { EndBatch(); }
 
 bool CRichEditCtrlEx::CreateControl(QWidget* parent, UINT id, UINT style) {
     if (parent == nullptr) return false;
@@ -41,6 +44,12 @@ bool CRichEditCtrlEx::CreateControl(QWidget* parent, UINT id, UINT style) {
     QTextCursor cursor(document());
     cursor.setCharFormat(m_defaultFormat);
     SetParagraph(cursor, kLineTwips);
+    // A view's lines are not edited: no undo history, and the oldest paragraphs go (the last
+    // block is the empty one the next message starts in).
+    if (isReadOnly()) {
+        setUndoRedoEnabled(false);
+        document()->setMaximumBlockCount(kMaxLines + 1);
+    }
     return true;
 }
 
@@ -128,8 +137,40 @@ bool CRichEditCtrlEx::InsertFace(QTextCursor& cursor, const std::string& file) {
     return true;
 }
 
+QTextCursor CRichEditCtrlEx::AppendCursor() {
+    const bool soon = m_lastAppend.isValid() && m_lastAppend.elapsed() < kBatchMs;
+    m_lastAppend.start();
+    if (!isReadOnly() || (!soon && !m_batch)) return QTextCursor(document());
+    if (!m_batch) {
+        m_batch.emplace(document());
+        m_batch->beginEditBlock();
+        m_batchTimer.start();
+    }
+    return *m_batch;
+}
+
+void CRichEditCtrlEx::EndBatch() {
+    if (!m_batch) return;
+    m_batchTimer.stop();
+    QTextCursor batch = *m_batch;
+    m_batch.reset();
+    batch.endEditBlock();
+    ScrollToBottom();
+}
+
+bool CRichEditCtrlEx::event(QEvent* event) {
+    // Whatever looks at the view sees it laid out; only time passing leaves a batch open.
+    if (m_batch && event->type() != QEvent::Timer) EndBatch();
+    return QTextBrowser::event(event);
+}
+
+bool CRichEditCtrlEx::viewportEvent(QEvent* event) {
+    if (m_batch && event->type() != QEvent::Timer) EndBatch();
+    return QTextBrowser::viewportEvent(event);
+}
+
 void CRichEditCtrlEx::AppendText(const std::string& text, COLORREF colour) {
-    QTextCursor cursor(document());
+    QTextCursor cursor = AppendCursor();
     cursor.movePosition(QTextCursor::End);
     SetParagraph(cursor, kLineTwips);
     bool pictures = false;
@@ -152,10 +193,11 @@ void CRichEditCtrlEx::AppendText(const std::string& text, COLORREF colour) {
         format.setForeground(ToQColor(colour));
         cursor.insertBlock(cursor.blockFormat(), format);
     }
-    ScrollToBottom();
+    if (!m_batch) ScrollToBottom();
 }
 
 void CRichEditCtrlEx::Clear() {
+    EndBatch();
     document()->clear();
     m_movies.clear();
     QTextCursor cursor(document());

@@ -2,14 +2,23 @@
 // QTextBrowser. Each appended message is one run of coloured text in which bracketed face codes
 // of the face folder become animated pictures (one QMovie per file) and web addresses become
 // links; a left-button release on a link opens it through the view's opener, http and https
-// only. User-interface thread only.
+// only.
+//
+// A read-only view keeps the last kMaxLines paragraphs. Messages that follow each other within
+// kBatchMs are added to the document at once but laid out and scrolled to together, when that
+// time is over or as soon as the view takes any event (a paint, a resize, the mouse): a flood of
+// lines costs one layout per batch, not one per line. User-interface thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/WinTypes.h"
@@ -29,6 +38,10 @@ class CRichEditCtrlEx : public QTextBrowser {
     static constexpr int kPictureLineTwips = 300;
     static constexpr int kFontTwips = 180;
     static double TwipsToPixels(int twips) { return twips / 15.0; }
+    // The paragraphs a read-only view keeps, and how close lines must follow to be laid out
+    // together.
+    static constexpr int kMaxLines = 1000;
+    static constexpr int kBatchMs = 40;
 
     using LinkOpener = std::function<void(const QUrl&)>;
 
@@ -47,6 +60,9 @@ class CRichEditCtrlEx : public QTextBrowser {
     void AppendText(const std::string& text, COLORREF colour);
     // Drops all text and pictures.
     void Clear();
+    // Lays out and scrolls to the messages added since the last layout, now.
+    void EndBatch();
+    bool InBatch() const { return m_batch.has_value(); }
     // Where opened links go (QDesktopServices::openUrl by default).
     void SetLinkOpener(LinkOpener opener) { m_opener = std::move(opener); }
 
@@ -58,6 +74,8 @@ class CRichEditCtrlEx : public QTextBrowser {
     static QUrl FaceUrl(const std::string& file);
 
   protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
@@ -67,6 +85,9 @@ class CRichEditCtrlEx : public QTextBrowser {
     bool InsertFace(QTextCursor& cursor, const std::string& file);
     QMovie* MovieFor(const std::string& file);
     void ScrollToBottom();
+    // The cursor a message is added with: inside the open batch when the last message came
+    // less than kBatchMs ago, else a cursor of its own.
+    QTextCursor AppendCursor();
 
     QWidget* m_parent = nullptr;
     UINT m_id = 0;
@@ -76,6 +97,9 @@ class CRichEditCtrlEx : public QTextBrowser {
     std::map<std::string, std::string> m_faces;  // code with its brackets -> file name
     std::map<std::string, std::unique_ptr<QMovie>> m_movies;
     LinkOpener m_opener;
+    std::optional<QTextCursor> m_batch;  // its edit block is open
+    QTimer m_batchTimer;
+    QElapsedTimer m_lastAppend;
 };
 
 // Forwards to view->AppendText for callers that hold the view by pointer.

@@ -1,6 +1,8 @@
 #include "skin/WaitDlg.h"
 
+#include <QFontMetrics>
 #include <QThread>
+#include <algorithm>
 
 #include "skin/PopupOwner.h"
 #include "util/Font.h"
@@ -75,9 +77,10 @@ void CWaitDlg::ShowWaitDlg(const std::string& text, int timeoutSeconds) {
         Platform::PostMsg(this, kShowWaitMsg, 0, ShowRequest{text, timeoutSeconds});
         return;
     }
+    update(TextPaintRect());  // where the old text was
     m_text.text = text;
     m_countdown = timeoutSeconds;
-    update(m_text.rect.ToQRect());
+    update(TextPaintRect());
     show();
     activateWindow();
 }
@@ -93,7 +96,7 @@ void CWaitDlg::Hide() {
 
 void CWaitDlg::OnTimer(int id) {
     if (id == kAnimateTimer) {
-        if (isVisible()) update(m_text.rect.ToQRect());
+        if (isVisible()) update(TextPaintRect());
     } else if (id == kCountdownTimer) {
         // 0 or less never hides; it stays at 0 rather than counting down for ever.
         if (m_countdown == 1) {
@@ -115,13 +118,27 @@ LRESULT CWaitDlg::OnMessage(UINT id, WPARAM /*wParam*/, LPARAM lParam) {
     return 0;
 }
 
+QRect CWaitDlg::TextPaintRect() const {
+    QRect box = m_text.rect.ToQRect();
+    if (m_text.font == nullptr) return box;
+    const QFontMetrics metrics(*m_text.font);
+    const QString widest = QString::fromStdString(m_text.text) + QString(kDotCycle - 1, QChar('.'));
+    box.setWidth(std::max(box.width(), metrics.horizontalAdvance(widest) + 1));
+    box.setHeight(std::max(box.height(), metrics.height()));
+    return box.intersected(rect());
+}
+
 void CWaitDlg::OnPaintContent(QPainter& painter) {
     if (m_text.text.empty()) {
         m_lastPainted.clear();
         return;
     }
     m_lastPainted = QString::fromStdString(m_text.text) + QString(m_dotCount, QChar('.'));
-    DrawTextPlain(painter, m_text.font, m_text.rect, TextFlagsFromDt(m_text.format), m_lastPainted,
-                  m_text.colour);
+    // The skin's rectangle holds the text in the face it was made for; another face may need
+    // more room, and the text is drawn whole all the same.
+    const QRect box = TextPaintRect();
+    DrawTextPlain(painter, m_text.font,
+                  Rect{box.x(), box.y(), box.x() + box.width(), box.y() + box.height()},
+                  TextFlagsFromDt(m_text.format), m_lastPainted, m_text.colour);
     m_dotCount = (m_dotCount + 1) % kDotCycle;
 }

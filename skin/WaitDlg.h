@@ -45,6 +45,9 @@ class CWaitDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     int Countdown() const { return m_countdown; }
     // The text and dots of the last paint.
     const QString& LastPaintedText() const { return m_lastPainted; }
+    // Where the text is drawn: its rectangle, grown to the font's line and the text with three
+    // dots where a face wider or taller than the skin's own would not fit, inside the window.
+    QRect TextPaintRect() const;
 
     void BuildControls(const std::string& skinDir) override;
     void ReloadSkin(const std::string& skinDir) override;

@@ -3,23 +3,88 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 
+#include "util/FileBytes.h"
 #include "util/Path.h"
+
+namespace {
+
+// Decoded pictures by file, with the bytes they were decoded from (their size and hash).
+struct CachedImage {
+    size_t size = 0;
+    size_t hash = 0;
+    QImage image;
+};
+struct ImageCache {
+    std::mutex lock;
+    std::unordered_map<std::string, CachedImage> images;
+    size_t keptAtLastPrune = 0;
+};
+ImageCache& Cache() {
+    static ImageCache cache;
+    return cache;
+}
+
+}  // namespace
+
+QImage DecodeSkinImage(const std::string& bytes) {
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(bytes.size()))) {
+        return QImage();  // format by content
+    }
+    if (image.hasAlphaChannel()) {
+        // Premultiplied by hand: Qt rounds, and the stored pictures must match these values.
+        image.convertTo(QImage::Format_ARGB32);
+        PremultiplyAlpha(image);
+    } else {
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);  // opaque
+    }
+    return image;
+}
+
+namespace {
+
+// Drops the pictures only the cache still holds, once it has grown to twice what it kept.
+void PruneLocked(ImageCache& cache) {
+    if (cache.images.size() < 2 * cache.keptAtLastPrune + 64) return;
+    for (auto it = cache.images.begin(); it != cache.images.end();) {
+        it = it->second.image.isDetached() ? cache.images.erase(it) : std::next(it);
+    }
+    cache.keptAtLastPrune = cache.images.size();
+}
+
+}  // namespace
 
 std::unique_ptr<QImage> LoadSkinImage(std::string_view path) {
     const std::string file = FindFileNoCase(path);
-    QImage loaded;
-    if (!loaded.load(QString::fromStdString(file))) return nullptr;  // format by content
-    auto image = std::make_unique<QImage>();
-    if (loaded.hasAlphaChannel()) {
-        // Premultiplied by hand: Qt rounds, and the stored pictures must match these values.
-        *image = loaded.convertToFormat(QImage::Format_ARGB32);
-        PremultiplyAlpha(*image);
-    } else {
-        *image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // opaque
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes) || bytes.empty()) return nullptr;
+    const size_t hash = std::hash<std::string>{}(bytes);
+    ImageCache& cache = Cache();
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        auto found = cache.images.find(file);
+        if (found != cache.images.end() && found->second.size == bytes.size() &&
+            found->second.hash == hash) {
+            return std::make_unique<QImage>(found->second.image);
+        }
     }
-    if (image->isNull()) return nullptr;
-    return image;
+    QImage image = DecodeSkinImage(bytes);
+    if (image.isNull()) return nullptr;
+    std::lock_guard<std::mutex> guard(cache.lock);
+    PruneLocked(cache);
+    cache.images[file] = CachedImage{bytes.size(), hash, image};
+    return std::make_unique<QImage>(std::move(image));
+}
+
+size_t SkinImageCacheSize() {
+    ImageCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    return cache.images.size();
 }
 
 void PremultiplyAlpha(QImage& image) {
@@ -29,8 +94,11 @@ void PremultiplyAlpha(QImage& image) {
         image = image.convertToFormat(QImage::Format_ARGB32);
     }
     // Bytes blue, green, red, alpha; (c * a) / 255 truncated, as an exact multiply and shift.
+    // bits() detaches once, and only an image that shares its pixels.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = 0; y < image.height(); ++y) {
-        uchar* p = image.scanLine(y);
+        uchar* p = bits + y * stride;
         for (int x = 0; x < image.width(); ++x, p += 4) {
             const unsigned a = p[3];
             p[0] = static_cast<uchar>((p[0] * a * 0x8081u) >> 23);

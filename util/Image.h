@@ -17,10 +17,17 @@ class QString;
 
 // The image of a skin file (PNG, JPEG or BMP by content; a '\' data path, found without regard
 // to case), its colours premultiplied by hand when the file has an alpha channel; null when it
-// cannot be loaded. The caller owns it.
+// cannot be loaded. The caller owns it. A file is decoded once while its bytes stay the same:
+// the images of one file share their pixels until one of them is changed (QImage copies on
+// write), and the cache lets go of a picture that no image holds any more.
 std::unique_ptr<QImage> LoadSkinImage(std::string_view path);
+// The pictures the cache holds now (tests).
+size_t SkinImageCacheSize();
+// What LoadSkinImage makes of a file's bytes, without the cache; null when they are no image.
+QImage DecodeSkinImage(const std::string& bytes);
 // Each of blue, green and red becomes c * a / 255 (truncated); alpha stays. The colours are
-// taken as not yet multiplied; the image ends in Format_ARGB32_Premultiplied.
+// taken as not yet multiplied; the image ends in Format_ARGB32_Premultiplied. In place: an image
+// that shares its pixels with no other is not copied.
 void PremultiplyAlpha(QImage& image);
 // Blue, green and red all become (30 * blue + 51 * green + 19 * red) / 100; alpha stays.
 void GrayImage(QImage& image);

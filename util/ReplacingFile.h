@@ -10,8 +10,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CReplacingFile {
   public:
@@ -33,6 +36,10 @@ class CReplacingFile {
     // Flushes to disk, closes and renames over the target; false on any failure, the temporary
     // file removed then. Once.
     bool Commit();
+    // Commit's halves, for files that are flushed together (CReplacingFiles): closed, flushed
+    // first when sync; then renamed over the target. A failure removes the temporary file.
+    bool Close(bool sync);
+    bool Rename();
     // Closes and removes the temporary file.
     void Discard();
 
@@ -41,6 +48,37 @@ class CReplacingFile {
     std::string m_temp;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_closed = false;  // closed whole, waiting for its rename
+};
+
+// CReplacingFiles: files that replace their targets in one go with one flush to disk for all
+// of them. Each is written under a temporary name beside its target; the commit flushes the file
+// system once (each file when that cannot be done), then renames the files over their targets in
+// the order they were added. A crash at any moment leaves each target as it was or whole, and
+// the earlier targets replaced no later than the later ones. Not thread safe.
+class CReplacingFiles {
+  public:
+    CReplacingFiles();
+    ~CReplacingFiles();
+    CReplacingFiles(const CReplacingFiles&) = delete;
+    CReplacingFiles& operator=(const CReplacingFiles&) = delete;
+
+    // The bytes for path (an existing file keeps its mode, a new one gets 0644); false when
+    // they could not be written, and then the batch commits nothing.
+    bool Add(const std::string& path, std::string_view bytes);
+    // The flush, then every rename; false when anything failed. Nothing is renamed unless every
+    // file was written and flushed. Once.
+    bool Commit();
+
+    // Tests: called after the flush with 0 and after each rename with the number done.
+    using StepHook = std::function<void(std::size_t renamed)>;
+    void SetStepHook(StepHook hook) { m_hook = std::move(hook); }
+
+  private:
+    std::vector<std::unique_ptr<CReplacingFile>> m_files;
+    bool m_failed = false;
+    bool m_committed = false;
+    StepHook m_hook;
 };
 
 // Writes every byte to fd, going on after interruptions; false on an error. (The crash

@@ -554,7 +554,7 @@ TEST_F(LoginDlgTest, TheDropListChoosesAndDeletesThroughTheLoginWindow) {
     EXPECT_EQ(PasswordText(), "");
 }
 
-TEST_F(LoginDlgTest, TheAdvertPageOfTheSkinLoadsHiddenAndFollowsASkinSwitch) {
+TEST_F(LoginDlgTest, TheAdvertPageOfTheSkinLoadsWhenShownAndFollowsASkinSwitch) {
     QTemporaryDir pages;
     Testing::CHttpHost host(pages.path().toStdString());
     ASSERT_TRUE(host.Start());
@@ -574,9 +574,12 @@ TEST_F(LoginDlgTest, TheAdvertPageOfTheSkinLoadsHiddenAndFollowsASkinSwitch) {
     };
     CLoginDlg& login = Open();
     EXPECT_FALSE(login.AdvertView()->isVisible());
-    EXPECT_TRUE(requested("/advert.html"));
+    // Hidden, the view holds the address and nothing of the web engine.
+    EXPECT_EQ(login.AdvertView()->url().toString().toStdString(), host.Url("/advert.html"));
+    EXPECT_EQ(login.AdvertView()->Engine(), nullptr);
     login.ShowAdvertView();
     EXPECT_TRUE(login.AdvertView()->isVisible());
+    EXPECT_TRUE(requested("/advert.html"));
     // The owner takes the new skin's name before the windows reload.
     WriteLoginSkin(home, "second");
     lobby.skinName = "second";

@@ -2,6 +2,7 @@
 // body cannot drift apart. Used by the body files of this folder only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -184,19 +185,46 @@ class BodyWriter {
     const bool m_plain;
 };
 
+// For the field lists of records read in place (LOBBY_BODY_IN_PLACE): a part of the record that
+// this body does not carry, and the entries of a list after its count, cleared when reading; a
+// writer leaves them.
+template <class Io, class T>
+void Absent(Io&, T& part) {
+    if constexpr (Io::kReading) part = T{};
+}
+template <class Io, class T, size_t N>
+void ClearAfter(Io&, T (&entries)[N], int count) {
+    if constexpr (Io::kReading) {
+        std::fill(entries + std::clamp<size_t>(static_cast<size_t>(std::max(count, 0)), 0, N),
+                  entries + N, T{});
+    }
+}
+
 }  // namespace Protocol
 
-// Defines ReadName and WriteName of a record from its field list RecordFields(io, record).
-#define LOBBY_BODY_NAMED(Record, Name)                      \
-    MsgStream& Read##Name(MsgStream& s, Record& r) {        \
-        r = Record{};                                       \
-        Protocol::BodyReader io(s);                         \
-        Record##Fields(io, r);                              \
-        return s;                                           \
-    }                                                       \
-    MsgStream& Write##Name(MsgStream& s, const Record& r) { \
-        Protocol::BodyWriter io(s);                         \
-        Record##Fields(io, r);                              \
-        return s;                                           \
+// Defines ReadName and WriteName of a record from its field list RecordFields(io, record). Each
+// is flattened: the field lists are inlined into it, where the reader's or writer's position
+// stays in a register (a field list called on its own reloads it after every field, since a byte
+// stored into the body might be the position itself).
+#define LOBBY_BODY_READ(Record, Name, Reset)                          \
+    [[gnu::flatten]] MsgStream& Read##Name(MsgStream& s, Record& r) { \
+        Reset;                                                        \
+        Protocol::BodyReader io(s);                                   \
+        Record##Fields(io, r);                                        \
+        return s;                                                     \
     }
+#define LOBBY_BODY_WRITE(Record, Name)                                       \
+    [[gnu::flatten]] MsgStream& Write##Name(MsgStream& s, const Record& r) { \
+        Protocol::BodyWriter io(s);                                          \
+        Record##Fields(io, r);                                               \
+        return s;                                                            \
+    }
+#define LOBBY_BODY_NAMED(Record, Name) \
+    LOBBY_BODY_READ(Record, Name, r = Record{}) LOBBY_BODY_WRITE(Record, Name)
 #define LOBBY_BODY(Record) LOBBY_BODY_NAMED(Record, Record)
+// The same for a record whose field list sets or clears every member (Absent, ClearAfter), so
+// that a read leaves what Record{} and the body give without clearing the whole record first:
+// a list is not cleared beyond its count twice. A read that throws leaves the record part old,
+// part new.
+#define LOBBY_BODY_IN_PLACE(Record) \
+    LOBBY_BODY_READ(Record, Record, (void)0) LOBBY_BODY_WRITE(Record, Record)

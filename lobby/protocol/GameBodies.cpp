@@ -66,8 +66,11 @@ void RoomPlayerInfoFields(Io& io, R& r) {
     if (r.kind == 0) {
         PlayerGameInfoFields(io, r.game);
         RoomPlayerExtFields(io, r.ext);
+        Protocol::Absent(io, r.alt);
     } else {
         io.Int32s(r.alt.value);
+        Protocol::Absent(io, r.game);
+        Protocol::Absent(io, r.ext);
     }
 }
 
@@ -115,6 +118,7 @@ void RoomPlayerListFields(Io& io, R& r) {
     io.Int32(r.value3);
     io.Count(r.count, RoomPlayerList::kMaxPlayers, Over::kFail, Under::kFail);
     for (int i = 0; i < r.count; ++i) RoomPlayerInfoFields(io, r.players[i]);
+    Protocol::ClearAfter(io, r.players, r.count);
 }
 
 template <class Io, class R>
@@ -241,7 +245,7 @@ LOBBY_BODY(RoomPlayerInfo)
 LOBBY_BODY(SeatChangeInfo)
 LOBBY_BODY(TableInfo)
 LOBBY_BODY(TableList)
-LOBBY_BODY(RoomPlayerList)
+LOBBY_BODY_IN_PLACE(RoomPlayerList)
 LOBBY_BODY(PlayerActInfo)
 LOBBY_BODY(WatcherLeaveInfo)
 LOBBY_BODY(ClientEnterReq)

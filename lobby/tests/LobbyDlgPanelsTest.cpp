@@ -194,7 +194,13 @@ TEST_F(LobbyDlgPanels, StartUpBuildsOneBoxThePanelsTheHiddenPopupsAndTheNoticeLi
         EXPECT_EQ(view->parentWidget(), &dlg);
         EXPECT_EQ(view->geometry(), c.place) << c.id;
         EXPECT_TRUE(view->isVisibleTo(&dlg)) << c.id;
+        // The main window shows after the login: until then no panel has a web engine.
+        EXPECT_EQ(view->Engine(), nullptr) << c.id;
     }
+    dlg.resize(1024, 738);
+    dlg.show();
+    EXPECT_EQ(dlg.WebPanelView(CLobbyDlg::kRightPanel)->Engine(), nullptr);  // no address
+    EXPECT_EQ(dlg.WebPanelView(CLobbyDlg::kNoticePanel)->Engine(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (const auto& r : host.Requests())

@@ -54,7 +54,8 @@ TEST(LobbyStart, DownloadsChoosesALineAndReadsTheCataloguesOfTheLocalPlatform) {
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
         CLobbyDlg* dlg = g_lobbyDlg.load();
-        if (dlg == nullptr || !dlg->isVisible()) return;
+        // The catalogues are read with the windows the login window does not need, after it.
+        if (dlg == nullptr || !dlg->isVisible() || !dlg->IsStartupComplete()) return;
         seen.ran = true;
         seen.title = dlg->Text(CLobbyDlg::kTitleText).text;
         seen.base = dlg->ConfigBase();

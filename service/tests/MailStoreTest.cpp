@@ -2,6 +2,8 @@
 // damaged headers, the index's rules, a second account's load, and what each write and delete
 // leaves in the folder.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -385,6 +387,96 @@ TEST(MailStoreWithoutFolder, WorksFromMemoryWhenMailIsMissing) {
     EXPECT_EQ(store.Mails().size(), 1u);
     // Nothing was made: the store folder needs the program's mail folder.
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<ReceivedMail> Arrivals(std::initializer_list<int> ids) {
+    std::vector<ReceivedMail> mails;
+    for (int id : ids) {
+        MailInfo header = Mail(id, 0, id % 3);
+        header.param1 = id;  // the arrival's header keeps the params, the list's copy drops them
+        mails.push_back({header, "<p>正文" + std::to_string(id) + "</p>"});
+    }
+    return mails;
+}
+
+// A batch as one mail at a time leaves it: the list, each body and header, the index.
+TEST_F(MailStoreTest, MailsArrivingTogetherAreStoredAsOneAtATime) {
+    CMailStore store;
+    store.LoadMailStore(program, "b");
+    store.AddMail(Mail(50));
+    ASSERT_TRUE(store.SaveMailIndex());
+    std::vector<ReceivedMail> mails = Arrivals({101, 103, 102});
+    mails.push_back(mails.front());  // the same mail again: its last copy wins
+    mails.back().header.title = "again";
+    ASSERT_TRUE(store.StoreMails(mails));
+    EXPECT_EQ(Ids(store), (std::vector<int>{103, 102, 101, 50}));
+    EXPECT_EQ(store.Mails()[2].header.title, "again");
+    EXPECT_EQ(store.Mails()[2].header.param1, 0);
+    EXPECT_EQ(Index("b"), "103,102,101,50");
+    for (const ReceivedMail& mail : Arrivals({102, 103})) {
+        const std::string id = std::to_string(mail.header.id);
+        MailInfo onDisk;
+        ASSERT_TRUE(DecodeMailInfo(ReadFile(Store("b") + id + ".mail"), onDisk)) << id;
+        EXPECT_EQ(onDisk, mail.header) << id;
+        EXPECT_EQ(ReadFile(Store("b") + id + ".html"), Utf8ToAnsi(mail.body)) << id;
+    }
+    MailInfo again;
+    ASSERT_TRUE(DecodeMailInfo(ReadFile(Store("b") + "101.mail"), again));
+    EXPECT_EQ(again.title, "again");
+    EXPECT_EQ(Files("b"), (std::vector<std::string>{"101.html", "101.mail", "102.html", "102.mail",
+                                                    "103.html", "103.mail", "mail.ini"}));
+    // Without a folder the list holds them all the same.
+    CMailStore memory;
+    memory.LoadMailStore(program + "none/", "b");
+    EXPECT_FALSE(memory.StoreMails(Arrivals({1, 2})));
+    EXPECT_EQ(Ids(memory), (std::vector<int>{2, 1}));
+}
+
+// The lobby dies while a batch of mails is stored, at every step of it: the store it leaves
+// loads whole, with the mails it had or with all of the batch, and none of its files is cut.
+// The batch's mails are shown only after the batch, so no mail that was shown is lost.
+TEST_F(MailStoreTest, ALobbyThatDiesWhileStoringLeavesAWholeStore) {
+    const std::vector<ReceivedMail> mails = Arrivals({201, 202, 203, 204, 205});
+    const size_t steps = 2 * mails.size() + 1;  // bodies and headers, then the index
+    for (size_t dies = 0; dies <= steps; ++dies) {
+        SCOPED_TRACE(testing::Message() << "dies after " << dies << " files");
+        const std::string account = "crash" + std::to_string(dies);
+        {
+            CMailStore before;
+            before.LoadMailStore(program, account);
+            before.StoreMails(Arrivals({7}));
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CMailStore store;
+            store.LoadMailStore(program, account);
+            store.SetBatchHook([dies](size_t renamed) {
+                if (renamed == dies) ::_exit(9);
+            });
+            store.StoreMails(mails);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 9);
+        CMailStore after;
+        after.LoadMailStore(program, account);
+        const std::vector<int> expected =
+            dies == steps ? std::vector<int>{205, 204, 203, 202, 201, 7} : std::vector<int>{7};
+        EXPECT_EQ(Ids(after), expected);
+        for (const MailEntry& entry : after.Mails()) {
+            const std::string id = std::to_string(entry.header.id);
+            EXPECT_EQ(ReadFile(Store(account) + id + ".html"),
+                      "<p>" + Utf8ToAnsi("正文") + id + "</p>")
+                << id;
+        }
+    }
 }
 
 }  // namespace

@@ -66,25 +66,28 @@ TEST_F(WebPageTest, RechargePageNavigatesOnEveryOpen) {
     ASSERT_NO_FATAL_FAILURE(Start());
     CRechargeWnd* page = dlg.RechargeWnd();
     ASSERT_NE(page, nullptr);
-    // Built before any login: no account yet.
-    ASSERT_TRUE(WaitTargets(1));
-    EXPECT_EQ(Targets()[0], "/pay?username=");
+    // Built before any login, hidden: it holds the address without an account, and no web
+    // engine asks for it until the page shows.
     EXPECT_TRUE(page->isHidden());
+    EXPECT_EQ(page->View()->url().toString().toStdString(), host->Url("/pay?username="));
+    EXPECT_EQ(page->View()->Engine(), nullptr);
+    dlg.resize(1024, 738);  // the main screen, after the login
+    dlg.show();
     dlg.Self().account = "a b&c";
     dlg.Self().userNumber = kUser;
     dlg.OnBtnClick(1014);
-    ASSERT_TRUE(WaitTargets(2));
+    ASSERT_TRUE(WaitTargets(1));
     dlg.OnBtnClick(1014);
-    ASSERT_TRUE(WaitTargets(3));
+    ASSERT_TRUE(WaitTargets(2));
+    EXPECT_EQ(Targets()[0], "/pay?username=a%20b%26c&userid=123");
     EXPECT_EQ(Targets()[1], "/pay?username=a%20b%26c&userid=123");
-    EXPECT_EQ(Targets()[2], "/pay?username=a%20b%26c&userid=123");
     EXPECT_FALSE(page->isHidden());
     EXPECT_TRUE(dlg.RoomWnd()->isHidden());
 
     // A skin switch loads the same page again.
     page->ReloadSkin(dlg.SkinFolder() + "rechargewnd\\");
-    ASSERT_TRUE(WaitTargets(4));
-    EXPECT_EQ(Targets()[3], "/pay?username=a%20b%26c&userid=123");
+    ASSERT_TRUE(WaitTargets(3));
+    EXPECT_EQ(Targets()[2], "/pay?username=a%20b%26c&userid=123");
 
     // Back: the room page.
     ClickButton(page, page->Buttons(), CRechargeWnd::kBackBtn);
@@ -101,7 +104,8 @@ TEST_F(WebPageTest, RechargeLinkThatIsNotWebLoadsNothing) {
     page.OpenPage();
     EXPECT_FALSE(page.isHidden());
     EXPECT_TRUE(page.View()->url().isEmpty());
-    EXPECT_EQ(page.View()->WebPage()->RefusedCount(), 0);  // never asked of the page
+    EXPECT_EQ(page.View()->RefusedCount(), 0);  // never asked of the page
+    EXPECT_EQ(page.View()->Engine(), nullptr);
 }
 
 class CountingGiftBag : public CGiftBagDlg {
@@ -126,12 +130,14 @@ class GiftBagTest : public WebPageTest {
 };
 
 TEST_F(GiftBagTest, TheFrameFollowsTheDialog) {
-    ASSERT_TRUE(WaitTargets(1));
-    EXPECT_EQ(Targets()[0], "/gift");
     EXPECT_TRUE(gift.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(gift.windowFlags() & Qt::Tool);
+    // The page is asked for once the dialog shows, not while it waits hidden.
+    EXPECT_EQ(gift.View()->Engine(), nullptr);
     gift.move(400, 300);
     gift.show();
+    ASSERT_TRUE(WaitTargets(1));
+    EXPECT_EQ(Targets()[0], "/gift");
     ASSERT_TRUE(gift.Frame()->isVisible());
     EXPECT_EQ(gift.Frame()->pos(), QPoint(293, 230));
     gift.move(500, 420);
@@ -217,6 +223,7 @@ TEST_F(GiftBagTest, TheServersDailyGiftShowsClaimsAndTellsTheAmount) {
 }
 
 TEST_F(GiftBagTest, SkinSwitchLoadsTheNewPageAndKeepsTheSize) {
+    gift.show();
     ASSERT_TRUE(WaitTargets(1));
     const QSize size = gift.size();
     WriteConfig("[giftbag]\r\ngiftbaglink_" + dlg.SkinName() + "=" + host->Url("/gift2") + "\r\n");

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMovie>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -76,15 +78,92 @@ TEST(ChatText, OnlyWebAddressesAreOpened) {
 // A GIF of 1 x 1 pixel and two frames, red then blue, written byte for byte.
 QByteArray TwoFrameGif() {
     const unsigned char bytes[] = {
-        'G',  'I',  'F',  '8',  '9',  'a',  1,   0,   1,    0,   0x80, 0,   0,  // screen, 2-colour
-                                                                                // table
-        0xFF, 0,    0,    0,    0,    0xFF,                                     // red, blue
-        0x21, 0xFF, 0x0B, 'N',  'E',  'T',  'S', 'C', 'A',  'P', 'E',  '2', '.',  '0',  3, 1,
-        0,    0,    0,    0x21, 0xF9, 4,    0,   10,  0,    0,   0,  // 100 ms
-        0x2C, 0,    0,    0,    0,    1,    0,   1,   0,    0,   2,    2,   0x44, 0x01, 0,  // pixel
-                                                                                            // 0
-        0x21, 0xF9, 4,    0,    10,   0,    0,   0,   0x2C, 0,   0,    0,   0,    1,    0, 1,
-        0,    0,    2,    2,    0x4C, 0x01, 0,  // pixel 1
+        'G',
+        'I',
+        'F',
+        '8',
+        '9',
+        'a',
+        1,
+        0,
+        1,
+        0,
+        0x80,
+        0,
+        0,  // screen, 2-colour
+            // table
+        0xFF,
+        0,
+        0,
+        0,
+        0,
+        0xFF,  // red, blue
+        0x21,
+        0xFF,
+        0x0B,
+        'N',
+        'E',
+        'T',
+        'S',
+        'C',
+        'A',
+        'P',
+        'E',
+        '2',
+        '.',
+        '0',
+        3,
+        1,
+        0,
+        0,
+        0,
+        0x21,
+        0xF9,
+        4,
+        0,
+        10,
+        0,
+        0,
+        0,  // 100 ms
+        0x2C,
+        0,
+        0,
+        0,
+        0,
+        1,
+        0,
+        1,
+        0,
+        0,
+        2,
+        2,
+        0x44,
+        0x01,
+        0,  // pixel
+            // 0
+        0x21,
+        0xF9,
+        4,
+        0,
+        10,
+        0,
+        0,
+        0,
+        0x2C,
+        0,
+        0,
+        0,
+        0,
+        1,
+        0,
+        1,
+        0,
+        0,
+        2,
+        2,
+        0x4C,
+        0x01,
+        0,  // pixel 1
         0x3B,
     };
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
@@ -229,6 +308,38 @@ TEST_F(ChatBoxTest, ClickedLinksOpenOnlyWebAddresses) {
     EXPECT_EQ(opened[0], "http://x");
     EXPECT_EQ(opened[1], "http://www.x");
     EXPECT_EQ(opened[2].toStdString(), longLink.substr(0, 511));
+}
+
+// A flood of lines: the view keeps its last kMaxLines, lays the batch out when the lines stop
+// coming (or something looks at the view), and shows the last line; a line after a quiet time is
+// laid out at once.
+TEST_F(ChatBoxTest, AFloodKeepsTheLastLinesAndIsLaidOutWhenItEnds) {
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const int lines = 3 * CRichEditCtrlEx::kMaxLines;
+    for (int i = 0; i < lines; ++i) view.AppendText("line " + std::to_string(i), 0);
+    EXPECT_TRUE(view.InBatch());
+    EXPECT_TRUE(view.document()->toPlainText().endsWith(
+        QString::fromStdString("line " + std::to_string(lines - 1) + "\n")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.InBatch(); }, 5000));
+    QTextDocument* doc = view.document();
+    EXPECT_EQ(doc->blockCount(), CRichEditCtrlEx::kMaxLines + 1);  // and the empty last one
+    EXPECT_EQ(doc->begin().text().toStdString(),
+              "line " + std::to_string(lines - CRichEditCtrlEx::kMaxLines));
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    // The last line lies in view.
+    const QTextBlock last = doc->lastBlock().previous();
+    EXPECT_TRUE(view.viewport()->rect().intersects(view.cursorRect(QTextCursor(last))));
+
+    // Looking at the view ends a batch at once.
+    QTest::qWait(CRichEditCtrlEx::kBatchMs * 2);
+    view.AppendText("after a pause", 0);
+    EXPECT_FALSE(view.InBatch());
+    view.AppendText("soon after", 0);
+    EXPECT_TRUE(view.InBatch());
+    view.resize(380, 300);
+    EXPECT_FALSE(view.InBatch());
+    EXPECT_EQ(doc->blockCount(), CRichEditCtrlEx::kMaxLines + 1);
 }
 
 }  // namespace

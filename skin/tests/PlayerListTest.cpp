@@ -5,11 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "skin/PlayerList.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/ScrollWnd.h"
+#include "skin/tests/PlayerSortReference.h"
 #include "skin/tests/SkinFiles.h"
 #include "skin/tests/WidgetInput.h"
 #include "util/CodePage.h"
@@ -21,7 +23,7 @@ using SkinTest::MsgRecorder;
 
 PlayerRows Rows(std::initializer_list<std::tuple<int64_t, int, std::vector<std::string>>> list) {
     PlayerRows rows;
-    for (const auto& [key, value, texts] : list) rows[key] = PlayerListItem{value, Rect{}, texts};
+    for (const auto& [key, value, texts] : list) rows[key] = PlayerListItem{value, texts, {}};
     return rows;
 }
 
@@ -181,9 +183,9 @@ TEST_F(PlayerListTest, RowsAddedWithoutRedrawShowAfterOneRedraw) {
     EXPECT_EQ(list->Order().size(), 3u);
     // Plain mode compares text 0 with >, so equal rows are exchanged: the order is the one the
     // exchange sort gives, the same every time.
-    EXPECT_EQ(list->Order(), SortPlayerRows({{5, {0, {}, {"0", "0", "a", ""}}},
-                                             {6, {0, {}, {"0", "0", "b", ""}}},
-                                             {7, {0, {}, {"0", "0", "c", ""}}}},
+    EXPECT_EQ(list->Order(), SortPlayerRows({{5, {0, {"0", "0", "a", ""}, {}}},
+                                             {6, {0, {"0", "0", "b", ""}, {}}},
+                                             {7, {0, {"0", "0", "c", ""}, {}}}},
                                             false, 0));
 }
 
@@ -316,6 +318,90 @@ TEST_F(PlayerListTest, UpdateItemTextsRepaintsTheRowInPlace) {
     EXPECT_EQ(list->Order(), std::vector<int64_t>{order[1]});
     list->Clear();
     EXPECT_TRUE(list->Order().empty());
+}
+
+// Random rows for the order's property tests: few values and numbers, so that ties are common;
+// texts that are not numbers, and rows with too few texts.
+struct RandomRows {
+    std::mt19937 random;
+    explicit RandomRows(unsigned seed) : random(seed) {}
+    int Below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+    std::string Number() {
+        static const char* const kTexts[] = {"0", "1", "2",          "3",          "-1",
+                                             "x", "",  "2147483647", "-2147483648"};
+        return kTexts[Below(9)];
+    }
+    PlayerListItem Item(bool tableMode) {
+        PlayerListItem item;
+        item.value = Below(4);
+        const int texts = Below(10) == 0 ? Below(tableMode ? 3 : 1) : 4;
+        for (int i = 0; i < texts; ++i) item.texts.push_back(Number());
+        return item;
+    }
+};
+
+TEST(PlayerListSort, MatchesTheExchangeSortOnRandomLists) {
+    RandomRows gen(20240611);
+    for (int list = 0; list < 3000; ++list) {
+        const bool tableMode = gen.Below(2) == 0;
+        const int size = gen.Below(40);
+        PlayerRows rows;
+        for (int i = 0; i < size; ++i) rows[1 + gen.Below(60)] = gen.Item(tableMode);
+        // Pinned: a listed row, a missing key, or none.
+        const int64_t pinned = gen.Below(3) == 0 ? 0 : 1 + gen.Below(60);
+        ASSERT_EQ(SortPlayerRows(rows, tableMode, pinned),
+                  SkinTest::ExchangeSortPlayerRows(rows, tableMode, pinned))
+            << "list " << list << " table mode " << tableMode << " pinned " << pinned;
+    }
+}
+
+// Rows joining, changing, leaving and the pinned row moving to another group, one at a time as a
+// room sends them: after each layout the list shows the exchange sort's order of its rows.
+TEST_F(PlayerListTest, RowsChangedOneAtATimeKeepTheExchangeSortOrder) {
+    for (const bool tableMode : {false, true}) {
+        SCOPED_TRACE(tableMode ? "table mode" : "plain mode");
+        skin.tableMode = tableMode;
+        list = std::make_unique<CPlayerListWnd>(&owner, &host);
+        list->Init(skin);
+        list->resize(214, 200);
+        RandomRows gen(tableMode ? 7 : 8);
+        PlayerRows model;
+        const int64_t pinned = 5;
+        list->SetPinnedKey(pinned);
+        for (int step = 0; step < 1500; ++step) {
+            const int64_t key = 1 + gen.Below(30);
+            const int action = gen.Below(10);
+            if (action < 6) {
+                PlayerListItem item = gen.Item(tableMode);
+                item.texts.resize(4);  // as the list pads them
+                list->SetItem(key, item.value, true, item.texts);
+                model[key] = item;
+            } else if (action < 8) {
+                list->RemoveItem(key);
+                model.erase(key);
+            } else if (model.count(key) != 0) {
+                // New texts keep the row's place until the next layout, which the next row's
+                // change brings.
+                std::vector<std::string> texts(gen.Below(5) == 0 ? gen.Below(3) : 4);
+                for (std::string& text : texts) text = gen.Number();
+                list->UpdateItemTexts(key, true, texts);
+                model[key].texts = texts;
+                const int64_t other = key == 30 ? 1 : key + 1;
+                PlayerListItem item = gen.Item(tableMode);
+                item.texts.resize(4);
+                list->SetItem(other, item.value, true, item.texts);
+                model[other] = item;
+            }
+            ASSERT_EQ(list->Order(), SkinTest::ExchangeSortPlayerRows(model, tableMode, pinned))
+                << "step " << step;
+        }
+        // Each shown row is hit where the order places it.
+        const std::vector<int64_t> order = list->Order();
+        for (size_t i = 0; i < order.size() && i < 9; ++i) {
+            EXPECT_EQ(list->HitTest(60, static_cast<int>(i) * 20 + 5), order[i]) << i;
+            EXPECT_EQ(list->RowRect(order[i]).top(), static_cast<int>(i) * 20) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
 #include "testing/WindowSystem.h"
+#include "util/Font.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -127,7 +129,9 @@ TEST_F(WaitDlgTest, EachPaintAddsADotUpToThreeAndDrawsTheText) {
         EXPECT_EQ(dlg->LastPaintedText(), text);
         EXPECT_GT(SkinTest::CountNear(shot, QRect(130, 30, 180, 15), kText), 20);
         EXPECT_EQ(shot.pixelColor(100, 40), kBackground);
-        EXPECT_EQ(SkinTest::CountOther(shot, QRect(130, 45, 180, 20), kBackground), 0);
+        // Nothing below the text's line.
+        const int below = dlg->TextPaintRect().bottom() + 1;
+        EXPECT_EQ(SkinTest::CountOther(shot, QRect(130, below, 180, 75 - below), kBackground), 0);
     }
     // An empty text shows the background alone and keeps the dots where they were.
     dlg->ShowWaitDlg("", 0);
@@ -206,6 +210,47 @@ TEST_F(WaitDlgTest, TheDefaultSkinHoldsTheTextOnItsPicture) {
         IniReadColor("config", "textcolor", SkinTest::BinaryDir() + "resource/wait/config.ini"));
     EXPECT_NE(text, shot.pixelColor(5, 5));
     EXPECT_GT(SkinTest::CountNear(shot, QRect(130, 30, 180, 15), text), 20);
+}
+
+// The smallest rectangle holding every pixel of image that is not background.
+QRect InkBox(const QImage& image, const QColor& background) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != background) box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// The start-up's text with its dots in the lobby's face (宋体 is drawn in the CJK face that
+// stands for it, taller and wider than the skin's rectangle was made for): what the screen shows
+// of it is the whole text, as large as the text drawn without any bound.
+TEST_F(WaitDlgTest, TheScreenShowsTheWholeText) {
+    auto dlg = Make();
+    for (const char* text : {"正在选择最优网络线路...", "正在加载数据"}) {
+        SCOPED_TRACE(text);
+        for (int paint = 0; paint < 4; ++paint) {
+            dlg->ShowWaitDlg(text, 0);
+            Testing::Settle();
+            const QImage shown = Testing::ScreenImage(dlg.get());
+            Testing::SaveScreenIfFailed(dlg.get());
+            const QString painted = dlg->LastPaintedText();
+            ASSERT_TRUE(painted.startsWith(QString::fromUtf8(text)));
+            QImage free(800, 100, QImage::Format_ARGB32_Premultiplied);
+            free.fill(kBackground);
+            QPainter painter(&free);
+            painter.setFont(*GetFont("宋体,15,0"));
+            painter.setPen(kText);
+            painter.drawText(QRect(10, 10, 780, 80), Qt::AlignLeft | Qt::AlignTop, painted);
+            painter.end();
+            const QRect whole = InkBox(free, kBackground);
+            const QRect onScreen = InkBox(shown.copy(QRect(100, 0, 240, 75)), kBackground);
+            EXPECT_EQ(onScreen.size(), whole.size()) << painted.toStdString();
+            EXPECT_EQ(onScreen.top(), whole.top() - 10 + 30) << painted.toStdString();
+            dlg->OnTimer(CWaitDlg::kAnimateTimer);
+        }
+    }
 }
 
 }  // namespace

@@ -249,4 +249,39 @@ TEST(Image, RoundRectangles) {
     EXPECT_EQ(image.pixel(45, 15), border);
 }
 
+// A file is decoded once while its bytes stay: its images share the pixels, a change to one of
+// them is its own, and a file written again (same name, same second) is decoded again.
+TEST_F(ImageFiles, AFileIsDecodedOnceWhileItsBytesStay) {
+    const std::string path =
+        Write("shared.png", QImage::Format_ARGB32, qRgba(200, 100, 50, 128), "PNG");
+    const auto first = LoadSkinImage(path);
+    const auto second = LoadSkinImage(m_dir + "\\SHARED.png");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->constBits(), second->constBits());
+    second->setPixel(0, 0, qRgba(0, 0, 0, 255));
+    EXPECT_EQ(BytesAt(*first, 0, 0).b, 25);  // premultiplied 50 * 128 / 255
+    EXPECT_EQ(*LoadSkinImage(path), *first);
+
+    Write("shared.png", QImage::Format_ARGB32, qRgba(0, 255, 0, 255), "PNG");
+    const auto rewritten = LoadSkinImage(path);
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_EQ(BytesAt(*rewritten, 0, 0).g, 255);
+    EXPECT_EQ(BytesAt(*first, 0, 0).b, 25);  // an image once handed out keeps its pixels
+}
+
+TEST_F(ImageFiles, TheCacheLetsGoOfPicturesNoImageHolds) {
+    const size_t before = SkinImageCacheSize();
+    const auto kept =
+        LoadSkinImage(Write("kept.png", QImage::Format_ARGB32, qRgba(1, 2, 3, 4), "PNG"));
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "dropped" + std::to_string(i) + ".png";
+        EXPECT_NE(
+            LoadSkinImage(Write(name.c_str(), QImage::Format_ARGB32, qRgba(i, 0, 0, 200), "PNG")),
+            nullptr);
+    }
+    EXPECT_LT(SkinImageCacheSize(), before + 201);
+    EXPECT_EQ(LoadSkinImage(m_dir + "/kept.png")->constBits(), kept->constBits());
+}
+
 }  // namespace

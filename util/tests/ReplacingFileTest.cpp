@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -120,6 +122,82 @@ TEST_F(ReplacingFileTest, AWriteThatFailsIsNeverCommitted) {
     EXPECT_FALSE(committed);
     EXPECT_EQ(m_home.Read("big"), "old");
     EXPECT_EQ(Names(m_dir), std::vector<std::string>{"big"});
+}
+
+TEST_F(ReplacingFileTest, FilesCommittedTogetherReplaceTheirTargetsInOrder) {
+    ASSERT_TRUE(m_home.Write("a", "old a"));
+    ::chmod((m_dir + "a").c_str(), 0600);
+    CReplacingFiles batch;
+    std::vector<std::size_t> steps;
+    batch.SetStepHook([&](std::size_t renamed) {
+        steps.push_back(renamed);
+        // Each rename is whole, and the later targets wait for it.
+        if (renamed == 1) EXPECT_EQ(m_home.Read("a"), "new a");
+        if (renamed == 1) EXPECT_FALSE(fs::exists(m_dir + "b"));
+    });
+    EXPECT_TRUE(batch.Add(m_dir + "a", "new a"));
+    EXPECT_TRUE(batch.Add(m_dir + "b", "new b"));
+    EXPECT_EQ(m_home.Read("a"), "old a");  // nothing before the commit
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_FALSE(batch.Commit());  // once
+    EXPECT_EQ(steps, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(m_home.Read("a"), "new a");
+    EXPECT_EQ(m_home.Read("b"), "new b");
+    EXPECT_EQ(ModeOf(m_dir + "a"), 0600u);
+    EXPECT_EQ(ModeOf(m_dir + "b"), 0644u);
+    EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ReplacingFileTest, ABatchWithAFileThatCannotBeWrittenReplacesNothing) {
+    ASSERT_TRUE(m_home.Write("a", "old a"));
+    {
+        CReplacingFiles batch;
+        EXPECT_TRUE(batch.Add(m_dir + "a", "new a"));
+        EXPECT_FALSE(batch.Add(m_dir + "missing/b", "new b"));
+        EXPECT_FALSE(batch.Commit());
+    }
+    {
+        CReplacingFiles dropped;  // never committed
+        EXPECT_TRUE(dropped.Add(m_dir + "a", "new a"));
+    }
+    EXPECT_EQ(m_home.Read("a"), "old a");
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a"});
+}
+
+// A process that dies after the flush or after any rename of a batch: every target is old or
+// whole, and exactly the first ones are new.
+TEST_F(ReplacingFileTest, ABatchCutShortByACrashLeavesEachTargetOldOrWhole) {
+    const std::vector<std::string> names = {"1.html", "1.mail", "2.html", "2.mail", "mail.ini"};
+    for (std::size_t dies = 0; dies <= names.size(); ++dies) {
+        SCOPED_TRACE(testing::Message() << "dies after " << dies << " renames");
+        for (const std::string& name : names) ASSERT_TRUE(m_home.Write(name, "old " + name));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CReplacingFiles batch;
+            batch.SetStepHook([dies](std::size_t renamed) {
+                if (renamed == dies) ::_exit(7);
+            });
+            for (const std::string& name : names) {
+                batch.Add(m_dir + name, "new " + name + std::string(4000, 'x'));
+            }
+            batch.Commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 7);  // the hook ran at that step
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string expected =
+                i < dies ? "new " + names[i] + std::string(4000, 'x') : "old " + names[i];
+            EXPECT_EQ(m_home.Read(names[i]), expected) << names[i];
+        }
+        // What a crash leaves behind is under dot names, which no reader of the folder lists.
+        for (const std::string& name : Names(m_dir)) {
+            if (name.front() == '.') fs::remove(m_dir + name);
+        }
+    }
 }
 
 }  // namespace

@@ -362,3 +362,33 @@ TEST(GameBodies, PlayerGameInfoPresetsItsSeatBeforeReading) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list read into a record that held a longer one, of the other kind and longer names, holds
+// what a fresh record gets from the same bytes: nothing of the old list stays.
+TEST(GameBodies, APlayerListReadAgainLeavesNothingOfTheLastOne) {
+    Wire twenty = Wire().i32(1).i32(2).i32(3).i32(20);
+    for (int i = 0; i < 20; ++i) PlayerWire(twenty, i);
+    Wire two = Wire().i32(4).i32(5).i32(6).i32(2);
+    for (int i = 0; i < 2; ++i) {
+        two.i32(7).i32(70 + i).str("ab").u8('1').i32(0).i32(0).i32(0).i32(0).i32(0).u8(1);
+        for (int v = 0; v < 6; ++v) two.i32(v + 1);
+    }
+    const auto fresh = golden::ReadAll(two.bytes(), ReadRoomPlayerList);
+    ASSERT_EQ(fresh->count, 2);
+    EXPECT_EQ(fresh->players[1].alt.value[5], 6);
+    EXPECT_EQ(fresh->players[1].game, PlayerGameInfo{});
+
+    auto used = golden::ReadAll(twenty.bytes(), ReadRoomPlayerList);
+    ASSERT_EQ(used->players[19].nickname, "百夫长");
+    const std::vector<uint8_t> bytes = two.bytes();
+    MsgStream again = MsgStream::ForReading(bytes.data(), bytes.size());
+    ReadRoomPlayerList(again, *used);
+    EXPECT_EQ(again.Left(), 0u);
+    EXPECT_TRUE(*used == *fresh);
+    EXPECT_EQ(used->players[0].nickname, "ab");
+    EXPECT_EQ(used->players[2], RoomPlayerInfo{});
+}
+
+}  // namespace

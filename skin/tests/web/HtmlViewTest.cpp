@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
+#include <QWebEngineView>
 #include <optional>
 
 #include "skin/HtmlView.h"
@@ -18,16 +19,21 @@ constexpr int kLoadMs = 30000;
 // The result of a script run in the page, waited for.
 QVariant RunScript(HtmlView& view, const QString& script) {
     std::optional<QVariant> result;
-    view.page()->runJavaScript(script, [&](const QVariant& value) { result = value; });
+    if (view.Engine() == nullptr) {
+        ADD_FAILURE() << "no page to run " << script.toStdString();
+        return QVariant();
+    }
+    view.Engine()->page()->runJavaScript(script, [&](const QVariant& value) { result = value; });
     if (!QTest::qWaitFor([&] { return result.has_value(); }, kLoadMs)) {
         ADD_FAILURE() << "no answer to " << script.toStdString();
     }
     return result.value_or(QVariant());
 }
 
+// A shown view's page loaded; its engine's view exists from the navigation on.
 bool Load(HtmlView& view, const std::string& url) {
-    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
-    if (!view.Navigate(url)) return false;
+    if (!view.Navigate(url) || view.Engine() == nullptr) return false;
+    QSignalSpy finished(view.Engine(), &QWebEngineView::loadFinished);
     return finished.wait(kLoadMs) && finished.first().first().toBool();
 }
 
@@ -64,7 +70,7 @@ TEST_F(HtmlViewTest, LoadsWebPagesOnlyShowsNoMenuAndHasBars) {
     ASSERT_TRUE(view->Create(&owner, 0, 0, 300, 200, 1003));
     owner.show();
     ASSERT_TRUE(Load(*view, host->Url("/a.html")));
-    EXPECT_EQ(view->title(), "page a");
+    EXPECT_EQ(view->Engine()->title(), "page a");
     const QUrl shown = view->url();
 
     EXPECT_FALSE(view->Navigate("file:///etc/passwd"));
@@ -73,7 +79,7 @@ TEST_F(HtmlViewTest, LoadsWebPagesOnlyShowsNoMenuAndHasBars) {
     // Nor through the page: a load that bypasses Navigate is refused by the page itself,
     // and the page's own script cannot leave for another scheme.
     const int refused = view->WebPage()->RefusedCount();
-    view->load(QUrl("file:///etc/passwd"));
+    view->Engine()->load(QUrl("file:///etc/passwd"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return view->WebPage()->RefusedCount() > refused; }, kLoadMs));
     RunScript(*view, "location.href = 'file:///etc/passwd'; 1");
@@ -85,23 +91,26 @@ TEST_F(HtmlViewTest, LoadsWebPagesOnlyShowsNoMenuAndHasBars) {
                   .toBool(),
               true);
 
-    QWidget* target = view->focusProxy() != nullptr ? view->focusProxy() : view;
+    QWidget* target =
+        view->Engine()->focusProxy() != nullptr ? view->Engine()->focusProxy() : view->Engine();
     QTest::mouseClick(target, Qt::RightButton, {}, QPoint(50, 50));
     QTest::qWait(200);
     EXPECT_FALSE(AnyMenuShown());
     EXPECT_EQ(view->contextMenuPolicy(), Qt::NoContextMenu);
 
-    // Cleared, the view shows the empty page; Navigate itself still takes web addresses only.
-    QSignalSpy cleared(view, &QWebEngineView::loadFinished);
+    // Cleared, the view shows nothing and its engine's view goes; Navigate itself still takes
+    // web addresses only.
+    const int refusedBeforeClear = view->RefusedCount();
     view->Clear();
-    ASSERT_TRUE(cleared.wait(kLoadMs));
-    EXPECT_EQ(view->url(), CWebPage::BlankUrl());
-    EXPECT_EQ(RunScript(*view, "document.body.innerText").toString(), "");
+    EXPECT_EQ(view->Engine(), nullptr);
+    EXPECT_TRUE(view->url().isEmpty());
+    EXPECT_EQ(view->RefusedCount(), refusedBeforeClear);
     EXPECT_FALSE(view->Navigate("about:blank"));
+    EXPECT_EQ(view->Engine(), nullptr);
 
     ASSERT_TRUE(Load(*view, host->Url("/tall.html")));
     EXPECT_GT(RunScript(*view, kBarWidth).toInt(), 0);  // a long page has its bar here
-    QSignalSpy reloaded(view, &QWebEngineView::loadFinished);
+    QSignalSpy reloaded(view->Engine(), &QWebEngineView::loadFinished);
     view->Refresh();
     EXPECT_TRUE(reloaded.wait(kLoadMs));
     delete view;  // the owner deletes it
@@ -114,6 +123,30 @@ TEST_F(HtmlViewTest, TheNoScrollViewShowsNoBarsOnALongPage) {
     ASSERT_TRUE(Load(view, host->Url("/tall.html")));
     EXPECT_EQ(RunScript(view, kBarWidth).toInt(), 0);
     EXPECT_GT(RunScript(view, "document.documentElement.scrollHeight").toInt(), 200);
+}
+
+// A view that is not shown has no engine and asks nothing of the host; shown, it loads the
+// address it took; a view that never took one never has an engine.
+TEST_F(HtmlViewTest, TheEngineComesWhenAPageIsToBeShown) {
+    QWidget owner;
+    owner.resize(320, 240);
+    auto* view = new HtmlViewNoScroll();
+    ASSERT_TRUE(view->Create(&owner, 0, 0, 300, 200, 1005));
+    auto* blank = new HtmlViewNoScroll();
+    ASSERT_TRUE(blank->Create(&owner, 0, 0, 10, 10, 1007));
+    EXPECT_TRUE(view->Navigate(host->Url("/a.html")));
+    EXPECT_EQ(view->url().toString().toStdString(), host->Url("/a.html"));
+    QTest::qWait(100);
+    EXPECT_EQ(view->Engine(), nullptr);
+    EXPECT_TRUE(host->Requests().empty());
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Engine() != nullptr; }, kLoadMs));
+    EXPECT_EQ(view->Engine()->geometry(), QRect(0, 0, 300, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host->Requests().empty(); }, kLoadMs));
+    EXPECT_EQ(host->Requests().front().path, "/a.html");
+    EXPECT_EQ(blank->Engine(), nullptr);
+    EXPECT_TRUE(blank->url().isEmpty());
+    EXPECT_EQ(blank->RefusedCount(), 0);
 }
 
 }  // namespace
