@@ -132,8 +132,10 @@ TEST_F(ReplacingFileTest, FilesCommittedTogetherReplaceTheirTargetsInOrder) {
     batch.SetStepHook([&](std::size_t renamed) {
         steps.push_back(renamed);
         // Each rename is whole, and the later targets wait for it.
-        if (renamed == 1) EXPECT_EQ(m_home.Read("a"), "new a");
-        if (renamed == 1) EXPECT_FALSE(fs::exists(m_dir + "b"));
+        if (renamed == 1) {
+            EXPECT_EQ(m_home.Read("a"), "new a");
+            EXPECT_FALSE(fs::exists(m_dir + "b"));
+        }
     });
     EXPECT_TRUE(batch.Add(m_dir + "a", "new a"));
     EXPECT_TRUE(batch.Add(m_dir + "b", "new b"));
