@@ -85,6 +85,7 @@ TEST_F(UpdateDlgTest, TakesItsPictureAndDrawsItsButtons) {
     EXPECT_EQ(At(dlg, kOnUpdate), kFirst.update);
     EXPECT_EQ(At(dlg, QPoint(0, 0)), kFirst.background);  // square corners
     EXPECT_TRUE(dlg.mask().isEmpty());
+    Testing::MoveTo(&dlg, kOnBackground);  // the pointer may stand on the button from before
     Testing::MoveTo(&dlg, kOnUpdate);
     EXPECT_EQ(At(dlg, kOnUpdate), kHover);
 }
