@@ -9,7 +9,7 @@
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "update/UpdateDlg.h"
 
 namespace {
@@ -43,7 +43,7 @@ std::string WriteSkin(const QTemporaryDir& root, const QString& name, const Skin
     return root.filePath(name).toStdString() + "/update\\";
 }
 
-QColor At(CUpdateDlg& dlg, QPoint p) { return dlg.grab().toImage().pixelColor(p); }
+QColor At(CUpdateDlg& dlg, QPoint p) { return Testing::ScreenImage(&dlg).pixelColor(p); }
 
 class UpdateDlgTest : public ::testing::Test {
   protected:
@@ -55,13 +55,11 @@ class UpdateDlgTest : public ::testing::Test {
         });
     }
     void TearDown() override {
-        SkinTest::KeepGrabOnFailure(
-            dlg.grab().toImage(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (dlg.isVisible()) Testing::SaveScreenIfFailed(&dlg);
     }
     void Click(QPoint at) {
-        SkinTest::Move(&dlg, at);
-        SkinTest::Press(&dlg, at);
-        SkinTest::Release(&dlg, at);
+        Testing::MoveTo(&dlg, at);
+        Testing::Click(&dlg, at);
     }
     int QuitsPosted() {
         QCoreApplication::processEvents();
@@ -80,12 +78,15 @@ class UpdateDlgTest : public ::testing::Test {
 TEST_F(UpdateDlgTest, TakesItsPictureAndDrawsItsButtons) {
     dlg.BuildControls(WriteSkin(root, "one", kFirst, 300, 130));
     EXPECT_EQ(dlg.size(), QSize(300, 130));
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_EQ(At(dlg, kOnBackground), kFirst.background);
     EXPECT_EQ(At(dlg, kOnClose), kFirst.close);
     EXPECT_EQ(At(dlg, kOnUpdate), kFirst.update);
     EXPECT_EQ(At(dlg, QPoint(0, 0)), kFirst.background);  // square corners
     EXPECT_TRUE(dlg.mask().isEmpty());
-    SkinTest::Move(&dlg, kOnUpdate);
+    Testing::MoveTo(&dlg, kOnBackground);  // the pointer may stand on the button from before
+    Testing::MoveTo(&dlg, kOnUpdate);
     EXPECT_EQ(At(dlg, kOnUpdate), kHover);
 }
 
@@ -94,7 +95,7 @@ TEST_F(UpdateDlgTest, EnterEscAndTheSystemCloseDoNothing) {
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        QTest::keyClick(&dlg, key);
+        Testing::Key(&dlg, key);
         EXPECT_TRUE(dlg.isVisible()) << key;
     }
     dlg.close();
@@ -133,9 +134,10 @@ TEST_F(UpdateDlgTest, APressOnTheBackgroundDragsIt) {
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     const QPoint before = dlg.pos();
-    SkinTest::Press(&dlg, kOnBackground);
-    SkinTest::Move(&dlg, kOnBackground + QPoint(30, 20), Qt::LeftButton);
-    SkinTest::Release(&dlg, kOnBackground + QPoint(30, 20));
+    Testing::Press(&dlg, kOnBackground);
+    Testing::MoveTo(&dlg, kOnBackground + QPoint(30, 20));
+    // The prompt has followed the pointer: it is over the place pressed again.
+    Testing::Release(&dlg, kOnBackground);
     EXPECT_EQ(dlg.pos(), before + QPoint(30, 20));
     EXPECT_EQ(starts, 0);
 }
@@ -158,18 +160,17 @@ TEST_F(UpdateDlgTest, MissingFilesLeaveWhatRemains) {
     dlg.BuildControls(WriteSkin(root, "bare", kFirst, 0, 0));
     EXPECT_EQ(dlg.size(), initial);
     dlg.resize(300, 130);
+    dlg.show();
     Click(kOnUpdate);
     EXPECT_EQ(starts, 1);
 
     CUpdateDlg noUpdate(&owner);
     noUpdate.BuildControls(WriteSkin(root, "half", kFirst, 300, 130, false));
     noUpdate.show();
-    SkinTest::Press(&noUpdate, kOnUpdate);
-    SkinTest::Release(&noUpdate, kOnUpdate);
+    Testing::Click(&noUpdate, kOnUpdate);
     EXPECT_TRUE(noUpdate.isVisible());
-    EXPECT_EQ(noUpdate.grab().toImage().pixelColor(kOnUpdate), kFirst.background);
-    SkinTest::Press(&noUpdate, kOnClose);
-    SkinTest::Release(&noUpdate, kOnClose);
+    EXPECT_EQ(Testing::ScreenImage(&noUpdate).pixelColor(kOnUpdate), kFirst.background);
+    Testing::Click(&noUpdate, kOnClose);
     EXPECT_FALSE(noUpdate.isVisible());
     EXPECT_EQ(QuitsPosted(), 1);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/WindowSystem.h"
 #include "updater/ui/QDButton.h"
 #include "updater/ui/QDHostWnd.h"
 #include "updater/ui/QDImageWidget.h"
@@ -52,7 +53,8 @@ class BasicWidgets : public ::testing::Test {
     }
     std::string Folder() const { return m_dir.path().toStdString(); }
 
-    // Mouse events to the root, in window coordinates.
+    // Mouse events to the root, in window coordinates: the tree's own rules (what it takes, whom
+    // it captures, the right button), which no window input tells apart.
     int Down(int x, int y, int flags = QDEVF_LBUTTON) {
         return host.Root().OnMouseDown(Event(QDEVT_BUTTON_DOWN, x, y, flags));
     }
@@ -72,7 +74,15 @@ class BasicWidgets : public ::testing::Test {
         e.keyCode = code;
         return e;
     }
-    QColor PixelAt(int x, int y) { return host.grab().toImage().pixelColor(x, y); }
+    // What the screen shows of the host, shown first when it is not yet.
+    QImage Shot() {
+        if (!host.isVisible()) {
+            host.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
+        }
+        return Testing::ScreenImage(&host);
+    }
+    QColor PixelAt(int x, int y) { return Shot().pixelColor(x, y); }
 
     QTemporaryDir m_dir;
     QDHostWnd host;
@@ -167,6 +177,7 @@ TEST_F(BasicWidgets, DisabledButtonTakesPressesAndIgnoresThem) {
     EXPECT_FALSE(button.CanTakeInput());  // no widget here sets the keyboard flag
 }
 
+// The keys are given to the button itself: no widget here takes the keyboard from its window.
 TEST_F(BasicWidgets, SpaceAndEnterClick) {
     EXPECT_EQ(button.OnKeyDown(Key(QDEVT_KEY_DOWN, 32)), 1);
     EXPECT_EQ(button.GetState(), QDButton::kPushed);
@@ -184,9 +195,9 @@ TEST_F(BasicWidgets, SpaceAndEnterClick) {
 
 TEST_F(BasicWidgets, ButtonDrawsItsStateAndFollowsASkinSwitch) {
     EXPECT_EQ(PixelAt(15, 15), Shown(kNormal));
-    Down(15, 15);
+    Testing::Press(&host, QPoint(15, 15));
     EXPECT_EQ(PixelAt(15, 15), Shown(kPushed));
-    Up(15, 15);
+    Testing::Release(&host, QPoint(15, 15));
     button.Enable(false);
     EXPECT_EQ(PixelAt(29, 19), Shown(kDisabled));
     EXPECT_EQ(PixelAt(30, 20), QColor(0, 0, 0));  // outside the button nothing is drawn
@@ -252,7 +263,7 @@ TEST_F(BasicWidgets, ProgressDrawsFrameAndFilling) {
     bar.SetRange(0, 120);
     bar.SetPos(30);
     host.Root().AddChild(&bar);
-    const QImage shot = host.grab().toImage();
+    const QImage shot = Shot();
     EXPECT_EQ(shot.pixelColor(10, 39), Shown(left));  // stretched to the full height
     EXPECT_EQ(shot.pixelColor(12, 30), Shown(left));
     EXPECT_EQ(shot.pixelColor(13, 31), Shown(middle));
@@ -294,7 +305,7 @@ TEST_F(BasicWidgets, WindowRegionCutsTheTransparentCorners) {
     }
     // The background draws its nine-slice over the widget.
     host.Root().AddChild(&background);
-    const QImage shot = host.grab().toImage();
+    const QImage shot = Shot();
     EXPECT_EQ(shot.pixelColor(20, 15), Shown(QColor(50, 60, 70)));
     host.Root().RemoveChild(&background);
 }
@@ -332,7 +343,7 @@ TEST_F(BasicWidgets, LabelAndPicture) {
     label.SetTextColor(RGB(255, 255, 0));
     label.SetBounds(5, 35, 90, 20);
     host.Root().AddChild(&label);
-    const QImage shot = host.grab().toImage();
+    const QImage shot = Shot();
     bool drawn = false;
     for (int y = 35; y < 55 && !drawn; ++y) {
         for (int x = 5; x < 95 && !drawn; ++x) drawn = shot.pixelColor(x, y).red() > 128;
@@ -349,7 +360,7 @@ TEST_F(BasicWidgets, LabelAndPicture) {
     picture.Relayout();
     EXPECT_EQ(picture.GetRect(), (Rect{-1, 0, 29, 12}));
     host.Root().AddChild(&picture);
-    EXPECT_EQ(host.grab().toImage().pixelColor(28, 11), Shown(kNormal));
+    EXPECT_EQ(PixelAt(28, 11), Shown(kNormal));
     host.Root().RemoveChild(&picture);
 }
 

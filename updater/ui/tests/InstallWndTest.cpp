@@ -27,13 +27,13 @@ class InstallWndTest : public ::testing::Test {
                                Qt::Tool | Qt::FramelessWindowHint, nullptr));
     }
     void TearDown() override {
-        if (HasFailure()) UiTest::SaveShot(wnd.grab().toImage(), "install_wnd");
+        if (wnd.isVisible()) Testing::SaveScreenIfFailed(&wnd);
         wnd.hide();
         SkinImageRegistry::Instance().Clear();
     }
     QImage Shot() {
         wnd.repaint();
-        return wnd.grab().toImage();
+        return Testing::ScreenImage(&wnd);
     }
 
     UpdaterHome m_home;

@@ -237,8 +237,8 @@ TEST_F(ListCtrl, RemovingARowSelectsTheFirst) {
     panel.list.show();
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    QTest::mouseMove(&panel.list, QPoint(50, 25 + 2 * 21 + 5));  // over the third row
-    QTest::mousePress(&panel.list, Qt::LeftButton, Qt::NoModifier, QPoint(50, 25 + 2 * 21 + 5));
+    Testing::MoveTo(&panel.list, QPoint(50, 25 + 2 * 21 + 5));  // over the third row
+    Testing::Press(&panel.list, QPoint(50, 25 + 2 * 21 + 5));
     ASSERT_EQ(panel.list.SelectedRow(), Row(third));
     panel.list.RemoveRow(second->ListRow());
     ASSERT_EQ(panel.list.RowCount(), 2);
@@ -247,6 +247,7 @@ TEST_F(ListCtrl, RemovingARowSelectsTheFirst) {
     EXPECT_EQ(panel.list.HoveredRow(), rows[0].get());
     EXPECT_TRUE(rows[0]->selected && rows[0]->hovered);
     EXPECT_FALSE(rows[1]->selected || rows[1]->hovered);
+    Testing::Release(&panel.list, QPoint(50, 25 + 2 * 21 + 5));  // the press ends, as a person's
 }
 
 TEST_F(ListCtrl, FocusLossKeepsTheSelectionForTheCancelButton) {
@@ -254,9 +255,10 @@ TEST_F(ListCtrl, FocusLossKeepsTheSelectionForTheCancelButton) {
     UpdateTask* second = panel.AddTask("二");
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    QTest::mouseMove(&panel.list, QPoint(50, 50));
-    QTest::mousePress(&panel.list, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    Testing::MoveTo(&panel.list, QPoint(50, 50));
+    Testing::Press(&panel.list, QPoint(50, 50));
     ASSERT_EQ(panel.list.SelectedRow(), Row(second));
+    // The panel holds nothing else to take the focus: the loss is given to the list itself.
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(&panel.list, &out);
     EXPECT_EQ(panel.list.HoveredRow(), nullptr);
@@ -264,6 +266,7 @@ TEST_F(ListCtrl, FocusLossKeepsTheSelectionForTheCancelButton) {
     answer = true;
     panel.list.CancelSelected();
     EXPECT_EQ(finished.names, std::vector<std::string>{"二"});
+    Testing::Release(&panel.list, QPoint(50, 50));  // the press ends, as a person's
 }
 
 TEST_F(ListCtrl, RowsUnderPoints) {
@@ -314,9 +317,7 @@ TEST_F(ListCtrl, ScrollingStaysWithinTheRows) {
         return panel.list.ScrollOffset();
     };
     const auto wheel = [&](int delta) {
-        QWheelEvent event(QPointF(40, 40), panel.list.mapToGlobal(QPointF(40, 40)), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&panel.list, &event);
+        Testing::Wheel(&panel.list, QPoint(40, 40), delta / 120);
         return panel.list.ScrollOffset();
     };
     EXPECT_EQ(scroll(QDScroll::SB_THUMBTRACK, 5), 5);
@@ -333,8 +334,7 @@ TEST_F(ListCtrl, ScrollingStaysWithinTheRows) {
     EXPECT_EQ(scroll(QDScroll::SB_TOP), 0);
     EXPECT_EQ(scroll(QDScroll::SB_ENDSCROLL), 0);
     // The bar's own commands scroll the list.
-    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, 65));  // the down arrow
-    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, 65));
+    Testing::Click(bar, QPoint(8, 65));  // the down arrow
     EXPECT_EQ(panel.list.ScrollOffset(), 32);
     EXPECT_EQ(scroll(QDScroll::SB_TOP), 0);
     // A row under a point counts the offset.
@@ -360,7 +360,7 @@ TEST_F(ListCtrl, PaintsRowsWithTheirProgress) {
     ASSERT_EQ(Row(task)->percent, 100);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    const QImage shot = panel.list.grab().toImage();
+    const QImage shot = Testing::ScreenImage(&panel.list);
     const ListColours colours = QDListCtrl::Colours();
     const int cell = 1 + 105 + 60;                             // the progress cell's left
     const int top = 25;                                        // the first row's top

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/WindowSystem.h"
 #include "updater/ui/QDScrollBar.h"
 #include "updater/ui/tests/UiTestFiles.h"
 
@@ -77,7 +78,7 @@ class ScrollBar : public ::testing::Test {
         bar->SetScrollInfo(info, true);
     }
     QColor Colour(const std::string& name) { return UiTest::Shown(SkinColours()[name]); }
-    QImage Shot() { return bar->grab().toImage(); }
+    QImage Shot() { return Testing::ScreenImage(bar); }
 
     QTemporaryDir m_dir;
     Owner owner;
@@ -198,13 +199,14 @@ TEST_F(ScrollBar, PositionFromADraggedThumb) {
 TEST_F(ScrollBar, HeldArrowRepeatsAtOnceAfterTheDelayThenEveryStep) {
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, 125));
+    Testing::Press(bar, QPoint(8, 125));
     EXPECT_EQ(owner.commands, (Commands{{SB_LINEDOWN, 0}}));
     EXPECT_EQ(owner.from, bar);
     EXPECT_EQ(bar->PressedPart(), QDScrollBar::kSecondArrow);
     EXPECT_TRUE(bar->IsTimerOn(QDScrollBar::kDelayTimer));
     EXPECT_EQ(bar->TimerInterval(QDScrollBar::kDelayTimer), 500);
     EXPECT_FALSE(bar->IsTimerOn(QDScrollBar::kRepeatTimer));
+    // The timers are fired by hand, so that the test need not wait for them.
     bar->OnTimer(QDScrollBar::kRepeatTimer);  // not running yet: nothing
     EXPECT_EQ(owner.commands.size(), 1u);
     bar->OnTimer(QDScrollBar::kDelayTimer);
@@ -215,15 +217,15 @@ TEST_F(ScrollBar, HeldArrowRepeatsAtOnceAfterTheDelayThenEveryStep) {
     bar->OnTimer(QDScrollBar::kRepeatTimer);
     EXPECT_EQ(owner.commands.size(), 3u);
     // Off the arrow the repeats pause; the press goes on.
-    QTest::mouseMove(bar, QPoint(8, 60));
+    Testing::MoveTo(bar, QPoint(8, 60));
     bar->OnTimer(QDScrollBar::kRepeatTimer);
     EXPECT_EQ(owner.commands.size(), 3u);
     EXPECT_EQ(bar->PressedPart(), QDScrollBar::kSecondArrow);
-    QTest::mouseMove(bar, QPoint(8, 126));
+    Testing::MoveTo(bar, QPoint(8, 126));
     bar->OnTimer(QDScrollBar::kRepeatTimer);
     EXPECT_EQ(owner.commands,
               (Commands{{SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}}));
-    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, 126));
+    Testing::Release(bar, QPoint(8, 126));
     EXPECT_FALSE(bar->IsTimerOn(QDScrollBar::kRepeatTimer));
     EXPECT_EQ(bar->PressedPart(), QDScrollBar::kNone);
     EXPECT_EQ(owner.commands.size(), 4u);  // no end-scroll: nobody held the mouse before
@@ -236,8 +238,8 @@ TEST_F(ScrollBar, TrackPressesPageAndArrowsLine) {
     for (const auto& [y, code] :
          {std::pair{30, SB_PAGEUP}, std::pair{100, SB_PAGEDOWN}, std::pair{5, SB_LINEUP}}) {
         owner.commands.clear();
-        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, y));
-        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, y));
+        Testing::Press(bar, QPoint(8, y));
+        Testing::Release(bar, QPoint(8, y));
         EXPECT_EQ(owner.commands, (Commands{{code, 0}})) << y;
     }
 }
@@ -246,25 +248,25 @@ TEST_F(ScrollBar, DraggingTheThumbTracksAndSnapsBackWhenPulledAside) {
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     SetInfo(0, 99, 10, 0);
-    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, 20));
+    Testing::Press(bar, QPoint(8, 20));
     EXPECT_EQ(owner.commands, (Commands{{SB_THUMBTRACK, 0}}));
-    QTest::mouseMove(bar, QPoint(8, 65));  // 45 pixels down: half way
+    Testing::MoveTo(bar, QPoint(8, 65));  // 45 pixels down: half way
     EXPECT_EQ(bar->GetThumbRect(), QRect(0, 62, 17, 10));
     EXPECT_EQ(owner.commands.back(), std::make_pair(static_cast<int>(SB_THUMBTRACK), 45));
     EXPECT_EQ(bar->GetScrollInfo(SIF_TRACKPOS).trackPos, 45);
-    EXPECT_EQ(bar->Position(), 0);          // the owner decides the position
-    QTest::mouseMove(bar, QPoint(8, 400));  // beyond the end: held at the last place
+    EXPECT_EQ(bar->Position(), 0);         // the owner decides the position
+    Testing::MoveTo(bar, QPoint(8, 400));  // beyond the end: held at the last place
     EXPECT_EQ(bar->GetThumbRect(), QRect(0, 107, 17, 10));
     EXPECT_EQ(owner.commands.back().second, 90);
-    QTest::mouseMove(bar, QPoint(8 + 150, 65));  // 150 aside: back where the drag began
+    Testing::MoveTo(bar, QPoint(8 + 150, 65));  // 150 aside: back where the drag began
     EXPECT_EQ(bar->GetThumbRect(), QRect(0, 17, 17, 10));
     EXPECT_EQ(owner.commands.back().second, 0);
-    QTest::mouseMove(bar, QPoint(8 + 149, 65));  // closer again: the drag resumes
+    Testing::MoveTo(bar, QPoint(8 + 149, 65));  // closer again: the drag resumes
     EXPECT_EQ(bar->GetThumbRect(), QRect(0, 62, 17, 10));
     const size_t sent = owner.commands.size();
-    QTest::mouseMove(bar, QPoint(8 + 140, 65));  // the same place: nothing new
+    Testing::MoveTo(bar, QPoint(8 + 140, 65));  // the same place: nothing new
     EXPECT_EQ(owner.commands.size(), sent);
-    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(148, 65));
+    Testing::Release(bar, QPoint(148, 65));
     EXPECT_EQ(bar->PressedPart(), QDScrollBar::kNone);
     EXPECT_EQ(bar->GetThumbRect(), QRect(0, 17, 17, 10));  // until the owner moves it
 }
@@ -280,15 +282,15 @@ TEST_F(ScrollBar, PaintsFromItsImages) {
     EXPECT_EQ(shot.pixelColor(4, 32), Colour("vert.item0"));  // grip centred: 17 + (30 - 8) / 2
     EXPECT_EQ(shot.pixelColor(8, 80), Colour("vert.back0"));
     // Hovered and pressed parts take their images.
-    QTest::mouseMove(bar, QPoint(9, 60));  // the cursor may stand at (8, 8) from before
-    QTest::mouseMove(bar, QPoint(8, 8));
+    Testing::MoveTo(bar, QPoint(9, 60));  // the cursor may stand at (8, 8) from before
+    Testing::MoveTo(bar, QPoint(8, 8));
     EXPECT_EQ(bar->HoveredPart(), QDScrollBar::kFirstArrow);
     EXPECT_EQ(Shot().pixelColor(8, 8), Colour("vert.arrowup1"));
-    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, 80));
+    Testing::Press(bar, QPoint(8, 80));
     shot = Shot();
     EXPECT_EQ(shot.pixelColor(8, 80), Colour("vert.back1"));
     EXPECT_EQ(shot.pixelColor(8, 8), Colour("vert.arrowup0"));
-    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(8, 80));
+    Testing::Release(bar, QPoint(8, 80));
     // Disabled: the track and the arrows' backgrounds only.
     bar->setEnabled(false);
     shot = Shot();
@@ -299,12 +301,11 @@ TEST_F(ScrollBar, PaintsFromItsImages) {
 TEST_F(ScrollBar, LeavingEndsTheHover) {
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    QTest::mouseMove(bar, QPoint(9, 60));
-    QTest::mouseMove(bar, QPoint(8, 125));
+    Testing::MoveTo(bar, QPoint(9, 60));
+    Testing::MoveTo(bar, QPoint(8, 125));
     EXPECT_EQ(bar->HoveredPart(), QDScrollBar::kSecondArrow);
     EXPECT_TRUE(bar->IsTimerOn(QDScrollBar::kHoverTimer));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(bar, &leave);
+    Testing::LeaveAll();
     EXPECT_EQ(bar->HoveredPart(), QDScrollBar::kNone);
     EXPECT_FALSE(bar->IsTimerOn(QDScrollBar::kHoverTimer));
 }

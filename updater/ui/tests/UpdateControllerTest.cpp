@@ -41,8 +41,8 @@ class LinkTest : public ::testing::Test {
         ASSERT_TRUE(m_host.Start());
     }
     void TearDown() override {
-        if (HasFailure() && m_dialog && m_dialog->Panel() != nullptr) {
-            UiTest::SaveShot(m_dialog->Panel()->grab().toImage(), "link_panel");
+        if (m_dialog && m_dialog->Panel() != nullptr && m_dialog->Panel()->isVisible()) {
+            Testing::SaveScreenIfFailed(m_dialog->Panel());
         }
         EndUpdater();
         m_host.Stop();
@@ -195,7 +195,7 @@ TEST_F(LinkTest, TheCopyUpgradesTheLobbyAfterItHasExitedAndStartsTheInstallation
     EXPECT_TRUE(Panel().TaskManager().GetTaskMap().empty());
     ASSERT_TRUE(WaitUntil([&] { return !install.Dots().empty(); }));  // its timer runs
     install.repaint();
-    const QImage shot = install.grab().toImage();
+    const QImage shot = Testing::ScreenImage(&install);
     int dark = 0;
     for (int x = 30; x < 230; ++x) {
         for (int y = 15; y < 35; ++y) dark += qGray(shot.pixel(x, y)) < 90 ? 1 : 0;
@@ -275,7 +275,8 @@ TEST_F(LinkTest, TheLobbyPlacesTheSkinsAndQuitsTheUpdater) {
             return QDListCtrl::Colours().selected == QDListCtrl::ColoursForSkin(2).selected;
         }));
         Panel().repaint();
-        EXPECT_TRUE(NearColour(Panel().grab().toImage().pixel(200, 150), QColor(236, 247, 252)));
+        EXPECT_TRUE(
+            NearColour(Testing::ScreenImage(&Panel()).pixel(200, 150), QColor(236, 247, 252)));
         QDListCtrl::SetColours(QDListCtrl::ColoursForSkin(0));  // to see the second switch
     }
     m_lobby->Send({"quit"});
@@ -315,15 +316,19 @@ TEST_F(LinkTest, ClosingAsksOnlyWhileTasksRunAndTheTrayBringsThePanelBack) {
     ASSERT_EQ(Panel().TaskManager().GetTaskMap().size(), 1u);
 
     // No: the task goes on.
-    m_dialog->OnCommand(UpdaterMainDlg::kCmdExit);
+    Testing::MoveTo(&Panel(), QPoint(425, 8));
+    Testing::Click(&Panel(), QPoint(425, 8));  // the close button
+    ASSERT_TRUE(WaitUntil([&] { return !m_questions.empty(); }));
     EXPECT_EQ(m_questions, std::vector<std::string>{"警告: 还有末完成的更新任务，确定要退出吗?"});
     EXPECT_FALSE(m_dialog->IsEnded());
     EXPECT_EQ(Panel().TaskManager().GetTaskMap().size(), 1u);
 
     // Minimized to the tray, brought back by a double click or the menu.
-    Panel().OnMinimizeClick(&Panel().MinimizeButton());
+    Testing::MoveTo(&Panel(), QPoint(400, 8));
+    Testing::Click(&Panel(), QPoint(400, 8));  // the minimize button
     EXPECT_FALSE(Panel().isVisible());
     EXPECT_EQ(m_tray->back(), "balloon 提示 双击打开自动更新窗口! 3000");
+    // The tray icon is the desktop's, no window of ours: its notices come as it sends them.
     m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, ITrayIcon::kLeftDoubleClick);
     EXPECT_TRUE(Panel().isVisible());
     Panel().hide();

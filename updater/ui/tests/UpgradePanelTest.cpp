@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/UpdateModule.h"
+#include "testing/WindowSystem.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/ui/SkinImageRegistry.h"
 #include "updater/ui/UpdaterApp.h"
@@ -50,7 +51,7 @@ class PanelTest : public ::testing::Test {
         Make(m_app);
     }
     void TearDown() override {
-        if (HasFailure() && m_panel) UiTest::SaveShot(m_panel->grab().toImage(), "panel");
+        if (m_panel && m_panel->isVisible()) Testing::SaveScreenIfFailed(m_panel.get());
         m_panel.reset();
         EXPECT_TRUE(WaitUntil([] { return UpdateTask::RunningWorkers() == 0; }));
         SkinImageRegistry::Instance().Clear();
@@ -70,12 +71,11 @@ class PanelTest : public ::testing::Test {
     }
     QImage Shot(QWidget& window) {
         window.repaint();
-        return window.grab().toImage();
+        return Testing::ScreenImage(&window);
     }
     void Click(QPoint at) {
-        QTest::mouseMove(m_panel.get(), at);
-        QTest::mousePress(m_panel.get(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(m_panel.get(), Qt::LeftButton, Qt::NoModifier, at);
+        Testing::MoveTo(m_panel.get(), at);
+        Testing::Click(m_panel.get(), at);
     }
 
     UpdaterHome m_home;
@@ -138,18 +138,19 @@ TEST_F(PanelTest, TheTitleBandDragsTheWindowButNotItsButtons) {
     UpgradePanel& panel = *m_panel;
     panel.show();
     const QPoint start = panel.pos();
-    QTest::mousePress(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));
-    QTest::mouseMove(&panel, QPoint(160, 40));
-    QTest::mouseRelease(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(160, 40));
+    Testing::Press(&panel, QPoint(100, 10));
+    Testing::MoveTo(&panel, QPoint(160, 40));
+    // The panel has followed the pointer: it is over the place pressed again.
+    Testing::Release(&panel, QPoint(100, 10));
     EXPECT_EQ(panel.pos(), start + QPoint(60, 30));
 
     // The install window does not move with the same gesture.
     InstallWnd& install = *panel.GetInstallWnd();
     install.show();
     const QPoint installAt = install.pos();
-    QTest::mousePress(&install, Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));
-    QTest::mouseMove(&install, QPoint(160, 40));
-    QTest::mouseRelease(&install, Qt::LeftButton, Qt::NoModifier, QPoint(160, 40));
+    Testing::Press(&install, QPoint(100, 10));
+    Testing::MoveTo(&install, QPoint(160, 40));
+    Testing::Release(&install, QPoint(160, 40));
     EXPECT_EQ(install.pos(), installAt);
     install.hide();
 
@@ -173,8 +174,8 @@ TEST_F(PanelTest, WithoutADialogCloseDoesNothingAndMinimizeOnlyHides) {
     alone.resize(460, 187);
     alone.show();
     m_tray->clear();
-    alone.OnCloseClick(&alone.CloseButton());
-    alone.OnMinimizeClick(&alone.MinimizeButton());
+    Testing::Click(&alone, QPoint(425, 8));  // close
+    Testing::Click(&alone, QPoint(400, 8));  // minimize
     QApplication::processEvents();
     EXPECT_FALSE(alone.isVisible());
     EXPECT_TRUE(m_tray->empty());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/WindowSystem.h"
 #include "updater/ui/QDCanvas.h"
 #include "updater/ui/QDHostWnd.h"
 #include "updater/ui/tests/UiTestFiles.h"
@@ -303,7 +304,9 @@ TEST_F(WidgetTree, PaintsEachWidgetInItsOwnRectangle) {
     hidden.SetVisible(false);
     Root().AddChild(&hidden);
     a.SetDebugFrame(true);
-    const QImage shot = host.grab().toImage();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QImage shot = Testing::ScreenImage(&host);
     const auto colour = [&](int x, int y) { return shot.pixelColor(x, y); };
     EXPECT_EQ(colour(30, 30), QColor(Qt::red));
     EXPECT_EQ(colour(16, 16), QColor(Qt::blue));
@@ -344,12 +347,16 @@ TEST_F(WidgetTree, TheHostTurnsMouseInputIntoTreeEvents) {
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QApplication::processEvents();
-    QTest::mouseMove(&host, QPoint(12, 12));
-    QTest::mouseMove(&host, QPoint(110, 12));
-    QTest::mousePress(&host, Qt::LeftButton, Qt::ShiftModifier, QPoint(110, 12));
+    Testing::MoveTo(&host, QPoint(12, 12));
+    Testing::MoveTo(&host, QPoint(110, 12));
+    // Shift held: the window's own overloads, the path Testing's helpers take, carry it.
+    QWindow* window = host.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::ShiftModifier, QPoint(110, 12));
+    Testing::Settle();
     EXPECT_TRUE(host.IsMouseCaptured());
-    QTest::mouseMove(&host, QPoint(250, 140));  // outside the window: still b's drag
-    QTest::mouseRelease(&host, Qt::LeftButton, Qt::ShiftModifier, QPoint(250, 140));
+    Testing::MoveTo(&host, QPoint(250, 140));  // outside the window: still b's drag
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::ShiftModifier, QPoint(250, 140));
+    Testing::Settle();
     EXPECT_FALSE(host.IsMouseCaptured());
     const int press = QDEVF_LBUTTON | QDEVF_SHIFT;
     const Log expected = {"a enter",
@@ -363,17 +370,17 @@ TEST_F(WidgetTree, TheHostTurnsMouseInputIntoTreeEvents) {
     EXPECT_EQ(log, expected);
     // A press that nothing takes holds nothing.
     b.takes = false;
-    QTest::mousePress(&host, Qt::LeftButton, Qt::NoModifier, QPoint(180, 90));
+    Testing::Press(&host, QPoint(180, 90));
     EXPECT_FALSE(host.IsMouseCaptured());
-    QTest::mouseRelease(&host, Qt::LeftButton, Qt::NoModifier, QPoint(180, 90));
+    Testing::Release(&host, QPoint(180, 90));
 }
 
 TEST_F(WidgetTree, TheHostMarksTheSecondPressOfADoubleClick) {
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     // Through the window, as the platform delivers them: press, release, press, release.
+    Testing::DoubleClick(&host, QPoint(40, 30));
     QWindow* window = host.windowHandle();
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
     const int dbl = QDEVF_LBUTTON | QDEVF_DBLCLK | QDEVF_DBLCLK_SAME;
     EXPECT_EQ(log, (Log{"a enter", "a move 30,20 0", "a down 30,20 8", "a up 30,20 8",
                         "a down 30,20 " + std::to_string(dbl), "a up 30,20 8"}));
@@ -384,8 +391,7 @@ TEST_F(WidgetTree, TheHostMarksTheSecondPressOfADoubleClick) {
     // The mouse leaving the window ends the hover.
     log.clear();
     QTest::mouseMove(window, QPoint(110, 12), 600);
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&host, &leave);
+    Testing::LeaveAll();
     EXPECT_EQ(log, (Log{"a leave", "b enter", "b move 10,2 0", "b leave"}));
     EXPECT_EQ(Root().HoveredWidget(), nullptr);
 }
