@@ -40,10 +40,12 @@ class BagDlgTest : public ServiceTest::ServiceDlgTest {
         // The main screen, as after the login.
         dlg.setGeometry(0, 0, 1023, 737);
         dlg.show();
-        dlg.OnBtnClick(1016);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ClickLobbyButton(1016);
+        ASSERT_TRUE(bag->isVisible());
     }
     void TearDown() override {
-        if (bag != nullptr) SkinTest::KeepGrabOnFailure(bag->grab().toImage(), "bag");
+        if (bag != nullptr) Testing::SaveScreenIfFailed(bag);
         ServiceDlgTest::TearDown();
     }
     const Rect& CellRect(int slot) const { return bag->Grid().Cells()[static_cast<size_t>(slot)]; }
@@ -95,12 +97,12 @@ TEST_F(BagDlgTest, DrawsItemsInTheOrderTheyCameAndMovesThemUp) {
     bag->AddProp(7, 2);
     bag->AddProp(9, 3);
     bag->SubProp(7, 2);
-    QImage image = bag->grab().toImage();
+    QImage image = Testing::ScreenImage(bag);
     EXPECT_EQ(At(image, 0), ItemColour(5));
     EXPECT_EQ(At(image, 1), ItemColour(9));
     EXPECT_NE(At(image, 2), ItemColour(7));
     bag->AddProp(7, 1);
-    image = bag->grab().toImage();
+    image = Testing::ScreenImage(bag);
     EXPECT_EQ(At(image, 2), ItemColour(7));
     // The lobby's item checks read the bag's counts.
     EXPECT_EQ(dlg.GetPropInfo(9).type, 2);
@@ -111,7 +113,7 @@ TEST_F(BagDlgTest, CountsShowForTypesZeroAndTwoOnly) {
     bag->SetProp(5, 4);  // type 0
     bag->SetProp(7, 4);  // type 1
     bag->SetProp(9, 4);  // type 2
-    const QImage image = bag->grab().toImage();
+    const QImage image = Testing::ScreenImage(bag);
     for (int slot : {0, 1, 2}) {
         SCOPED_TRACE(slot);
         const Rect& c = CellRect(slot);
@@ -128,8 +130,10 @@ TEST_F(BagDlgTest, CountsShowForTypesZeroAndTwoOnly) {
 TEST_F(BagDlgTest, AnItemWithoutAPictureLogsAtEveryPaint) {
     LobbyTest::LogCapture log(home.Path());
     bag->SetProp(77, 2);  // no prop/77.png
-    const QImage first = bag->grab().toImage();
-    bag->grab();
+    bag->update();
+    const QImage first = Testing::ScreenImage(bag);
+    bag->update();
+    Testing::ScreenImage(bag);
     EXPECT_GE(log.Count("CBagDlg::OnPaint image = NULL, id = 77, num = 2"), 2);
     // Its count is drawn all the same (type 0 without a record).
     const Rect& c = CellRect(0);
@@ -142,15 +146,15 @@ TEST_F(BagDlgTest, ItemsBeyondTheLastCellKeepTheirCounts) {
     EXPECT_EQ(bag->GetPropCount(1029), 30);
     // Nothing is reachable past the grid: a double click on the last cell uses item 1023.
     bag->SetProp(60, 1);
-    SkinTest::Mouse(bag, QEvent::MouseButtonDblClick, CellCentre(23));
+    Testing::DoubleClick(bag, CellCentre(23));
     ASSERT_TRUE(QTest::qWaitFor([&] { return UseMessages(1023) == 1; }, 2000));
     EXPECT_EQ(UseMessages(60), 0);
 }
 
 TEST_F(BagDlgTest, DoubleClickAsksTheLobbyToUseTheItem) {
     bag->SetProp(60, 2);
-    SkinTest::Mouse(bag, QEvent::MouseButtonDblClick, CellCentre(1));  // empty cell
-    SkinTest::Mouse(bag, QEvent::MouseButtonDblClick, CellCentre(0));
+    Testing::DoubleClick(bag, CellCentre(1));  // empty cell
+    Testing::DoubleClick(bag, CellCentre(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return UseMessages(60) == 1; }, 2000));
     EXPECT_EQ(dlg.Count(WM_LOBBY_USEPROP), 1);
 }
@@ -158,38 +162,38 @@ TEST_F(BagDlgTest, DoubleClickAsksTheLobbyToUseTheItem) {
 TEST_F(BagDlgTest, HoveredCellAtAlpha150SelectedCellOpaque) {
     bag->SetProp(5, 1);
     bag->SetProp(9, 1);
-    const QColor plain = Rim(bag->grab().toImage(), 0);
+    const QColor plain = Rim(Testing::ScreenImage(bag), 0);
     // Select slot 0, then rest on slot 1 and leave the window.
     Click(bag, CellCentre(0));
-    SkinTest::Move(bag, CellCentre(1));
-    SkinTest::Leave(bag);
+    Testing::MoveTo(bag, CellCentre(1));
+    Testing::LeaveAll();
     EXPECT_EQ(bag->SelectedSlot(), 0);
     EXPECT_EQ(bag->HoverSlot(), 1);
-    const QImage image = bag->grab().toImage();
+    const QImage image = Testing::ScreenImage(bag);
     EXPECT_EQ(Rim(image, 0), kHighlight);
     const QColor hovered = Rim(image, 1);
     EXPECT_NEAR(hovered.red(), 150 + plain.red() * 105 / 255, 2);
     EXPECT_NEAR(hovered.green(), plain.green() * 105 / 255, 2);
     // Off every item: the hover goes, the selection stays.
-    SkinTest::Move(bag, QPoint(5, 390));
+    Testing::MoveTo(bag, QPoint(5, 390));
     EXPECT_EQ(bag->HoverSlot(), -1);
-    EXPECT_EQ(Rim(bag->grab().toImage(), 1), plain);
+    EXPECT_EQ(Rim(Testing::ScreenImage(bag), 1), plain);
 }
 
 TEST_F(BagDlgTest, TheSelectionIsASlotNumber) {
     bag->SetProp(5, 1);
     bag->SetProp(9, 1);
     bag->SetProp(7, 1);
-    const QColor plain = Rim(bag->grab().toImage(), 2);
+    const QColor plain = Rim(Testing::ScreenImage(bag), 2);
     Click(bag, CellCentre(1));
-    SkinTest::Move(bag, QPoint(5, 390));  // no hover
-    bag->SubProp(9, 1);                   // 7 moves up into the selected slot
+    Testing::MoveTo(bag, QPoint(5, 390));  // no hover
+    bag->SubProp(9, 1);                    // 7 moves up into the selected slot
     EXPECT_EQ(bag->SelectedSlot(), 1);
-    QImage image = bag->grab().toImage();
+    QImage image = Testing::ScreenImage(bag);
     EXPECT_EQ(At(image, 1), ItemColour(7));
     EXPECT_EQ(Rim(image, 1), kHighlight);
     bag->SubProp(7, 1);  // the selected slot now lies past the last item: not drawn
-    image = bag->grab().toImage();
+    image = Testing::ScreenImage(bag);
     EXPECT_EQ(Rim(image, 1), plain);
 }
 
@@ -205,9 +209,9 @@ TEST_F(BagDlgTest, TipOfATimedItemShowsItsValidity) {
     } cases[] = {{0, true}, {1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        SkinTest::Move(bag, QPoint(5, 390));
+        Testing::MoveTo(bag, QPoint(5, 390));
         ASSERT_FALSE(bag->TipWnd()->isVisible());
-        SkinTest::Move(bag, CellCentre(c.slot));
+        Testing::MoveTo(bag, CellCentre(c.slot));
         ASSERT_TRUE(QTest::qWaitFor([&] { return bag->TipWnd()->isVisible(); }, 2000));
         std::vector<std::string> texts;
         for (const auto& [n, item] : bag->TipWnd()->TextItems()) texts.push_back(item.text);
@@ -238,7 +242,7 @@ TEST_F(BagDlgTest, ASkinSwitchReloadsTheBagAndTheShop) {
     EXPECT_EQ(bag->size(), size);  // grid, size and counts stay
     EXPECT_EQ(bag->Grid().CellCount(), 24);
     EXPECT_EQ(bag->GetPropCount(5), 1);
-    EXPECT_EQ(bag->grab().toImage().pixelColor(60, 45), QColor(9, 99, 199));
+    EXPECT_EQ(Testing::ScreenImage(bag).pixelColor(60, 45), QColor(9, 99, 199));
     ASSERT_NE(dlg.ShopDlg(), nullptr);
     EXPECT_EQ(dlg.ShopDlg()->PageText().colour, RGB(1, 2, 3));
 }

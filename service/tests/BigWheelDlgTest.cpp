@@ -17,7 +17,6 @@
 #include "service/BigWheelDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/tests/Pixels.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/TcpPeer.h"
 #include "testing/WindowSystem.h"
 #include "util/CodePage.h"
@@ -88,9 +87,8 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
     }
     void Click(int id) {
         const QPoint at = wheel->Buttons()->GetButtonRect(id).ToQRect().center();
-        SkinTest::Move(wheel, at);
-        SkinTest::Press(wheel, at);
-        SkinTest::Release(wheel, at);
+        Testing::MoveTo(wheel, at);
+        Testing::Click(wheel, at);
     }
     // The boxes of the wheel, without the failed start-up link's.
     std::vector<std::string> Texts() const {
@@ -173,7 +171,10 @@ TEST_F(BigWheelDlgTest, ButtonsThroughASpinAndThePrizeText) {
 }
 
 TEST_F(BigWheelDlgTest, PointerTurnsAboutItsFoot) {
-    auto pixel = [&](QPoint at) { return wheel->grab().toImage().pixelColor(at); };
+    auto pixel = [&](QPoint at) {
+        wheel->update();
+        return Testing::ScreenImage(wheel).pixelColor(at);
+    };
     const QPoint up(390, 180), right(520, 313);
     EXPECT_EQ(pixel(up), kPointer);
     EXPECT_EQ(pixel(right), kWheel);

@@ -25,6 +25,7 @@
 #include "skin/tests/WidgetInput.h"
 #include "testing/HttpHost.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 #include "util/SkinIni.h"
 
@@ -70,6 +71,8 @@ class MailPageTest : public LobbyTest::LobbyDlgTest {
         self.areaId = kAreaId;
         self.userNumber = kUser;
         self.account = "tester";
+        // The main screen, as after the login.
+        dlg.setGeometry(0, 0, 1023, 737);
         dlg.show();
     }
     void TearDown() override {
@@ -105,9 +108,15 @@ class MailPageTest : public LobbyTest::LobbyDlgTest {
         return mails;
     }
     void Click(QPoint at) {
-        SkinTest::Move(mail, at);
-        SkinTest::Press(mail, at);
-        SkinTest::Release(mail, at);
+        Testing::MoveTo(mail, at);
+        Testing::Click(mail, at);
+    }
+    // The boxes shown, without the failed start-up link's, which may come at any time.
+    std::vector<LobbyTest::RecordedBox> Boxes() const {
+        std::vector<LobbyTest::RecordedBox> out;
+        for (const LobbyTest::RecordedBox& b : boxes.boxes)
+            if (b.text != "请检测网络是否异常！") out.push_back(b);
+        return out;
     }
     void ClickButton(int id) { Click(mail->Buttons()->GetButtonRect(id).ToQRect().center()); }
     // The middle of row k's title, away from its check box.

@@ -12,8 +12,8 @@
 #include "service/MailWnd.h"
 #include "service/tests/MailFixture.h"
 #include "skin/TipDlg.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/HttpHost.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 #include "util/SkinIni.h"
 
@@ -60,6 +60,7 @@ TEST_F(MailWndTest, BuildsFromTheDefaultSkinAsAHiddenCentrePage) {
 
 TEST_F(MailWndTest, PagesTurnWithinTheList) {
     Load(Mails(10));
+    dlg.ShowPage(mail);  // on the screen, to be clicked
     const struct {
         int button;
         const char* text;
@@ -158,9 +159,10 @@ TEST_F(MailWndTest, DeleteTakesTheShownPagesChecksOnly) {
     ASSERT_TRUE(mail->Store().Mails()[0].IsChecked());
     ClickButton(CMailWnd::kNextPageBtn);
     ClickButton(CMailWnd::kDeleteCheckedBtn);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "请您先选择邮件");
-    EXPECT_EQ(boxes.boxes[0].face, 1);
+    const std::vector<LobbyTest::RecordedBox> shown = Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "请您先选择邮件");
+    EXPECT_EQ(shown[0].face, 1);
     EXPECT_EQ(mail->Store().Mails().size(), 12u);
     for (int id = 1; id <= 12; ++id)
         EXPECT_TRUE(home.Exists("mail/tester/" + std::to_string(id) + ".mail"));
@@ -251,7 +253,7 @@ TEST_F(MailWndTest, TheBodyLoadsNothingItNames) {
     });
     dlg.ShowPage(mail);
     ASSERT_EQ(mail->OpenMailId(), 1);
-    mail->BodyView()->grab();
+    Testing::ScreenImage(mail->BodyView());  // the body painted, as it shows
     EXPECT_EQ(mail->BodyView()->RefusedResources(),
               (std::set<std::string>{host.Url("/a.png"), "local.png",
                                      "file://" + StoreFile("local.png")}));
@@ -296,17 +298,17 @@ TEST_F(MailWndTest, TheTipShowsOverAnAttachmentAndGoesWithThePointer) {
     const QPoint slot0 = mail->SlotRect(0).ToQRect().center();
     const QPoint slot1 = mail->SlotRect(1).ToQRect().center();
     // The second slot holds nothing: no tip.
-    SkinTest::Move(mail, slot1);
+    Testing::MoveTo(mail, slot1);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();  // the rest timer of 0 ms
     EXPECT_FALSE(mail->TipWnd()->isVisible());
-    SkinTest::Move(mail, slot0);
+    Testing::MoveTo(mail, slot0);
     ASSERT_TRUE(PumpUntil([&] { return mail->TipWnd()->isVisible(); }));
     EXPECT_EQ(mail->HoverSlot(), 0);
     EXPECT_EQ(mail->TipWnd()->TextItems().size(), 5u);
     EXPECT_EQ(mail->TipWnd()->TextItems().at(1).text, "使用： ");
     const Rect slot = mail->SlotRect(0);
     EXPECT_EQ(mail->TipWnd()->pos(), mail->mapToGlobal(QPoint(slot.right + 15, slot.top - 2)));
-    SkinTest::Move(mail, QPoint(100, 20));
+    Testing::MoveTo(mail, QPoint(100, 20));
     EXPECT_FALSE(mail->TipWnd()->isVisible());
     EXPECT_EQ(mail->HoverSlot(), -1);
 }
@@ -363,8 +365,8 @@ TEST_F(MailWndTest, RowsShowTheOpenTheHoveredAndTheReadState) {
     Load({Mail(3, 1), Mail(2), Mail(1)});
     dlg.ShowPage(mail);
     ASSERT_EQ(mail->OpenMailId(), 3);
-    SkinTest::Move(mail, Row(1));
-    const QImage page = mail->grab().toImage();
+    Testing::MoveTo(mail, Row(1));
+    const QImage page = Testing::ScreenImage(mail);
     const std::string folder = home.File("resource/mail/");
     const QSize row = mail->RowSize();
     const QPoint inFrame(row.width() - 3, 3);  // a corner of the row that nothing covers
@@ -395,7 +397,7 @@ TEST_F(MailWndTest, RowsShowTheOpenTheHoveredAndTheReadState) {
     EXPECT_EQ(Pixel(page, markAt(1)), FramePixel(folder + "mail.png", 2, 0, markCentre));
     EXPECT_NE(FramePixel(folder + "mail.png", 2, 0, markCentre),
               FramePixel(folder + "mail.png", 2, 1, markCentre));
-    SkinTest::KeepGrabOnFailure(page, "mail_rows");
+    Testing::SaveScreenIfFailed(mail);
 }
 
 TEST_F(MailWndTest, ASkinSwitchKeepsTheBuiltSizes) {
@@ -420,11 +422,11 @@ TEST_F(MailWndTest, ASkinSwitchKeepsTheBuiltSizes) {
     EXPECT_EQ(mail->RowSize(), rowBuilt);
     Load({Mail(1, 1)});
     dlg.ShowPage(mail);
-    const QImage page = mail->grab().toImage();
+    const QImage page = Testing::ScreenImage(mail);
     EXPECT_EQ(Pixel(page, QPoint(5, 290)), QColor(1, 120, 3));
     // The new, smaller row strip is stretched into the row as built.
     EXPECT_EQ(Pixel(page, QPoint(18 + rowBuilt.width() - 3, 87)), QColor(9, 9, 200));
-    SkinTest::KeepGrabOnFailure(page, "mail_skin_switch");
+    Testing::SaveScreenIfFailed(mail);
 }
 
 }  // namespace

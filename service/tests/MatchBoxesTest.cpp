@@ -15,7 +15,7 @@
 #include "room/GameDlgOwner.h"
 #include "service/MatchWnd.h"
 #include "service/OutMatchDlg.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "util/Color.h"
 
 namespace {
@@ -83,9 +83,8 @@ class OutMatchDlgTest : public ::testing::Test {
     }
     void ClickButton(int id) {
         const QPoint at = box->Buttons()->GetButtonRect(id).ToQRect().center();
-        SkinTest::Move(box.get(), at);
-        SkinTest::Press(box.get(), at);
-        SkinTest::Release(box.get(), at);
+        Testing::MoveTo(box.get(), at);
+        Testing::Click(box.get(), at);
     }
     std::vector<std::pair<int, int>> Posted() {
         QCoreApplication::processEvents();
@@ -127,11 +126,11 @@ TEST_F(OutMatchDlgTest, CloseCancelAndEscapeOnlyHideAndEnterActsAsOk) {
         EXPECT_TRUE(Posted().empty()) << id;
     }
     box->show();
-    QTest::keyClick(box.get(), Qt::Key_Escape);
+    Testing::Key(box.get(), Qt::Key_Escape);
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(Posted().empty());
     box->show();
-    QTest::keyClick(box.get(), Qt::Key_Return);
+    Testing::Key(box.get(), Qt::Key_Return);
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(Posted(), (std::vector<std::pair<int, int>>{{kMatch, 5}}));
     // Without the main window OK only hides.
@@ -152,13 +151,14 @@ TEST_F(OutMatchDlgTest, TheGameWindowOfAMatchRoomAsksBeforeLeavingAndFillsItsSte
     EXPECT_FALSE(leave->isVisible());
     CGameDlg* window = game.get();
     window->show();
-    window->OnBtnClick(CGameDlg::kCloseButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Testing::Click(window,
+                   window->Buttons()->GetButtonRect(CGameDlg::kCloseButton).ToQRect().center());
     EXPECT_TRUE(leave->isVisible());
     EXPECT_TRUE(Posted().empty());
     const QPoint ok = leave->Buttons()->GetButtonRect(COutMatchDlg::kOkBtn).ToQRect().center();
-    SkinTest::Move(leave, ok);
-    SkinTest::Press(leave, ok);
-    SkinTest::Release(leave, ok);
+    Testing::MoveTo(leave, ok);
+    Testing::Click(leave, ok);
     EXPECT_EQ(Posted(), (std::vector<std::pair<int, int>>{{kMatch, 3}}));
 
     // The game server's step reaches the pane's panel through the room's view.
@@ -185,7 +185,7 @@ TEST(MatchWndTest, StepTextsAreDrawnAndAnEmptyLineShowsTheBackground) {
     EXPECT_EQ(panel.ItemAt(CMatchWnd::kLine3).rect, (Rect{15, 70, 230, 85}));
     // How many pixels of an item's rectangle differ from the background.
     auto inked = [&](CMatchWnd::Item item) {
-        const QImage shot = panel.grab().toImage();
+        const QImage shot = Testing::ScreenImage(&panel);
         const Rect r = panel.ItemAt(item).rect;
         int count = 0;
         for (int y = r.top; y < r.bottom; ++y) {
@@ -208,7 +208,7 @@ TEST(MatchWndTest, StepTextsAreDrawnAndAnEmptyLineShowsTheBackground) {
     EXPECT_EQ(inked(CMatchWnd::kLine2), 0);
     EXPECT_GT(inked(CMatchWnd::kLine1), 10);
     // Outside the items, only the background.
-    EXPECT_EQ(panel.grab().toImage().pixelColor(5, 95), background);
+    EXPECT_EQ(Testing::ScreenImage(&panel).pixelColor(5, 95), background);
 }
 
 }  // namespace

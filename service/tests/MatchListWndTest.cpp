@@ -6,7 +6,7 @@
 
 #include "service/tests/MatchListFixture.h"
 #include "skin/PicWnd.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "util/Color.h"
 
 namespace {
@@ -17,11 +17,10 @@ using MatchListTest::Match;
 class MatchListWndTest : public MatchListTest::MatchListPageTest {
   protected:
     static void Click(QWidget* w, QPoint at) {
-        SkinTest::Move(w, at);
-        SkinTest::Press(w, at);
-        SkinTest::Release(w, at);
+        Testing::MoveTo(w, at);
+        Testing::Click(w, at);
     }
-    static QColor PixelAt(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+    static QColor PixelAt(QWidget* w, QPoint at) { return Testing::ScreenImage(w).pixelColor(at); }
 };
 
 TEST_F(MatchListWndTest, AnEmptyListShowsNoRowsNoDetailsAndOnlyTheBackAndRuleButtons) {
@@ -68,7 +67,7 @@ TEST_F(MatchListWndTest, TheSelectedMatchShowsItsDetailsAndTheRowsAfterItSitAtTh
     ASSERT_TRUE(page->BannerView()->isVisible());
     EXPECT_EQ(page->BannerView()->geometry(),
               QRect(frame.left + 2, frame.top + 2, frame.Width() - 4, frame.Height() - 4));
-    const QImage shot = page->grab().toImage();
+    const QImage shot = Testing::ScreenImage(page.get());
     EXPECT_EQ(shot.pixelColor(frame.left + 20, frame.top + 20), QColor(20, 200, 40));
     // Rows by their parity; the frame in the border colour.
     EXPECT_EQ(shot.pixelColor(rows[0].row.left + 5, rows[0].row.top + 2),
@@ -114,11 +113,11 @@ TEST_F(MatchListWndTest, ARowButtonSignsUpOrWithdrawsOnlyWhileSignUpIsOpen) {
     for (int i = 0; i < 5; ++i) {
         owner.leaves.clear();
         const QPoint at = page->Rows()[i].button.ToQRect().center();
-        SkinTest::Move(page.get(), at);
+        Testing::MoveTo(page.get(), at);
         EXPECT_EQ(page->Rows()[i].mouseState, 2) << i;
-        SkinTest::Press(page.get(), at);
+        Testing::Press(page.get(), at);
         EXPECT_EQ(page->Rows()[i].mouseState, 3) << i;
-        SkinTest::Release(page.get(), at);
+        Testing::Release(page.get(), at);
         EXPECT_EQ(page->Rows()[i].mouseState, 2) << i;
         const std::vector<std::pair<int, int>> expected =
             cases[i].posts ? std::vector<std::pair<int, int>>{{200 + i, 4}}
@@ -129,12 +128,12 @@ TEST_F(MatchListWndTest, ARowButtonSignsUpOrWithdrawsOnlyWhileSignUpIsOpen) {
     // Only a press on the button acts: a release over it after a move does nothing.
     owner.leaves.clear();
     const QPoint at = page->Rows()[1].button.ToQRect().center();
-    SkinTest::Move(page.get(), {5, 5});
-    SkinTest::Move(page.get(), at);
-    SkinTest::Release(page.get(), at);
+    Testing::MoveTo(page.get(), {5, 5});
+    Testing::MoveTo(page.get(), at);
+    Testing::Release(page.get(), at);
     EXPECT_TRUE(owner.leaves.empty());
     // The hover goes with the mouse.
-    SkinTest::Leave(page.get());
+    Testing::LeaveAll();
     for (const MatchListItem& row : page->Rows()) EXPECT_EQ(row.mouseState, 0);
 }
 

@@ -70,7 +70,7 @@ class CodeDlgTest : public ServiceTest::ServiceDlgTest {
         return found;
     }
     std::string LastBox() const { return boxes.boxes.empty() ? "" : boxes.boxes.back().text; }
-    static void Esc(QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }
+    static void Esc(QWidget* w) { Testing::Key(w, Qt::Key_Escape); }
 
     Testing::CTcpPeer auth, lobby;
 };
@@ -86,10 +86,8 @@ class RechargeDlgTest : public CodeDlgTest {
         card.show();
     }
     void TypeIn(const QString& password, const QString& code) {
-        card.PasswordEdit()->clear();
-        card.CodeEdit()->clear();
-        Type(card.PasswordEdit(), password);
-        Type(card.CodeEdit(), code);
+        Testing::ReplaceText(card.PasswordEdit(), password);
+        Testing::ReplaceText(card.CodeEdit(), code);
     }
     void ClickCheck(int id) { Click(&card, card.Checks()->GetItemRect(id).ToQRect().center()); }
 
@@ -132,9 +130,9 @@ TEST_F(RechargeDlgTest, ClickingTheCodeOrClosingDrawsANewOne) {
     EXPECT_EQ(card.CodeEdit()->text(), "");
     Click(&card, QPoint(300, 150));  // just right of it
     EXPECT_EQ(card.ShownCode(), "1234");
-    SkinTest::Move(&card, QPoint(240, 145));
+    Testing::MoveTo(&card, QPoint(240, 145));
     EXPECT_EQ(card.cursor().shape(), Qt::PointingHandCursor);
-    SkinTest::Move(&card, QPoint(100, 145));
+    Testing::MoveTo(&card, QPoint(100, 145));
     EXPECT_EQ(card.cursor().shape(), Qt::ArrowCursor);
 
     Type(card.CodeEdit(), "1234");
@@ -184,6 +182,7 @@ TEST_F(RechargeDlgTest, TheRightCodeSendsTheKindAndTheDigest) {
         // The digest is the plain MD5 of the password, upper-case.
         EXPECT_EQ(CardPasswordDigest("pass1234"), Md5Hex("pass1234"));
         // Put the card box back for the next case.
+        card.show();
         ClickCheck(kCheckCard);
     }
     EXPECT_TRUE(boxes.boxes.empty());
@@ -199,7 +198,10 @@ TEST_F(RechargeDlgTest, ClearEditsEmptiesBoth) {
 TEST_F(CodeDlgTest, AnActivatedGiftCardEmptiesTheLobbysCardDialog) {
     CRechargeDlg* own = dlg.RechargeDlg();
     ASSERT_NE(own, nullptr);
-    dlg.OnBtnClick(1023);
+    dlg.setGeometry(0, 0, 1023, 737);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ClickLobbyButton(1023);
     ASSERT_TRUE(own->isVisible());
     Click(own, own->Checks()->GetItemRect(RechargeRules::kCheckGift).ToQRect().center());
     Type(own->PasswordEdit(), "pass1234");
@@ -215,7 +217,11 @@ TEST_F(CodeDlgTest, AnActivatedGiftCardEmptiesTheLobbysCardDialog) {
     EXPECT_EQ(Sent(MSGLSCDKEY)[0].body, NetTest::Encode(WriteCdKeyReq, req));
     // The password stays until the answer; the player starts typing a code again.
     EXPECT_EQ(own->PasswordEdit()->text(), "pass1234");
+    ClickLobbyButton(1023);
+    ASSERT_TRUE(own->isVisible());
     Type(own->CodeEdit(), "12");
+    ASSERT_EQ(own->PasswordEdit()->text(), "pass1234");
+    ASSERT_EQ(own->CodeEdit()->text(), "12");
 
     ResultInfo answer{};
     answer.requestId = MSGLSCDKEY;
@@ -245,8 +251,7 @@ class GetLowDlgTest : public CodeDlgTest {
     }
     void Claim(const QString& typed) {
         allowance.show();
-        allowance.CodeEdit()->clear();
-        Type(allowance.CodeEdit(), typed);
+        Testing::ReplaceText(allowance.CodeEdit(), typed);
         ClickButton(&allowance, allowance.Buttons(), CGetLowDlg::kClaimBtn);
     }
 
@@ -302,9 +307,9 @@ TEST_F(GetLowDlgTest, ReleasesOnlyInsideTheCodeDrawAgain) {
         Click(&allowance, c.at);
         EXPECT_EQ(allowance.ShownCode(), c.shown) << c.at.x() << "," << c.at.y();
     }
-    SkinTest::Move(&allowance, QPoint(300, 160));
+    Testing::MoveTo(&allowance, QPoint(300, 160));
     EXPECT_EQ(allowance.cursor().shape(), Qt::PointingHandCursor);
-    SkinTest::Move(&allowance, QPoint(336, 160));
+    Testing::MoveTo(&allowance, QPoint(336, 160));
     EXPECT_EQ(allowance.cursor().shape(), Qt::ArrowCursor);
 }
 

@@ -73,11 +73,12 @@ TEST_F(WebPageTest, RechargePageNavigatesOnEveryOpen) {
     EXPECT_EQ(page->View()->Engine(), nullptr);
     dlg.resize(1024, 738);  // the main screen, after the login
     dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.Self().account = "a b&c";
     dlg.Self().userNumber = kUser;
-    dlg.OnBtnClick(1014);
+    ClickLobbyButton(1014);
     ASSERT_TRUE(WaitTargets(1));
-    dlg.OnBtnClick(1014);
+    ClickLobbyButton(1014);
     ASSERT_TRUE(WaitTargets(2));
     EXPECT_EQ(Targets()[0], "/pay?username=a%20b%26c&userid=123");
     EXPECT_EQ(Targets()[1], "/pay?username=a%20b%26c&userid=123");
@@ -153,8 +154,9 @@ TEST_F(GiftBagTest, TheFrameFollowsTheDialog) {
 TEST_F(GiftBagTest, DragsOnlyWithinTheTopBand) {
     gift.show();
     const struct { int y, drags; } cases[] = {{35, 1}, {36, 1}, {0, 2}};
+    // Left of the page, which covers the band's lower rows from x 17.
     for (const auto& c : cases) {
-        Click(&gift, QPoint(60, c.y));
+        Click(&gift, QPoint(8, c.y));
         EXPECT_EQ(gift.drags, c.drags) << c.y;
     }
 }
@@ -259,6 +261,7 @@ TEST_F(GiftBagOnScreen, TheFrameLiesUnderTheDialogAndItsButtons) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&gift));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(gift.Frame()));
         // Where the claim and close buttons are, the screen shows the dialog's own pixels.
+        // What the dialog paints by itself, the reference the screen is held to.
         const QImage own = gift.grab().toImage().convertToFormat(QImage::Format_ARGB32);
         for (int id : {CGiftBagDlg::kClaimBtn, CGiftBagDlg::kCloseBtn}) {
             const QPoint at = gift.Buttons()->GetButtonRect(id).ToQRect().center();

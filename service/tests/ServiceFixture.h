@@ -14,6 +14,7 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "skin/IBtnGroup.h"
 #include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 #include "util/ResourceCache.h"
 
@@ -49,15 +50,23 @@ class ServiceDlgTest : public LobbyTest::LobbyDlgTest {
         dlg.SetMsgBoxTarget(&boxes);
     }
 
+    // The pointer comes to the point and clicks there, through the window system.
     static void Click(QWidget* wnd, QPoint at) {
-        SkinTest::Move(wnd, at);
-        SkinTest::Press(wnd, at);
-        SkinTest::Release(wnd, at);
+        Testing::MoveTo(wnd, at);
+        Testing::Click(wnd, at);
     }
     static void ClickButton(QWidget* wnd, IBtnGroup* buttons, int id) {
         Click(wnd, buttons->GetButtonRect(id).ToQRect().center());
     }
-    static void Type(QLineEdit* edit, const QString& text) { QTest::keyClicks(edit, text); }
+    // A click on the main window's tool button id, as the player opens a window from it.
+    void ClickLobbyButton(int id) { ClickButton(&dlg, dlg.ButtonGroup(), id); }
+    // Text typed at the end of the field, after a click that gives it the focus.
+    static void Type(QLineEdit* edit, const QString& text) {
+        QApplication::setActiveWindow(edit->window());
+        Testing::Click(edit);
+        Testing::Key(edit, Qt::Key_End);
+        Testing::Type(edit, text);
+    }
 
     LobbyTest::TestLobbyDlg dlg;
     LobbyTest::MsgBoxRecorder boxes;

@@ -50,13 +50,15 @@ class ShopDlgTest : public ServiceTest::ServiceDlgTest {
         // The main screen, as after the login.
         dlg.setGeometry(0, 0, 1023, 737);
         dlg.show();
-        dlg.OnBtnClick(1013);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ClickLobbyButton(1013);
+        ASSERT_TRUE(shop->isVisible());
     }
     void TearDown() override {
-        if (shop != nullptr) SkinTest::KeepGrabOnFailure(shop->grab().toImage(), "shop");
+        if (shop != nullptr) Testing::SaveScreenIfFailed(shop);
         ServiceDlgTest::TearDown();
     }
-    QImage Picture() { return shop->grab().toImage(); }
+    QImage Picture() { return Testing::ScreenImage(shop); }
     const ShopGoodsCell& Cell(int i) const { return shop->CurrentList()[static_cast<size_t>(i)]; }
     int Count(const QImage& image, const Rect& r, const QColor& colour) {
         int n = 0;
@@ -123,6 +125,7 @@ TEST_F(ShopDlgTest, CategoryButtonsSelectAndReturnToTheFirstPage) {
     // The selected category is disabled: pressing it changes nothing.
     ClickButton(shop, shop->Buttons(), 1003);
     EXPECT_EQ(shop->Page(), 1);
+    // The handler itself, as a call no click can make while the button is disabled.
     shop->OnBtnClick(1003);
     EXPECT_EQ(shop->Page(), 1);
     ClickButton(shop, shop->Buttons(), 1005);
@@ -166,10 +169,10 @@ TEST_F(ShopDlgTest, BuysByPressAndReleaseOnTheBuyButton) {
     const QPoint at = Cell(1).buyButton.ToQRect().center();
     const QPoint off = QPoint(Cell(1).cell.left + 3, Cell(1).cell.top + 3);
     // Pressed, moved off and released elsewhere: nothing.
-    SkinTest::Move(shop, at);
-    SkinTest::Press(shop, at);
-    SkinTest::Move(shop, off, Qt::LeftButton);
-    SkinTest::Release(shop, off);
+    Testing::MoveTo(shop, at);
+    Testing::Press(shop, at);
+    Testing::MoveTo(shop, off);
+    Testing::Release(shop, off);
     EXPECT_FALSE(buy->isVisible());
     // The send button never acts.
     Click(shop, Cell(1).sendButton.ToQRect().center());
@@ -186,9 +189,12 @@ TEST_F(ShopDlgTest, DragsOnlyFromTheTopFortyOnePixelRows) {
     for (int y : {40, 41}) {
         SCOPED_TRACE(y);
         const QPoint before = shop->pos();
-        SkinTest::Press(shop, QPoint(612, y));
-        SkinTest::Move(shop, QPoint(632, y + 10), Qt::LeftButton);
-        SkinTest::Release(shop, QPoint(632, y + 10));
+        const QPoint to = shop->mapToGlobal(QPoint(632, y + 10));
+        Testing::MoveTo(shop, QPoint(612, y));
+        Testing::Press(shop, QPoint(612, y));
+        Testing::MoveTo(shop, QPoint(632, y + 10));
+        // Released where the pointer is, over the window that may have followed it.
+        Testing::Release(shop, shop->mapFromGlobal(to));
         EXPECT_EQ(shop->pos() - before, y == 40 ? QPoint(20, 10) : QPoint(0, 0));
     }
 }
@@ -196,7 +202,7 @@ TEST_F(ShopDlgTest, DragsOnlyFromTheTopFortyOnePixelRows) {
 TEST_F(ShopDlgTest, RestingOnAPictureShowsTheGoodsTip) {
     shop->SetHoverInterval(0);
     const ShopGoodsCell& c = Cell(3);  // goods 4, item 104, cover "a,,b"
-    SkinTest::Move(shop, c.picture.ToQRect().center());
+    Testing::MoveTo(shop, c.picture.ToQRect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return shop->TipWnd()->isVisible(); }, 2000));
     CTipDlg* tip = shop->TipWnd();
     std::vector<std::string> texts;
@@ -207,7 +213,7 @@ TEST_F(ShopDlgTest, RestingOnAPictureShowsTheGoodsTip) {
     EXPECT_EQ(tip->pos(), shop->mapToGlobal(QPoint(c.picture.right + 10, c.picture.top - 15)));
     EXPECT_EQ(tip->size(), QSize(200, 116));
     // Off every picture: hidden.
-    SkinTest::Move(shop, QPoint(c.cell.left + 150, c.cell.top + 5));
+    Testing::MoveTo(shop, QPoint(c.cell.left + 150, c.cell.top + 5));
     EXPECT_FALSE(tip->isVisible());
 }
 
@@ -215,7 +221,7 @@ TEST_F(ShopDlgTest, TheBagButtonOpensTheBagAndEscHidesTheShop) {
     ClickButton(shop, shop->Buttons(), CShopDlg::kBagBtn);
     ASSERT_NE(dlg.BagDlg(), nullptr);
     EXPECT_TRUE(dlg.BagDlg()->isVisible());
-    QTest::keyClick(shop, Qt::Key_Escape);
+    Testing::Key(shop, Qt::Key_Escape);
     EXPECT_FALSE(shop->isVisible());
     EXPECT_EQ(shop->Category(), 1003);  // kept for the next showing
 }
@@ -241,11 +247,15 @@ TEST_F(ShopBareTest, WithoutCatalogueOrCellImage) {
         ASSERT_TRUE(lobby.OnInitDialog());
         CShopDlg* shop = lobby.ShopDlg();
         ASSERT_NE(shop, nullptr);
-        lobby.OnBtnClick(1013);
+        lobby.setGeometry(0, 0, 1023, 737);
+        lobby.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&lobby));
+        ClickButton(&lobby, lobby.ButtonGroup(), 1013);
+        ASSERT_TRUE(shop->isVisible());
         if (!c.catalogue) {
             for (int id = 1003; id <= 1009; ++id) EXPECT_TRUE(shop->CategoryList(id).empty());
             EXPECT_EQ(shop->PageText().text, "1/1");
-            shop->OnBtnClick(CShopDlg::kNextBtn);
+            ClickButton(shop, shop->Buttons(), CShopDlg::kNextBtn);
             EXPECT_EQ(shop->Page(), 0);
         } else {
             EXPECT_EQ(shop->Frames().cell, QSize());
@@ -256,7 +266,8 @@ TEST_F(ShopBareTest, WithoutCatalogueOrCellImage) {
             Click(shop, cell.buyButton.ToQRect().center());
             EXPECT_EQ(shop->CurrentList()[0].cellState, 0);
             EXPECT_FALSE(shop->BuyDlg()->isVisible());
-            shop->grab();  // paints without the image
+            shop->update();
+            Testing::ScreenImage(shop);  // paints without the image
         }
         lobby.OnDestroy();
     }

@@ -16,6 +16,7 @@
 #include "skin/ScrollWnd.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 #include "util/ResourceCache.h"
 #include "util/SkinIni.h"
@@ -144,9 +145,8 @@ class TaskDlgTest : public LobbyTest::LobbyDlgTest {
     }
     void ClickTab(int id) {
         const QPoint at = task->Buttons()->GetButtonRect(id).ToQRect().center();
-        SkinTest::Move(task, at);
-        SkinTest::Press(task, at);
-        SkinTest::Release(task, at);
+        Testing::MoveTo(task, at);
+        Testing::Click(task, at);
     }
     QPoint ButtonOf(int id) const {
         const Rect r = list->Rows().at(id).buttonRect;
@@ -154,9 +154,8 @@ class TaskDlgTest : public LobbyTest::LobbyDlgTest {
     }
     void ClickRow(int id) {
         const QPoint at = ButtonOf(id);
-        SkinTest::Move(list, at);
-        SkinTest::Press(list, at);
-        SkinTest::Release(list, at);
+        Testing::MoveTo(list, at);
+        Testing::Click(list, at);
     }
     // The boxes of the task window, without the failed start-up link's.
     std::vector<LobbyTest::RecordedBox> Boxes() const {
@@ -165,7 +164,7 @@ class TaskDlgTest : public LobbyTest::LobbyDlgTest {
             if (b.text != "请检测网络是否异常！") out.push_back(b);
         return out;
     }
-    QImage Picture() { return list->grab().toImage(); }
+    QImage Picture() { return Testing::ScreenImage(list); }
 
     Testing::CTcpPeer lobby;
     TestLobbyDlg dlg;
@@ -212,18 +211,20 @@ TEST_F(TaskDlgTest, ManyRowsScrollByTheWheel) {
     Picture();  // a paint gives the bar its content
     EXPECT_EQ(list->VisibleWidth(), list->width() - 14);
     EXPECT_TRUE(list->ScrollBar()->isVisible());
-    SkinTest::Wheel(list, QPoint(100, 100), false);
+    Testing::Wheel(list, QPoint(100, 100), -1);
     EXPECT_EQ(list->ScrollOffset(), 50);
-    SkinTest::Wheel(list, QPoint(100, 100), true);
+    Testing::Wheel(list, QPoint(100, 100), 1);
     EXPECT_EQ(list->ScrollOffset(), 0);
     // The last row's button under a scrolled list.
-    for (int i = 0; i < 10; ++i) SkinTest::Wheel(list, QPoint(100, 100), false);
+    for (int i = 0; i < 10; ++i) Testing::Wheel(list, QPoint(100, 100), -1);
     EXPECT_EQ(list->ScrollOffset(), list->ContentHeight() - list->height());
 }
 
 TEST_F(TaskDlgTest, PressAndReleaseOutsideStaysPressed) {
     Report({{1, 0, 0, 0}});
     const QPoint at = ButtonOf(1);
+    // Straight to the list: a release away from the press with no move before it, which the
+    // window system never delivers (it moves the pointer there first).
     SkinTest::Move(list, at);
     SkinTest::Press(list, at);
     SkinTest::Release(list, QPoint(5, 5));
