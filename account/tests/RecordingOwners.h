@@ -11,17 +11,15 @@
 #include "account/AccountOwner.h"
 #include "account/BankOwner.h"
 #include "lobby/MsgBoxTarget.h"
+#include "lobby/tests/OwnerCallLog.h"
 
 namespace AccountTest {
 
-class RecordingOwner : public IAccountOwner, public IBankOwner {
+class RecordingOwner : public IAccountOwner, public IBankOwner, public LobbyTest::OwnerCallLog {
   public:
     void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
                     const std::string& extra) override {
-        Log("ShowMsgBox " + std::to_string(code) + " " + std::to_string(face) + " " +
-            std::to_string(buttons) + " " + text +
-            (param != 0 || !extra.empty() ? " " + std::to_string(param) + " " + extra
-                                          : std::string()));
+        LogMsgBox(code, face, buttons, text, param, extra);
         if (boxTarget != nullptr) boxTarget->ShowMsgBox(code, face, buttons, text, param, extra);
     }
     const SelfPlayerInfo& Self() const override { return self; }
@@ -56,24 +54,12 @@ class RecordingOwner : public IAccountOwner, public IBankOwner {
         Log("RequestBankOut " + std::to_string(roomId) + " " + std::to_string(amount) + " " +
             safeDigest);
     }
-    QWidget* CentrePage(int which) const override {
-        const auto it = pages.find(which);
-        return it != pages.end() ? it->second : nullptr;
-    }
-    // Logs the page by the number it is registered under (-1: one that is not).
-    void ShowPage(QWidget* page) override {
-        int which = -1;
-        for (const auto& [number, registered] : pages) {
-            if (registered == page) which = number;
-        }
-        Log("ShowPage " + std::to_string(which));
-    }
+    QWidget* CentrePage(int which) const override { return Page(which); }
+    void ShowPage(QWidget* page) override { LogShowPage(page); }
     bool OpenLink(const std::string& url) override {
         Log("OpenLink " + url);
         return true;
     }
-
-    void Log(const std::string& line) { calls.push_back(line); }
 
     SelfPlayerInfo self;
     std::string skinName = "resource";
@@ -82,8 +68,6 @@ class RecordingOwner : public IAccountOwner, public IBankOwner {
     std::vector<std::string> refusedWords;
     bool hasSafePassword = false;
     BankTransferCfg transferCfg{};
-    std::map<int, QWidget*> pages;
-    std::vector<std::string> calls;
     // Where the message boxes go besides the log; none when null.
     IMsgBoxTarget* boxTarget = nullptr;
 };

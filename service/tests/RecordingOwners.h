@@ -7,19 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "lobby/tests/OwnerCallLog.h"
 #include "service/ServiceOwner.h"
 #include "service/ShopOwner.h"
 
 namespace ServiceTest {
 
-class RecordingOwner : public IServiceOwner, public IShopOwner {
+class RecordingOwner : public IServiceOwner, public IShopOwner, public LobbyTest::OwnerCallLog {
   public:
     void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
                     const std::string& extra) override {
-        Log("ShowMsgBox " + std::to_string(code) + " " + std::to_string(face) + " " +
-            std::to_string(buttons) + " " + text +
-            (param != 0 || !extra.empty() ? " " + std::to_string(param) + " " + extra
-                                          : std::string()));
+        LogMsgBox(code, face, buttons, text, param, extra);
     }
     const SelfPlayerInfo& Self() const override { return self; }
     const std::string& SkinName() const override { return skinName; }
@@ -45,18 +43,8 @@ class RecordingOwner : public IServiceOwner, public IShopOwner {
         Log("RequestMarkMail " + std::to_string(mailId) + " " + std::to_string(action));
     }
     void SetTaskBadge(int count) override { Log("SetTaskBadge " + std::to_string(count)); }
-    QWidget* CentrePage(int which) const override {
-        const auto it = pages.find(which);
-        return it != pages.end() ? it->second : nullptr;
-    }
-    // Logs the page by the number it is registered under (-1: one that is not).
-    void ShowPage(QWidget* page) override {
-        int which = -1;
-        for (const auto& [number, registered] : pages) {
-            if (registered == page) which = number;
-        }
-        Log("ShowPage " + std::to_string(which));
-    }
+    QWidget* CentrePage(int which) const override { return Page(which); }
+    void ShowPage(QWidget* page) override { LogShowPage(page); }
     bool OpenLink(const std::string& url) override {
         Log("OpenLink " + url);
         return true;
@@ -69,16 +57,12 @@ class RecordingOwner : public IServiceOwner, public IShopOwner {
     }
     void OnBtnClick(int id) override { Log("OnBtnClick " + std::to_string(id)); }
 
-    void Log(const std::string& line) { calls.push_back(line); }
-
     SelfPlayerInfo self;
     std::string skinName = "resource";
     AllowanceCfg allowance{};
     std::map<int, PropInfo> props;
-    std::map<int, QWidget*> pages;
     bool hasSafePassword = false;
     bool bigWheelSent = true;
-    std::vector<std::string> calls;
 };
 
 }  // namespace ServiceTest
