@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <string>
 
+#include "bench/QtBenchMain.h"
 #include "skin/RichEditCtrlEx.h"
 
 namespace {
@@ -82,11 +83,4 @@ BENCHMARK(BM_PlainViewFlood)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return Bench::RunWithQt(argc, argv); }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/QtBenchMain.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/tests/PlayerSortReference.h"
 #include "util/Font.h"
@@ -182,11 +183,4 @@ BENCHMARK(BM_OneChangeExchangeSort)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return Bench::RunWithQt(argc, argv); }

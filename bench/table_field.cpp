@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/QtBenchMain.h"
 #include "room/RoomWnd2D.h"
 #include "util/Path.h"
 
@@ -73,11 +74,4 @@ BENCHMARK(BM_SeatChangeRendersTheWholeField)->Name("tablefield_seat_change_whole
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return Bench::RunWithQt(argc, argv); }
