@@ -30,7 +30,7 @@ SkinVariant SetPageVariant() {
     return variant;
 }
 
-constexpr SkinButton kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {CSetWnd::kBackBtn, "..\\common\\btn_back.png", 472, 12},
     {CSetWnd::kOkBtn, "btn_ok.png", 119, 437},
     {CSetWnd::kCancelBtn, "btn_cancel.png", 335, 437},
@@ -147,7 +147,7 @@ void CSetWnd::ReloadSkin(const std::string& skinFolder) {
     m_thumb = SkinLoadImage(skinFolder + "thumb.png");
     ReadColours();
     ApplyEditColours();
-    ReloadButtons(m_btnGroup.get(), skinFolder, kButtons);
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     if (m_checkGroup) m_checkGroup->SetSkin(skinFolder + kCheckPicture, m_editTextColour);
     if (m_slider) {
         m_slider->SetImages(m_channel.get(), m_thumb.get());

@@ -1,18 +1,7 @@
 #include "lobby/MainTexts.h"
 
-#include "lobby/protocol/GameBodies.h"
 #include "util/PlayerTitle.h"
 #include "util/StringUtil.h"
-
-namespace {
-
-std::string Number(int64_t value) {
-    std::string text;
-    FormatString(text, "%lld", static_cast<long long>(value));
-    return text;
-}
-
-}  // namespace
 
 bool GoldOverLimit(int gold) { return gold > kGoldWarnLimit; }
 
@@ -81,27 +70,4 @@ std::string LevelTipText(const std::string& title, int level, int minutesToNext)
     FormatString(text, "%s(%d级)，离下一级：\n%s(%d级)大约还有%d小时", title.c_str(), level,
                  RankTitle(level + 1).c_str(), level + 1, minutesToNext / 60 + 1);
     return text;
-}
-
-std::vector<std::string> PlayerRowTexts(const RoomPlayerInfo& player) {
-    const PlayerGameInfo& game = player.game;
-    const int64_t games = int64_t{game.wins} + game.results2 + game.results3;
-    // No games played is no win rate, not a full one.
-    const int64_t rate = games < 1 ? 0 : int64_t{game.wins} * 100 / games;
-    std::vector<std::string> texts = {
-        Number(player.value3), Number(game.status), player.nickname.Str(),  Number(player.value4),
-        Number(game.score),    Number(rate) + "%",  ScoreTitle(game.score),
-    };
-    if (game.tableIndex < 0) {
-        texts.emplace_back();
-        texts.emplace_back();
-    } else {
-        texts.push_back(Number(int64_t{game.tableIndex} + 1));
-        texts.push_back(Number(int64_t{game.seatIndex} + 1));
-    }
-    texts.push_back(Number(game.wins));
-    texts.push_back(Number(game.results2));
-    texts.push_back(Number(game.results3));
-    texts.push_back(Number(games));
-    return texts;
 }

@@ -1,13 +1,9 @@
 // The texts the main window makes from the player's values: gold and online time, the tips of
-// its title buttons, of the member badge and of the level, and the row of a room player in the
-// side panel's list. Free of shared state; any thread.
+// its title buttons, of the member badge and of the level. Free of shared state; any thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
-
-struct RoomPlayerInfo;
 
 // Gold carried above this asks the player to put some into the bank.
 inline constexpr int kGoldWarnLimit = 500000000;
@@ -26,8 +22,3 @@ std::string MemberTipText(int64_t endTime, int64_t nowSeconds, int memberDays);
 
 // The level's tip: the player's title and level, and the hours still needed for the next one.
 std::string LevelTipText(const std::string& title, int level, int minutesToNext);
-
-// The texts of a player's row in the room side panel's list, in column order: value3, status,
-// nickname, value4, score, win rate, score title, table and seat (from 1; both "" without a
-// table), wins, losses, draws and games.
-std::vector<std::string> PlayerRowTexts(const RoomPlayerInfo& player);

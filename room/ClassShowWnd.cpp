@@ -13,7 +13,7 @@ constexpr int kTop = 32;
 constexpr int kGapX = 7;
 constexpr int kGapY = 8;
 
-constexpr SkinButton kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {CClassShowWnd::kPreviousPage, "btn_indexback.png", 20, 250},
     {CClassShowWnd::kNextPage, "btn_indexnext.png", 533, 250},
 };
@@ -43,7 +43,7 @@ void CClassShowWnd::ReloadSkin(const std::string& skinDir) {
     ReloadIfLoaded(m_background, skinDir + "bkg.png");
     ReloadIfLoaded(m_badges, skinDir + "class_type.png");
     ReloadIfLoaded(m_boxImage, skinDir + "box.png");
-    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     update();
 }
 

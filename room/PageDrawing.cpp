@@ -35,21 +35,11 @@ void ReloadIfLoaded(std::unique_ptr<QImage>& picture, const std::string& path) {
 
 std::unique_ptr<IBtnGroup> MakeButtons(QWidget* owner, IBtnGroupCallback* callback,
                                        const std::string& skinDir,
-                                       std::span<const SkinButton> buttons) {
+                                       std::span<const ButtonPlace> buttons) {
     auto group = std::make_unique<CBtnGoup>();
     group->Init(owner, callback, RGB(255, 255, 255), false);
-    for (const SkinButton& button : buttons) {
-        group->AddButton(button.id, skinDir + button.picture, button.x, button.y, true, BTN_NORMAL);
-    }
+    AddButtons(*group, skinDir, buttons);
     return group;
-}
-
-void ReloadButtons(IBtnGroup* group, const std::string& skinDir,
-                   std::span<const SkinButton> buttons) {
-    if (group == nullptr) return;
-    for (const SkinButton& button : buttons) {
-        group->SetButtonImage(button.id, skinDir + button.picture);
-    }
 }
 
 void DrawPageBackground(QPainter& painter, QWidget* page, const QImage* background) {

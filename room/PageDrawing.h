@@ -7,11 +7,10 @@
 #include <span>
 #include <string>
 
+#include "skin/IBtnGroup.h"
 #include "skin/SkinWindow.h"
 #include "util/Rect.h"
 
-class IBtnGroup;
-class IBtnGroupCallback;
 class QPainter;
 class QWidget;
 
@@ -23,19 +22,10 @@ SkinVariant PageVariant();
 // that was never loaded stays absent.
 void ReloadIfLoaded(std::unique_ptr<QImage>& picture, const std::string& path);
 
-// A button of a window's fixed set: its id, its picture in the skin folder, its place.
-struct SkinButton {
-    int id;
-    const char* picture;
-    int x, y;
-};
-// The window's button group (number colour white), every button visible and normal.
+// The window's button group (number colour white) with the table's buttons, normal.
 std::unique_ptr<IBtnGroup> MakeButtons(QWidget* owner, IBtnGroupCallback* callback,
                                        const std::string& skinDir,
-                                       std::span<const SkinButton> buttons);
-// Every button's picture again from a new skin folder.
-void ReloadButtons(IBtnGroup* group, const std::string& skinDir,
-                   std::span<const SkinButton> buttons);
+                                       std::span<const ButtonPlace> buttons);
 
 // The background at (0, 0) in its size; without one the page's palette.
 void DrawPageBackground(QPainter& painter, QWidget* page, const QImage* background);

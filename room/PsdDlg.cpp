@@ -22,7 +22,7 @@ SkinVariant PsdVariant() {
     return variant;
 }
 
-constexpr SkinButton kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {1001, "..\\common\\btn_cls.png", 340, 5},
     {1002, "btn_ok.png", 70, 135},
     {1003, "btn_cancel.png", 220, 135},
@@ -61,7 +61,7 @@ void CPsdDlg::BuildControls(const std::string& skinDir) {
 void CPsdDlg::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
     m_background = SkinLoadImage(skinDir + "bkg.png");  // the window keeps its size
-    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     ReadColours(skinDir);
     update();
 }

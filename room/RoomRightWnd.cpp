@@ -26,7 +26,7 @@ SkinVariant PanelVariant() {
     return variant;
 }
 
-constexpr SkinButton kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {CRoomRightWnd::kBigHorn, "btn_bighorn.png", 18, 466},
     {CRoomRightWnd::kSmallHorn, "btn_smallhorn.png", 68, 466},
     {CRoomRightWnd::kFaces, "btn_face.png", 116, 466},
@@ -95,7 +95,7 @@ void CRoomRightWnd::ReloadSkin(const std::string& skinDir) {
         AttachSkinScrollBar(m_chatView.get(), m_scrollImage.get());
         m_chatView->SetFacePath(skinDir + "..\\gif\\", IniReadColor("richedit", "bkgcolor", ini));
     }
-    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     ReadCardColours(ini);
     ApplyListSkin(ini, false);
     update();

@@ -39,7 +39,7 @@ constexpr CheckPlace kChecks[] = {
     {CRoomSetDlg::kRefuseInvite, {35, 215, 195, 230}},
 };
 
-constexpr SkinButton kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {CRoomSetDlg::kClose, "..\\common\\btn_cls.png", 475, 5},
     {CRoomSetDlg::kOk, "btn_ok.png", 115, 270},
     {CRoomSetDlg::kCancel, "btn_cancel.png", 306, 270},
@@ -136,7 +136,7 @@ void CRoomSetDlg::ReloadSkin(const std::string& skinDir) {
         m_checkGroup->SetSkin(skinDir + kCheckPicture,
                               IniReadColor("roomset", "checktextcolor", skinDir + "config.ini"));
     }
-    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     ReadColours(skinDir);
     update();
 }

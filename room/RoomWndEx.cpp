@@ -24,7 +24,7 @@ constexpr const char* kLabelFont = "宋体,14,0";
 constexpr const char* kValueFont = "宋体,13,0";
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
 
-constexpr SkinButton kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {CRoomWndEx::kBack, "..\\common\\btn_back.png", 470, 10},
     {CRoomWndEx::kRule, "btn_rule.png", 390, 10},
     {CRoomWndEx::kPreviousPage, "btn_indexback.png", 20, 250},
@@ -100,7 +100,7 @@ void CRoomWndEx::ReloadSkin(const std::string& skinDir) {
     m_background.reset();
     m_background = SkinLoadImage(skinDir + "bkg_room.png");
     LoadPictures(skinDir);
-    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     ReadColours(skinDir);
     update();
 }

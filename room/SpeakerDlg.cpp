@@ -24,7 +24,7 @@ SkinVariant SpeakerVariant() {
     return variant;
 }
 
-constexpr SkinButton kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {1001, "..\\common\\btn_cls.png", 325, 5},
     {1002, "btn_send.png", 16, 280},
 };
@@ -78,7 +78,7 @@ void CSpeakerDlg::ReloadSkin(const std::string& skinDir) {
     ReadColours(skinDir);
     m_background = SkinLoadImage(skinDir + "bkg.png");
     m_channel = SkinLoadImage(skinDir + "channel.png");
-    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     update();
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr SkinButton kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {CTableWnd::kSetButton, "btn_set.png", 310, 10},
     {CTableWnd::kJoinButton, "btn_join.png", 390, 10},
     {CTableWnd::kBackButton, "..\\common\\btn_back.png", 470, 10},
@@ -97,7 +97,7 @@ void CTableWnd::ReadColours(const std::string& skinDir) {
 void CTableWnd::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
     ReloadIfLoaded(m_background, skinDir + "bkg_room.png");
-    ReloadButtons(m_btnGroup.get(), skinDir, kButtons);
+    if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     if (m_field != nullptr) {
         m_field->ReloadSkin(skinDir + "..\\", ReadFieldColours(skinDir + "config.ini"));
     }

@@ -5,7 +5,6 @@
 #include "lobby/MainTexts.h"
 #include "lobby/VipCountdown.h"
 #include "lobby/WordFilter.h"
-#include "lobby/protocol/GameBodies.h"
 
 namespace {
 
@@ -71,34 +70,6 @@ TEST(MainTexts, TitleButtonTips) {
     EXPECT_EQ(TitleButtonTip(1018), "刷新");
     EXPECT_EQ(TitleButtonTip(1006), "");
     EXPECT_EQ(TitleButtonTip(0), "");
-}
-
-RoomPlayerInfo Player(int wins, int losses, int draws, int table, int seat) {
-    RoomPlayerInfo player{};
-    player.nickname = "小明";
-    player.value3 = 2;
-    player.value4 = 12345;
-    player.game.score = 40;
-    player.game.status = 3;
-    player.game.wins = wins;
-    player.game.results2 = losses;
-    player.game.results3 = draws;
-    player.game.tableIndex = table;
-    player.game.seatIndex = seat;
-    return player;
-}
-
-TEST(MainTexts, PlayerRows) {
-    using Row = std::vector<std::string>;
-    EXPECT_EQ(
-        PlayerRowTexts(Player(3, 1, 0, 4, 2)),
-        (Row{"2", "3", "小明", "12345", "40", "75%", "青年才俊", "5", "3", "3", "1", "0", "4"}));
-    // No games played: 0%, not 100%; no table: two empty texts.
-    EXPECT_EQ(PlayerRowTexts(Player(0, 0, 0, -1, -1)),
-              (Row{"2", "3", "小明", "12345", "40", "0%", "青年才俊", "", "", "0", "0", "0", "0"}));
-    // Counts whose product overflows 32 bits.
-    const Row big = PlayerRowTexts(Player(30000000, 10000000, 0, 0, 0));
-    EXPECT_EQ(big[5], "75%");
 }
 
 TEST(VipCountdown, ArmsWithinATimersRange) {

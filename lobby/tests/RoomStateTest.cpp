@@ -514,6 +514,10 @@ TEST_F(RoomStateTest, PlayerRowTexts) {
     EXPECT_EQ(none[5], "100%");
     EXPECT_EQ(none[7], "");
     EXPECT_EQ(none[8], "");
+    // Counts whose product with 100 overflows 32 bits.
+    p.game.wins = 30000000;
+    p.game.results2 = 10000000;
+    EXPECT_EQ(CRoomState::PlayerRowTexts(p)[5], "75%");
 }
 
 }  // namespace
