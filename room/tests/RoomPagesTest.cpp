@@ -16,6 +16,7 @@
 #include "room/RoomWndEx.h"
 #include "room/tests/RoomOwnerRecorder.h"
 #include "room/tests/RoomSkin.h"
+#include "room/tests/RoomWindowInput.h"
 #include "skin/IBtnGroup.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
@@ -66,13 +67,8 @@ void PressAndRelease(QWidget* page, QPoint down, QPoint up) {
     Testing::Release(page, up);
 }
 
-QPoint Centre(const Rect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-
-// A click on a page's button where its group lays it.
-template <class Page>
-void ClickButton(Page* page, int id) {
-    Testing::Click(page, page->Buttons()->GetButtonRect(id).ToQRect().center());
-}
+using RoomTest::Centre;
+using RoomTest::ClickButton;
 
 class ClassPageTest : public ::testing::Test {
   protected:

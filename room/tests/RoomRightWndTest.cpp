@@ -12,6 +12,7 @@
 
 #include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
+#include "room/tests/RoomWindowInput.h"
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
@@ -200,9 +201,7 @@ TEST_F(RoomRightWndTest, DoubleClickPutsTheNicknameIntoAVisibleChatLine) {
 }
 
 TEST_F(RoomRightWndTest, ButtonsOpenHornsToggleFacesAndClearChat) {
-    auto click = [&](int id) {
-        Testing::Click(panel.get(), panel->Buttons()->GetButtonRect(id).ToQRect().center());
-    };
+    auto click = [&](int id) { RoomTest::ClickButton(panel.get(), id); };
     click(CRoomRightWnd::kBigHorn);
     click(CRoomRightWnd::kSmallHorn);
     EXPECT_EQ(owner.horns, (std::vector<std::string>{"3 21", "4 22"}));

@@ -13,6 +13,7 @@
 #include "room/RoomSettings.h"
 #include "room/tests/RoomOwnerRecorder.h"
 #include "room/tests/RoomSkin.h"
+#include "room/tests/RoomWindowInput.h"
 #include "skin/BtnGoup.h"
 #include "skin/ICheckGroup.h"
 #include "skin/tests/Pixels.h"
@@ -41,9 +42,7 @@ class RoomSetDlgTest : public ::testing::Test {
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     }
-    void ClickButton(int id) {
-        Testing::Click(dlg.get(), dlg->Buttons()->GetButtonRect(id).ToQRect().center());
-    }
+    void ClickButton(int id) { RoomTest::ClickButton(dlg.get(), id); }
     void ClickCheck(int id) {
         Testing::Click(dlg.get(), Checks().GetItemRect(id).ToQRect().center());
     }

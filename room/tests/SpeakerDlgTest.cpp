@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "room/SpeakerDlg.h"
+#include "room/tests/RoomWindowInput.h"
 #include "skin/IBtnGroup.h"
 #include "skin/SkinAssets.h"
 #include "skin/tests/Pixels.h"
@@ -69,10 +70,7 @@ class SpeakerDlgTest : public ::testing::Test {
         Testing::Key(dlg->Edit(), Qt::Key_A, Qt::ControlModifier);
         Testing::Key(dlg->Edit(), Qt::Key_Delete);
     }
-    void ClickSend() {
-        Testing::Click(dlg.get(),
-                       dlg->Buttons()->GetButtonRect(CSpeakerDlg::kSendButton).ToQRect().center());
-    }
+    void ClickSend() { RoomTest::ClickButton(dlg.get(), CSpeakerDlg::kSendButton); }
 
     QWidget main;
     std::unique_ptr<SpeakerDlg> dlg;

@@ -9,6 +9,7 @@
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "room/tests/RoomWindowInput.h"
 #include "room/tests/TableOwnerRecorder.h"
 #include "room/tests/TableSkin.h"
 #include "skin/TipDlg.h"
@@ -59,12 +60,9 @@ class TableWndTest : public ::testing::Test {
     // The centre of a chair where the field's paint laid it out.
     QPoint Chair(int table, int seat) {
         Testing::Settle();
-        const Rect r = view->Field()->Field().Seat(table, seat)->chairRect;
-        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return Centre(view->Field()->Field().Seat(table, seat)->chairRect);
     }
-    void ClickButton(int id) {
-        Testing::Click(view.get(), view->Buttons()->GetButtonRect(id).ToQRect().center());
-    }
+    void ClickButton(int id) { RoomTest::ClickButton(view.get(), id); }
 
     TableSkin skin;
     TableOwnerRecorder owner;
