@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -17,9 +16,11 @@
 #include "room/RoomWndEx.h"
 #include "room/tests/RoomOwnerRecorder.h"
 #include "room/tests/RoomSkin.h"
+#include "room/tests/RoomWindowInput.h"
 #include "skin/IBtnGroup.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
+#include "testing/WindowSystem.h"
 #include "testing/ZipWriter.h"
 #include "update/RefreshkitProxy.h"
 #include "updater/Core/VersionsFile.h"
@@ -58,22 +59,16 @@ std::vector<GameClassInfo> Classes(int first, int count) {
     return classes;
 }
 
-// A move of the pointer over the page (QTest's moves reach no widget offscreen).
-void Move(QWidget* page, QPoint at, Qt::MouseButtons held = Qt::NoButton) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), page->mapToGlobal(QPointF(at)), Qt::NoButton,
-                     held, Qt::NoModifier);
-    QApplication::sendEvent(page, &move);
-}
-
 // Presses at one point and releases at another, as a hand does.
 void PressAndRelease(QWidget* page, QPoint down, QPoint up) {
-    Move(page, down);
-    QTest::mousePress(page, Qt::LeftButton, Qt::NoModifier, down);
-    Move(page, up, Qt::LeftButton);
-    QTest::mouseRelease(page, Qt::LeftButton, Qt::NoModifier, up);
+    Testing::MoveTo(page, down);
+    Testing::Press(page, down);
+    Testing::MoveTo(page, up);
+    Testing::Release(page, up);
 }
 
-QPoint Centre(const Rect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+using RoomTest::Centre;
+using RoomTest::ClickButton;
 
 class ClassPageTest : public ::testing::Test {
   protected:
@@ -82,8 +77,9 @@ class ClassPageTest : public ::testing::Test {
         page = std::make_unique<CClassShowWnd>(&roomPage);
         page->BuildControls(skin.Path());
         page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }
-    void TearDown() override { SkinTest::SaveIfFailed(page.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(page.get()); }
     // The WM_SHOWROOMLIST class ids posted so far.
     std::vector<int> Posted() {
         QCoreApplication::processEvents();
@@ -133,11 +129,11 @@ TEST_F(ClassPageTest, BoxesLieThreeToARowAndTwelveToAPage) {
 
 TEST_F(ClassPageTest, PageButtonsTurnWithinTheRangeAndAShrunkListBringsThePageBack) {
     page->SetItems(Classes(1, 13));
-    page->OnBtnClick(CClassShowWnd::kPreviousPage);
+    ClickButton(page.get(), CClassShowWnd::kPreviousPage);
     EXPECT_EQ(page->Page(), 0);
-    page->OnBtnClick(CClassShowWnd::kNextPage);
+    ClickButton(page.get(), CClassShowWnd::kNextPage);
     EXPECT_EQ(page->Page(), 1);
-    page->OnBtnClick(CClassShowWnd::kNextPage);
+    ClickButton(page.get(), CClassShowWnd::kNextPage);
     EXPECT_EQ(page->Page(), 1);
     // The second page shows the thirteenth class only: a click on its place posts it.
     PressAndRelease(page.get(), QPoint(50, 40), QPoint(50, 40));
@@ -169,8 +165,8 @@ TEST_F(ClassPageTest, ABoxDrawsItsPictureBadgeAndHighlight) {
     classes[0].image = picture;
     classes[0].type = 2;
     page->SetItems(classes);
-    Move(page.get(), Centre(page->Boxes()[1].rect));
-    QImage shot = page->grab().toImage();
+    Testing::MoveTo(page.get(), Centre(page->Boxes()[1].rect));
+    const QImage shot = Testing::ScreenImage(page.get());
     // The picture centred in the first box, the second badge frame at its corner.
     EXPECT_EQ(shot.pixelColor(111, 82), kClassPicture);
     EXPECT_EQ(shot.pixelColor(79, 60), kBackground);
@@ -187,8 +183,9 @@ class RoomListTest : public ::testing::Test {
         page = std::make_unique<CRoomWndEx>(&owner, &roomPage);
         page->BuildControls(skin.Path());
         page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }
-    void TearDown() override { SkinTest::SaveIfFailed(page.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(page.get()); }
     // A class of count rooms; the keys are 100, 101, ...; every third a match.
     void FileClass(int classId, int count) {
         GameClassInfo cls;
@@ -309,7 +306,7 @@ TEST_F(RoomListTest, WhatABoxSaysByRoomType) {
 TEST_F(RoomListTest, TheValuesAreDrawnInTheirColour) {
     FileClass(3, 1);
     page->LoadRooms(3);
-    const QImage shot = page->grab().toImage();
+    const QImage shot = Testing::ScreenImage(page.get());
     // "12/300" of the first box: red value pixels in its rectangle, none in the label column.
     EXPECT_GT(SkinTest::CountNear(shot, QRect(112, 147, 60, 15), QColor(200, 0, 0), 60), 5);
     EXPECT_EQ(SkinTest::CountNear(shot, QRect(72, 146, 38, 15), QColor(200, 0, 0), 60), 0);
@@ -340,9 +337,9 @@ TEST_F(RoomListTest, AReleasePostsTheRoomKeyAndAMovedOffPressNothing) {
 TEST_F(RoomListTest, BackAndRuleButtons) {
     FileClass(5, 1);
     page->LoadRooms(5);
-    page->OnBtnClick(CRoomWndEx::kBack);
+    ClickButton(page.get(), CRoomWndEx::kBack);
     EXPECT_EQ(Posted(WM_SHOWCLASSLIST).size(), 1u);
-    page->OnBtnClick(CRoomWndEx::kRule);
+    ClickButton(page.get(), CRoomWndEx::kRule);
     EXPECT_EQ(owner.links, std::vector<std::string>{"http://rules.example/ddz"});
 }
 
@@ -387,12 +384,35 @@ class RoomWndTest : public ::testing::Test {
 
         room = std::make_unique<CRoomWnd>(&owner);
         room->BuildControls(skin.Path());
+        // The main window fills the class page with the game list.
+        room->ClassPage()->SetItems(
+            {owner.store.GetGameClassInfo(10), owner.store.GetGameClassInfo(11)});
         room->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(room.get()));
     }
     void TearDown() override {
-        SkinTest::SaveIfFailed(room.get());
+        Testing::SaveScreenIfFailed(room.get());
         room.reset();
         proxy.reset();
+    }
+    // The player clicks the box of a class on the class page.
+    void ClickClass(int classId) {
+        for (const ClassBox& box : room->ClassPage()->Boxes()) {
+            if (box.classId == classId) return Click(room->ClassPage(), box.rect);
+        }
+        ADD_FAILURE() << "no box of class " << classId;
+    }
+    // The player clicks the box of a room on the room list.
+    void ClickRoom(int key) {
+        for (const RoomBox& box : room->RoomListPage()->Boxes()) {
+            if (box.Key() == key) return Click(room->RoomListPage(), box.rect);
+        }
+        ADD_FAILURE() << "no box of room " << key;
+    }
+    void ClickBack() { ClickButton(room->RoomListPage(), CRoomWndEx::kBack); }
+    static void Click(QWidget* page, const Rect& box) {
+        Testing::MoveTo(page, Centre(box));
+        Testing::Click(page, Centre(box));
     }
     void File(int n, int type, const std::string& key) {
         RoomInfo info;
@@ -404,11 +424,6 @@ class RoomWndTest : public ::testing::Test {
         info.roomname = "房间" + std::to_string(n);
         owner.store.AddRoomInfo(type == ROOMTYPE_MATCH ? info.itemid : n, info);
     }
-    void Post(UINT id, WPARAM wParam) {
-        Platform::PostMsg(room.get(), id, wParam, LPARAM{0});
-        QCoreApplication::processEvents();
-    }
-
     LobbyTest::ProgramDir home;
     RoomTest::SkinFolder skin{"room"};
     RoomTest::RoomOwnerRecorder owner;
@@ -422,22 +437,23 @@ class RoomWndTest : public ::testing::Test {
 TEST_F(RoomWndTest, EnteringAsksTheProxyFirst) {
     // The module is current: a table room and a room without tables connect, a match room asks
     // the sign-up server; the page stays where it is.
-    Post(WM_ENTERROOM, 1);
-    Post(WM_ENTERROOM, 2);
-    Post(WM_ENTERROOM, 903);
+    ClickClass(10);
+    ClickRoom(1);
+    ClickRoom(2);
+    ClickRoom(903);
     EXPECT_EQ(owner.connects, (std::vector<int>{1, 2}));
     EXPECT_EQ(owner.matchRequests, std::vector<int>{903});
     EXPECT_TRUE(owner.boxes.empty());
-    EXPECT_EQ(room->CurrentPage(), CRoomWnd::kClassPage);
+    EXPECT_EQ(room->CurrentPage(), CRoomWnd::kRoomListPage);
     // Not in the catalogue: told, nothing sent.
-    Post(WM_ENTERROOM, 4);
+    ClickRoom(4);
     ASSERT_EQ(owner.boxes.size(), 1u);
     EXPECT_EQ(owner.boxes[0].text, "无法连接更新服务器");
     EXPECT_EQ(owner.boxes[0].code, 3);
     EXPECT_EQ(owner.boxes[0].face, 1);
     EXPECT_EQ(owner.boxes[0].buttons, 1);
     // Out of date, and no updater can start here to bring it: told, and nothing is sent.
-    Post(WM_ENTERROOM, 5);
+    ClickRoom(5);
     ASSERT_EQ(owner.boxes.size(), 2u);
     EXPECT_EQ(owner.boxes[1].text, "无法开启自动更新进程");
     EXPECT_EQ(owner.boxes[1].code, 3);
@@ -447,8 +463,9 @@ TEST_F(RoomWndTest, EnteringAsksTheProxyFirst) {
 
 TEST_F(RoomWndTest, WithoutAProxyARoomIsEnteredAtOnce) {
     owner.proxy = nullptr;
-    Post(WM_ENTERROOM, 5);
-    Post(WM_ENTERROOM, 4);
+    ClickClass(10);
+    ClickRoom(5);
+    ClickRoom(4);
     EXPECT_EQ(owner.connects, (std::vector<int>{5, 4}));
     EXPECT_TRUE(owner.boxes.empty());
 }
@@ -460,19 +477,12 @@ TEST_F(RoomWndTest, ThePagesSwitchOnTheirMessages) {
     EXPECT_FALSE(room->RoomListPage()->isVisible());
     EXPECT_EQ(room->size(), QSize(571, 520));
 
-    Post(WM_SHOWROOMLIST, 10);
+    ClickClass(10);
     EXPECT_EQ(room->CurrentPage(), CRoomWnd::kRoomListPage);
     EXPECT_FALSE(room->ClassPage()->isVisible());
     EXPECT_TRUE(room->RoomListPage()->isVisible());
     EXPECT_EQ(room->RoomListPage()->Title(), "斗地主");
     EXPECT_EQ(room->RoomListPage()->Boxes().size(), 5u);
-
-    // A class still being made is refused and the page kept.
-    Post(WM_SHOWROOMLIST, 11);
-    ASSERT_EQ(owner.boxes.size(), 1u);
-    EXPECT_EQ(owner.boxes[0].text, "该游戏正在开发中，敬请期待");
-    EXPECT_EQ(room->CurrentPage(), CRoomWnd::kRoomListPage);
-    EXPECT_EQ(room->RoomListPage()->Title(), "斗地主");
 
     // Another page, then back to the list without a class: the boxes it had.
     room->ShowPage(CRoomWnd::kTablePage, GameClassInfo{}, owner.store.GetRoomInfo(1));
@@ -480,14 +490,25 @@ TEST_F(RoomWndTest, ThePagesSwitchOnTheirMessages) {
     room->ShowPage(CRoomWnd::kRoomListPage, GameClassInfo{}, RoomInfo{});
     EXPECT_TRUE(room->RoomListPage()->isVisible());
     EXPECT_EQ(room->RoomListPage()->Boxes().size(), 5u);
-    // Showing the class again builds the list anew, not behind the old boxes.
-    Post(WM_SHOWROOMLIST, 10);
-    EXPECT_EQ(room->RoomListPage()->Boxes().size(), 5u);
 
-    Post(WM_SHOWCLASSLIST, 0);
+    // The list's back button leads to the classes.
+    ClickBack();
     EXPECT_EQ(room->CurrentPage(), CRoomWnd::kClassPage);
     EXPECT_TRUE(room->ClassPage()->isVisible());
     EXPECT_FALSE(room->RoomListPage()->isVisible());
+
+    // A class still being made is refused and the page kept; the list keeps its class.
+    ClickClass(11);
+    ASSERT_EQ(owner.boxes.size(), 1u);
+    EXPECT_EQ(owner.boxes[0].text, "该游戏正在开发中，敬请期待");
+    EXPECT_EQ(room->CurrentPage(), CRoomWnd::kClassPage);
+    EXPECT_FALSE(room->RoomListPage()->isVisible());
+    EXPECT_EQ(room->RoomListPage()->Title(), "斗地主");
+
+    // Showing the class again builds the list anew, not behind the old boxes.
+    ClickClass(10);
+    EXPECT_TRUE(room->RoomListPage()->isVisible());
+    EXPECT_EQ(room->RoomListPage()->Boxes().size(), 5u);
 
     // Hiding the page hides the table password prompt.
     room->hide();
@@ -495,7 +516,7 @@ TEST_F(RoomWndTest, ThePagesSwitchOnTheirMessages) {
 }
 
 TEST_F(RoomWndTest, ASkinSwitchReachesEveryPage) {
-    Post(WM_SHOWROOMLIST, 10);
+    ClickClass(10);
     const Rect before = room->RoomListPage()->Boxes()[0].rect;
     RoomTest::SkinFolder other{"room"};
     other.Strip("bkg.png", 400, 300, 1, {QColor(0, 90, 0)});
@@ -507,12 +528,14 @@ TEST_F(RoomWndTest, ASkinSwitchReachesEveryPage) {
     EXPECT_EQ(room->RoomListPage()->TitleColour(), RGB(3, 3, 3));
     // The boxes keep their places until the list is built again.
     EXPECT_EQ(room->RoomListPage()->Boxes()[0].rect, before);
-    const QImage shot = room->RoomListPage()->grab().toImage();
+    const QImage shot = Testing::ScreenImage(room->RoomListPage());
     EXPECT_EQ(shot.pixelColor(2, 290), QColor(0, 0, 90));
-    // The class page's background came from the new folder too.
-    const QImage classes = room->ClassPage()->grab().toImage();
+    // The class page's background came from the new folder too. The new folder has no back
+    // button to click: the main window turns to the classes.
+    room->ShowPage(CRoomWnd::kClassPage, GameClassInfo{}, RoomInfo{});
+    const QImage classes = Testing::ScreenImage(room->ClassPage());
     EXPECT_EQ(classes.pixelColor(2, 290), QColor(0, 90, 0));
-    Post(WM_SHOWROOMLIST, 10);
+    ClickClass(10);
     EXPECT_EQ(room->RoomListPage()->Boxes()[1].rect, (Rect{291, 45, 391, 95}));
 }
 

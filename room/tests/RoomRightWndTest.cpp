@@ -12,6 +12,7 @@
 
 #include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
+#include "room/tests/RoomWindowInput.h"
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
@@ -19,7 +20,8 @@
 #include "skin/TextTipDlg.h"
 #include "skin/TipDlg.h"
 #include "skin/tests/Pixels.h"
-#include "skin/tests/WidgetInput.h"
+#include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -90,8 +92,9 @@ class RoomRightWndTest : public ::testing::Test {
         }
         owner.show();
         panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     }
-    void TearDown() override { SkinTest::SaveIfFailed(panel.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(panel.get()); }
 
     // The centre of a player's row in the list.
     QPoint Row(int64_t id) const {
@@ -100,7 +103,7 @@ class RoomRightWndTest : public ::testing::Test {
     }
     void RightClick(int64_t id) {
         owner.menu->hide();
-        SkinTest::Release(panel->PlayerList(), Row(id), Qt::RightButton);
+        Testing::Click(panel->PlayerList(), Row(id), Qt::RightButton);
     }
     std::vector<std::string> MenuTexts() const {
         std::vector<std::string> texts;
@@ -154,11 +157,12 @@ TEST_F(RoomRightWndTest, PlayerMenuOffersInviteAndKickByTableAndMembership) {
 TEST_F(RoomRightWndTest, CardFollowsTheRowsAndHidesAfterLeaving) {
     owner.players[{kRoom, kBob}].game.score = 300;
     CTipDlg* card = panel->Card();
-    // Moving onto a row shows nothing while no card is up.
-    SkinTest::Move(panel->PlayerList(), Row(kBob));
+    // Moving onto a row shows nothing while no card is up; resting on it does.
+    panel->PlayerList()->SetHoverInterval(60000);
+    Testing::MoveTo(panel->PlayerList(), Row(kBob));
     EXPECT_FALSE(card->isVisible());
-    panel->OnPlayerListNotify(kBob, CPlayerListWnd::NOTIFY_HOVER);
-    ASSERT_TRUE(card->isVisible());
+    panel->PlayerList()->SetHoverInterval(1);  // the rest under way ends now
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
     auto texts = [&] {
         std::vector<std::string> all;
         for (const auto& [n, item] : card->TextItems()) all.push_back(item.text);
@@ -172,32 +176,32 @@ TEST_F(RoomRightWndTest, CardFollowsTheRowsAndHidesAfterLeaving) {
     EXPECT_EQ(card->geometry().right() + 1, list.x());
     EXPECT_EQ(card->y(), list.y() + 25);
     // Row to row refreshes it at once.
-    SkinTest::Move(panel->PlayerList(), Row(kAnn));
+    panel->PlayerList()->SetHoverInterval(60000);
+    Testing::MoveTo(panel->PlayerList(), Row(kAnn));
     EXPECT_EQ(texts().at(0), "昵称: ann");
     // Leaving the rows: hidden 500 ms later.
-    SkinTest::Leave(panel->PlayerList());
+    Testing::MoveTo(panel.get(), QPoint(5, 5));
     EXPECT_TRUE(card->IsHideTimerRunning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card->isVisible(); }, 3000));
-    // With the menu up, a hover shows no card.
+    // With the menu up, a rest on a row shows no card.
     owner.menu->show();
-    panel->OnPlayerListNotify(kBob, CPlayerListWnd::NOTIFY_HOVER);
+    panel->PlayerList()->SetHoverInterval(1);
+    Testing::MoveTo(panel->PlayerList(), Row(kBob));
+    QTest::qWait(50);  // the rest of 1 ms has ended
     EXPECT_FALSE(card->isVisible());
 }
 
 TEST_F(RoomRightWndTest, DoubleClickPutsTheNicknameIntoAVisibleChatLine) {
-    SkinTest::Mouse(panel->PlayerList(), QEvent::MouseButtonDblClick, Row(kBob));
+    Testing::DoubleClick(panel->PlayerList(), Row(kBob));
     EXPECT_EQ(owner.line->Edit()->text().toStdString(), "");
     owner.line->show();
     owner.line->Edit()->setText("hi ");
-    SkinTest::Mouse(panel->PlayerList(), QEvent::MouseButtonDblClick, Row(kBob));
+    Testing::DoubleClick(panel->PlayerList(), Row(kBob));
     EXPECT_EQ(owner.line->Edit()->text().toStdString(), "hi bob");
 }
 
 TEST_F(RoomRightWndTest, ButtonsOpenHornsToggleFacesAndClearChat) {
-    auto click = [&](int id) {
-        const QPoint centre = panel->Buttons()->GetButtonRect(id).ToQRect().center();
-        QTest::mouseClick(panel.get(), Qt::LeftButton, {}, centre);
-    };
+    auto click = [&](int id) { RoomTest::ClickButton(panel.get(), id); };
     click(CRoomRightWnd::kBigHorn);
     click(CRoomRightWnd::kSmallHorn);
     EXPECT_EQ(owner.horns, (std::vector<std::string>{"3 21", "4 22"}));
@@ -233,11 +237,11 @@ TEST_F(RoomRightWndTest, RestingOnAButtonShowsItsTextTip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const QPoint centre = panel->Buttons()->GetButtonRect(c.id).ToQRect().center();
-        SkinTest::Move(panel.get(), centre);
+        Testing::MoveTo(panel.get(), centre);
         ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 5000));
         EXPECT_EQ(tip.Item().text, c.text);
         EXPECT_EQ(panel->LastTipButton(), c.id);
-        SkinTest::Move(panel.get(), QPoint(100, 10));  // off the buttons
+        Testing::MoveTo(panel.get(), QPoint(100, 10));  // off the buttons
         EXPECT_FALSE(tip.isVisible());
     }
     g_TextTipDlg = nullptr;

@@ -13,6 +13,7 @@
 #include "room/RoomSettings.h"
 #include "room/tests/RoomOwnerRecorder.h"
 #include "room/tests/RoomSkin.h"
+#include "room/tests/RoomWindowInput.h"
 #include "skin/BtnGoup.h"
 #include "skin/ICheckGroup.h"
 #include "skin/tests/Pixels.h"
@@ -36,7 +37,15 @@ class RoomSetDlgTest : public ::testing::Test {
         dlg = std::make_unique<CRoomSetDlg>(&owner);
         dlg->BuildControls(skin.Path());
     }
-    void TearDown() override { SkinTest::SaveIfFailed(dlg.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(dlg.get()); }
+    void Open() {
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    }
+    void ClickButton(int id) { RoomTest::ClickButton(dlg.get(), id); }
+    void ClickCheck(int id) {
+        Testing::Click(dlg.get(), Checks().GetItemRect(id).ToQRect().center());
+    }
     std::string File() const { return home.File("UserSet/bob.ini"); }
     void Saved(const RoomSettings& s) { ASSERT_TRUE(WriteRoomSettings(File(), s)); }
     ICheckGroup& Checks() { return *dlg->CheckGroup(); }
@@ -98,21 +107,21 @@ TEST_F(RoomSetDlgTest, AMemberGetsWhatTheFileSaysAndOthersGreyedOptions) {
         EXPECT_TRUE(dlg->IsInviteRefused());
     }
     // A member's checks were set from the file; clicking a greyed one does nothing.
-    dlg->show();
+    Open();
     const bool before = Checks().IsChecked(CRoomSetDlg::kPasswordOn);
-    QTest::mouseClick(dlg.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 110));
+    ClickCheck(CRoomSetDlg::kPasswordOn);
     EXPECT_EQ(Checks().IsChecked(CRoomSetDlg::kPasswordOn), before);
 }
 
 TEST_F(RoomSetDlgTest, TheInvitationPair) {
-    dlg->show();
+    Open();
     // Clicking the refusal chooses it, clicking it again keeps it.
     for (int i = 0; i < 2; ++i) {
-        QTest::mouseClick(dlg.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 222));
+        ClickCheck(CRoomSetDlg::kRefuseInvite);
         EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kRefuseInvite));
         EXPECT_FALSE(Checks().IsChecked(CRoomSetDlg::kAcceptInvite));
     }
-    QTest::mouseClick(dlg.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 200));
+    ClickCheck(CRoomSetDlg::kAcceptInvite);
     EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kAcceptInvite));
     EXPECT_FALSE(Checks().IsChecked(CRoomSetDlg::kRefuseInvite));
     EXPECT_FALSE(dlg->IsInviteRefused());
@@ -123,9 +132,9 @@ TEST_F(RoomSetDlgTest, TheInvitationPair) {
     dlg->LoadSettings();
     EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kAcceptInvite));
     EXPECT_FALSE(dlg->IsInviteRefused());
-    // And a save with neither chosen writes 2.
+    // And a save with neither chosen writes 2 (no click empties the pair: it is set here).
     Checks().SetCheck(CRoomSetDlg::kAcceptInvite, false);
-    dlg->SaveSettings();
+    ClickButton(CRoomSetDlg::kOk);
     EXPECT_EQ(IniReadString("roomset", "invite", File()), "2");
     EXPECT_FALSE(dlg->IsInviteRefused());
 }
@@ -135,11 +144,12 @@ TEST_F(RoomSetDlgTest, CancelAndCloseDropTheChanges) {
     owner.vip = true;
     dlg->LoadSettings();
     for (int button : {CRoomSetDlg::kCancel, CRoomSetDlg::kClose}) {
-        dlg->show();
-        dlg->NetEdit()->setText("999");
-        Checks().SetCheck(CRoomSetDlg::kSameIp, false);
-        dlg->PasswordEdit()->setText("changed!");
-        dlg->OnBtnClick(button);
+        Open();
+        Testing::ReplaceText(dlg->NetEdit(), "999");
+        ClickCheck(CRoomSetDlg::kSameIp);
+        ASSERT_FALSE(Checks().IsChecked(CRoomSetDlg::kSameIp));
+        Testing::ReplaceText(dlg->PasswordEdit(), "changed!");
+        ClickButton(button);
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_EQ(dlg->GetNetLimit(), 40) << button;
         EXPECT_TRUE(Checks().IsChecked(CRoomSetDlg::kSameIp)) << button;
@@ -148,9 +158,9 @@ TEST_F(RoomSetDlgTest, CancelAndCloseDropTheChanges) {
     EXPECT_EQ(ReadRoomSettings(File()), Everything());
     EXPECT_EQ(owner.applies, 0);
     // Escape is the cancel button too.
-    dlg->show();
-    dlg->NetEdit()->setText("5");
-    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    Open();
+    Testing::ReplaceText(dlg->NetEdit(), "5");
+    Testing::Key(dlg.get(), Qt::Key_Escape);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->GetNetLimit(), 40);
 }
@@ -169,10 +179,10 @@ TEST_F(RoomSetDlgTest, AWrongPasswordIsRefusedAndTheStoredOnePutBack) {
     };
     for (const auto& c : cases) {
         owner.boxes.clear();
-        dlg->show();
-        dlg->PasswordEdit()->setText(QString::fromStdString(c.typed));
-        dlg->NetEdit()->setText("1");
-        dlg->OnBtnClick(CRoomSetDlg::kOk);
+        Open();
+        Testing::ReplaceText(dlg->PasswordEdit(), QString::fromStdString(c.typed));
+        Testing::ReplaceText(dlg->NetEdit(), "1");
+        ClickButton(CRoomSetDlg::kOk);
         EXPECT_FALSE(dlg->isVisible());
         ASSERT_EQ(owner.boxes.size(), 1u) << c.typed;
         EXPECT_EQ(owner.boxes[0].text, c.notice);
@@ -185,9 +195,9 @@ TEST_F(RoomSetDlgTest, AWrongPasswordIsRefusedAndTheStoredOnePutBack) {
     EXPECT_EQ(owner.applies, 0);
 
     // Sixteen characters are saved, and Enter in the edit is OK.
-    dlg->show();
-    dlg->PasswordEdit()->setText("0123456789abcdef");
-    QTest::keyClick(dlg->PasswordEdit(), Qt::Key_Return);
+    Open();
+    Testing::ReplaceText(dlg->PasswordEdit(), "0123456789abcdef");
+    Testing::Key(dlg->PasswordEdit(), Qt::Key_Return);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(ReadRoomSettings(File()).password, "0123456789abcdef");
     EXPECT_EQ(ReadRoomSettings(File()).net, 1);
@@ -198,20 +208,26 @@ TEST_F(RoomSetDlgTest, AWrongPasswordIsRefusedAndTheStoredOnePutBack) {
 TEST_F(RoomSetDlgTest, ASaveWritesEveryControlAndEmptyLimitsAsZero) {
     owner.vip = true;
     dlg->LoadSettings();
-    Checks().SetCheck(CRoomSetDlg::kWithVip, true);
+    Open();
+    ClickCheck(CRoomSetDlg::kWithVip);
+    ASSERT_TRUE(Checks().IsChecked(CRoomSetDlg::kWithVip));
     // The password switch off, a password typed before: still written, not handed on.
-    dlg->PasswordEdit()->setText("keepme12");
-    dlg->OnCheck(CRoomSetDlg::kPasswordOn, false);
+    ClickCheck(CRoomSetDlg::kPasswordOn);
+    ASSERT_TRUE(dlg->PasswordEdit()->isEnabled());
+    Testing::ReplaceText(dlg->PasswordEdit(), "keepme12");
+    ClickCheck(CRoomSetDlg::kPasswordOn);
+    ASSERT_FALSE(Checks().IsChecked(CRoomSetDlg::kPasswordOn));
     EXPECT_EQ(dlg->GetPassword(), "");
-    // Checking a limit with an empty edit fills in 0 and enables it.
+    // Checking a limit with an empty edit fills in 0 and enables it. The limit edits are
+    // disabled until checked and take no typing: their texts are set up here.
     dlg->GoldEdit()->clear();
-    Checks().SetCheck(CRoomSetDlg::kGoldLimit, true);
-    dlg->OnCheck(CRoomSetDlg::kGoldLimit, true);
+    ClickCheck(CRoomSetDlg::kGoldLimit);
+    ASSERT_TRUE(Checks().IsChecked(CRoomSetDlg::kGoldLimit));
     EXPECT_EQ(dlg->GoldEdit()->text(), QString("0"));
     EXPECT_TRUE(dlg->GoldEdit()->isEnabled());
     dlg->ScoreEdit()->clear();
     dlg->NetEdit()->setText("2147483647");
-    dlg->SaveSettings();
+    ClickButton(CRoomSetDlg::kOk);
 
     RoomSettings expected;
     expected.password = "keepme12";
@@ -225,11 +241,11 @@ TEST_F(RoomSetDlgTest, ASaveWritesEveryControlAndEmptyLimitsAsZero) {
 }
 
 TEST_F(RoomSetDlgTest, TheLimitEditsTakeDigitsUpToTheLargestInt) {
-    dlg->show();
+    Open();
     owner.vip = true;
     dlg->LoadSettings();
-    Checks().SetCheck(CRoomSetDlg::kNetLimit, true);
-    dlg->OnCheck(CRoomSetDlg::kNetLimit, true);
+    ClickCheck(CRoomSetDlg::kNetLimit);
+    ASSERT_TRUE(Checks().IsChecked(CRoomSetDlg::kNetLimit));
     const struct {
         const char* typed;
         const char* kept;
@@ -240,9 +256,7 @@ TEST_F(RoomSetDlgTest, TheLimitEditsTakeDigitsUpToTheLargestInt) {
         {"99999999999", "999999999"},
     };
     for (const auto& c : cases) {
-        dlg->NetEdit()->clear();
-        dlg->NetEdit()->setFocus();
-        QTest::keyClicks(dlg->NetEdit(), c.typed);
+        Testing::ReplaceText(dlg->NetEdit(), c.typed);
         EXPECT_EQ(dlg->NetEdit()->text().toStdString(), c.kept) << c.typed;
     }
 }
@@ -264,11 +278,9 @@ TEST_F(RoomSetDlgTest, ASaveThatCannotBeWrittenIsToldAndKeepsTheDialogOpen) {
         owner.boxes.clear();
         owner.userSet = c.file;
         dlg->LoadSettings();
-        dlg->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        Open();
         dlg->NetEdit()->setText("42");
-        Testing::Click(dlg.get(),
-                       dlg->Buttons()->GetButtonRect(CRoomSetDlg::kOk).ToQRect().center());
+        ClickButton(CRoomSetDlg::kOk);
         ASSERT_EQ(owner.boxes.size(), 1u);
         EXPECT_EQ(owner.boxes[0].code, 3);
         EXPECT_EQ(owner.boxes[0].face, 1);
@@ -281,7 +293,7 @@ TEST_F(RoomSetDlgTest, ASaveThatCannotBeWrittenIsToldAndKeepsTheDialogOpen) {
     // Once the file can be written the same press saves and closes.
     owner.boxes.clear();
     owner.userSet = File();
-    Testing::Click(dlg.get(), dlg->Buttons()->GetButtonRect(CRoomSetDlg::kOk).ToQRect().center());
+    ClickButton(CRoomSetDlg::kOk);
     EXPECT_TRUE(owner.boxes.empty());
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(ReadRoomSettings(File()).net, 42);
@@ -290,9 +302,9 @@ TEST_F(RoomSetDlgTest, ASaveThatCannotBeWrittenIsToldAndKeepsTheDialogOpen) {
 
 TEST_F(RoomSetDlgTest, WithoutAnAccountNothingIsSaved) {
     owner.userSet.clear();
-    dlg->show();
+    Open();
     dlg->NetEdit()->setText("3");
-    dlg->SaveSettings();
+    ClickButton(CRoomSetDlg::kOk);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_FALSE(home.Exists("UserSet/bob.ini"));
     EXPECT_EQ(owner.applies, 0);

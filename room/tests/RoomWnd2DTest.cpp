@@ -10,7 +10,7 @@
 #include "skin/ScrollWnd.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ QPoint ChairCentre(int table, int seat) { return Centre(table) + kChairs[seat] +
 class RoomWnd2DTest : public ::testing::Test {
   protected:
     void SetUp() override { Build(4); }
-    void TearDown() override { SkinTest::SaveIfFailed(field.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(field.get()); }
     void Build(int heads) {
         field = std::make_unique<CRoomWnd2D>();
         field->SetOwner(&owner);
@@ -47,6 +47,7 @@ class RoomWnd2DTest : public ::testing::Test {
         field->resize(541, 477);
         Enter(10, 2);
         field->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(field.get()));
     }
     void Enter(int tables, int mode) {
         field->Init(tables, mode, 55, 4);
@@ -54,11 +55,17 @@ class RoomWnd2DTest : public ::testing::Test {
         field->SetSelfId(kMe);
         field->SetTablesLoaded(true);
     }
+    // The drawing of the whole field, also of the rows scrolled out of view: the back buffer
+    // as the paint of what shows left it.
     QImage Buffer() {
-        field->grab();
+        Testing::ScreenImage(field.get());
         return field->BackBuffer() != nullptr ? *field->BackBuffer() : QImage();
     }
     QColor At(QPoint p) { return Buffer().pixelColor(p); }
+    // The wheel turned towards the player, one notch (one event) at a time.
+    void ScrollDown(int notches) {
+        for (int i = 0; i < notches; ++i) Testing::Wheel(field.get(), QPoint(100, 100), -1);
+    }
     std::vector<SkinTest::Received> Of(UINT id) const {
         std::vector<SkinTest::Received> out;
         for (const auto& r : owner.got) {
@@ -155,16 +162,17 @@ TEST_F(RoomWnd2DTest, WithoutHeadPicturesNoHeadIsDrawn) {
 TEST_F(RoomWnd2DTest, OtherModesStepTheTwelveFrameAnimation) {
     for (int mode : {0, 1}) {
         Enter(10, mode);
-        const QPoint centre(270, 238);
-        EXPECT_EQ(At(centre), ShowFrame(0)) << mode;
         EXPECT_EQ(field->Timer().interval(), 200);
         EXPECT_TRUE(field->Timer().isActive());
+        field->Timer().stop();  // the ticks come from the test, one at a time
+        const QPoint centre(270, 238);
+        EXPECT_EQ(At(centre), ShowFrame(0)) << mode;
         for (int tick = 1; tick <= 13; ++tick) {
             field->OnTimer();
             EXPECT_EQ(At(centre), ShowFrame(tick % 12)) << mode << " " << tick;
         }
         // Nothing to click outside mode 2.
-        QTest::mouseClick(field.get(), Qt::LeftButton, {}, ChairCentre(0, 0));
+        Testing::Click(field.get(), ChairCentre(0, 0));
         EXPECT_TRUE(Of(WM_ROOMSEATCLICK).empty());
     }
     Enter(10, 2);
@@ -177,6 +185,7 @@ TEST_F(RoomWnd2DTest, ScrollBarAndScrollPosition) {
     EXPECT_EQ(field->BackBuffer()->size(), QSize(541, 600));
     EXPECT_TRUE(field->ScrollBar()->isVisible());
     EXPECT_EQ(field->ScrollBar()->geometry(), QRect(527, 0, 14, 477));
+    // The scroll bar's message, with positions asked past either end as no drag gives exactly.
     const struct {
         LPARAM asked;
         int kept;
@@ -187,27 +196,27 @@ TEST_F(RoomWnd2DTest, ScrollBarAndScrollPosition) {
     }
     // A wheel notch moves one line of 50 pixels.
     field->OnMessage(WM_SKINSCROLL, CScrollWnd::VERTICAL, 0);
-    field->grab();
-    SkinTest::Wheel(field.get(), QPoint(100, 100), false);
+    Testing::Wheel(field.get(), QPoint(100, 100), -1);
     EXPECT_EQ(field->ScrollPosition(), 50);
-    SkinTest::Wheel(field.get(), QPoint(100, 100), true);
+    Testing::Wheel(field.get(), QPoint(100, 100), 1);
     EXPECT_EQ(field->ScrollPosition(), 0);
     // The field below shows through the scroll: table 9's chair 0 at 100 pixels less.
-    field->OnMessage(WM_SKINSCROLL, CScrollWnd::VERTICAL, 100);
-    const QImage shown = field->grab().toImage();
+    ScrollDown(2);
+    ASSERT_EQ(field->ScrollPosition(), 100);
+    const QImage shown = Testing::ScreenImage(field.get());
     EXPECT_EQ(shown.pixelColor(ChairCentre(9, 0) - QPoint(0, 100)), kChair);
 
     // A lower field never scrolls, and a unit size of 0 draws nothing.
     Enter(3, 2);
     Buffer();
     EXPECT_FALSE(field->ScrollBar()->isVisible());
-    field->OnMessage(WM_SKINSCROLL, CScrollWnd::VERTICAL, 40);
+    field->OnMessage(WM_SKINSCROLL, CScrollWnd::VERTICAL, 40);  // no bar shows to drag
     EXPECT_EQ(field->ScrollPosition(), 0);
     skin.Ini("games/testgame/room/config.ini", "[config]\nunitsize=0,150\n");
     Enter(10, 2);
     EXPECT_TRUE(Buffer().isNull());
     EXPECT_EQ(field->ScrollPosition(), 0);
-    QTest::mouseClick(field.get(), Qt::LeftButton, {}, QPoint(90, 15));
+    Testing::Click(field.get(), QPoint(90, 15));
     EXPECT_TRUE(Of(WM_ROOMSEATCLICK).empty());
 }
 
@@ -222,23 +231,24 @@ TEST_F(RoomWnd2DTest, ClicksSendTheActionAndTheSeat) {
         return 0;
     };
     Buffer();
-    QTest::mouseClick(field.get(), Qt::LeftButton, {}, ChairCentre(1, 0));
-    QTest::mouseClick(field.get(), Qt::LeftButton, {}, ChairCentre(1, 3));
-    QTest::mouseClick(field.get(), Qt::LeftButton, {}, ChairCentre(2, 2));
-    QTest::mouseClick(field.get(), Qt::LeftButton, {}, Centre(2));  // the table, no chair
+    Testing::Click(field.get(), ChairCentre(1, 0));
+    Testing::Click(field.get(), ChairCentre(1, 3));
+    Testing::Click(field.get(), ChairCentre(2, 2));
+    Testing::Click(field.get(), Centre(2));  // the table, no chair
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], (std::pair<int, SeatHit>{kSeatWatchLocked, {1, 0}}));
     EXPECT_EQ(sent[1], (std::pair<int, SeatHit>{kSeatSitLocked, {1, 3}}));
     EXPECT_EQ(sent[2], (std::pair<int, SeatHit>{kSeatSit, {2, 2}}));
     // Scrolled, the click lands on the chair under the mouse.
-    field->OnMessage(WM_SKINSCROLL, CScrollWnd::VERTICAL, 100);
-    QTest::mouseClick(field.get(), Qt::LeftButton, {}, ChairCentre(9, 1) - QPoint(0, 100));
+    ScrollDown(2);
+    ASSERT_EQ(field->ScrollPosition(), 100);
+    Testing::Click(field.get(), ChairCentre(9, 1) - QPoint(0, 100));
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[3].second, (SeatHit{9, 1}));
     // Before the table list nothing is clickable.
     Enter(10, 2);
     field->SetTablesLoaded(false);
-    QTest::mouseClick(field.get(), Qt::LeftButton, {}, ChairCentre(2, 2));
+    Testing::Click(field.get(), ChairCentre(2, 2));
     EXPECT_EQ(sent.size(), 4u);
 }
 
@@ -252,21 +262,23 @@ TEST_F(RoomWnd2DTest, RestingOnAPlayerSendsHisTip) {
         }
         return 0;
     };
-    QTest::mouseMove(field.get(), ChairCentre(0, 1));
-    EXPECT_TRUE(field->HoverTimer().isActive());
     EXPECT_EQ(field->HoverTimer().interval(), 200);
+    field->HoverTimer().setInterval(60000);  // the rest ends when the test says
+    Testing::MoveTo(field.get(), ChairCentre(0, 1));
+    EXPECT_TRUE(field->HoverTimer().isActive());
     EXPECT_EQ(field->CurrentCursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(Of(WM_ROOMPLAYERTIP).empty());  // no hide while over a player
-    field->OnMouseHover();
+    field->HoverTimer().setInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tipped != 0; }, 2000));
     EXPECT_EQ(tipped, kBob);
 
     // A free chair hides the tip and shows the sit-down cursor; no chair the arrow.
-    QTest::mouseMove(field.get(), ChairCentre(0, 2));
+    Testing::MoveTo(field.get(), ChairCentre(0, 2));
     ASSERT_EQ(Of(WM_ROOMPLAYERTIP).size(), 2u);
     EXPECT_EQ(Of(WM_ROOMPLAYERTIP).back().wParam, 2u);
     EXPECT_FALSE(field->HoverTimer().isActive());
     EXPECT_TRUE(field->ShowsSitDownCursor());
-    QTest::mouseMove(field.get(), Centre(0));
+    Testing::MoveTo(field.get(), Centre(0));
     EXPECT_FALSE(field->ShowsSitDownCursor());
     EXPECT_EQ(field->CurrentCursor().shape(), Qt::ArrowCursor);
 }

@@ -2,7 +2,8 @@
 // channel picture of the horn kind, and what sending does with and without a room shown.
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
+#include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
@@ -10,11 +11,20 @@
 #include <vector>
 
 #include "room/SpeakerDlg.h"
+#include "room/tests/RoomWindowInput.h"
+#include "skin/IBtnGroup.h"
 #include "skin/SkinAssets.h"
 #include "skin/tests/Pixels.h"
 #include "testing/WindowSystem.h"
 
 namespace {
+
+// The dialog with its buttons reachable, so that a click lands where the send button lies.
+class SpeakerDlg : public CSpeakerDlg {
+  public:
+    using CSpeakerDlg::CSpeakerDlg;
+    IBtnGroup* Buttons() const { return m_btnGroup.get(); }
+};
 
 struct Sent {
     int room, kind;
@@ -28,7 +38,7 @@ class SpeakerDlgTest : public ::testing::Test {
         ASSERT_FALSE(SkinTest::BinaryDir().empty());
         main.setGeometry(100, 100, 800, 600);
         main.show();  // the main window it opens over, as the player sees it
-        dlg = std::make_unique<CSpeakerDlg>(&main);
+        dlg = std::make_unique<SpeakerDlg>(&main);
         dlg->SetCalls(
             SpeakerCalls{[this] { return shownRoom; },
                          [this](int room, int kind, const std::string& text) {
@@ -40,38 +50,57 @@ class SpeakerDlgTest : public ::testing::Test {
                          }});
         dlg->BuildControls(Folder());
     }
-    void TearDown() override { SkinTest::SaveIfFailed(dlg.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(dlg.get()); }
     static std::string Folder() { return SkinTest::BinaryDir() + "resource/speaker/"; }
     std::string Text() const { return dlg->Edit()->toPlainText().toStdString(); }
+    // Opened as the side panel opens it; the player then clicks into the edit.
+    void Open(int kind, int owned) {
+        dlg->Open(kind, owned);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        QApplication::setActiveWindow(dlg.get());
+        Testing::Click(dlg->Edit());
+    }
+    void Type(const QString& text) { Testing::Type(dlg->Edit(), text); }
+    // Text put on the clipboard and pasted with Ctrl+V.
+    void Paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        Testing::Key(dlg->Edit(), Qt::Key_V, Qt::ControlModifier);
+    }
+    void Empty() {
+        Testing::Key(dlg->Edit(), Qt::Key_A, Qt::ControlModifier);
+        Testing::Key(dlg->Edit(), Qt::Key_Delete);
+    }
+    void ClickSend() { RoomTest::ClickButton(dlg.get(), CSpeakerDlg::kSendButton); }
 
     QWidget main;
-    std::unique_ptr<CSpeakerDlg> dlg;
+    std::unique_ptr<SpeakerDlg> dlg;
     int shownRoom = 0;
     std::vector<Sent> sent;
     std::vector<std::string> boxes;
 };
 
 TEST_F(SpeakerDlgTest, EditHoldsAtMostOneHundredFortyBytes) {
-    dlg->Open(CSpeakerDlg::kBigHorn, 5);
+    Open(CSpeakerDlg::kBigHorn, 5);
     EXPECT_EQ(dlg->OwnedText().text, "5");
     EXPECT_EQ(dlg->RemainingText().text, "140");
-    QTest::keyClicks(dlg->Edit(), "ab");
+    Type("ab");
     EXPECT_EQ(dlg->RemainingText().text, "138");
-    dlg->Edit()->clear();
+    Empty();
+    ASSERT_EQ(Text(), "");
     // 70 Chinese characters leave nothing; a letter more is not taken.
     std::string seventy;
     for (int i = 0; i < 70; ++i) seventy += "喇";
-    dlg->Edit()->insertPlainText(QString::fromStdString(seventy));
+    Paste(QString::fromStdString(seventy));
     EXPECT_EQ(dlg->RemainingText().text, "0");
-    QTest::keyClicks(dlg->Edit(), "x");
+    Type("x");
     EXPECT_EQ(Text(), seventy);
     // A paste that does not fit keeps the whole characters that do: 139 bytes + "大" is 141.
-    dlg->Edit()->clear();
-    dlg->Edit()->insertPlainText(QString(139, 'a'));
-    dlg->Edit()->insertPlainText(QString::fromStdString("大b"));
+    Empty();
+    Paste(QString(139, 'a'));
+    Paste(QString::fromStdString("大b"));
     EXPECT_EQ(Text(), std::string(139, 'a'));
     EXPECT_EQ(dlg->RemainingText().text, "1");
-    dlg->Edit()->insertPlainText(QString::fromStdString("c大"));
+    Paste(QString::fromStdString("c大"));
     EXPECT_EQ(Text(), std::string(139, 'a') + "c");
     EXPECT_EQ(dlg->RemainingText().text, "0");
 }
@@ -94,10 +123,10 @@ TEST_F(SpeakerDlgTest, ChannelPictureFollowsTheHornKind) {
     ASSERT_FALSE(probe.isNull());
     for (int kind : {CSpeakerDlg::kBigHorn, CSpeakerDlg::kSmallHorn}) {
         SCOPED_TRACE(kind);
-        dlg->Open(kind, 0);
+        Open(kind, 0);
         const int frame = kind == CSpeakerDlg::kSmallHorn ? 1 : 0;
         EXPECT_EQ(dlg->ChannelFrame(), frame);
-        const QImage shot = dlg->grab().toImage();
+        const QImage shot = Testing::ScreenImage(dlg.get());
         EXPECT_EQ(QColor(shot.pixel(QPoint(2, 17) + probe)),
                   QColor(channel->pixel(probe + QPoint(frame * w, 0))));
     }
@@ -105,9 +134,9 @@ TEST_F(SpeakerDlgTest, ChannelPictureFollowsTheHornKind) {
 
 TEST_F(SpeakerDlgTest, SendingNeedsARoomShown) {
     // The room list shows: the notice, nothing sent, the text gone, the dialog hidden.
-    dlg->Open(CSpeakerDlg::kBigHorn, 1);
-    QTest::keyClicks(dlg->Edit(), "hello");
-    dlg->OnBtnClick(CSpeakerDlg::kSendButton);
+    Open(CSpeakerDlg::kBigHorn, 1);
+    Type("hello");
+    ClickSend();
     EXPECT_EQ(boxes, std::vector<std::string>{"3 1 1 该道具只能在房间中使用"});
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Text(), "");
@@ -117,19 +146,19 @@ TEST_F(SpeakerDlgTest, SendingNeedsARoomShown) {
     // In room 7: the line of the horn's kind; an empty text sends nothing but hides all the same.
     shownRoom = 7;
     boxes.clear();
-    dlg->Open(CSpeakerDlg::kSmallHorn, 1);
-    QTest::keyClicks(dlg->Edit(), "hi all");
-    dlg->OnBtnClick(CSpeakerDlg::kSendButton);
-    dlg->Open(CSpeakerDlg::kBigHorn, 1);
-    dlg->OnBtnClick(CSpeakerDlg::kSendButton);
+    Open(CSpeakerDlg::kSmallHorn, 1);
+    Type("hi all");
+    ClickSend();
+    Open(CSpeakerDlg::kBigHorn, 1);
+    ClickSend();
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(sent, (std::vector<Sent>{{7, 4, "hi all"}}));
     EXPECT_TRUE(boxes.empty());
 
     // Closing keeps the text for the next opening; Escape closes.
-    dlg->Open(CSpeakerDlg::kBigHorn, 1);
-    QTest::keyClicks(dlg->Edit(), "later");
-    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    Open(CSpeakerDlg::kBigHorn, 1);
+    Type("later");
+    Testing::Key(dlg.get(), Qt::Key_Escape);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(Text(), "later");
     EXPECT_EQ(sent.size(), 1u);
@@ -141,11 +170,15 @@ TEST_F(SpeakerDlgTest, DefaultSkinGivesEveryPart) {
     EXPECT_EQ(dlg->RemainingText().colour, RGB(200, 40, 40));
     EXPECT_EQ(dlg->OwnedText().rect, (Rect{100, 62, 133, 77}));
     EXPECT_EQ(dlg->RemainingText().rect, (Rect{100, 81, 133, 96}));
-    dlg->Open(CSpeakerDlg::kBigHorn, 0);
+    Open(CSpeakerDlg::kBigHorn, 0);
     // Centred over the owner.
     EXPECT_LE((dlg->geometry().center() - main.geometry().center()).manhattanLength(), 2);
     // The send button is drawn where it is clicked.
-    const QImage shot = dlg->grab().toImage();
+    EXPECT_TRUE(dlg->Buttons()
+                    ->GetButtonRect(CSpeakerDlg::kSendButton)
+                    .ToQRect()
+                    .contains(16 + 5, 280 + 5));
+    const QImage shot = Testing::ScreenImage(dlg.get());
     const std::unique_ptr<QImage> send = SkinLoadImage(Folder() + "btn_send.png");
     ASSERT_TRUE(send);
     const QPoint inside(16 + 5, 280 + 5);
@@ -155,7 +188,7 @@ TEST_F(SpeakerDlgTest, DefaultSkinGivesEveryPart) {
 // The two figures stand after labels that say what they count.
 TEST_F(SpeakerDlgTest, TheFiguresHaveLabels) {
     main.show();
-    dlg->Open(CSpeakerDlg::kBigHorn, 2);
+    Open(CSpeakerDlg::kBigHorn, 2);
     const QImage shot = Testing::ScreenImage(dlg.get());
     for (const TipTextItem* figure : {&dlg->OwnedText(), &dlg->RemainingText()}) {
         const Rect r = figure->rect;

@@ -2,6 +2,7 @@
 // the test game's room folder: every picture, cursor, list and colour they read is there.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <memory>
 
 #include "room/PsdDlg.h"
@@ -46,7 +47,8 @@ TEST(TableDefaultSkin, TheTableViewAndItsField) {
     EXPECT_EQ(field.Field().NamePositions().size(), 3u);
     field.SeatPlayer(1, "bob", 1, true, 3, false, 0, 0);
     view.show();
-    field.grab();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Testing::ScreenImage(&field);  // the paint of what shows lays the tables out
     ASSERT_NE(field.BackBuffer(), nullptr);
     // Every chair of table 0 is laid out inside its cell and drawn.
     for (const RoomSeat& seat : field.Field().Table(0)->seats) {
@@ -55,7 +57,7 @@ TEST(TableDefaultSkin, TheTableViewAndItsField) {
         EXPECT_GE(seat.chairRect.left, 0);
         EXPECT_LE(seat.chairRect.right, 180);
     }
-    SkinTest::SaveIfFailed(&view);
+    Testing::SaveScreenIfFailed(&view);
 }
 
 TEST(TableDefaultSkin, ThePasswordPrompt) {

@@ -9,10 +9,12 @@
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
+#include "room/tests/RoomWindowInput.h"
 #include "room/tests/TableOwnerRecorder.h"
 #include "room/tests/TableSkin.h"
 #include "skin/TipDlg.h"
 #include "skin/tests/Pixels.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ class TableWndTest : public ::testing::Test {
         view->BuildControls(skin.RoomFolder());
         Enter(2);
     }
-    void TearDown() override { SkinTest::SaveIfFailed(view.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(view.get()); }
     void Enter(int mode) {
         view->hide();
         view->Field()->Init(12, mode, kRoom, 4);
@@ -38,12 +40,29 @@ class TableWndTest : public ::testing::Test {
         view->Field()->SetSelfId(kMe);
         view->Field()->SetTablesLoaded(true);
         view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
-    void Click(int action, int table, int seat) {
-        SeatHit hit{table, seat};
-        view->OnMessage(WM_ROOMSEATCLICK, static_cast<WPARAM>(action),
-                        reinterpret_cast<LPARAM>(&hit));
+    // Chair 1 of table 3 as a seat click's action finds it: the user's own chair, another
+    // player's, or a free one, at a table locked or not.
+    void Arrange(int action) {
+        CRoomWnd2D* field = view->Field();
+        field->RemovePlayer(kBob);
+        field->RemovePlayer(kMe);
+        field->SetTableLocked(3, false, true);
+        if (action == kSeatOwn) field->SeatPlayer(kMe, "me", 0, false, 0, true, 3, 1);
+        if (action == kSeatWatch || action == kSeatWatchLocked) {
+            field->SeatPlayer(kBob, "bob", 0, false, 0, true, 3, 1);
+        }
+        if (action == kSeatWatchLocked || action == kSeatSitLocked) {
+            field->SetTableLocked(3, true, true);
+        }
     }
+    // The centre of a chair where the field's paint laid it out.
+    QPoint Chair(int table, int seat) {
+        Testing::Settle();
+        return Centre(view->Field()->Field().Seat(table, seat)->chairRect);
+    }
+    void ClickButton(int id) { RoomTest::ClickButton(view.get(), id); }
 
     TableSkin skin;
     TableOwnerRecorder owner;
@@ -87,9 +106,11 @@ TEST_F(TableWndTest, SeatClicks) {
         owner.rooms.boxes.clear();
         owner.seats.clear();
         owner.prompts.clear();
-        view->Field()->SetTableStatus(3, c.tableStatus, false);
+        Arrange(c.action);
+        view->Field()->SetTableStatus(3, c.tableStatus, true);
+        ASSERT_EQ(view->Field()->Field().ClickAction({3, 1}), c.action) << c.name;
         owner.Player(kRoom, kMe).game.status = c.myStatus;
-        Click(c.action, 3, 1);
+        Testing::Click(view->Field(), Chair(3, 1));
         const bool watch = c.outcome == kWatch || c.outcome == kPromptWatch;
         const SeatAsked asked{kRoom, 3, 1, watch, false, ""};
         ASSERT_EQ(owner.Boxes().size(), c.outcome == kNotice ? 1u : 0u) << c.name;
@@ -114,9 +135,9 @@ TEST_F(TableWndTest, SeatClicks) {
 TEST_F(TableWndTest, AClickOnTheFieldReachesTheView) {
     view->Field()->SeatPlayer(kBob, "bob", 0, false, 4, false, 0, 1);
     view->Field()->SetTableStatus(0, 2, false);
-    view->Field()->grab();
+    Testing::Settle();
     // Table 0's chair 1 is at (140, 51) in the field.
-    QTest::mouseClick(view->Field(), Qt::LeftButton, {}, QPoint(150, 60));
+    Testing::Click(view->Field(), QPoint(150, 60));
     ASSERT_EQ(owner.seats.size(), 1u);
     EXPECT_EQ(owner.seats[0], (SeatAsked{kRoom, 0, 1, true, false, ""}));
 }
@@ -141,7 +162,7 @@ TEST_F(TableWndTest, BackButton) {
         owner.questions.clear();
         owner.leaveText = c.leaveText;
         owner.Player(kRoom, kMe).game.status = c.myStatus;
-        view->OnBtnClick(CTableWnd::kBackButton);
+        ClickButton(CTableWnd::kBackButton);
         EXPECT_EQ(owner.leaves.size(), c.leaves ? 1u : 0u) << c.name;
         if (c.leaves && !owner.leaves.empty()) {
             EXPECT_EQ(owner.leaves[0], (std::pair<int, int>{kRoom, 3}));
@@ -172,9 +193,9 @@ TEST_F(TableWndTest, RoomsWithoutTablesHideSettingsAndQuickJoin) {
 }
 
 TEST_F(TableWndTest, QuickJoinAndSettings) {
-    view->OnBtnClick(CTableWnd::kJoinButton);
+    ClickButton(CTableWnd::kJoinButton);
     EXPECT_EQ(owner.quickJoins, std::vector<int>{kRoom});
-    view->OnBtnClick(CTableWnd::kSetButton);
+    ClickButton(CTableWnd::kSetButton);
     ASSERT_TRUE(view->SetDlg()->isVisible());
     const QPoint centre = view->mapToGlobal(view->rect().center());
     EXPECT_LE((view->SetDlg()->geometry().center() - centre).manhattanLength(), 2);
@@ -192,10 +213,13 @@ TEST_F(TableWndTest, PlayerTip) {
     bob.game.results2 = 1;
     bob.game.results3 = 0;
     view->Field()->SeatPlayer(kBob, "bob", 0, false, 0, false, 0, 1);
-    RoomSeat seat = *view->Field()->Field().Seat(0, 1);
-    view->OnMessage(WM_ROOMPLAYERTIP, 1, reinterpret_cast<LPARAM>(&seat));
+    // The mouse rests on him.
+    view->Field()->HoverTimer().setInterval(1);
+    const QPoint onBob = Chair(0, 1);
+    Testing::MoveTo(view->Field(), onBob + QPoint(30, 30));  // from off the chair
+    Testing::MoveTo(view->Field(), onBob);
     CTipDlg* tip = view->Tip();
-    ASSERT_TRUE(tip->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 2000));
     std::vector<std::string> texts;
     for (const auto& [n, item] : tip->TextItems()) texts.push_back(item.text);
     const std::vector<std::string> expected = {"昵称: bob",   "会员: VIP2", "性别: 女",
@@ -207,10 +231,11 @@ TEST_F(TableWndTest, PlayerTip) {
     EXPECT_EQ(tip->size(), QSize(225, 138));
 
     // Moving off the player hides the tip after 50 ms.
-    view->OnMessage(WM_ROOMPLAYERTIP, 2, 0);
-    EXPECT_TRUE(tip->IsHideTimerRunning());
+    Testing::MoveTo(view->Field(), Chair(0, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 2000));
 
-    // Near the view's right and bottom edges the tip opens to the left and above the cursor.
+    // Near the view's right and bottom edges the tip opens to the left and above the cursor. No
+    // chair lies that near the corner for the mouse to rest on: the places are given here.
     const QPoint corner = view->mapToGlobal(QPoint(560, 510));
     view->ShowPlayerTip(bob, corner);
     EXPECT_EQ(tip->pos(), corner - QPoint(10 + 225, 10 + 138));
@@ -221,13 +246,11 @@ TEST_F(TableWndTest, PlayerTip) {
 
 TEST_F(TableWndTest, ASkinSwitchReloadsTheFieldsColoursAndTheTitleColour) {
     const QPoint corner(2, 2);  // a cell's corner: no table, no chair
-    view->Field()->grab();
-    EXPECT_EQ(view->Field()->BackBuffer()->pixelColor(corner), kFieldBackground);
+    EXPECT_EQ(Testing::ScreenImage(view->Field()).pixelColor(corner), kFieldBackground);
     skin.Ini("resource/other/config.ini",
              "[room2d]\nbkgcolor=9,99,199\n[tablewnd]\ntextcolor=1,2,3\n");
     view->ReloadSkin(skin.Resource() + "other\\");
-    view->Field()->grab();
-    EXPECT_EQ(view->Field()->BackBuffer()->pixelColor(corner), QColor(9, 99, 199));
+    EXPECT_EQ(Testing::ScreenImage(view->Field()).pixelColor(corner), QColor(9, 99, 199));
     EXPECT_EQ(view->TitleColour(), RGB(1, 2, 3));
 }
 
