@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "room/BtnDlg.h"
+#include "room/tests/GameWindowInput.h"
 #include "room/tests/RoomSkin.h"
 #include "skin/TextTipDlg.h"
 #include "skin/tests/OwnerRecorder.h"
@@ -37,11 +38,6 @@ const StripButton kButtons[] = {
     {1005, "btn_face.png", "表情"},     {1006, "btn_clear.png", "清屏"},
     {1001, "btn_open.png", "打开信息"}, {1002, "btn_close.png", "关闭信息"},
 };
-
-// Where a person points at a button of a strip: the centre of its rectangle.
-QPoint Centre(const CBtnDlg& strip, int id) {
-    return strip.Buttons()->GetButtonRect(id).ToQRect().center();
-}
 
 class BtnDlgTest : public ::testing::Test {
   protected:
@@ -93,7 +89,7 @@ TEST_F(BtnDlgTest, TheButtonsComeFromTheSkinAndThePairStartsHidden) {
 
 TEST_F(BtnDlgTest, EachClickIsPostedWithItsId) {
     strip->show();
-    for (int i = 0; i < 4; ++i) Testing::Click(strip.get(), Centre(*strip, kButtons[i].id));
+    for (int i = 0; i < 4; ++i) RoomTest::ClickButton(strip.get(), kButtons[i].id);
     EXPECT_EQ(WaitForCommands(4), (std::vector<WPARAM>{1003, 1004, 1005, 1006}));
     EXPECT_TRUE(owner.got[0].onUiThread);
     // A press on the background neither posts nor moves the strip.
@@ -106,11 +102,11 @@ TEST_F(BtnDlgTest, EachClickIsPostedWithItsId) {
 TEST_F(BtnDlgTest, OpenAndCloseInformationSwapAfterEachClick) {
     strip->Buttons()->ShowButton(CBtnDlg::kOpenInfo, true);  // the game window offers one
     strip->show();
-    Testing::Click(strip.get(), Centre(*strip, CBtnDlg::kOpenInfo));  // "打开信息"
+    RoomTest::ClickButton(strip.get(), CBtnDlg::kOpenInfo);  // "打开信息"
     EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
     EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
     EXPECT_EQ(WaitForCommands(1), (std::vector<WPARAM>{1001}));
-    Testing::Click(strip.get(), Centre(*strip, CBtnDlg::kCloseInfo));  // "关闭信息"
+    RoomTest::ClickButton(strip.get(), CBtnDlg::kCloseInfo);  // "关闭信息"
     EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
     EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
     EXPECT_EQ(WaitForCommands(2), (std::vector<WPARAM>{1001, 1002}));
@@ -126,7 +122,7 @@ TEST_F(BtnDlgTest, WithoutAnOwnerAClickStillSwapsThePair) {
     lone.Buttons()->ShowButton(CBtnDlg::kOpenInfo, true);  // as a game window's strip offers it
     lone.move(100, 600);
     lone.show();
-    Testing::Click(&lone, Centre(lone, CBtnDlg::kOpenInfo));
+    RoomTest::ClickButton(&lone, CBtnDlg::kOpenInfo);
     EXPECT_TRUE(lone.Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
     EXPECT_FALSE(lone.Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
 }
@@ -156,28 +152,28 @@ class BtnDlgTipTest : public BtnDlgTest {
 
 TEST_F(BtnDlgTipTest, RestingOnAButtonShowsItsTipAndMovingOffHidesIt) {
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(RestOn(Centre(*strip, kButtons[i].id))) << kButtons[i].id;
+        ASSERT_TRUE(RestOn(RoomTest::ButtonCentre(*strip, kButtons[i].id))) << kButtons[i].id;
         EXPECT_EQ(tip->Item().text, kButtons[i].tip);
         EXPECT_EQ(strip->LastTipButton(), kButtons[i].id);
         Testing::MoveTo(strip.get(), QPoint(210, 25));  // off the buttons
         EXPECT_FALSE(tip->isVisible()) << kButtons[i].id;
     }
-    ASSERT_TRUE(RestOn(Centre(*strip, kButtons[0].id)));
+    ASSERT_TRUE(RestOn(RoomTest::ButtonCentre(*strip, kButtons[0].id)));
     Testing::LeaveAll();
     EXPECT_FALSE(tip->isVisible());
     EXPECT_FALSE(strip->IsTrackingLeave());
 }
 
 TEST_F(BtnDlgTipTest, ResumingOnTheSameButtonKeepsTheShownTip) {
-    ASSERT_TRUE(RestOn(Centre(*strip, kButtons[1].id)));
+    ASSERT_TRUE(RestOn(RoomTest::ButtonCentre(*strip, kButtons[1].id)));
     tip->move(5, 5);  // where the tip stands now
-    Testing::MoveTo(strip.get(), Centre(*strip, kButtons[1].id) + QPoint(3, 0));
+    Testing::MoveTo(strip.get(), RoomTest::ButtonCentre(*strip, kButtons[1].id) + QPoint(3, 0));
     QTest::qWait(30);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->pos(), QPoint(5, 5));  // not shown again
     // After it was hidden the same button shows it again.
     tip->hide();
-    ASSERT_TRUE(RestOn(Centre(*strip, kButtons[1].id)));
+    ASSERT_TRUE(RestOn(RoomTest::ButtonCentre(*strip, kButtons[1].id)));
     EXPECT_EQ(tip->Item().text, "短语");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "room/GameChatDlg.h"
+#include "room/tests/GameWindowInput.h"
 #include "room/tests/RoomSkin.h"
 #include "service/MatchWnd.h"
 #include "skin/PlayerListWnd.h"
@@ -102,10 +103,6 @@ class GameChatDlgTest : public ::testing::Test {
         pane->move(300, 200);
         pane->show();
     }
-    // A click at the centre of a tab, as a person chooses it.
-    void ClickTab(int id) {
-        Testing::Click(pane.get(), pane->Buttons()->GetButtonRect(id).ToQRect().center());
-    }
     bool ChatShown() const { return !pane->ChatView()->isHidden(); }
     bool ListShown() const { return !pane->PlayerList()->isHidden(); }
 
@@ -168,7 +165,7 @@ TEST_F(GameChatDlgTest, TheTabTable) {
         Build(2);
         Show();
         if (pane->Buttons()->IsButtonVisible(c.id)) {
-            ClickTab(c.id);
+            RoomTest::ClickButton(pane.get(), c.id);
         } else {
             // Not offered in this kind of room (or no tab at all): the table's rule, asked
             // directly.
@@ -202,16 +199,16 @@ TEST_F(GameChatDlgTest, TheTabTable) {
 TEST_F(GameChatDlgTest, ClickingTheTabsSwitchesTheViews) {
     Build(2);
     Show();
-    ClickTab(CGameChatDlg::kPlayersTab);
+    RoomTest::ClickButton(pane.get(), CGameChatDlg::kPlayersTab);
     EXPECT_FALSE(ChatShown());
     EXPECT_TRUE(ListShown());
     // The chosen tab is drawn in its fourth frame and no longer takes clicks.
     const QImage shot = Testing::ScreenImage(pane.get());
     EXPECT_EQ(shot.pixelColor(70, 15), RoomTest::StateColours(130)[3]);
     EXPECT_EQ(shot.pixelColor(20, 15), RoomTest::StateColours(100)[0]);
-    ClickTab(CGameChatDlg::kPlayersTab);
+    RoomTest::ClickButton(pane.get(), CGameChatDlg::kPlayersTab);
     EXPECT_TRUE(ListShown());
-    ClickTab(CGameChatDlg::kChatTab);
+    RoomTest::ClickButton(pane.get(), CGameChatDlg::kChatTab);
     EXPECT_TRUE(ChatShown());
     EXPECT_FALSE(ListShown());
     // A press on the background does not move the pane.
@@ -245,7 +242,7 @@ TEST_F(GameChatDlgTest, ARightClickOnARowReachesTheOwnerAsCode2) {
     pane->PlayerList()->SetItem(key, 0, true, {"1", "3", "张三", "100"});
     pane->PlayerList()->SetItem(55, 0, true, {"0", "3", "李四", "80"});
     Show();
-    ClickTab(CGameChatDlg::kPlayersTab);
+    RoomTest::ClickButton(pane.get(), CGameChatDlg::kPlayersTab);
     ASSERT_TRUE(ListShown());
     pane->PlayerList()->Order();  // laid out
     const QRect row = pane->PlayerList()->RowRect(key);
