@@ -707,9 +707,9 @@ TEST_F(GameDlgTest, EnterOpensTheInputLineAndALetterFocusesIt) {
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     CInputDlg* line = dlg->InputLine();
-    // inputdlgrc 20,560,500,26 below the window's corner. The key goes to the window itself:
-    // through the window system it would reach the module's 准备 button, which has the focus
-    // and takes Enter as its own click.
+    // inputdlgrc 20,560,500,26 below the window's corner.
+    // Direct: Enter clicks the module's focused 准备 button (the ready request goes out) and
+    // leaves the line closed.
     QTest::keyClick(dlg.get(), Qt::Key_Return);
     ASSERT_TRUE(line->isVisible());
     EXPECT_EQ(line->geometry(), QRect(50, 580, 500, 26));
@@ -737,7 +737,7 @@ TEST_F(GameDlgTest, EnterOpensTheInputLineAndALetterFocusesIt) {
     // Not in a match room.
     owner.AddRoom(93, ROOMTYPE_MATCH, "typist");
     auto match = Open(93);
-    // Enter handed to the window for the reason above.
+    // Enter handed to the window, for the fault above.
     match->OnOK();
     EXPECT_FALSE(match->InputLine()->isVisible());
 }
