@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "room/BtnDlg.h"
+#include "room/tests/GameWindowInput.h"
 #include "room/tests/RoomSkin.h"
 #include "skin/TextTipDlg.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/WindowSystem.h"
 
 namespace {
@@ -31,13 +31,12 @@ btnclosept=165,5
 struct StripButton {
     int id;
     const char* picture;
-    QPoint centre;
     const char* tip;
 };
 const StripButton kButtons[] = {
-    {1003, "btn_say.png", {20, 15}, "聊天"},       {1004, "btn_pun.png", {60, 15}, "短语"},
-    {1005, "btn_face.png", {100, 15}, "表情"},     {1006, "btn_clear.png", {140, 15}, "清屏"},
-    {1001, "btn_open.png", {180, 15}, "打开信息"}, {1002, "btn_close.png", {180, 15}, "关闭信息"},
+    {1003, "btn_say.png", "聊天"},      {1004, "btn_pun.png", "短语"},
+    {1005, "btn_face.png", "表情"},     {1006, "btn_clear.png", "清屏"},
+    {1001, "btn_open.png", "打开信息"}, {1002, "btn_close.png", "关闭信息"},
 };
 
 class BtnDlgTest : public ::testing::Test {
@@ -90,7 +89,7 @@ TEST_F(BtnDlgTest, TheButtonsComeFromTheSkinAndThePairStartsHidden) {
 
 TEST_F(BtnDlgTest, EachClickIsPostedWithItsId) {
     strip->show();
-    for (int i = 0; i < 4; ++i) Testing::Click(strip.get(), kButtons[i].centre);
+    for (int i = 0; i < 4; ++i) RoomTest::ClickButton(strip.get(), kButtons[i].id);
     EXPECT_EQ(WaitForCommands(4), (std::vector<WPARAM>{1003, 1004, 1005, 1006}));
     EXPECT_TRUE(owner.got[0].onUiThread);
     // A press on the background neither posts nor moves the strip.
@@ -103,12 +102,11 @@ TEST_F(BtnDlgTest, EachClickIsPostedWithItsId) {
 TEST_F(BtnDlgTest, OpenAndCloseInformationSwapAfterEachClick) {
     strip->Buttons()->ShowButton(CBtnDlg::kOpenInfo, true);  // the game window offers one
     strip->show();
-    const QPoint pair(180, 15);
-    Testing::Click(strip.get(), pair);  // "打开信息"
+    RoomTest::ClickButton(strip.get(), CBtnDlg::kOpenInfo);  // "打开信息"
     EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
     EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
     EXPECT_EQ(WaitForCommands(1), (std::vector<WPARAM>{1001}));
-    Testing::Click(strip.get(), pair);  // "关闭信息"
+    RoomTest::ClickButton(strip.get(), CBtnDlg::kCloseInfo);  // "关闭信息"
     EXPECT_TRUE(strip->Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
     EXPECT_FALSE(strip->Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
     EXPECT_EQ(WaitForCommands(2), (std::vector<WPARAM>{1001, 1002}));
@@ -121,8 +119,10 @@ TEST_F(BtnDlgTest, OpenAndCloseInformationSwapAfterEachClick) {
 TEST_F(BtnDlgTest, WithoutAnOwnerAClickStillSwapsThePair) {
     CBtnDlg lone(nullptr);
     lone.BuildControls(skin.Path());
-    // The pair shows only in a game window's strip; the rule is what the click does.
-    lone.OnBtnClick(CBtnDlg::kOpenInfo);
+    lone.Buttons()->ShowButton(CBtnDlg::kOpenInfo, true);  // as a game window's strip offers it
+    lone.move(100, 600);
+    lone.show();
+    RoomTest::ClickButton(&lone, CBtnDlg::kOpenInfo);
     EXPECT_TRUE(lone.Buttons()->IsButtonVisible(CBtnDlg::kCloseInfo));
     EXPECT_FALSE(lone.Buttons()->IsButtonVisible(CBtnDlg::kOpenInfo));
 }
@@ -152,28 +152,28 @@ class BtnDlgTipTest : public BtnDlgTest {
 
 TEST_F(BtnDlgTipTest, RestingOnAButtonShowsItsTipAndMovingOffHidesIt) {
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(RestOn(kButtons[i].centre)) << kButtons[i].id;
+        ASSERT_TRUE(RestOn(RoomTest::ButtonCentre(*strip, kButtons[i].id))) << kButtons[i].id;
         EXPECT_EQ(tip->Item().text, kButtons[i].tip);
         EXPECT_EQ(strip->LastTipButton(), kButtons[i].id);
         Testing::MoveTo(strip.get(), QPoint(210, 25));  // off the buttons
         EXPECT_FALSE(tip->isVisible()) << kButtons[i].id;
     }
-    ASSERT_TRUE(RestOn(kButtons[0].centre));
+    ASSERT_TRUE(RestOn(RoomTest::ButtonCentre(*strip, kButtons[0].id)));
     Testing::LeaveAll();
     EXPECT_FALSE(tip->isVisible());
     EXPECT_FALSE(strip->IsTrackingLeave());
 }
 
 TEST_F(BtnDlgTipTest, ResumingOnTheSameButtonKeepsTheShownTip) {
-    ASSERT_TRUE(RestOn(kButtons[1].centre));
+    ASSERT_TRUE(RestOn(RoomTest::ButtonCentre(*strip, kButtons[1].id)));
     tip->move(5, 5);  // where the tip stands now
-    Testing::MoveTo(strip.get(), kButtons[1].centre + QPoint(3, 0));
+    Testing::MoveTo(strip.get(), RoomTest::ButtonCentre(*strip, kButtons[1].id) + QPoint(3, 0));
     QTest::qWait(30);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->pos(), QPoint(5, 5));  // not shown again
     // After it was hidden the same button shows it again.
     tip->hide();
-    ASSERT_TRUE(RestOn(kButtons[1].centre));
+    ASSERT_TRUE(RestOn(RoomTest::ButtonCentre(*strip, kButtons[1].id)));
     EXPECT_EQ(tip->Item().text, "短语");
 }
 

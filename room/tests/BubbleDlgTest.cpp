@@ -13,6 +13,7 @@
 #include "room/tests/RoomSkin.h"
 #include "skin/RichEditCtrlEx.h"
 #include "skin/tests/Pixels.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class BubbleDlgTest : public ::testing::Test {
         bubble = std::make_unique<CBubbleDlg>();
         bubble->Init(skin.Path(), 2, kTextBkg, kText, 180, 5, 6, 55, 31, faces.Path());
     }
-    void TearDown() override { SkinTest::SaveIfFailed(bubble.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(bubble.get()); }
 
     CEditDlg* Text() const { return bubble->TextWindow(); }
 
@@ -62,9 +63,10 @@ TEST_F(BubbleDlgTest, ShowPlacesTheFrameAndItsTextOverTheTextArea) {
     EXPECT_TRUE(bubble->IsHideTimerActive());
     EXPECT_NEAR(Text()->windowOpacity(), 180.0 / 255.0, 0.01);
 
-    const QImage shot = bubble->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(10, 20), kFrames[2]);
-    EXPECT_EQ(shot.pixelColor(50, 20).alpha(), 0);
+    EXPECT_EQ(Testing::ScreenImage(bubble.get()).pixelColor(10, 20), kFrames[2]);
+    // The window's own alpha: no screen here keeps it (offscreen stores none, an X screen without
+    // a compositor neither), so it is read from the widget.
+    EXPECT_EQ(bubble->grab().toImage().pixelColor(50, 20).alpha(), 0);
     // The text: the line with its face as a picture, in the text colour on its background.
     EXPECT_EQ(Text()->View()->document()->toPlainText(),
               QString::fromUtf8("你好") + QChar(QChar::ObjectReplacementCharacter) + "\n");
@@ -154,7 +156,7 @@ TEST_F(BubbleDlgTest, ABubbleWithoutATextAreaShowsOnlyItsFrame) {
     zero.Show(true, 10, 10);
     EXPECT_TRUE(zero.isVisible());
     EXPECT_FALSE(zero.TextWindow()->isVisible());
-    EXPECT_EQ(zero.grab().toImage().pixelColor(30, 20), kFrames[0]);
+    EXPECT_EQ(Testing::ScreenImage(&zero).pixelColor(30, 20), kFrames[0]);
 }
 
 }  // namespace

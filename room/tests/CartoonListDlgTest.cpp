@@ -6,13 +6,14 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "room/CartoonListDlg.h"
 #include "skin/tests/OwnerRecorder.h"
-#include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 #include "util/Font.h"
 
 namespace {
@@ -45,7 +46,7 @@ class CartoonListDlgTest : public ::testing::Test {
         list->SetListDlgSkin(root.filePath("common").toStdString() + "\\", RGB(250, 250, 250),
                              RGB(0, 0, 150), RGB(255, 220, 0), RGB(0, 0, 0), GetFont(kFont));
     }
-    void TearDown() override { SkinTest::SaveIfFailed(list.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(list.get()); }
 
     QSize Open(const std::vector<CartoonItem>& items) {
         const QSize size = list->SetItems(kLow, kHigh, items);
@@ -53,6 +54,21 @@ class CartoonListDlgTest : public ::testing::Test {
         list->move(300, 300);
         list->show();
         return size;
+    }
+
+    // Clicks at a point of the list; first runs once the click is handled, before anything the
+    // click posted arrives (it is queued ahead of those).
+    void ClickThen(QPoint at, const std::function<void()>& first) {
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            list.get(),
+            [&] {
+                ran = true;
+                first();
+            },
+            Qt::QueuedConnection);
+        Testing::Click(list.get(), at);
+        EXPECT_TRUE(ran);
     }
 
     QTemporaryDir root;
@@ -81,10 +97,10 @@ TEST_F(CartoonListDlgTest, ThePostedPropIsTheChosenRowsWhereverItStands) {
     for (size_t i = 0; i < kProps.size(); ++i) {
         choices.clear();
         Open(kProps);
-        QTest::mouseClick(list.get(), Qt::LeftButton, {},
-                          QPoint(40, 12 + 20 * static_cast<int>(i)));
-        EXPECT_FALSE(list->isVisible()) << i;
-        EXPECT_TRUE(choices.empty());  // posted: the owner acts after the list has hidden
+        ClickThen(QPoint(40, 12 + 20 * static_cast<int>(i)), [&] {
+            EXPECT_FALSE(list->isVisible()) << i;
+            EXPECT_TRUE(choices.empty());  // posted: the owner acts after the list has hidden
+        });
         ASSERT_TRUE(QTest::qWaitFor([&] { return !choices.empty(); }, 5000)) << i;
         ASSERT_EQ(choices.size(), 1u);
         EXPECT_EQ(choices[0].propId, kProps[i].propId) << i;
@@ -93,15 +109,17 @@ TEST_F(CartoonListDlgTest, ThePostedPropIsTheChosenRowsWhereverItStands) {
     // The same prop in another place of another list.
     choices.clear();
     Open({kProps[6], kProps[2], kProps[0]});
-    QTest::mouseClick(list.get(), Qt::LeftButton, {}, QPoint(40, 32));
+    Testing::Click(list.get(), QPoint(40, 32));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choices.empty(); }, 5000));
     EXPECT_EQ(choices[0].propId, 2);
 }
 
 TEST_F(CartoonListDlgTest, TheChoiceKeepsItsValuesThroughARefill) {
     Open(kProps);
-    QTest::mouseClick(list.get(), Qt::LeftButton, {}, QPoint(40, 52));  // 扔臭鸡蛋
-    list->SetItems(9, 9, {kProps[0]});  // refilled before the owner handles it
+    ClickThen(QPoint(40, 52), [&] {  // 扔臭鸡蛋
+        EXPECT_TRUE(choices.empty());
+        list->SetItems(9, 9, {kProps[0]});  // refilled before the owner handles it
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choices.empty(); }, 5000));
     EXPECT_EQ(choices[0].propId, 2);
     EXPECT_EQ(choices[0].targetId, kTarget);
@@ -112,7 +130,7 @@ TEST_F(CartoonListDlgTest, AReleaseOutsideTheRowsPostsNothingAndKeepsTheListOpen
     const QPoint outside[] = {QPoint(1, 10), QPoint(40, 1), QPoint(40, 142),
                               QPoint(size.width() - 2, 10), QPoint(40, size.height() - 1)};
     for (const QPoint p : outside) {
-        QTest::mouseClick(list.get(), Qt::LeftButton, {}, p);
+        Testing::Click(list.get(), p);
         EXPECT_TRUE(list->isVisible()) << p.x() << "," << p.y();
     }
     QTest::qWait(20);

@@ -57,7 +57,7 @@ TEST_F(DefaultSkinTest, TheChatPaneOfBothKindsOfRoom) {
         pane.PlayerList()->Order();
         EXPECT_EQ(pane.PlayerList()->ContentWidth(), roomtype == 0 ? 238 : 697) << roomtype;
         pane.show();
-        SkinTest::SaveIfFailed(&pane);
+        Testing::SaveScreenIfFailed(&pane);
     }
 }
 
@@ -107,7 +107,8 @@ TEST_F(DefaultSkinTest, TheBubblesAndThePropsList) {
     bubble.SetText("[:3]你好");
     bubble.Show(true, 50, 50);
     EXPECT_TRUE(bubble.isVisible());
-    // The frame's corners are clear, its middle is not.
+    // The frame's corners are clear, its middle is not. The window's own alpha, which no screen
+    // here keeps (offscreen stores none, an X screen without a compositor neither).
     const QImage shot = bubble.grab().toImage();
     EXPECT_EQ(shot.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(shot.pixelColor(80, 35).alpha(), 255);

@@ -12,7 +12,7 @@
 #include "room/tests/RoomSkin.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -58,16 +58,17 @@ class FaceDlgTest : public ::testing::Test {
         picker = std::make_unique<CFaceDlg>(&owner);
         picker->LoadFaces(skin.Path(), kFill, kBorder, kCell, kHover);
     }
-    void TearDown() override { SkinTest::SaveIfFailed(picker.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(picker.get()); }
 
     void Table(const std::string& keys) const { skin.Ini("[config]\n" + keys, "gif/config.ini"); }
 
-    // Shows the picker, moves onto a cell and releases there.
+    // Shows the picker, moves in from its margin onto a cell and clicks there.
     void ChooseCell(int cell) {
         picker->show();
         const QPoint at = Centre(picker->Cells()[static_cast<size_t>(cell)]);
-        SkinTest::Move(picker.get(), at);
-        SkinTest::Release(picker.get(), at);
+        Testing::MoveTo(picker.get(), QPoint(5, 90));
+        Testing::MoveTo(picker.get(), at);
+        Testing::Click(picker.get(), at);
     }
 
     RoomTest::SkinFolder skin{"Lobby"};
@@ -93,8 +94,8 @@ TEST_F(FaceDlgTest, CellsBelowNumReportTheirIndexAndEveryReleaseHides) {
     // A release off every cell reports nothing and hides.
     chosen.clear();
     picker->show();
-    SkinTest::Move(picker.get(), QPoint(5, 90));
-    SkinTest::Release(picker.get(), QPoint(5, 90));
+    Testing::MoveTo(picker.get(), QPoint(5, 90));
+    Testing::Click(picker.get(), QPoint(5, 90));
     EXPECT_TRUE(chosen.empty());
     EXPECT_FALSE(picker->isVisible());
 }
@@ -146,7 +147,7 @@ TEST_F(FaceDlgTest, TheTableDecidesTheNumberOfFaces) {
 
 TEST_F(FaceDlgTest, PaintsTheGridTheFacesAndTheHoveredCell) {
     picker->show();
-    QImage shot = picker->grab().toImage();
+    QImage shot = Testing::ScreenImage(picker.get());
     EXPECT_EQ(shot.pixelColor(135, 0), ToQColor(kBorder));
     EXPECT_EQ(shot.pixelColor(0, 90), ToQColor(kBorder));
     EXPECT_EQ(shot.pixelColor(268, 90), ToQColor(kBorder));
@@ -160,14 +161,14 @@ TEST_F(FaceDlgTest, PaintsTheGridTheFacesAndTheHoveredCell) {
     EXPECT_EQ(shot.pixelColor(78, 18), kFace2);           // 24 x 24 from (78, 18)
     EXPECT_EQ(shot.pixelColor(60, 30), ToQColor(kFill));  // cell 1 has no picture
 
-    SkinTest::Move(picker.get(), QPoint(20, 50));
+    Testing::MoveTo(picker.get(), QPoint(20, 50));
     EXPECT_EQ(picker->HoverCell(), 8);
-    shot = picker->grab().toImage();
+    shot = Testing::ScreenImage(picker.get());
     EXPECT_EQ(shot.pixelColor(15, 60), ToQColor(kHover));
     EXPECT_EQ(shot.pixelColor(15, 30), ToQColor(kCell));
-    SkinTest::Move(picker.get(), QPoint(5, 90));
+    Testing::MoveTo(picker.get(), QPoint(5, 90));
     EXPECT_EQ(picker->HoverCell(), -1);
-    EXPECT_EQ(picker->grab().toImage().pixelColor(15, 60), ToQColor(kCell));
+    EXPECT_EQ(Testing::ScreenImage(picker.get()).pixelColor(15, 60), ToQColor(kCell));
 }
 
 TEST_F(FaceDlgTest, ASkinSwitchRedrawsTheGridAndKeepsTheFaces) {
@@ -184,14 +185,23 @@ TEST_F(FaceDlgTest, ASkinSwitchRedrawsTheGridAndKeepsTheFaces) {
 
 TEST_F(FaceDlgTest, EscapeAndTheLossOfActivationHideItEnterDoesNot) {
     picker->show();
-    QTest::keyClick(picker.get(), Qt::Key_Return);
+    Testing::Key(picker.get(), Qt::Key_Return);
     EXPECT_TRUE(picker->isVisible());
-    QTest::keyClick(picker.get(), Qt::Key_Escape);
+    Testing::Key(picker.get(), Qt::Key_Escape);
     EXPECT_FALSE(picker->isVisible());
+    // A click on another window, which the window manager activates. The other window is
+    // active first, as it is when the owner opens the picker from it.
+    QWidget other;
+    other.setGeometry(400, 400, 100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 5000));
     picker->show();
-    QEvent deactivate(QEvent::WindowDeactivate);
-    QApplication::sendEvent(picker.get(), &deactivate);
-    EXPECT_FALSE(picker->isVisible());
+    picker->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isActiveWindow(); }, 5000));
+    Testing::Click(&other);
+    other.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }, 5000));
     EXPECT_TRUE(chosen.empty());
     EXPECT_NEAR(picker->windowOpacity(), 200.0 / 255.0, 0.01);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "room/GameChatDlg.h"
+#include "room/tests/GameWindowInput.h"
 #include "room/tests/RoomSkin.h"
 #include "service/MatchWnd.h"
 #include "skin/PlayerListWnd.h"
@@ -18,6 +19,7 @@
 #include "skin/SkinScrollBar.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -76,7 +78,7 @@ class GameChatDlgTest : public ::testing::Test {
             return 77;
         };
     }
-    void TearDown() override { SkinTest::SaveIfFailed(pane.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(pane.get()); }
 
     CGameChatDlg& Build(int roomtype) {
         pane = std::make_unique<CGameChatDlg>(&owner);
@@ -95,6 +97,11 @@ class GameChatDlgTest : public ::testing::Test {
             if (pane->Buttons()->IsButtonVisible(id)) shown.push_back(id);
         }
         return shown;
+    }
+    // Shows the pane inside the screen, as the game window places it.
+    void Show() {
+        pane->move(300, 200);
+        pane->show();
     }
     bool ChatShown() const { return !pane->ChatView()->isHidden(); }
     bool ListShown() const { return !pane->PlayerList()->isHidden(); }
@@ -156,7 +163,14 @@ TEST_F(GameChatDlgTest, TheTabTable) {
     };
     for (const Case& c : cases) {
         Build(2);
-        pane->OnBtnClick(c.id);
+        Show();
+        if (pane->Buttons()->IsButtonVisible(c.id)) {
+            RoomTest::ClickButton(pane.get(), c.id);
+        } else {
+            // Not offered in this kind of room (or no tab at all): the table's rule, asked
+            // directly.
+            pane->OnBtnClick(c.id);
+        }
         EXPECT_EQ(States(), c.states) << c.id;
         EXPECT_EQ(ChatShown(), c.chat) << c.id;
         EXPECT_EQ(ListShown(), c.list) << c.id;
@@ -184,24 +198,23 @@ TEST_F(GameChatDlgTest, TheTabTable) {
 
 TEST_F(GameChatDlgTest, ClickingTheTabsSwitchesTheViews) {
     Build(2);
-    pane->move(300, 200);
-    pane->show();
-    QTest::mouseClick(pane.get(), Qt::LeftButton, {}, QPoint(70, 15));  // players
+    Show();
+    RoomTest::ClickButton(pane.get(), CGameChatDlg::kPlayersTab);
     EXPECT_FALSE(ChatShown());
     EXPECT_TRUE(ListShown());
     // The chosen tab is drawn in its fourth frame and no longer takes clicks.
-    const QImage shot = pane->grab().toImage();
+    const QImage shot = Testing::ScreenImage(pane.get());
     EXPECT_EQ(shot.pixelColor(70, 15), RoomTest::StateColours(130)[3]);
     EXPECT_EQ(shot.pixelColor(20, 15), RoomTest::StateColours(100)[0]);
-    QTest::mouseClick(pane.get(), Qt::LeftButton, {}, QPoint(70, 15));
+    RoomTest::ClickButton(pane.get(), CGameChatDlg::kPlayersTab);
     EXPECT_TRUE(ListShown());
-    QTest::mouseClick(pane.get(), Qt::LeftButton, {}, QPoint(20, 15));  // chat
+    RoomTest::ClickButton(pane.get(), CGameChatDlg::kChatTab);
     EXPECT_TRUE(ChatShown());
     EXPECT_FALSE(ListShown());
     // A press on the background does not move the pane.
-    QTest::mousePress(pane.get(), Qt::LeftButton, {}, QPoint(150, 260));
-    QTest::mouseMove(pane.get(), QPoint(180, 270));
-    QTest::mouseRelease(pane.get(), Qt::LeftButton, {}, QPoint(180, 270));
+    Testing::Press(pane.get(), QPoint(150, 260));
+    Testing::MoveTo(pane.get(), QPoint(180, 270));
+    Testing::Release(pane.get(), QPoint(180, 270));
     EXPECT_EQ(pane->pos(), QPoint(300, 200));
 }
 
@@ -219,8 +232,8 @@ TEST_F(GameChatDlgTest, TheViewsArePlacedAndSkinnedFromTheirSections) {
     ASSERT_NE(pane->ScrollImage(), nullptr);
     EXPECT_NE(FindSkinScrollBar(view), nullptr);
 
-    const QImage shot = pane->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(190, 270), kBackground);
+    Show();
+    EXPECT_EQ(Testing::ScreenImage(pane.get()).pixelColor(190, 270), kBackground);
 }
 
 TEST_F(GameChatDlgTest, ARightClickOnARowReachesTheOwnerAsCode2) {
@@ -228,19 +241,24 @@ TEST_F(GameChatDlgTest, ARightClickOnARowReachesTheOwnerAsCode2) {
     const int64_t key = (int64_t{3} << 32) | 1234;
     pane->PlayerList()->SetItem(key, 0, true, {"1", "3", "张三", "100"});
     pane->PlayerList()->SetItem(55, 0, true, {"0", "3", "李四", "80"});
-    pane->show();
-    pane->OnBtnClick(CGameChatDlg::kPlayersTab);
+    Show();
+    RoomTest::ClickButton(pane.get(), CGameChatDlg::kPlayersTab);
     ASSERT_TRUE(ListShown());
     pane->PlayerList()->Order();  // laid out
     const QRect row = pane->PlayerList()->RowRect(key);
     ASSERT_FALSE(row.isEmpty());
-    QTest::mouseClick(pane->PlayerList(), Qt::RightButton, {}, row.center());
+    // The pointer comes onto the row first (its own notice), then the click.
+    Testing::MoveTo(pane->PlayerList(), row.center());
+    notices.clear();
+    owner.got.clear();
+    Testing::Click(pane->PlayerList(), row.center(), Qt::RightButton);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].id, WM_PLAYERLISTNOTIFY);
     EXPECT_EQ(notices[0].key, key);
     EXPECT_EQ(notices[0].code, CPlayerListWnd::NOTIFY_RCLICK);
     EXPECT_TRUE(owner.got[0].onUiThread);
-    // The pane answers 0 whatever its owner answered, and passes only that notice on.
+    // The pane answers 0 whatever its owner answered, and passes only that notice on: sent as
+    // the list sends them, for the answer only the sender sees.
     int64_t other = 55;
     EXPECT_EQ(pane->OnMessage(WM_PLAYERLISTNOTIFY, reinterpret_cast<WPARAM>(&other), 1), 0);
     EXPECT_EQ(pane->OnMessage(WM_SKINSCROLL, reinterpret_cast<WPARAM>(&other), 1), 0);
@@ -257,6 +275,7 @@ TEST_F(GameChatDlgTest, WithoutItsBackgroundThePaneKeepsItsTemplateSize) {
     skin.Remove("btn_playerlist.png");
     Build(2);
     EXPECT_EQ(ShownButtons(), (std::vector<int>{1001}));
+    // No tab to click: the game module still selects it by number.
     pane->OnBtnClick(CGameChatDlg::kPlayersTab);
     EXPECT_TRUE(ListShown());
 }

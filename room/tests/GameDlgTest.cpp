@@ -27,6 +27,7 @@
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
 #include "room/InputDlg.h"
+#include "room/tests/GameWindowInput.h"
 #include "room/tests/RoomSkin.h"
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
@@ -217,7 +218,23 @@ class GameDlgTest : public ::testing::Test {
             dlg.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         }
-        Testing::Click(&dlg, dlg.Buttons()->GetButtonRect(id).ToQRect().center());
+        RoomTest::ClickButton(&dlg, id);
+    }
+
+    // The player's click on a button of the window's strip, which the module shows first when
+    // it is not shown yet.
+    static void ClickStripButton(CGameDlg& dlg, int id) {
+        if (!dlg.Strip()->isVisible()) GameMsg(dlg, "strip 1");
+        RoomTest::ClickButton(dlg.Strip(), id);
+    }
+    // The player opens the face picker from the strip and clicks a face, coming onto its cell.
+    static void ChooseFace(CGameDlg& dlg, int face) {
+        ClickStripButton(dlg, CBtnDlg::kFace);
+        CFaceDlg* picker = dlg.FacePicker();
+        ASSERT_TRUE(picker->isVisible());
+        const QPoint at = picker->Cells().at(static_cast<size_t>(face)).ToQRect().center();
+        Testing::MoveTo(picker, at);
+        Testing::Click(picker, at);
     }
 
     // Hands the module of a window a game message, as the room's game client would: in GBK.
@@ -553,6 +570,8 @@ TEST_F(GameDlgTest, LeaveAnswerStandsUpWithoutLeavingTheModuleTwice) {
     ASSERT_EQ(player.GroupSize(73), 1);
     ClearCalls("answer");
 
+    // The answers come from the main window's box, for which the recording owner stands: there
+    // is no box to click here.
     table->OnLeaveConfirmed(2);
     EXPECT_EQ(owner.requests, std::vector<std::string>{"seat 73 -1 -1 0 ''"});
     EXPECT_EQ(player.GroupSize(73), 0);
@@ -666,7 +685,7 @@ TEST_F(GameDlgTest, HidingEmptiesThePlayerListAndShowingShowsNoSatellite) {
     list->SetItem(kUserId, 0, false, {"", "", "我"});
     list->SetItem(42, 0, false, {"", "", "他"});
     ASSERT_EQ(list->Order().size(), 2u);
-    dlg->OnOK();  // the input line opens
+    ClickStripButton(*dlg, CBtnDlg::kSay);  // the input line opens
     ASSERT_TRUE(dlg->InputLine()->isVisible());
 
     dlg->hide();
@@ -688,9 +707,9 @@ TEST_F(GameDlgTest, EnterOpensTheInputLineAndALetterFocusesIt) {
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     CInputDlg* line = dlg->InputLine();
-    // inputdlgrc 20,560,500,26 below the window's corner. The key goes to the window itself:
-    // through the window system it would reach the module's 准备 button, which has the focus
-    // and takes Enter as its own click.
+    // inputdlgrc 20,560,500,26 below the window's corner.
+    // Direct: Enter clicks the module's focused 准备 button (the ready request goes out) and
+    // leaves the line closed.
     QTest::keyClick(dlg.get(), Qt::Key_Return);
     ASSERT_TRUE(line->isVisible());
     EXPECT_EQ(line->geometry(), QRect(50, 580, 500, 26));
@@ -718,6 +737,7 @@ TEST_F(GameDlgTest, EnterOpensTheInputLineAndALetterFocusesIt) {
     // Not in a match room.
     owner.AddRoom(93, ROOMTYPE_MATCH, "typist");
     auto match = Open(93);
+    // Enter handed to the window, for the fault above.
     match->OnOK();
     EXPECT_FALSE(match->InputLine()->isVisible());
 }
@@ -778,9 +798,8 @@ TEST_F(GameDlgTest, RestingOnATitleButtonShowsItsTip) {
           Case{CGameDlg::kCutButton, "截屏"}, Case{CGameDlg::kSetButton, "设置"}}) {
         SCOPED_TRACE(c.text);
         const QPoint centre = dlg->Buttons()->GetButtonRect(c.id).ToQRect().center();
-        // Moves handed to the window directly: through the window system the rest on the
-        // second button, reached from the title band, did not reliably end in its tip here
-        // (not yet understood); the first button's tip does show that way.
+        // Direct: a title button's tip stays up once the pointer moves on onto the game's area
+        // (the module's window takes the moves; the game window sees neither a move nor a leave).
         SkinTest::Move(dlg.get(), centre);
         ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 5000));
         EXPECT_EQ(tip.Item().text, c.text);
@@ -797,8 +816,15 @@ TEST_F(GameDlgTest, ScreenshotLineGoesToTheChatPane) {
     auto dlg = Open(96);
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
-    const std::string path = dlg->TakeScreenshot();
-    ASSERT_FALSE(path.empty());
+    ClickTitleButton(*dlg, CGameDlg::kCutButton);
+    // The one picture the click saved.
+    ASSERT_TRUE(fs::is_directory(owner.screenshots));
+    std::vector<std::string> saved;
+    for (const auto& entry : fs::recursive_directory_iterator(owner.screenshots)) {
+        if (entry.is_regular_file()) saved.push_back(entry.path().string());
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string path = saved[0];
     EXPECT_EQ(path.rfind(owner.screenshots, 0), 0u) << path;
     EXPECT_NE(path.find("/shooter/"), std::string::npos) << path;
     EXPECT_TRUE(fs::exists(path));
@@ -903,6 +929,8 @@ TEST_F(GameDlgTest, ChatLineLimitAndFloodGate) {
     dlg->SetChatClock([&] { return now; });
     const std::string chatLine = "chat 99 1 我 " + std::to_string(kUserId) + " 0 ";
 
+    // The rules of what the input line and the phrase list hand over, with the clock injected;
+    // the phrase list's click is PhraseListOpensAboveTheStripAndAClickSendsThePhrase.
     dlg->OnChatInput(std::string(61, 'a'), 1);
     const Box tooLong{3, 0, 1, "您输出的聊天信息超过限制，请重新输入", 0};
     EXPECT_EQ(owner.boxes, std::vector<Box>{tooLong});
@@ -938,9 +966,9 @@ TEST_F(GameDlgTest, FaceGoesIntoTheInputLineOpeningIt) {
     auto dlg = Open(100);
     dlg->show();
     ASSERT_TRUE(dlg->InputLine()->isHidden());
-    dlg->OnMessage(WM_LOBBY_FACE, 12, 0);
+    ChooseFace(*dlg, 12);
     EXPECT_FALSE(dlg->InputLine()->isHidden());
-    dlg->OnFace(3);
+    ChooseFace(*dlg, 3);
     EXPECT_EQ(dlg->InputLine()->findChild<QLineEdit*>()->text().toStdString(), "[:12][:3]");
 }
 
@@ -950,32 +978,33 @@ TEST_F(GameDlgTest, StripCommands) {
     owner.AddRoom(102, ROOMTYPE_MATCH, "strip");
     auto dlg = Open(101);
     dlg->show();
-    dlg->OnStripCommand(1001);
+    GameMsg(*dlg, "pane 0 0");  // the module keeps the pane closed: the strip offers opening
+    ClickStripButton(*dlg, CBtnDlg::kOpenInfo);
     EXPECT_TRUE(dlg->ChatPane()->isVisible());
-    dlg->OnMessage(WM_GAMEBTNCMD, 1002, 0);
+    ClickStripButton(*dlg, CBtnDlg::kCloseInfo);
     EXPECT_FALSE(dlg->ChatPane()->isVisible());
-    dlg->OnStripCommand(1003);
+    ClickStripButton(*dlg, CBtnDlg::kSay);
     EXPECT_TRUE(dlg->InputLine()->isVisible());
-    dlg->OnStripCommand(1003);
+    ClickStripButton(*dlg, CBtnDlg::kSay);
     EXPECT_FALSE(dlg->InputLine()->isVisible());
     // The picker twice: shown left of the strip, 30 pixels above its bottom; then hidden.
-    dlg->OnStripCommand(1005);
+    ClickStripButton(*dlg, CBtnDlg::kFace);
     ASSERT_TRUE(dlg->FacePicker()->isVisible());
     const QRect strip = dlg->Strip()->frameGeometry();
     EXPECT_EQ(dlg->FacePicker()->x() + dlg->FacePicker()->width(), strip.left());
     EXPECT_EQ(dlg->FacePicker()->y() + dlg->FacePicker()->height(),
               strip.top() + strip.height() - 30);
-    dlg->OnStripCommand(1005);
+    ClickStripButton(*dlg, CBtnDlg::kFace);
     EXPECT_FALSE(dlg->FacePicker()->isVisible());
     dlg->OnChatMsg(1, "bob", 0, "line", 0, 0);
-    dlg->OnStripCommand(1006);
+    ClickStripButton(*dlg, CBtnDlg::kClear);
     EXPECT_TRUE(dlg->ChatPane()->ChatView()->toPlainText().trimmed().isEmpty());
 
     // A match room has neither the input line nor the picker.
     auto match = Open(102);
     match->show();
-    match->OnStripCommand(1003);
-    match->OnStripCommand(1005);
+    ClickStripButton(*match, CBtnDlg::kSay);
+    ClickStripButton(*match, CBtnDlg::kFace);
     EXPECT_FALSE(match->InputLine()->isVisible());
     EXPECT_FALSE(match->FacePicker()->isVisible());
 }
@@ -1009,6 +1038,8 @@ TEST_F(GameDlgTest, PlayerMenuCommands) {
         owner.players[{103, other}].game.status = c.targetStatus;
         PlayerMenuChoice choice{static_cast<int>(c.target & 0xffffffff),
                                 static_cast<int>(c.target >> 32), c.command};
+        // Every command the menu's message can carry, of which this window's menu offers only
+        // the kick, and that to a member on another player (its click: PlayerListNotices).
         dlg->OnMessage(WM_LOBBY_PLAYERMENU, 0, reinterpret_cast<LPARAM>(&choice));
         if (c.box != nullptr) {
             EXPECT_EQ(owner.boxes, (std::vector<Box>{{3, 1, 1, c.box, 0}})) << c.box;
@@ -1030,7 +1061,7 @@ TEST_F(GameDlgTest, PhraseListOpensAboveTheStripAndAClickSendsThePhrase) {
     owner.players[{104, kUserId}].flag = '1';
     auto dlg = Open(104);
     dlg->show();
-    dlg->OnMessage(WM_GAMEBTNCMD, 1004, 0);
+    ClickStripButton(*dlg, CBtnDlg::kPhrase);
     CTipDlg* tip = dlg->Tip();
     ASSERT_TRUE(tip->isVisible());
     ASSERT_EQ(tip->TextItems().size(), 4u);
@@ -1056,7 +1087,7 @@ TEST_F(GameDlgTest, PhraseListOpensAboveTheStripAndAClickSendsThePhrase) {
     // Without phrases nothing opens.
     dlg->LoadPhrases("nosuchgame");
     tip->hide();
-    dlg->OnStripCommand(1004);
+    ClickStripButton(*dlg, CBtnDlg::kPhrase);
     EXPECT_FALSE(tip->isVisible());
 }
 
@@ -1078,6 +1109,9 @@ TEST_F(GameDlgTest, PlayerListNotices) {
     dlg->show();
     dlg->ChatPane()->move(500, 100);
     dlg->ChatPane()->show();
+    // The list's notices as the pane passes them on (the pane's own test clicks its rows): the
+    // menu and the card open at the pointer's place as the system reports it (QCursor::pos),
+    // which input entered through the window system does not move.
     auto notify = [&](CGameDlg& d, int64_t key, int code) {
         d.OnMessage(WM_PLAYERLISTNOTIFY, reinterpret_cast<WPARAM>(&key), code);
     };
