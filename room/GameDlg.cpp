@@ -415,9 +415,14 @@ void CGameDlg::PreTranslateMessage(QKeyEvent* event) {
 }
 
 bool CGameDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        PreTranslateMessage(static_cast<QKeyEvent*>(event));
+    if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        if (event->type() == QEvent::KeyPress) {
+            PreTranslateMessage(static_cast<QKeyEvent*>(event));
+        } else if (event->type() == QEvent::Enter && watched != this) {
+            // The pointer went on onto a child (the module's window): it left this window's own
+            // area, and the hovered button and its tip with it.
+            OnMouseLeave();
+        }
     }
     return CSkinWindow<QDialog>::eventFilter(watched, event);
 }

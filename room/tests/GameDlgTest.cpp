@@ -34,7 +34,6 @@
 #include "skin/RichEditCtrlEx.h"
 #include "skin/TextTipDlg.h"
 #include "skin/TipDlg.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/ProgramHome.h"
 #include "testing/WindowSystem.h"
 #include "util/CodePage.h"
@@ -798,14 +797,14 @@ TEST_F(GameDlgTest, RestingOnATitleButtonShowsItsTip) {
           Case{CGameDlg::kCutButton, "截屏"}, Case{CGameDlg::kSetButton, "设置"}}) {
         SCOPED_TRACE(c.text);
         const QPoint centre = dlg->Buttons()->GetButtonRect(c.id).ToQRect().center();
-        // Direct: a title button's tip stays up once the pointer moves on onto the game's area
-        // (the module's window takes the moves; the game window sees neither a move nor a leave).
-        SkinTest::Move(dlg.get(), centre);
+        Testing::MoveTo(dlg.get(), centre);
         ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 5000));
         EXPECT_EQ(tip.Item().text, c.text);
         EXPECT_EQ(dlg->LastHoverButton(), c.id);
-        SkinTest::Move(dlg.get(), QPoint(300, 300));  // off the buttons
+        // Off the buttons onto the game's area, which the module's window covers.
+        Testing::MoveTo(dlg.get(), QPoint(300, 300));
         EXPECT_FALSE(tip.isVisible());
+        EXPECT_EQ(dlg->Buttons()->GetButtonState(c.id), BTN_NORMAL);
     }
     g_TextTipDlg = nullptr;
 }
