@@ -29,6 +29,7 @@
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ProgramDir.h"
+#include "lobby/tests/WindowSteps.h"
 #include "skin/Msgbox.h"
 #include "testing/TempDir.h"
 #include "testing/WindowSystem.h"
@@ -134,11 +135,7 @@ inline void TypeAndLogIn(CLobbyDlg& dlg, const char* account, const char* passwo
         auto auth = dlg.Net()->Registry()->GetAuthClient();
         return auth && auth->IsConnected();
     }));
-    CLoginDlg& login = *dlg.LoginDlg();
-    TypeInto(login.AccountEdit(), QString::fromUtf8(account));
-    TypeInto(login.PasswordEdit(), QString::fromUtf8(password));
-    ASSERT_EQ(login.AccountEdit()->text(), QString::fromUtf8(account));
-    Testing::Click(&login, Centre(login.Buttons()->GetButtonRect(CLoginDlg::kLoginBtn)));
+    LobbyTest::LogIn(*dlg.LoginDlg(), QString::fromUtf8(account), QString::fromUtf8(password));
 }
 
 // The main window's shown box that asks text; null after a bounded wait.
