@@ -15,6 +15,7 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/RoomRecorders.h"
+#include "lobby/tests/WindowSteps.h"
 #include "room/RoomWnd.h"
 #include "room/TableWnd.h"
 #include "service/BagDlg.h"
@@ -501,7 +502,7 @@ TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
         SCOPED_TRACE(c.name);
         // One window per case: each enters its own room.
         ASSERT_NO_FATAL_FAILURE(Enter(1, c.gameWindow, c.status));
-        dlg->OnBtnClick(c.button);
+        LobbyTest::ClickButton(dlg.get(), dlg->ButtonGroup(), c.button);
         PumpFor(std::chrono::milliseconds(50));
         if (c.askCode != 0) {
             ASSERT_EQ(boxes.boxes.size(), 1u);
