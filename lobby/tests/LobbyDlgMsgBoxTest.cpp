@@ -20,6 +20,7 @@
 #include "service/ShopDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
+#include "testing/WindowSystem.h"
 #include "testing/ZipWriter.h"
 #include "updater/Core/VersionsFile.h"
 #include "util/SkinIni.h"
@@ -171,6 +172,8 @@ TEST_F(MsgBoxAnswers, LowGoldAnswersLeadToRechargeAllowanceOrTheBank) {
         CBankWnd* bank = fresh.BankWnd();
         ASSERT_NE(bank, nullptr);
         fresh.SetSafePasswordFlag(true);
+        // Straight to the hidden bank page: showing it to click its tab would change the shown
+        // page that each case checks.
         bank->OnBtnClick(CBankWnd::kTransferBtn);
         const int bankBefore = bank->ShownPage();
         MsgboxContext context{c.code, 5, {}};
@@ -289,7 +292,7 @@ class SkinPackages : public MsgBoxAnswers {
         home.Write("Refreshkit", "#!/bin/sh\nexit 0\n");
         ASSERT_EQ(::chmod(home.File("Refreshkit").c_str(), 0755), 0);
     }
-    QColor CloseButtonPixel() { return dlg.grab().toImage().pixelColor(1010, 14); }
+    QColor CloseButtonPixel() { return Testing::ScreenImage(&dlg).pixelColor(1010, 14); }
 
     const QColor kSkinButton{20, 200, 120};
 };
