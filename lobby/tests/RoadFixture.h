@@ -138,26 +138,8 @@ inline void TypeAndLogIn(CLobbyDlg& dlg, const char* account, const char* passwo
     LobbyTest::LogIn(*dlg.LoginDlg(), QString::fromUtf8(account), QString::fromUtf8(password));
 }
 
-// The main window's shown box that asks text; null after a bounded wait.
-inline CMsgbox* ShownBox(CLobbyDlg& dlg, const std::string& text) {
-    CMsgbox* found = nullptr;
-    WaitFor([&] {
-        for (int i = 0; i < dlg.MsgBoxes().Count(); ++i) {
-            CMsgbox* box = dlg.MsgBoxes().Box(i);
-            if (box->isVisible() && box->Text() == text) found = box;
-        }
-        return found != nullptr;
-    });
-    return found;
-}
-
-// The player answers the shown box that asks text with one of its buttons.
-inline void AnswerBox(CLobbyDlg& dlg, const std::string& text, int button = CMsgbox::kOk) {
-    CMsgbox* box = ShownBox(dlg, text);
-    ASSERT_NE(box, nullptr) << "no box shows " << text;
-    Testing::Click(box, Centre(box->Buttons()->GetButtonRect(button)));
-    EXPECT_FALSE(box->isVisible()) << text;
-}
+using LobbyTest::AnswerBox;
+using LobbyTest::ShownBox;
 
 class LobbyRoad : public ::testing::Test {
   protected:

@@ -16,12 +16,14 @@
 
 #include "account/LoginDlg.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/MsgboxPool.h"
 #include "room/ClassShowWnd.h"
 #include "room/RoomField.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/RoomWndEx.h"
 #include "skin/IBtnGroup.h"
+#include "skin/Msgbox.h"
 #include "testing/WindowSystem.h"
 
 namespace LobbyTest {
@@ -124,6 +126,29 @@ inline void ClickChair(CRoomWnd2D& field, int table, int seat) {
     const QPoint at = ChairCentre(field, table, seat);
     Testing::MoveTo(&field, at);
     Testing::Click(&field, at);
+}
+
+// The main window's shown box that asks text; null after a bounded wait.
+inline CMsgbox* ShownBox(CLobbyDlg& dlg, const std::string& text) {
+    CMsgbox* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < dlg.MsgBoxes().Count(); ++i) {
+                CMsgbox* box = dlg.MsgBoxes().Box(i);
+                if (box->isVisible() && box->Text() == text) found = box;
+            }
+            return found != nullptr;
+        },
+        15000);
+    return found;
+}
+
+// The player answers the shown box that asks text with one of its buttons.
+inline void AnswerBox(CLobbyDlg& dlg, const std::string& text, int button = CMsgbox::kOk) {
+    CMsgbox* box = ShownBox(dlg, text);
+    ASSERT_NE(box, nullptr) << "no box shows " << text;
+    ClickButton(box, box->Buttons(), button);
+    EXPECT_FALSE(box->isVisible()) << text;
 }
 
 }  // namespace LobbyTest
