@@ -59,6 +59,8 @@ class MsgBoxAnswers : public LobbyTest::LobbyDlgTest {
         dlg.setGeometry(0, 0, 1023, 737);
         dlg.show();
     }
+    // Straight to the answer handler: a table of every code and button, most of whose
+    // questions no window of this fixture asks (the roads answer theirs on the screen).
     void Answer(int code, int button, int param = 0, const std::string& extra = {}) {
         MsgboxContext context{code, param, extra};
         dlg.OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(button),
