@@ -63,6 +63,8 @@ class LobbyDlgPlayerMenu : public LobbyTest::PlatformLobbyTest {
         ASSERT_TRUE(PumpUntil(
             [&] { return dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).userNumber == kUser; }));
     }
+    // Straight to the menu's handler: the menu offers no row for most of these (oneself,
+    // outside a room, a kick without membership); one choice goes through the menu itself.
     static void Menu(MenuLobbyDlg& dlg, int64_t target, int command) {
         PlayerMenuChoice choice{static_cast<int>(target), static_cast<int>(target >> 32), command};
         dlg.OnMessage(WM_LOBBY_PLAYERMENU, 0, reinterpret_cast<LPARAM>(&choice));
