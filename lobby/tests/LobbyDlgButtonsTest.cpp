@@ -15,6 +15,7 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/RoomRecorders.h"
+#include "lobby/tests/WindowSteps.h"
 #include "room/RoomWnd.h"
 #include "room/TableWnd.h"
 #include "service/BagDlg.h"
@@ -370,11 +371,20 @@ TEST_F(ToolButtonRequests, LockAnswersBindWithTheMacAndReleaseWithout) {
         {7, 1003, false, false},
         {8, 1001, false, false},
     };
+    // The questions show on the screen and are answered there.
+    boxes.forward = &dlg.MsgBoxes();
     size_t sent = 0;
     for (const Case& c : cases) {
-        MsgboxContext context{c.code, 0, {}};
-        dlg.OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(c.button),
-                      reinterpret_cast<LPARAM>(&context));
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.button));
+        // The lock state shows the button that asks this question.
+        const int ask = c.code == 7 ? 1003 : 1004;
+        dlg.ButtonGroup()->ShowButton(1003, ask == 1003);
+        dlg.ButtonGroup()->ShowButton(1004, ask == 1004);
+        boxes.boxes.clear();
+        Click(ask);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        ASSERT_EQ(boxes.boxes[0].code, c.code);
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::AnswerBox(dlg, boxes.boxes[0].text, c.button));
         if (c.sends) {
             ASSERT_TRUE(PumpUntil([&] { return Sent(MSGLSLOCKMACHINE).size() == sent + 1; }))
                 << c.code;
@@ -459,6 +469,8 @@ class InRoomButtons : public LobbyTest::LobbyDlgTest {
         }
         journal.clear();
     }
+    // Straight to the answer handler: these answers come for rooms that are gone or of another
+    // kind, and for invitations, which no window of this fixture asks.
     void Answer(int code, int button, int param) {
         MsgboxContext context{code, param, {}};
         dlg->OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(button),
@@ -501,7 +513,7 @@ TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
         SCOPED_TRACE(c.name);
         // One window per case: each enters its own room.
         ASSERT_NO_FATAL_FAILURE(Enter(1, c.gameWindow, c.status));
-        dlg->OnBtnClick(c.button);
+        LobbyTest::ClickButton(dlg.get(), dlg->ButtonGroup(), c.button);
         PumpFor(std::chrono::milliseconds(50));
         if (c.askCode != 0) {
             ASSERT_EQ(boxes.boxes.size(), 1u);

@@ -15,6 +15,7 @@
 #include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/ToolButtonDlg.h"
+#include "lobby/tests/WindowSteps.h"
 #include "service/BagDlg.h"
 #include "service/BagItems.h"
 #include "service/MailStore.h"
@@ -58,11 +59,7 @@ class LoginRoad : public LobbyTest::LobbyDlgTest {
     void ClickLogin() {
         CLoginDlg* login = dlg.LoginDlg();
         ASSERT_NE(login, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
-        Testing::ReplaceText(login->AccountEdit(), "tester");
-        Testing::ReplaceText(login->PasswordEdit(), "123456");
-        Testing::Click(login,
-                       login->Buttons()->GetButtonRect(CLoginDlg::kLoginBtn).ToQRect().center());
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::LogIn(*login, "tester", "123456"));
         ASSERT_EQ(login->State(), CLoginDlg::LoginState::LoggingIn);
     }
     bool OnMainScreen() {
@@ -357,14 +354,7 @@ class LoginWithoutAnswer : public LobbyTest::LobbyDlgTest {
     void LogInByHand() {
         CLoginDlg* login = dlg.LoginDlg();
         ASSERT_NE(login, nullptr);
-        login->AccountEdit()->clear();
-        login->PasswordEdit()->clear();
-        Testing::Click(login->AccountEdit());
-        Testing::Type(login->AccountEdit(), "tester");
-        Testing::Click(login->PasswordEdit());
-        Testing::Type(login->PasswordEdit(), "123456");
-        Testing::Click(login,
-                       login->Buttons()->GetButtonRect(CLoginDlg::kLoginBtn).ToQRect().center());
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::LogIn(*login, "tester", "123456"));
         ASSERT_EQ(login->State(), CLoginDlg::LoginState::LoggingIn);
     }
 

@@ -20,6 +20,7 @@
 #include "service/ShopDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
+#include "testing/WindowSystem.h"
 #include "testing/ZipWriter.h"
 #include "updater/Core/VersionsFile.h"
 #include "util/SkinIni.h"
@@ -58,6 +59,8 @@ class MsgBoxAnswers : public LobbyTest::LobbyDlgTest {
         dlg.setGeometry(0, 0, 1023, 737);
         dlg.show();
     }
+    // Straight to the answer handler: a table of every code and button, most of whose
+    // questions no window of this fixture asks (the roads answer theirs on the screen).
     void Answer(int code, int button, int param = 0, const std::string& extra = {}) {
         MsgboxContext context{code, param, extra};
         dlg.OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(button),
@@ -171,6 +174,8 @@ TEST_F(MsgBoxAnswers, LowGoldAnswersLeadToRechargeAllowanceOrTheBank) {
         CBankWnd* bank = fresh.BankWnd();
         ASSERT_NE(bank, nullptr);
         fresh.SetSafePasswordFlag(true);
+        // Straight to the hidden bank page: showing it to click its tab would change the shown
+        // page that each case checks.
         bank->OnBtnClick(CBankWnd::kTransferBtn);
         const int bankBefore = bank->ShownPage();
         MsgboxContext context{c.code, 5, {}};
@@ -289,7 +294,7 @@ class SkinPackages : public MsgBoxAnswers {
         home.Write("Refreshkit", "#!/bin/sh\nexit 0\n");
         ASSERT_EQ(::chmod(home.File("Refreshkit").c_str(), 0755), 0);
     }
-    QColor CloseButtonPixel() { return dlg.grab().toImage().pixelColor(1010, 14); }
+    QColor CloseButtonPixel() { return Testing::ScreenImage(&dlg).pixelColor(1010, 14); }
 
     const QColor kSkinButton{20, 200, 120};
 };

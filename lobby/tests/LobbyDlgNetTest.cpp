@@ -18,6 +18,7 @@
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/WindowSteps.h"
 #include "skin/WaitDlg.h"
 #include "testing/HttpHost.h"
 #include "testing/TempDir.h"
@@ -159,9 +160,7 @@ TEST_F(LobbyDlgNet, ARefusedLobbyConnectShowsTheNetworkBoxAndGivesTheLoginButton
     // The player logs in: the login window shows its logging-in button.
     CLoginDlg* login = dlg.LoginDlg();
     ASSERT_NE(login, nullptr);
-    login->AccountEdit()->setText("tester");
-    login->PasswordEdit()->setText("123456");
-    login->OnBtnClick(CLoginDlg::kLoginBtn);
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::LogIn(*login, "tester", "123456"));
     ASSERT_EQ(login->State(), CLoginDlg::LoginState::LoggingIn);
 
     dlg.ConnectLobbySvr();

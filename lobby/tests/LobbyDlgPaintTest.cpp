@@ -36,8 +36,8 @@ class LobbyPaintTest : public LobbyDlgTest {
     }
 
     QImage Grab() {
-        const QImage image = dlg.grab().toImage();
-        if (::testing::Test::HasFailure()) image.save("lobby_paint_failure.png");
+        const QImage image = Testing::ScreenImage(&dlg);
+        Testing::SaveScreenIfFailed(&dlg);
         return image;
     }
     void SetMember(int level, int64_t secondsLeft) {
@@ -112,27 +112,28 @@ TEST_F(LobbyPaintTest, OnlyTextItemsWithTextAreDrawn) {
 }
 
 TEST_F(LobbyPaintTest, OnlyTheTopThirtyOnePixelsDrag) {
-    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(500, 30));
-    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(500, 30));
+    Testing::Press(&dlg, QPoint(500, 30));
+    Testing::Release(&dlg, QPoint(500, 30));
     EXPECT_EQ(dlg.drags, 1);
-    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(500, 31));
-    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(500, 31));
+    Testing::Press(&dlg, QPoint(500, 31));
+    Testing::Release(&dlg, QPoint(500, 31));
     EXPECT_EQ(dlg.drags, 1);
-    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(500, 0));
+    Testing::Press(&dlg, QPoint(500, 0));
     EXPECT_EQ(dlg.drags, 2);
+    Testing::Release(&dlg, QPoint(500, 0));  // no button stays held for the next test
 }
 
 TEST_F(LobbyPaintTest, TheBadgeAndTheLevelAreLinks) {
-    QTest::mouseMove(&dlg, QPoint(140, 300));
+    Testing::MoveTo(&dlg, QPoint(140, 300));
     EXPECT_EQ(dlg.cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseMove(&dlg, QPoint(80, 305));
+    Testing::MoveTo(&dlg, QPoint(80, 305));
     EXPECT_EQ(dlg.cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseMove(&dlg, QPoint(600, 600));
+    Testing::MoveTo(&dlg, QPoint(600, 600));
     EXPECT_EQ(dlg.cursor().shape(), Qt::ArrowCursor);
 
-    QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(140, 300));
-    QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(80, 305));
-    QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(600, 600));
+    Testing::Click(&dlg, QPoint(140, 300));
+    Testing::Click(&dlg, QPoint(80, 305));
+    Testing::Click(&dlg, QPoint(600, 600));
     EXPECT_EQ(opened, (std::vector<std::string>{"https://vip.example/", "http://level.example/"}));
 }
 
@@ -140,7 +141,7 @@ TEST_F(LobbyPaintTest, OnlyWebAddressesAreOpened) {
     for (const char* link :
          {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "ftp://x.example/", ""}) {
         home.Write("config.ini", std::string("[main]\r\nviplink=") + link + "\r\n");
-        QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(140, 300));
+        Testing::Click(&dlg, QPoint(140, 300));
     }
     EXPECT_TRUE(opened.empty());
 }
@@ -175,7 +176,7 @@ class LobbyTipTest : public LobbyDlgTest {
     }
     // Rests the pointer at a point until the hover has run.
     bool HoverAt(QPoint point, int boundMs = 2000) {
-        QTest::mouseMove(&dlg, point);
+        Testing::MoveTo(&dlg, point);
         return QTest::qWaitFor([] { return g_TextTipDlg->isVisible(); }, boundMs);
     }
     std::string TipText() const { return g_TextTipDlg->Item().text; }
@@ -185,19 +186,19 @@ class LobbyTipTest : public LobbyDlgTest {
 };
 
 TEST_F(LobbyTipTest, TipsOfTheTitleButtonsTheBadgeAndTheLevel) {
-    QTest::mouseMove(&dlg, kFree);
+    Testing::MoveTo(&dlg, kFree);
     QTest::qWait(50);
     ASSERT_TRUE(HoverAt(QPoint(905, 10)));
     EXPECT_EQ(TipText(), "换肤");
     // Off every button and link the tip goes at once.
-    QTest::mouseMove(&dlg, kFree);
+    Testing::MoveTo(&dlg, kFree);
     EXPECT_FALSE(g_TextTipDlg->isVisible());
 
     dlg.Self().base.memberEndTime = static_cast<int32_t>(now + 90 * 60);
     dlg.Self().base.memberDays = 12;
     ASSERT_TRUE(HoverAt(QPoint(140, 300)));
     EXPECT_EQ(TipText(), "已成为会员12天\n会员还剩下2小时");
-    QTest::mouseMove(&dlg, kFree);
+    Testing::MoveTo(&dlg, kFree);
     EXPECT_FALSE(g_TextTipDlg->isVisible());
 
     dlg.Level() = {3, "参领", 150};
@@ -210,8 +211,7 @@ TEST_F(LobbyTipTest, NoTipWhereNothingHasOne) {
     EXPECT_FALSE(HoverAt(kFree, 200));
     // A leave hides a shown tip.
     ASSERT_TRUE(HoverAt(QPoint(905, 10)));
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(&dlg, &leave);
+    Testing::LeaveAll();
     EXPECT_FALSE(g_TextTipDlg->isVisible());
 }
 

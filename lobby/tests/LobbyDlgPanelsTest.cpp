@@ -25,6 +25,7 @@
 #include "skin/RichEditCtrlEx.h"
 #include "testing/HttpHost.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ class LobbyDlgPanels : public LobbyTest::LobbyDlgTest {
     static void Say(TestLobbyDlg& dlg, const std::string& text, int channel = 6) {
         CInputDlg* input = dlg.InputDlg();
         input->Show(true, channel, {}, Rect{300, 300, 600, 327});
-        input->Edit()->setText(QString::fromStdString(text));
-        QTest::keyClick(input->Edit(), Qt::Key_Return);
+        Testing::ReplaceText(input->Edit(), QString::fromStdString(text));
+        Testing::Key(input->Edit(), Qt::Key_Return);
     }
     // The messages of a type the peer has received.
     static std::vector<ReceivedFrame> Of(const Testing::CTcpPeer& peer, int type) {
@@ -250,7 +251,11 @@ TEST_F(LobbyDlgPanels, StartUpBuildsOneBoxThePanelsTheHiddenPopupsAndTheNoticeLi
     CMenuDlg* menu = dlg.MenuDlg();
     const QSize size = menu->SetItems(1, 0, {MenuItem{nullptr, "邀请游戏", 6}});
     menu->resize(size);
-    const QImage drawn = menu->grab().toImage();
+    // Shown for its picture, inside the screen, and hidden again as it waited.
+    menu->move(100, 100);
+    menu->show();
+    const QImage drawn = Testing::ScreenImage(menu);
+    menu->hide();
     EXPECT_EQ(drawn.pixelColor(size.width() - 4, size.height() / 2), QColor(250, 250, 252));
     EXPECT_EQ(drawn.pixelColor(0, size.height() / 2), QColor(120, 140, 170));
     const QImage& grid = dlg.FaceDlg()->Grid();
@@ -284,7 +289,7 @@ TEST_F(LobbyDlgPanels, ASkinSwitchMovesThePanelsAndRecoloursTheLineAndPopups) {
     // The notice starts again at the right edge, on the new background.
     CDisplayed* notice = dlg.NoticeBar();
     EXPECT_EQ(notice->X(), 525);
-    EXPECT_EQ(notice->grab().toImage().pixelColor(10, 6), QColor(1, 2, 3));
+    EXPECT_EQ(Testing::ScreenImage(notice).pixelColor(10, 6), QColor(1, 2, 3));
     // The new skin's addresses: the right panel loads its page, the top one (no key) is
     // emptied of the old skin's page.
     EXPECT_TRUE(QTest::qWaitFor(

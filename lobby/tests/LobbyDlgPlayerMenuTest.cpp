@@ -3,6 +3,7 @@
 // line of its kind only while a room is shown.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/PlatformLobby.h"
 #include "lobby/tests/RoomRecorders.h"
+#include "lobby/tests/WindowSteps.h"
 #include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
 #include "room/SpeakerDlg.h"
@@ -21,7 +23,6 @@
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/peer/LocalPlatform.h"
 
 namespace {
@@ -43,6 +44,18 @@ class LobbyDlgPlayerMenu : public LobbyTest::PlatformLobbyTest {
         dlg.SetRoomViews(RoomViews{&factory, nullptr, nullptr, nullptr, nullptr});
         ASSERT_NE(dlg.RoomRightWnd(), nullptr);
         ASSERT_NO_FATAL_FAILURE(LogInTester(dlg));
+        // The main screen, for the clicks on its panel and pop-ups.
+        dlg.setGeometry(0, 0, 1023, 737);
+        dlg.show();
+    }
+    // The horn's text typed into the speaker dialog and its send button clicked.
+    void SendHorn(CSpeakerDlg* speaker) {
+        Testing::Click(speaker->Edit());
+        Testing::Type(speaker->Edit(), "大家好");
+        const QPoint send = LobbyTest::StripButtonCentre(home.File("resource/speaker/btn_send.png"),
+                                                         16, 280);  // the dialog's place for it
+        Testing::MoveTo(speaker, send);
+        Testing::Click(speaker, send);
     }
     void Enter(MenuLobbyDlg& dlg) {
         dlg.ConnectGameSvr(kRoom);
@@ -50,6 +63,8 @@ class LobbyDlgPlayerMenu : public LobbyTest::PlatformLobbyTest {
         ASSERT_TRUE(PumpUntil(
             [&] { return dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).userNumber == kUser; }));
     }
+    // Straight to the menu's handler: the menu offers no row for most of these (oneself,
+    // outside a room, a kick without membership); one choice goes through the menu itself.
     static void Menu(MenuLobbyDlg& dlg, int64_t target, int command) {
         PlayerMenuChoice choice{static_cast<int>(target), static_cast<int>(target >> 32), command};
         dlg.OnMessage(WM_LOBBY_PLAYERMENU, 0, reinterpret_cast<LPARAM>(&choice));
@@ -112,13 +127,17 @@ TEST_F(LobbyDlgPlayerMenu, MenuNeedsTheSidePanelAndActsOnTheRoomsPlayers) {
     // only row (the user is no VIP).
     CPlayerListWnd* list = panel->PlayerList();
     list->Order();
-    SkinTest::Release(list, list->RowRect(kBot).center(), Qt::RightButton);
+    const QPoint row = list->RowRect(kBot).center();
+    // The menu opens at the pointer, which the offscreen platform does not move with the
+    // events: it is put where the click is, as a real pointer would be.
+    QCursor::setPos(list->mapToGlobal(row));
+    Testing::Click(list, row, Qt::RightButton);
     CMenuDlg* menu = dlg.MenuDlg();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isVisible());
     ASSERT_EQ(menu->Rows().size(), 1u);
     EXPECT_EQ(menu->Rows()[0].text, "邀请游戏");
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->Rows()[0].rect.ToQRect().center());
+    Testing::Click(menu, menu->Rows()[0].rect.ToQRect().center());
     auto act = Received(13110, before);
     ASSERT_TRUE(act);
     EXPECT_EQ(act->Field("action"), "3");
@@ -144,22 +163,23 @@ TEST_F(LobbyDlgPlayerMenu, HornGoesOutOnlyWhileARoomIsShown) {
     dlg.BagDlg()->AddProp(21, 2);
     CSpeakerDlg* speaker = dlg.SpeakerDlg();
     ASSERT_NE(speaker, nullptr);
-    // The panel's big horn button opens it with the count the bag holds.
+    // The panel's big horn button opens it with the count the bag holds. Straight to the
+    // panel: outside a room it is hidden, and the refusal below is what is tested.
+    ASSERT_TRUE(dlg.RoomRightWnd()->isHidden());
     dlg.RoomRightWnd()->OnBtnClick(CRoomRightWnd::kBigHorn);
     ASSERT_TRUE(speaker->isVisible());
     EXPECT_EQ(speaker->Kind(), 3);
     EXPECT_EQ(speaker->OwnedText().text, "2");
-    speaker->Edit()->insertPlainText("大家好");
-    speaker->OnBtnClick(CSpeakerDlg::kSendButton);
+    SendHorn(speaker);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"该道具只能在房间中使用"});
     EXPECT_FALSE(speaker->isVisible());
 
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
     boxes.boxes.clear();
     const size_t before = platform.Journal().Count();
-    dlg.RoomRightWnd()->OnBtnClick(CRoomRightWnd::kBigHorn);
-    speaker->Edit()->insertPlainText("大家好");
-    speaker->OnBtnClick(CSpeakerDlg::kSendButton);
+    LobbyTest::ClickButton(dlg.RoomRightWnd(), dlg.RoomRightWnd()->Buttons(),
+                           CRoomRightWnd::kBigHorn);
+    SendHorn(speaker);
     const auto chat = Received(60, before);
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->Field("kind"), "3");

@@ -10,6 +10,7 @@
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/WindowSteps.h"
 #include "room/ClassShowWnd.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWndEx.h"
@@ -90,12 +91,17 @@ TEST_F(LobbyRoomTest, ARuleLinkIsOpenedOnlyWhenItIsAWebAddress) {
     ASSERT_TRUE(dlg.OnInitDialog());
     CRoomWnd* room = dlg.RoomWnd();
     ASSERT_NE(room, nullptr);
+    dlg.FillGameClassPage();
+    dlg.setGeometry(0, 0, 1023, 737);
+    dlg.show();
     for (int classId : {1, 2}) {
-        room->OnShowRoomList(classId);
+        // The class's box, then the rule button of its room list.
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::ShowRoomListOf(dlg, 100 + classId));
         ASSERT_EQ(room->CurrentPage(), CRoomWnd::kRoomListPage);
         ASSERT_EQ(room->RoomListPage()->Boxes().size(), 1u);
         EXPECT_EQ(room->RoomListPage()->Boxes()[0].roomId, 100 + classId);
-        room->RoomListPage()->OnBtnClick(CRoomWndEx::kRule);
+        LobbyTest::ClickButton(room->RoomListPage(), room->RoomListPage()->Buttons(),
+                               CRoomWndEx::kRule);
     }
     EXPECT_EQ(opened, std::vector<std::string>{"https://rules.example/2"});
 }
@@ -150,15 +156,19 @@ TEST_F(LobbyEnterTest, ACurrentModuleConnectsTheGameServerAndAnUnknownOneIsTold)
     ASSERT_NE(dlg.Proxy(), nullptr);
     CRoomWnd* room = dlg.RoomWnd();
     ASSERT_NE(room, nullptr);
+    // The main screen with its class page, as the player finds it.
+    dlg.FillGameClassPage();
+    dlg.setGeometry(0, 0, 1023, 737);
+    dlg.show();
 
     // Not in the catalogue: told, and no connection is made.
-    room->OnEnterRoom(12);
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, 12));
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0].text, "无法连接更新服务器");
     EXPECT_EQ(dlg.Net()->Registry()->GetGameClient(12), nullptr);
 
     // Out of date, and no updater program here to bring it: told, and nothing is under way.
-    room->OnEnterRoom(13);
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, 13));
     ASSERT_EQ(recorder.boxes.size(), 2u);
     EXPECT_EQ(recorder.boxes[1].code, 3);
     EXPECT_EQ(recorder.boxes[1].text, "无法开启自动更新进程");
@@ -166,7 +176,7 @@ TEST_F(LobbyEnterTest, ACurrentModuleConnectsTheGameServerAndAnUnknownOneIsTold)
     EXPECT_EQ(dlg.Proxy()->GetPendingModuleCount(), 0);
     recorder.boxes.pop_back();
 
-    room->OnEnterRoom(11);
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, 11));
     ASSERT_TRUE(NetTest::PumpUntil([&] {
         auto client = dlg.Net()->Registry()->GetGameClient(11);
         return client && client->IsConnected();
@@ -174,10 +184,13 @@ TEST_F(LobbyEnterTest, ACurrentModuleConnectsTheGameServerAndAnUnknownOneIsTold)
     EXPECT_TRUE(game.WaitForConnections(1));
     EXPECT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(dlg.Net()->Registry()->GetGameClient(12), nullptr);
-    EXPECT_EQ(room->CurrentPage(), CRoomWnd::kClassPage);
+    // The page switches only when the server answers: the room list stays.
+    EXPECT_EQ(room->CurrentPage(), CRoomWnd::kRoomListPage);
 
     // The lobby login's switch to the main screen fills the class page; a second one (after a
-    // reconnect) does not add the classes again.
+    // reconnect) does not add the classes again. Emptied first: the walk above needed it filled.
+    room->ClassPage()->ClearItems();
+    ASSERT_TRUE(room->ClassPage()->Boxes().empty());
     dlg.ConnectSignUpSvr();
     dlg.ConnectSignUpSvr();
     EXPECT_EQ(room->ClassPage()->Boxes().size(), 1u);

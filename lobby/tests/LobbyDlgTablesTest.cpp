@@ -13,6 +13,7 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/WindowSteps.h"
 #include "room/PsdDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
@@ -90,13 +91,11 @@ class LobbyDlgTables : public LobbyTest::LobbyDlgTest {
         field->SeatPlayer(kBob, "bob", 1, false, 4, false, 2, 1);
         field->SetTablesLoaded(true);
         field->Rebuild();
-        field->grab();
+        Testing::ScreenImage(field);  // the field's first paint builds its tables
     }
-    // Table 2's cell starts at (360, 0); its chairs lie around (450, 65).
-    static QPoint Chair(int seat) {
-        const QPoint offsets[3] = {{-44, -50}, {16, -50}, {52, -14}};
-        return QPoint(450, 65) + offsets[seat] + QPoint(14, 14);
-    }
+    // A click on a chair of table 2.
+    void ClickChair(int seat) { LobbyTest::ClickChair(*field, 2, seat); }
+    void QuickJoin() { LobbyTest::ClickButton(view, view->Buttons(), CTableWnd::kJoinButton); }
     std::optional<ReceivedFrame> Next(size_t before) {
         if (!PumpUntil([&] { return MessagesOf(game, 0).size() > before; })) return std::nullopt;
         return MessagesOf(game, 0)[before];
@@ -128,7 +127,7 @@ TEST_F(LobbyDlgTables, ClickingAPlayersChairAtAPlayingTableWatches) {
     EXPECT_EQ(view->Title(), "测试游戏 > 新手房");
     field->SetTableStatus(2, 2, true);
     const size_t before = MessagesOf(game, 0).size();
-    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(1));
+    ClickChair(1);
     const std::optional<ReceivedFrame> got = Next(before);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->type, MSGPLAYERCHANGESEAT);
@@ -137,11 +136,11 @@ TEST_F(LobbyDlgTables, ClickingAPlayersChairAtAPlayingTableWatches) {
 
     // At a table that is not playing the chair is only refused.
     field->SetTableStatus(2, 1, true);
-    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(1));
+    ClickChair(1);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "该座位已有人，请选择其他座位");
     // The next message on the link is the quick join that follows: no seat change between.
-    view->OnBtnClick(CTableWnd::kJoinButton);
+    QuickJoin();
     const std::optional<ReceivedFrame> after = Next(before + 1);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->type, MSGGSQUICKJOIN);
@@ -153,7 +152,7 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
     LobbyTest::LogCapture log(home.Path());  // everything, debug lines included
     field->SetTableLocked(2, true, true);
-    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(2));
+    ClickChair(2);
     CPsdDlg* prompt = dlg.PsdDlg();
     ASSERT_NE(prompt, nullptr);
     ASSERT_TRUE(prompt->isVisible());
@@ -163,12 +162,13 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
 
     // A short password is refused with the main window's notice, and nothing is sent.
     const size_t before = MessagesOf(game, 0).size();
-    QTest::keyClicks(prompt->Edit(), "abc");
-    prompt->OnBtnClick(1002);
+    Testing::Click(prompt->Edit());
+    Testing::Type(prompt->Edit(), "abc");
+    LobbyTest::ClickButton(prompt, prompt->Buttons(), 1002);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "密码少于6个字符，请重新输入！");
-    QTest::keyClicks(prompt->Edit(), "defg");
-    QTest::keyClick(prompt->Edit(), Qt::Key_Return);
+    Testing::Type(prompt->Edit(), "defg");
+    Testing::Key(prompt->Edit(), Qt::Key_Return);
     const std::optional<ReceivedFrame> got = Next(before);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->type, MSGPLAYERCHANGESEAT);
@@ -177,7 +177,7 @@ TEST_F(LobbyDlgTables, ALockedTableAsksForThePasswordAndSendsItWithTheSeat) {
     EXPECT_EQ(log.Count("abcdefg"), 0);  // the password is never logged
 
     // Leaving the room page hides an open prompt.
-    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(2));
+    ClickChair(2);
     ASSERT_TRUE(prompt->isVisible());
     dlg.RoomWnd()->ShowPage(CRoomWnd::kRoomListPage, GameClassInfo{}, RoomInfo{});
     EXPECT_FALSE(prompt->isVisible());
@@ -197,11 +197,11 @@ TEST_F(LobbyDlgTables, TheUsersStoredStatusRefusesASeatChange) {
     me.game.value9 = kRoom;
     dlg.Rooms().SetRoomPlayer(kRoom, dlg.Self().UserId(), me);
     const size_t before = MessagesOf(game, 0).size();
-    QTest::mouseClick(field, Qt::LeftButton, {}, Chair(0));
+    ClickChair(0);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "您已托管，请稍后再试");
     // Nothing went to the server: the next message is the quick join that follows.
-    view->OnBtnClick(CTableWnd::kJoinButton);
+    QuickJoin();
     const std::optional<ReceivedFrame> after = Next(before);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->type, MSGGSQUICKJOIN);
@@ -211,6 +211,8 @@ TEST_F(LobbyDlgTables, TheUsersStoredStatusRefusesASeatChange) {
 TEST_F(LobbyDlgTables, OkToTheLeaveQuestionLeavesTheRoomOnce) {
     LobbyTest::LeaveRecorder dlg;
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
+    // Straight to the answer handler: two answers to one question, which one box on the
+    // screen never gives (it hides at the first).
     MsgboxContext question{11, kRoom, {}};
     for (WPARAM button : {1003, 1002}) {
         Platform::SendMsg(&dlg, WM_LOBBY_MSGBOXRESULT, button, reinterpret_cast<LPARAM>(&question));
@@ -228,7 +230,7 @@ TEST_F(LobbyDlgTables, QuickJoinAsksTheRoomsServer) {
     TestLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
     const size_t before = MessagesOf(game, 0).size();
-    view->OnBtnClick(CTableWnd::kJoinButton);
+    QuickJoin();
     const std::optional<ReceivedFrame> got = Next(before);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->type, MSGGSQUICKJOIN);

@@ -383,16 +383,16 @@ TEST_F(LobbyDlgTest, TypingMovesTheFocusToAShownChatLine) {
     dlg.SetChatLineEdit(&edit);
 
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-        QTest::keyClick(&elsewhere, key);
+        Testing::Key(&elsewhere, key);
         EXPECT_EQ(chatLine.focusWidget(), &other) << key;
     }
-    QTest::keyClick(&elsewhere, Qt::Key_A);
+    Testing::Key(&elsewhere, Qt::Key_A);
     EXPECT_EQ(chatLine.focusWidget(), &edit);
 
     // A hidden chat line takes nothing.
     other.setFocus();
     chatLine.hide();
-    QTest::keyClick(&elsewhere, Qt::Key_B);
+    Testing::Key(&elsewhere, Qt::Key_B);
     EXPECT_EQ(chatLine.focusWidget(), &other);
 }
 

@@ -6,6 +6,7 @@
 
 #include "ipc/PipePath.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/WindowSteps.h"
 #include "testing/ZipWriter.h"
 #include "update/RefreshkitProxy.h"
 #include "update/UpdateDlg.h"
@@ -58,7 +59,8 @@ TEST_F(LobbyDlgTest, TheUpdateWindowFollowsASkinSwitch) {
     home.Write("set.lock", "[lobby]\r\nrespath=skin2\r\n");
     dlg.ApplySkin();
     EXPECT_EQ(update->size(), QSize(300, 130));
-    EXPECT_EQ(update->grab().toImage().pixelColor(40, 60), QColor(70, 10, 130));
+    update->show();
+    EXPECT_EQ(Testing::ScreenImage(update).pixelColor(40, 60), QColor(70, 10, 130));
 }
 
 // The update button hides the prompt and asks for the download; with the built-in skin no
@@ -74,7 +76,10 @@ TEST_F(LobbyDlgTest, AFailedLobbyUpgradeBringsThePromptBack) {
     proxy->SetPeriods(quick);
     CUpdateDlg* update = dlg.UpdateDlg();
     update->show();
-    update->OnBtnClick(CUpdateDlg::kUpdateBtn);
+    const QPoint onUpdate = LobbyTest::StripButtonCentre(
+        home.File("resource/update/btn_update.png"), 110, 75);  // the prompt's place for it
+    Testing::MoveTo(update, onUpdate);
+    Testing::Click(update, onUpdate);
     EXPECT_FALSE(update->isVisible());
     const std::string setLock = home.File("set.lock");
     EXPECT_EQ(IniReadString("lobby", "temppath", setLock), "resource\\");

@@ -260,6 +260,8 @@ class LobbyWindowsOnScreen : public LobbyDlgTest {
     // Waits a bound for the screen to show, around a point of window, what window paints there.
     static bool ShowsItself(QWidget* window, QPoint at) {
         const QRect area(at - QPoint(6, 6), QSize(12, 12));
+        // What the window paints itself, whatever lies on top (grab() paints it afresh): the
+        // reference the screen is read against.
         const QImage own =
             window->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(area);
         const bool shown =

@@ -8,6 +8,7 @@
 #include "account/LoginDlg.h"
 #include "account/UserNameDlg.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/WindowSteps.h"
 #include "skin/HtmlView.h"
 #include "util/SkinIni.h"
 
@@ -28,7 +29,7 @@ TEST_F(LobbyDlgTest, CreatesTheLoginWindowFromTheSkinAndShowsItAtTheEndOfStartUp
     EXPECT_EQ(login->TextColour(),
               IniReadColor("config", "textcolor", home.File("resource/login/config.ini")));
     // Its commands reach the main window.
-    login->OnBtnClick(CLoginDlg::kRegisterBtn);
+    LobbyTest::ClickButton(login, login->Buttons(), CLoginDlg::kRegisterBtn);
     ASSERT_EQ(dlg.Count(WM_LOBBY_LOGIN), 1);
     EXPECT_EQ(dlg.messages.back().wParam, static_cast<WPARAM>(CLoginDlg::kRegisterBtn));
     // The advert shows with timer 1004, which goes.
@@ -61,7 +62,9 @@ TEST_F(LobbyDlgTest, ApplySkinReloadsTheLoginWindowFromTheNewSkin) {
     dlg.ApplySkin();
     EXPECT_EQ(login->TextColour(), RGB(1, 2, 3));
     EXPECT_EQ(login->FindLink().colour, RGB(1, 2, 3));
-    EXPECT_EQ(login->UserNameDlg()->grab().toImage().pixelColor(90, 12), QColor(4, 5, 6));
+    // Its account list, shown for its picture.
+    login->UserNameDlg()->show();
+    EXPECT_EQ(Testing::ScreenImage(login->UserNameDlg()).pixelColor(90, 12), QColor(4, 5, 6));
 }
 
 TEST_F(LobbyDlgTest, LoadUserSetWritesTheRememberCheckOfTheLoginWindow) {

@@ -16,6 +16,7 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/PlatformLobby.h"
+#include "lobby/tests/WindowSteps.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
 #include "room/RoomWnd.h"
@@ -80,9 +81,7 @@ class LobbyMatchRoad : public LobbyTest::PlatformLobbyTest {
         return n;
     }
     static void ClickButton(CMatchListWnd* page, int id) {
-        const QPoint at = page->Buttons()->GetButtonRect(id).ToQRect().center();
-        Testing::MoveTo(page, at);
-        Testing::Click(page, at);
+        LobbyTest::ClickButton(page, page->Buttons(), id);
     }
 };
 
@@ -96,7 +95,7 @@ TEST_F(LobbyMatchRoad, AMatchItemListsItsMatchesWithItsBannerAndSignsUpOnce) {
     CMatchListWnd* page = room->MatchListPage();
     ASSERT_NE(page, nullptr);
 
-    room->OnEnterRoom(kItem);
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kItem));
     ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kMatchListPage; }));
     EXPECT_EQ(page->CurrentItem(), kItem);
     ASSERT_EQ(page->Rows().size(), 1u);
@@ -151,7 +150,7 @@ TEST_F(LobbyMatchRoad, AMatchItemListsItsMatchesWithItsBannerAndSignsUpOnce) {
     // Opening the item again finds the stored banner: no second fetch.
     ClickButton(page, MATCHBTN_BACK);
     ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kRoomListPage; }));
-    room->OnEnterRoom(kItem);
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kItem));
     ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kMatchListPage; }));
     NetTest::PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(BannerRequests(), 1u);

@@ -88,17 +88,7 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
             CRoomWnd* page = dlg.RoomWnd();
             ASSERT_NE(page, nullptr);
             ASSERT_TRUE(WaitFor([&] { return !page->ClassPage()->Boxes().empty(); }));
-            const auto& classes = page->ClassPage()->Boxes();
-            const auto cls = std::find_if(classes.begin(), classes.end(),
-                                          [](const ClassBox& b) { return b.classId == 1; });
-            ASSERT_NE(cls, classes.end());
-            Testing::Click(page->ClassPage(), Centre(cls->rect));
-            ASSERT_TRUE(WaitFor([&] { return page->CurrentPage() == CRoomWnd::kRoomListPage; }));
-            const auto& rooms = page->RoomListPage()->Boxes();
-            const auto room = std::find_if(rooms.begin(), rooms.end(),
-                                           [](const RoomBox& b) { return b.roomId == kRoom; });
-            ASSERT_NE(room, rooms.end());
-            Testing::Click(page->RoomListPage(), Centre(room->rect));
+            ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kRoom));
             const long enter = platform.Heard("game", 13010, record);
             ASSERT_GE(enter, 0);
             const long players = platform.Heard(
@@ -133,8 +123,7 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
             EXPECT_NE(drawn.copy(bot.chairRect.ToQRect()), drawn.copy(free.chairRect.ToQRect()));
 
             // The free chair: the seat change, the game window and the module told.
-            Testing::MoveTo(field, Centre(free.chairRect));
-            Testing::Click(field, Centre(free.chairRect));
+            LobbyTest::ClickChair(*field, 0, 2);
             const long seat = platform.Heard("game", 13080, enter);
             ASSERT_GE(seat, 0) << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
             ASSERT_TRUE(WaitFor([&] { return dlg.Rooms().GetGameDlg(kRoom) != nullptr; }));
@@ -253,18 +242,8 @@ TEST_F(LobbyRoad, AGameMissingFromTheCatalogueCannotBeEntered) {
             TypeAndLogIn(dlg, "tester", "123456");
             ASSERT_TRUE(WaitFor([&] { return dlg.Text(CLobbyDlg::kGoldText).text == "52000"; }));
             CRoomWnd* page = dlg.RoomWnd();
-            const auto& classes = page->ClassPage()->Boxes();
             ASSERT_TRUE(WaitFor([&] { return !page->ClassPage()->Boxes().empty(); }));
-            const auto cls = std::find_if(classes.begin(), classes.end(),
-                                          [](const ClassBox& b) { return b.classId == 1; });
-            ASSERT_NE(cls, classes.end());
-            Testing::Click(page->ClassPage(), Centre(cls->rect));
-            ASSERT_TRUE(WaitFor([&] { return page->CurrentPage() == CRoomWnd::kRoomListPage; }));
-            const auto& rooms = page->RoomListPage()->Boxes();
-            const auto room = std::find_if(rooms.begin(), rooms.end(),
-                                           [](const RoomBox& b) { return b.roomId == kRoom; });
-            ASSERT_NE(room, rooms.end());
-            Testing::Click(page->RoomListPage(), Centre(room->rect));
+            ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kRoom));
             ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
             EXPECT_EQ(boxes.boxes[0].text, "无法连接更新服务器");
             EXPECT_EQ(platform.IndexOf(Peer::Received("game", 13010)), -1);

@@ -13,6 +13,7 @@
 
 #include "lobby/tests/EchoScript.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/WindowSteps.h"
 #include "platform/Process.h"
 #include "room/RoomWnd.h"
 #include "testing/HttpHost.h"
@@ -86,7 +87,11 @@ TEST_F(LobbyDlgTest, AGameOutOfDateComesFromTheChosenLine) {
     ASSERT_NE(proxy, nullptr);
     ASSERT_NE(dlg.RoomWnd(), nullptr);
 
-    dlg.RoomWnd()->OnEnterRoom(1001);
+    // The player walks the main screen's class page to the room.
+    dlg.FillGameClassPage();
+    dlg.setGeometry(0, 0, 1023, 737);
+    dlg.show();
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, 1001));
     const int updater = proxy->UpdaterPid();
     ASSERT_GT(updater, 0);
     std::string version, checksum;

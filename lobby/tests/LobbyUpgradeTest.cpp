@@ -20,9 +20,9 @@
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/tests/ProgramDir.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/TempDir.h"
 #include "testing/UpdateModule.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/Journal.h"
 #include "update/UpdateDlg.h"
 #include "updater/Core/IniFile.h"
@@ -57,9 +57,8 @@ TEST(LobbyUpgrade, DISABLED_TheUpgradeEndsTheLobby) {
         }
         look.stop();
         CUpdateDlg* prompt = dlg->UpdateDlg();
-        SkinTest::Move(prompt, kOnUpdate);
-        SkinTest::Press(prompt, kOnUpdate);
-        SkinTest::Release(prompt, kOnUpdate);
+        Testing::MoveTo(prompt, kOnUpdate);
+        Testing::Click(prompt, kOnUpdate);
         pressed = !prompt->isVisible();
     });
     look.start(20);

@@ -12,6 +12,7 @@
 #include "lobby/protocol/AuthBodies.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/WindowSteps.h"
 #include "testing/peer/LocalPlatform.h"
 
 namespace LobbyTest {
@@ -46,13 +47,15 @@ class PlatformLobbyTest : public LobbyDlgTest {
         ASSERT_TRUE(platform.WriteHome(home.Path()));
         home.Write("svr.ini", Peer::SvrIni(platform.GetEndpoints()));
     }
-    // Once the authentication link is up, logs the tester in and waits for the answer.
+    // Once the authentication link is up, logs the tester in at the login window and waits
+    // for the answer.
     static void LogInTester(AuthOnlyLobbyDlg& dlg) {
         ASSERT_TRUE(NetTest::PumpUntil([&] {
             auto auth = dlg.Net()->Registry()->GetAuthClient();
             return auth && auth->IsConnected();
         }));
-        dlg.RequestAuthLogin("tester", kTesterDigest);
+        ASSERT_NE(dlg.LoginDlg(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(LogIn(*dlg.LoginDlg(), "tester", "123456"));
         ASSERT_TRUE(NetTest::PumpUntil([&] { return dlg.loggedIn; }));
     }
     // Waits a bounded time for a message box with that text.

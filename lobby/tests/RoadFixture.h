@@ -29,6 +29,7 @@
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/ProgramDir.h"
+#include "lobby/tests/WindowSteps.h"
 #include "skin/Msgbox.h"
 #include "testing/TempDir.h"
 #include "testing/WindowSystem.h"
@@ -134,33 +135,11 @@ inline void TypeAndLogIn(CLobbyDlg& dlg, const char* account, const char* passwo
         auto auth = dlg.Net()->Registry()->GetAuthClient();
         return auth && auth->IsConnected();
     }));
-    CLoginDlg& login = *dlg.LoginDlg();
-    TypeInto(login.AccountEdit(), QString::fromUtf8(account));
-    TypeInto(login.PasswordEdit(), QString::fromUtf8(password));
-    ASSERT_EQ(login.AccountEdit()->text(), QString::fromUtf8(account));
-    Testing::Click(&login, Centre(login.Buttons()->GetButtonRect(CLoginDlg::kLoginBtn)));
+    LobbyTest::LogIn(*dlg.LoginDlg(), QString::fromUtf8(account), QString::fromUtf8(password));
 }
 
-// The main window's shown box that asks text; null after a bounded wait.
-inline CMsgbox* ShownBox(CLobbyDlg& dlg, const std::string& text) {
-    CMsgbox* found = nullptr;
-    WaitFor([&] {
-        for (int i = 0; i < dlg.MsgBoxes().Count(); ++i) {
-            CMsgbox* box = dlg.MsgBoxes().Box(i);
-            if (box->isVisible() && box->Text() == text) found = box;
-        }
-        return found != nullptr;
-    });
-    return found;
-}
-
-// The player answers the shown box that asks text with one of its buttons.
-inline void AnswerBox(CLobbyDlg& dlg, const std::string& text, int button = CMsgbox::kOk) {
-    CMsgbox* box = ShownBox(dlg, text);
-    ASSERT_NE(box, nullptr) << "no box shows " << text;
-    Testing::Click(box, Centre(box->Buttons()->GetButtonRect(button)));
-    EXPECT_FALSE(box->isVisible()) << text;
-}
+using LobbyTest::AnswerBox;
+using LobbyTest::ShownBox;
 
 class LobbyRoad : public ::testing::Test {
   protected:

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTest>
 #include <set>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "room/ClassShowWnd.h"
 #include "room/RoomWnd.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 #include "update/UpdateDlg.h"
 #include "util/CodePage.h"
 
@@ -72,7 +74,7 @@ TEST_F(ScreenshotTest, LoginWindowMainScreenAndUpdatePrompt) {
     CLoginDlg* login = dlg.LoginDlg();
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(login->isVisible());
-    const QImage loginShot = Save(login->grab().toImage(), "login");
+    const QImage loginShot = Save(Testing::ScreenImage(login), "login");
     ASSERT_FALSE(loginShot.isNull());
     EXPECT_EQ(loginShot.size(), login->size());
     EXPECT_GT(Colours(loginShot), 16u);
@@ -82,7 +84,10 @@ TEST_F(ScreenshotTest, LoginWindowMainScreenAndUpdatePrompt) {
     dlg.FillGameClassPage();
     ASSERT_NE(dlg.RoomWnd(), nullptr);
     ASSERT_EQ(dlg.RoomWnd()->ClassPage()->Boxes().size(), 6u);
-    const QImage mainShot = Save(dlg.grab().toImage(), "lobby");
+    // Shown as the lobby login shows it.
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage mainShot = Save(Testing::ScreenImage(&dlg), "lobby");
     ASSERT_FALSE(mainShot.isNull());
     EXPECT_EQ(mainShot.size(), QSize(1024, 738));
     EXPECT_GT(Colours(mainShot), 16u);
@@ -92,7 +97,8 @@ TEST_F(ScreenshotTest, LoginWindowMainScreenAndUpdatePrompt) {
 
     CUpdateDlg* update = dlg.UpdateDlg();
     ASSERT_NE(update, nullptr);
-    const QImage updateShot = Save(update->grab().toImage(), "update");
+    update->show();
+    const QImage updateShot = Save(Testing::ScreenImage(update), "update");
     ASSERT_FALSE(updateShot.isNull());
     EXPECT_EQ(updateShot.size(), update->size());
     EXPECT_GT(Colours(updateShot), 8u);
