@@ -242,7 +242,9 @@ TEST_F(PlayerListTest, BadIconNumbersDrawNoIcon) {
 
 TEST_F(PlayerListTest, HoverEnterRestAndLeaveNotices) {
     list->SetPinnedKey(42);
-    list->SetHoverInterval(1);
+    // The window system's delivery runs the event loop: a rest ends only where the test lets it.
+    constexpr int kNever = 3600 * 1000;
+    list->SetHoverInterval(kNever);
     AddRanked(3);
     Grab();
     const std::vector<int64_t> order = list->Order();
@@ -250,8 +252,10 @@ TEST_F(PlayerListTest, HoverEnterRestAndLeaveNotices) {
     EXPECT_EQ(list->HoverKey(), order[0]);
     EXPECT_EQ(Notices(), (std::vector<std::pair<int64_t, LPARAM>>{{order[0], 5}}));
     EXPECT_EQ(Grab().pixelColor(150, 2), QColor(ToQColor(kHover)));
+    list->SetHoverInterval(1);  // the rest under way starts again, short
     QTRY_COMPARE_WITH_TIMEOUT(Notices().size(), size_t{2}, 5000);
     EXPECT_EQ(Notices()[1], std::make_pair(order[0], LPARAM{4}));
+    list->SetHoverInterval(kNever);
     Testing::MoveTo(list.get(), {60, 25});
     EXPECT_EQ(Notices()[2], std::make_pair(order[1], LPARAM{5}));
     Testing::MoveTo(list.get(), {60, 150});  // below the rows
