@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTextBrowser>
 #include <memory>
 #include <vector>
@@ -265,10 +267,17 @@ TEST_F(AttachedViewTest, AHeldArrowRepeatsAfterTheDelayAndPausesOffIt) {
     EXPECT_TRUE(bar->IsTimerRunning(CSkinScrollBar::kRepeatTimer));
     bar->OnTimer(CSkinScrollBar::kRepeatTimer);
     EXPECT_EQ(Codes().size(), 2u);
-    Testing::MoveTo(bar, QPoint(7, 60));  // off the arrow
+    // Direct: the held moves come without the event loop that the window system's delivery
+    // runs, in which the bar's own 50 ms repeat, out of the test's reach, would step too.
+    auto heldMove = [bar](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    };
+    heldMove(QPoint(7, 60));  // off the arrow
     bar->OnTimer(CSkinScrollBar::kRepeatTimer);
     EXPECT_EQ(Codes().size(), 2u);
-    Testing::MoveTo(bar, down);
+    heldMove(down);
     bar->OnTimer(CSkinScrollBar::kRepeatTimer);
     EXPECT_EQ(Codes().size(), 3u);
     Testing::Release(bar, down);
