@@ -231,7 +231,8 @@ TEST_F(TipDlgTest, EachLinkKindActsAsItSays) {
 }
 
 TEST_F(TipDlgTest, TheTipHidesAfterThePointerHasLeftIt) {
-    tip->SetHideDelay(20);
+    // Long enough that the hide never comes inside one delivery of the window system's.
+    tip->SetHideDelay(200);
     tip->AddTextItems({Text(kA, "http://example.com/")});
     MoveTo(150, 100);
     Leave();
@@ -243,7 +244,7 @@ TEST_F(TipDlgTest, TheTipHidesAfterThePointerHasLeftIt) {
     Leave();
     MoveTo(20, 20);
     EXPECT_FALSE(tip->IsHideTimerRunning());
-    QTest::qWait(60);
+    QTest::qWait(400);
     EXPECT_TRUE(tip->isVisible());
 
     MoveTo(150, 100);
