@@ -6,13 +6,42 @@
 #include <vector>
 
 #include "skin/BtnGoup.h"
+#include "skin/SkinWindow.h"
+#include "skin/tests/Host.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
 struct Clicks : IBtnGroupCallback {
     std::vector<int> ids;
     void OnBtnClick(int id) override { ids.push_back(id); }
+};
+
+// The window the group belongs to: a skinned window that forwards its mouse to the group and
+// drags from a press that hits no button (counted here, not done).
+class CGroupWnd : public CSkinWindow<QWidget> {
+  public:
+    CGroupWnd() : CSkinWindow<QWidget>(Variant()) {
+        m_btnGroup = std::make_unique<CBtnGoup>();
+        resize(100, 60);
+    }
+    CBtnGoup* Group() { return static_cast<CBtnGoup*>(m_btnGroup.get()); }
+    void BuildControls(const std::string&) override {}
+    void ReloadSkin(const std::string&) override {}
+    void OnBtnClick(int) override {}  // the group reports to the test's recorder
+
+    int drags = 0;
+
+  protected:
+    void StartDrag() override { ++drags; }
+
+  private:
+    static SkinVariant Variant() {
+        SkinVariant variant;
+        variant.shape = SkinVariant::Shape::Plain;
+        return variant;
+    }
 };
 
 const QColor kFrames[] = {QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200),
@@ -25,10 +54,18 @@ class BtnGroupTest : public ::testing::Test {
         strip = SkinTest::WriteStrip(dir, "btn.png", 20, 10, 4, 1,
                                      {kFrames[0], kFrames[1], kFrames[2], kFrames[3]});
         badge = SkinTest::WriteStrip(dir, "badge.png", 16, 14, 1, 1, {QColor(255, 0, 0)});
-        group = std::make_unique<CBtnGoup>();
-        group->Init(&parent, &clicks, RGB(255, 255, 255), false);
+        group = window.Group();
+        group->Init(&window, &clicks, RGB(255, 255, 255), false);
+        SkinTest::ShowInsideScreen(&window);
+    }
+    // The pointer ends on the window's corner, where no test presses, so that the next test's
+    // first move, at the same place of the screen, is one.
+    void TearDown() override {
+        Testing::SaveScreenIfFailed(&window);
+        Testing::MoveTo(&window, QPoint(99, 59));
     }
 
+    // The group's own drawing, a unit of its own: painted into a picture, no window needed.
     QColor PixelAt(int x, int y, int w = 100, int h = 60) {
         QImage surface = SkinTest::Surface(w, h);
         QPainter painter(&surface);
@@ -40,9 +77,9 @@ class BtnGroupTest : public ::testing::Test {
     QTemporaryDir dir;
     std::string strip;
     std::string badge;
-    QWidget parent;
+    CGroupWnd window;
     Clicks clicks;
-    std::unique_ptr<CBtnGoup> group;
+    CBtnGoup* group = nullptr;  // the window's
 };
 
 enum Event { Move, Down, Up, Leave };
@@ -75,6 +112,8 @@ const Row kTable[] = {
 };
 
 TEST_F(BtnGroupTest, StateMachineTable) {
+    // Direct: each row starts from a state set outright and reads the handler's own result,
+    // which no input through the window can set up or see.
     // The button spans (10,10)-(30,20); its right and bottom edges lie outside.
     for (const Row& row : kTable) {
         SCOPED_TRACE(testing::Message() << "event " << row.event << " from " << row.from
@@ -107,57 +146,63 @@ TEST_F(BtnGroupTest, StateMachineTable) {
 TEST_F(BtnGroupTest, ClickNeedsPressAndReleaseOnTheSameButton) {
     group->AddButton(1001, strip, 0, 0, true, 0);
     group->AddButton(1002, strip, 40, 0, true, 0);
-    group->OnMouseMove(5, 5);
-    group->OnLButtonDown(5, 5);
-    group->OnMouseMove(45, 5);  // A back to normal, B hovered
+    const QPoint a = group->GetButtonRect(1001).ToQRect().center();
+    const QPoint b = group->GetButtonRect(1002).ToQRect().center();
+    Testing::MoveTo(&window, a);
+    Testing::Press(&window, a);
+    Testing::MoveTo(&window, b);  // A back to normal, B hovered
     EXPECT_EQ(group->GetButtonState(1001), 0);
     EXPECT_EQ(group->GetButtonState(1002), 1);
-    group->OnLButtonUp(45, 5);
+    Testing::Release(&window, b);
     EXPECT_TRUE(clicks.ids.empty());
     EXPECT_EQ(group->GetButtonState(1002), 1);
 
     // Leaving the pressed button and coming back shows hover, and the release reports nothing.
-    group->OnLButtonDown(5, 5);
-    group->OnMouseMove(50, 30);
-    group->OnMouseMove(5, 5);
+    Testing::Press(&window, a);
+    Testing::MoveTo(&window, QPoint(50, 30));
+    Testing::MoveTo(&window, a);
     EXPECT_EQ(group->GetButtonState(1001), 1);
-    group->OnLButtonUp(5, 5);
+    Testing::Release(&window, a);
     EXPECT_TRUE(clicks.ids.empty());
 
-    group->OnLButtonDown(5, 5);
-    group->OnLButtonUp(5, 5);
+    Testing::Click(&window, a);
     EXPECT_EQ(clicks.ids, std::vector<int>{1001});
+    EXPECT_EQ(window.drags, 0);
 }
 
 TEST_F(BtnGroupTest, OverlappingButtonsLowerIdWins) {
     group->AddButton(1003, strip, 5, 0, true, 0);
     group->AddButton(1002, strip, 0, 0, true, 0);
     EXPECT_EQ(group->HitTest(8, 5), 1002);
-    group->OnLButtonDown(8, 5);
+    Testing::Press(&window, QPoint(8, 5));  // where both lie
     EXPECT_EQ(group->GetButtonState(1002), 2);
     EXPECT_EQ(group->GetButtonState(1003), 2);
-    group->OnLButtonUp(8, 5);
+    Testing::Release(&window, QPoint(8, 5));
     EXPECT_EQ(clicks.ids, std::vector<int>{1002});
     EXPECT_EQ(group->GetButtonState(1003), 1);
 }
 
 TEST_F(BtnGroupTest, DisabledButtonNeverClicksButStopsADrag) {
     group->AddButton(1001, strip, 0, 0, true, 3);
-    EXPECT_EQ(group->HitTest(5, 5), 0);
-    EXPECT_TRUE(group->OnLButtonDown(5, 5));
-    group->OnLButtonUp(5, 5);
+    const QPoint centre = group->GetButtonRect(1001).ToQRect().center();
+    EXPECT_EQ(group->HitTest(centre.x(), centre.y()), 0);
+    Testing::Click(&window, centre);
+    EXPECT_EQ(window.drags, 0);  // the press lay on a button
     EXPECT_TRUE(clicks.ids.empty());
     EXPECT_EQ(group->GetButtonState(1001), 3);
     group->SetButtonState(1001, 0);
-    group->OnLButtonDown(5, 5);
-    group->OnLButtonUp(5, 5);
+    Testing::Click(&window, centre);
     EXPECT_EQ(clicks.ids, std::vector<int>{1001});
 }
 
 TEST_F(BtnGroupTest, HiddenButtonsAndTheMissingParentDoNothing) {
     group->AddButton(1001, strip, 0, 0, false, 0);
-    EXPECT_FALSE(group->OnLButtonDown(5, 5));
+    Testing::Press(&window, QPoint(5, 5));
+    EXPECT_EQ(window.drags, 1);  // no button there: the window drags
+    Testing::Release(&window, QPoint(5, 5));
     EXPECT_EQ(group->GetButtonState(1001), 0);
+    EXPECT_TRUE(clicks.ids.empty());
+    // Direct: a group without a window has no input but what it is handed.
     CBtnGoup orphan;
     orphan.Init(nullptr, &clicks, 0, false);
     orphan.AddButton(1001, strip, 0, 0, true, 0);
@@ -172,20 +217,24 @@ TEST_F(BtnGroupTest, MissingStripAddsNothing) {
     EXPECT_EQ(group->GetButtonRect(1001), Rect{});
     EXPECT_EQ(group->GetButtonSize(1001), QSize());
     EXPECT_EQ(group->HitTest(12, 12), 0);
-    EXPECT_FALSE(group->OnLButtonDown(12, 12));
+    Testing::Press(&window, QPoint(12, 12));
+    EXPECT_EQ(window.drags, 1);  // nothing was added there: the window drags
+    Testing::Release(&window, QPoint(12, 12));
     group->ShowButton(1001, true);
     EXPECT_FALSE(group->IsButtonVisible(1001));
 }
 
 TEST_F(BtnGroupTest, HitTestFromAHoverHandlerKeepsTheClick) {
     group->AddButton(1001, strip, 0, 0, true, 0);
-    group->OnLButtonDown(5, 5);
-    EXPECT_EQ(group->HitTest(5, 5), 1001);
+    const QPoint centre = group->GetButtonRect(1001).ToQRect().center();
+    Testing::Press(&window, centre);
+    EXPECT_EQ(group->HitTest(centre.x(), centre.y()), 1001);
     EXPECT_EQ(group->GetButtonState(1001), 2);
-    group->OnLButtonUp(5, 5);
+    Testing::Release(&window, centre);
     EXPECT_EQ(clicks.ids, std::vector<int>{1001});
-    group->OnMouseLeave();
-    EXPECT_EQ(group->HitTest(5, 5), 1001);  // a normal button becomes hover
+    Testing::LeaveAll();
+    EXPECT_EQ(group->GetButtonState(1001), 0);
+    EXPECT_EQ(group->HitTest(centre.x(), centre.y()), 1001);  // a normal button becomes hover
     EXPECT_EQ(group->GetButtonState(1001), 1);
 }
 
@@ -195,13 +244,14 @@ TEST_F(BtnGroupTest, ButtonWhoseNewStripFailsNeitherDrawsNorClicks) {
     EXPECT_EQ(group->GetButtonRect(1001), (Rect{0, 0, 20, 10}));
     EXPECT_EQ(group->GetButtonSize(1001), QSize());
     EXPECT_EQ(PixelAt(5, 5), QColor(0, 0, 0));
-    EXPECT_FALSE(group->OnLButtonDown(5, 5));  // the window may drag from here
-    group->OnLButtonUp(5, 5);
+    const QPoint centre = group->GetButtonRect(1001).ToQRect().center();
+    Testing::Press(&window, centre);
+    EXPECT_EQ(window.drags, 1);  // the window may drag from here
+    Testing::Release(&window, centre);
     EXPECT_TRUE(clicks.ids.empty());
-    EXPECT_EQ(group->HitTest(5, 5), 0);
+    EXPECT_EQ(group->HitTest(centre.x(), centre.y()), 0);
     group->SetButtonImage(1001, strip);
-    group->OnLButtonDown(5, 5);
-    group->OnLButtonUp(5, 5);
+    Testing::Click(&window, centre);
     EXPECT_EQ(clicks.ids, std::vector<int>{1001});
 }
 
@@ -242,7 +292,7 @@ TEST_F(BtnGroupTest, BadgeNumberZeroShowsOnlyWithTheFlag) {
     };
     for (bool showZero : {false, true}) {
         CBtnGoup g;
-        g.Init(&parent, &clicks, RGB(0, 255, 0), showZero);
+        g.Init(&window, &clicks, RGB(0, 255, 0), showZero);
         g.AddBadgeButton(1001, strip, badge, 10, 0, 22, 2, true, 0, 0);
         const auto [red, other] = countNotBadge(g);
         if (showZero) {

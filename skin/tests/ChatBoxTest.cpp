@@ -16,7 +16,8 @@
 
 #include "skin/ChatText.h"
 #include "skin/RichEditCtrlEx.h"
-#include "skin/tests/WidgetInput.h"
+#include "skin/tests/Host.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 
 namespace {
@@ -287,15 +288,15 @@ TEST_F(ChatBoxTest, ClickedLinksOpenOnlyWebAddresses) {
     const std::string lines[] = {"go http://x now", "www.x", "file:///etc/passwd",
                                  "javascript:alert(1)", longLink};
     for (const std::string& line : lines) view.AppendText(line, 0);
-    view.resize(400, 3000);  // every line in view
-    host.show();
+    view.resize(400, 600);  // every line in view
+    host.resize(400, 600);
+    SkinTest::ShowInsideScreen(&host);
     // Click the middle of each line's first word that is a link, and of the others.
     auto clickAt = [&](int block, int column) {
         QTextCursor cursor(view.document()->findBlockByNumber(block));
         cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
         const QPoint at = view.cursorRect(cursor).center() + QPoint(2, 0);
-        SkinTest::Press(view.viewport(), at);
-        SkinTest::Release(view.viewport(), at);
+        Testing::Click(view.viewport(), at);
     };
     clickAt(0, 6);
     clickAt(1, 2);

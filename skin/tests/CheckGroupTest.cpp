@@ -28,6 +28,8 @@ const std::vector<QColor> kFrames = {
     QColor(0, 10, 0), QColor(0, 20, 0), QColor(0, 30, 0), QColor(0, 40, 0),
 };
 
+// Direct: the group is the unit its window hands the mouse to, and each window forwards the
+// events itself (tested through the window system with that window); here it is handed them.
 class CheckGroupTest : public ::testing::Test {
   protected:
     void SetUp() override {

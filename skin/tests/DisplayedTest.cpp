@@ -4,7 +4,8 @@
 #include <QImage>
 
 #include "skin/Displayed.h"
-#include "skin/tests/WidgetInput.h"
+#include "skin/tests/Host.h"
+#include "testing/WindowSystem.h"
 #include "util/Font.h"
 
 namespace {
@@ -15,9 +16,10 @@ class DisplayedTest : public ::testing::Test {
         strip.SetTextFont(GetFont("宋体,13,0"));
         strip.SetDefaultText("default");
         strip.resize(500, 20);
-        strip.grab();  // delivers the size
+        host.Show(&strip);  // delivers the size
         strip.SetColors(RGB(0, 0, 0), RGB(255, 255, 255));
     }
+    void TearDown() override { Testing::SaveScreenIfFailed(&strip); }
     // Ticks until the current pass ends and another text (or pass) starts; the ticks taken.
     int RunPass() {
         const int ticks = strip.X() + strip.TextWidth() + 1;
@@ -25,6 +27,7 @@ class DisplayedTest : public ::testing::Test {
         return ticks;
     }
 
+    SkinTest::Host host;
     CDisplayed strip;
 };
 
@@ -68,11 +71,11 @@ TEST_F(DisplayedTest, RedrawCutsThePassAndTheMouseFreezesIt) {
     strip.SetText("now", 2, true);
     EXPECT_EQ(strip.CurrentText(), "now");
     EXPECT_EQ(strip.X(), 500);
-    SkinTest::Move(&strip, {10, 5});
+    Testing::MoveTo(&strip, {10, 5});
     EXPECT_TRUE(strip.IsPaused());
     strip.Tick();
     EXPECT_EQ(strip.X(), 500);
-    SkinTest::Leave(&strip);
+    Testing::LeaveAll();
     strip.Tick();
     EXPECT_EQ(strip.X(), 499);
 }
@@ -84,8 +87,7 @@ TEST_F(DisplayedTest, TwoLinesMakeOneBlockCentredInTheStrip) {
     EXPECT_EQ(strip.TextWidth(), metrics.horizontalAdvance("longer line"));
     EXPECT_EQ(strip.TextHeight(), 2 * metrics.height());
     for (int i = 0; i < 500; ++i) strip.Tick();  // x 0: the block at the left edge
-    const QImage image = strip.grab().toImage();
-    SkinTest::KeepGrabOnFailure(image, "displayed");
+    const QImage image = Testing::ScreenImage(&strip);
     const int top = (60 - strip.TextHeight()) / 2;
     int firstInk = -1;
     int lastInk = -1;
@@ -106,18 +108,17 @@ TEST_F(DisplayedTest, ResizingScalesTheTextPosition) {
     for (int i = 0; i < 250; ++i) strip.Tick();
     ASSERT_EQ(strip.X(), 250);
     strip.resize(1000, 20);
-    strip.grab();
     EXPECT_EQ(strip.X(), 500);
 
+    SkinTest::Host freshHost;
     CDisplayed fresh;  // no width known yet: x is kept
     fresh.SetDefaultText("x");
     fresh.resize(0, 20);
-    fresh.grab();
+    freshHost.Show(&fresh);
     fresh.SetColors(0, 0);
     for (int i = 0; i < 3; ++i) fresh.Tick();
     const int x = fresh.X();
     fresh.resize(300, 20);
-    fresh.grab();
     EXPECT_EQ(fresh.X(), x);
 }
 
@@ -130,8 +131,8 @@ TEST(DisplayedPlacedHidden, StartsAtTheRightEdgeBeforeItsSizeArrives) {
     strip.show();
     strip.SetColors(0, RGB(255, 255, 255));
     EXPECT_EQ(strip.X(), 525);
-    window.show();
-    strip.grab();
+    window.resize(545, 33);
+    SkinTest::ShowInsideScreen(&window);
     EXPECT_EQ(strip.X(), 525);
     strip.Tick();
     EXPECT_EQ(strip.X(), 524);

@@ -7,8 +7,10 @@
 
 #include "skin/HeadWnd.h"
 #include "skin/ScrollWnd.h"
+#include "skin/tests/Host.h"
+#include "skin/tests/MsgRecorder.h"
 #include "skin/tests/SkinFiles.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "util/ResourceCache.h"
 
 namespace {
@@ -58,17 +60,15 @@ class HeadWndTest : public ::testing::Test {
         picker->resize(254, 300);
         picker->Init(dir.path().toStdString() + "/", kBackground, 25);
         picker->ScrollBar()->RepeatTimer().stop();
+        host.Show(picker.get());
     }
     void TearDown() override {
+        Testing::SaveScreenIfFailed(picker.get());
         picker.reset();
         FreeHeadImages();
         qputenv("LOBBY_HOME", oldHome);
     }
-    QImage Grab() {
-        QImage image = picker->grab().toImage();
-        SkinTest::KeepGrabOnFailure(image, "headwnd");
-        return image;
-    }
+    QImage Grab() { return Testing::ScreenImage(picker.get()); }
     // The centre of a cell's frame, clear of the head picture.
     static QPoint FramePoint(int index) {
         return QPoint((index % 4) * 60 + 8, (index / 4) * 60 + 8);
@@ -77,6 +77,7 @@ class HeadWndTest : public ::testing::Test {
     QTemporaryDir dir;
     QByteArray oldHome;
     MsgRecorder owner;
+    SkinTest::Host host;
     std::unique_ptr<CHeadWnd> picker;
 };
 
@@ -94,34 +95,35 @@ TEST_F(HeadWndTest, GridOfHeadsOnTheirFrames) {
 
 TEST_F(HeadWndTest, ClickSelectsAndTellsTheOwnerSelectHeadDoesNot) {
     Grab();
-    SkinTest::Move(picker.get(), FramePoint(6));
+    Testing::MoveTo(picker.get(), FramePoint(6));
     EXPECT_EQ(picker->HoverIndex(), 6);
     EXPECT_EQ(Grab().pixelColor(FramePoint(6)), kFrames[1]);
-    SkinTest::Release(picker.get(), FramePoint(5));
+    Testing::Click(picker.get(), FramePoint(5));
     ASSERT_EQ(owner.msgs.size(), 1u);
     EXPECT_EQ(owner.msgs[0].id, WM_HEADSELECT);
     EXPECT_EQ(owner.msgs[0].value, 5);
     EXPECT_EQ(owner.msgs[0].lParam, 0);
-    SkinTest::Release(picker.get(), FramePoint(5));  // the selected head again: nothing
+    Testing::Click(picker.get(), FramePoint(5));  // the selected head again: nothing
     EXPECT_EQ(owner.msgs.size(), 1u);
 
     picker->SelectHead(3);
     EXPECT_EQ(owner.msgs.size(), 1u);
+    // The pointer still rests on head 5; once it leaves, 5 shows neither hover nor selection.
+    Testing::LeaveAll();
+    EXPECT_EQ(picker->HoverIndex(), -1);
     const QImage image = Grab();
     EXPECT_EQ(image.pixelColor(FramePoint(3)), kFrames[2]);
     EXPECT_EQ(image.pixelColor(FramePoint(5)), kFrames[0]);
-    SkinTest::Leave(picker.get());
-    EXPECT_EQ(picker->HoverIndex(), -1);
 }
 
 TEST_F(HeadWndTest, WheelMovesOneCellAndNarrowDoesNotCrash) {
     Grab();
-    SkinTest::Wheel(picker.get(), {50, 50}, false);
+    Testing::Wheel(picker.get(), {50, 50}, -1);
     EXPECT_EQ(picker->Offset(), 60);
     EXPECT_EQ(picker->HitTest(8, 8), 4);
     EXPECT_EQ(Grab().pixelColor(FramePoint(0)), kFrames[0]);  // head 4 now on top
-    SkinTest::Wheel(picker.get(), {50, 50}, false);
-    SkinTest::Wheel(picker.get(), {50, 50}, false);
+    Testing::Wheel(picker.get(), {50, 50}, -1);
+    Testing::Wheel(picker.get(), {50, 50}, -1);
     EXPECT_EQ(picker->Offset(), 120);  // 420 - 300
     picker->resize(20, 300);
     Grab();

@@ -11,9 +11,11 @@
 #include "skin/PlayerList.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/ScrollWnd.h"
+#include "skin/tests/Host.h"
+#include "skin/tests/MsgRecorder.h"
 #include "skin/tests/PlayerSortReference.h"
 #include "skin/tests/SkinFiles.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 #include "util/Font.h"
 
@@ -142,7 +144,13 @@ class PlayerListTest : public ::testing::Test {
         list = std::make_unique<CPlayerListWnd>(&owner, &host);
         list->Init(skin);
         list->resize(214, 200);
-        host.resize(300, 300);
+        host.resize(450, 300);  // room for the list made wider
+        SkinTest::ShowInsideScreen(&host);
+    }
+    // The pointer rests on the host beside the list, so that the next test's first move is one.
+    void TearDown() override {
+        Testing::SaveScreenIfFailed(&host);
+        if (host.isVisible()) Testing::MoveTo(&host, QPoint(440, 290));
     }
 
     // Rows 1..n, plain mode, ranked so that row k sorts k-th.
@@ -153,16 +161,24 @@ class PlayerListTest : public ::testing::Test {
         // Text 0 is the VIP level and also the sort number: keep it 0 and pin nothing.
     }
 
-    QImage Grab(const char* name = "playerlist") {
-        QImage image = list->grab().toImage();
-        SkinTest::KeepGrabOnFailure(image, name);
-        return image;
-    }
+    QImage Grab() { return Testing::ScreenImage(list.get()); }
 
     std::vector<std::pair<int64_t, LPARAM>> Notices() const {
         std::vector<std::pair<int64_t, LPARAM>> out;
         for (const auto& m : owner.msgs) {
             if (m.id == WM_PLAYERLISTNOTIFY) out.emplace_back(m.value, m.lParam);
+        }
+        return out;
+    }
+    // The notices of clicks (1 left, 2 right, 3 double), without those of the hover that the
+    // pointer's moves bring.
+    std::vector<std::pair<int64_t, LPARAM>> ClickNotices() const {
+        std::vector<std::pair<int64_t, LPARAM>> out;
+        for (const auto& notice : Notices()) {
+            if (notice.second >= CPlayerListWnd::NOTIFY_LCLICK &&
+                notice.second <= CPlayerListWnd::NOTIFY_DBLCLICK) {
+                out.push_back(notice);
+            }
         }
         return out;
     }
@@ -192,7 +208,7 @@ TEST_F(PlayerListTest, RowsAddedWithoutRedrawShowAfterOneRedraw) {
 TEST_F(PlayerListTest, VipAndStatusFramesAndTheVipTextColour) {
     list->SetItem(1, 0, false, {"2", "6", "WWWWWWWW", ""});
     list->SetItem(2, 0, true, {"0", "0", "WWWWWWWW", ""});
-    const QImage image = Grab("playerlist_frames");
+    const QImage image = Grab();
     const std::vector<int64_t> order = list->Order();
     ASSERT_EQ(order, (std::vector<int64_t>{1, 2}));  // descending by VIP level
     EXPECT_EQ(image.pixelColor(10, 10), kVipFrames[2]);
@@ -226,23 +242,27 @@ TEST_F(PlayerListTest, BadIconNumbersDrawNoIcon) {
 
 TEST_F(PlayerListTest, HoverEnterRestAndLeaveNotices) {
     list->SetPinnedKey(42);
-    list->SetHoverInterval(1);
+    // The window system's delivery runs the event loop: a rest ends only where the test lets it.
+    constexpr int kNever = 3600 * 1000;
+    list->SetHoverInterval(kNever);
     AddRanked(3);
     Grab();
     const std::vector<int64_t> order = list->Order();
-    SkinTest::Move(list.get(), {60, 5});
+    Testing::MoveTo(list.get(), {60, 5});
     EXPECT_EQ(list->HoverKey(), order[0]);
     EXPECT_EQ(Notices(), (std::vector<std::pair<int64_t, LPARAM>>{{order[0], 5}}));
     EXPECT_EQ(Grab().pixelColor(150, 2), QColor(ToQColor(kHover)));
+    list->SetHoverInterval(1);  // the rest under way starts again, short
     QTRY_COMPARE_WITH_TIMEOUT(Notices().size(), size_t{2}, 5000);
     EXPECT_EQ(Notices()[1], std::make_pair(order[0], LPARAM{4}));
-    SkinTest::Move(list.get(), {60, 25});
+    list->SetHoverInterval(kNever);
+    Testing::MoveTo(list.get(), {60, 25});
     EXPECT_EQ(Notices()[2], std::make_pair(order[1], LPARAM{5}));
-    SkinTest::Move(list.get(), {60, 150});  // below the rows
+    Testing::MoveTo(list.get(), {60, 150});  // below the rows
     EXPECT_EQ(Notices()[3], std::make_pair(int64_t{42}, LPARAM{6}));
     EXPECT_EQ(list->HoverKey(), 0);
-    SkinTest::Move(list.get(), {60, 45});
-    SkinTest::Leave(list.get());
+    Testing::MoveTo(list.get(), {60, 45});
+    Testing::LeaveAll();
     EXPECT_EQ(Notices().back(), std::make_pair(int64_t{42}, LPARAM{6}));
     EXPECT_EQ(list->HoverKey(), 0);
 }
@@ -258,25 +278,29 @@ struct PaintCounter : QObject {
 
 TEST_F(PlayerListTest, ClicksSelectAndTheSelectedRowClickedAgainIsNotRedrawn) {
     AddRanked(3);
-    host.show();
     list->show();
-    QCoreApplication::processEvents();
+    Testing::Settle();
     const std::vector<int64_t> order = list->Order();
-    SkinTest::Release(list.get(), {60, 25});
+    Testing::Click(list.get(), {60, 25});
     EXPECT_EQ(list->SelectedKey(), order[1]);
     EXPECT_EQ(Grab().pixelColor(150, 22), QColor(ToQColor(kSelected)));
     QCoreApplication::processEvents();
     PaintCounter counter;
     list->installEventFilter(&counter);
-    SkinTest::Release(list.get(), {60, 30});
+    Testing::Click(list.get(), {60, 30});
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
-    SkinTest::Release(list.get(), {60, 5}, Qt::RightButton);
-    SkinTest::Mouse(list.get(), QEvent::MouseButtonDblClick, {60, 45});
-    SkinTest::Release(list.get(), {60, 150});  // no row
+    Testing::Click(list.get(), {60, 5}, Qt::RightButton);
+    // A double click is a click, the double click and the release that ends it, as on Windows.
+    Testing::DoubleClick(list.get(), {60, 45});
+    Testing::Click(list.get(), {60, 150});  // no row
     list->removeEventFilter(&counter);
-    EXPECT_EQ(Notices(), (std::vector<std::pair<int64_t, LPARAM>>{
-                             {order[1], 1}, {order[1], 1}, {order[0], 2}, {order[2], 3}}));
+    EXPECT_EQ(ClickNotices(), (std::vector<std::pair<int64_t, LPARAM>>{{order[1], 1},
+                                                                       {order[1], 1},
+                                                                       {order[0], 2},
+                                                                       {order[2], 1},
+                                                                       {order[2], 3},
+                                                                       {order[2], 1}}));
     EXPECT_EQ(list->SelectedKey(), order[2]);
     host.hide();
 }
@@ -287,10 +311,11 @@ TEST_F(PlayerListTest, WheelAndBarsScrollAndTheWidthFollowsTheColumns) {
     ASSERT_FALSE(list->VerticalBar()->isHidden());
     EXPECT_TRUE(list->HorizontalBar()->isHidden());
     const std::vector<int64_t> order = list->Order();
-    SkinTest::Wheel(list.get(), {50, 50}, false);  // 4 steps of 4 rows
+    Testing::Wheel(list.get(), {50, 50}, -1);  // 4 steps of 4 rows
     Grab();
     EXPECT_EQ(list->VerticalPos(), 320);
     EXPECT_EQ(list->HitTest(60, 5), order[16]);
+    // Direct: the bar's own offset past the end, which no drag reports exactly.
     list->OnMessage(WM_SKINSCROLL, 1, 100000);
     EXPECT_EQ(list->VerticalPos(), 1000 - 200);
     EXPECT_EQ(list->HitTest(60, 195), order[49]);
@@ -303,6 +328,7 @@ TEST_F(PlayerListTest, WheelAndBarsScrollAndTheWidthFollowsTheColumns) {
     Grab();
     EXPECT_EQ(list->ContentWidth(), 200);
     ASSERT_FALSE(list->HorizontalBar()->isHidden());
+    // Direct: the bar's own offset past the end, as above.
     list->OnMessage(WM_SKINSCROLL, 0, 1000);
     EXPECT_EQ(list->HorizontalPos(), 200 - (150 - 14));
 }

@@ -50,6 +50,7 @@ TEST(PngDlg, TakesThePictureSizeAndCutsOutItsTransparentPixels) {
     ASSERT_TRUE(png.isVisible());
     // The window's own alpha: the offscreen screen keeps none, and what shows through the
     // picture needs a real display (the gift bag's test on the virtual display).
+    // Direct: grab() is the only picture that still holds the window's alpha.
     const QImage shot = png.grab().toImage();
     EXPECT_EQ(shot.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(shot.pixelColor(60, 40), kOpaque);
@@ -69,6 +70,7 @@ TEST(PngDlg, ASkinSwitchKeepsTheSizeTakenAtInit) {
     EXPECT_FALSE(shape.contains(QPoint(2, 45)));
     EXPECT_TRUE(shape.contains(QPoint(119, 45)));
     EXPECT_FALSE(shape.contains(QPoint(60, 60)));
+    // Direct: the alpha of the window's own picture, which no screen of the tests keeps.
     const QImage shot = png.grab().toImage();
     EXPECT_EQ(shot.pixelColor(100, 20), kOpaque);
     EXPECT_EQ(shot.pixelColor(60, 60).alpha(), 0);

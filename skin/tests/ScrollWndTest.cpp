@@ -9,8 +9,10 @@
 #include "skin/PicWnd.h"
 #include "skin/ScrollModel.h"
 #include "skin/ScrollWnd.h"
+#include "skin/tests/Host.h"
+#include "skin/tests/MsgRecorder.h"
 #include "skin/tests/SkinFiles.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -126,7 +128,10 @@ class ScrollWndTest : public ::testing::Test {
         horizontal->Init(image, CScrollWnd::HORIZONTAL, 4);
         vertical->RepeatTimer().stop();  // the tests tick it
         horizontal->RepeatTimer().stop();
+        // Low on the screen, so that a drag may go far above the bar and still lie on it.
+        SkinTest::ShowInsideScreen(&owner, QPoint(40, 420));
     }
+    void TearDown() override { Testing::SaveScreenIfFailed(&owner); }
 
     std::vector<LPARAM> Offsets(WPARAM orientation) const {
         std::vector<LPARAM> out;
@@ -157,7 +162,8 @@ TEST_F(ScrollWndTest, ShowsForLongContentOnlyAndTakesTheRectangle) {
 
 TEST_F(ScrollWndTest, ArrowsTrackAndWheelReportStepsWithTheirOrientation) {
     vertical->SetContent(100000, 1000, 0, 0, 14, 200);
-    horizontal->SetContent(100000, 1000, 0, 186, 200, 200);
+    // Side by side: where bars overlap, the one on top takes the click.
+    horizontal->SetContent(100000, 1000, 20, 186, 220, 200);
     struct Case {
         CScrollWnd* bar;
         QPoint at;
@@ -179,9 +185,9 @@ TEST_F(ScrollWndTest, ArrowsTrackAndWheelReportStepsWithTheirOrientation) {
         owner.msgs.clear();
         bar->SetContent(100000, 1000, bar->x(), bar->y(), bar->x() + bar->width(),
                         bar->y() + bar->height());
-        SkinTest::Press(bar, c.at);
+        Testing::Press(bar, c.at);
         EXPECT_EQ(bar->PartState(), c.state);
-        SkinTest::Release(bar, c.at);
+        Testing::Release(bar, c.at);
         EXPECT_EQ(Offsets(bar->Orientation()), std::vector<LPARAM>{c.offset});
         EXPECT_EQ(Offsets(1 - bar->Orientation()), std::vector<LPARAM>{});
         EXPECT_EQ(bar->PartState(), 0);
@@ -202,25 +208,25 @@ TEST_F(ScrollWndTest, AHiddenBarReportsNothing) {
 
 TEST_F(ScrollWndTest, AHeldArrowStepsAtOnceThenPerTick) {
     vertical->SetContent(1000, 0, 0, 0, 14, 200);
-    SkinTest::Press(vertical, {7, 195});
+    Testing::Press(vertical, {7, 195});
     EXPECT_EQ(Offsets(1), std::vector<LPARAM>{4});
     vertical->OnRepeatTimer();
     vertical->OnRepeatTimer();
     EXPECT_EQ(Offsets(1), (std::vector<LPARAM>{4, 8, 12}));
-    SkinTest::Release(vertical, {7, 195});
+    Testing::Release(vertical, {7, 195});
     vertical->OnRepeatTimer();
     EXPECT_EQ(Offsets(1).size(), 3u);
 }
 
 TEST_F(ScrollWndTest, DraggingTheThumbReportsPixelsAndPinsAtBothEnds) {
     vertical->SetContent(1000, 400, 0, 0, 14, 200);  // thumb at 82..116
-    SkinTest::Press(vertical, {7, 90});
+    Testing::Press(vertical, {7, 90});
     EXPECT_EQ(vertical->PartState(), 15);
     EXPECT_TRUE(owner.msgs.empty());
-    SkinTest::Move(vertical, {7, 100}, Qt::LeftButton);  // 10 pixels: thumb at 92
-    SkinTest::Move(vertical, {7, -400}, Qt::LeftButton);
-    SkinTest::Move(vertical, {7, 900}, Qt::LeftButton);
-    SkinTest::Release(vertical, {7, 900});
+    Testing::MoveTo(vertical, {7, 100});  // 10 pixels: thumb at 92
+    Testing::MoveTo(vertical, {7, -400});
+    Testing::MoveTo(vertical, {7, 540});  // far below, as far as the screen goes
+    Testing::Release(vertical, {7, 540});
     EXPECT_EQ(Offsets(1), (std::vector<LPARAM>{static_cast<int>(78 / 0.172f), 0,
                                                static_cast<int>(138 / 0.172f)}));
     EXPECT_EQ(vertical->PartState(), 0);
@@ -228,24 +234,23 @@ TEST_F(ScrollWndTest, DraggingTheThumbReportsPixelsAndPinsAtBothEnds) {
 
 TEST_F(ScrollWndTest, DrawsArrowsThumbAndTrackInTheirLooks) {
     vertical->SetContent(1000, 400, 0, 0, 14, 200);
-    auto pixel = [&](int x, int y) { return vertical->grab().toImage().pixelColor(x, y); };
+    auto pixel = [&](int x, int y) { return Testing::ScreenImage(vertical).pixelColor(x, y); };
     EXPECT_EQ(pixel(7, 7), CellColour(0, 0));    // up arrow
     EXPECT_EQ(pixel(7, 193), CellColour(1, 0));  // down arrow
     EXPECT_EQ(pixel(7, 50), CellColour(3, 0));   // track
     EXPECT_EQ(pixel(7, 83), CellColour(0, 0));   // the thumb's top cap comes from the up arrow
     EXPECT_EQ(pixel(7, 100), CellColour(2, 0));  // thumb middle
     EXPECT_EQ(pixel(7, 115), CellColour(2, 0));  // bottom cap
-    SkinTest::Move(vertical, {7, 193});
+    Testing::MoveTo(vertical, {7, 193});
     EXPECT_EQ(vertical->PartState(), 11);
     EXPECT_EQ(pixel(7, 193), CellColour(1, 1));
-    SkinTest::Move(vertical, {7, 100});
+    Testing::MoveTo(vertical, {7, 100});
     EXPECT_EQ(pixel(7, 100), CellColour(2, 1));
-    SkinTest::Press(vertical, {7, 100});
+    Testing::Press(vertical, {7, 100});
     EXPECT_EQ(pixel(7, 100), CellColour(2, 2));
-    SkinTest::Release(vertical, {7, 100});
-    SkinTest::Leave(vertical);
+    Testing::Release(vertical, {7, 100});
+    Testing::LeaveAll();
     EXPECT_EQ(vertical->PartState(), 0);
-    SkinTest::KeepGrabOnFailure(vertical->grab().toImage(), "scrollwnd_looks");
 }
 
 // A picture of 200 x height with red rows above y 500 and green rows below.
@@ -274,14 +279,13 @@ class PicWndTest : public ::testing::Test {
         view.resize(214, 400);
         view.Init(dir.filePath("pics/").toStdString(), RGB(0, 0, 255));
         view.ScrollBar()->RepeatTimer().stop();
+        host.Show(&view);
     }
-    QImage Grab() {
-        QImage image = view.grab().toImage();
-        SkinTest::KeepGrabOnFailure(image, "picwnd");
-        return image;
-    }
+    void TearDown() override { Testing::SaveScreenIfFailed(&view); }
+    QImage Grab() { return Testing::ScreenImage(&view); }
 
     QTemporaryDir dir;
+    SkinTest::Host host;
     CPicWnd view;
 };
 
@@ -303,6 +307,7 @@ TEST_F(PicWndTest, ScrollsALongPictureByTheBarAndTheWheel) {
     Grab();
     ASSERT_FALSE(view.ScrollBar()->isHidden());
     EXPECT_EQ(view.ScrollBar()->geometry(), QRect(200, 0, 14, 400));
+    // Direct: the bar's own offsets, past both ends too, which no drag reports exactly.
     view.OnMessage(WM_SKINSCROLL, 1, 300);
     QImage image = Grab();
     EXPECT_EQ(view.Offset(), 300);
@@ -313,9 +318,9 @@ TEST_F(PicWndTest, ScrollsALongPictureByTheBarAndTheWheel) {
     view.OnMessage(WM_SKINSCROLL, 1, -7);
     EXPECT_EQ(view.Offset(), 0);
     Grab();
-    SkinTest::Wheel(&view, {50, 50}, false);
+    Testing::Wheel(&view, {50, 50}, -1);
     EXPECT_EQ(view.Offset(), 50);
-    SkinTest::Wheel(&view, {50, 50}, true);
+    Testing::Wheel(&view, {50, 50}, 1);
     EXPECT_EQ(view.Offset(), 0);
 }
 

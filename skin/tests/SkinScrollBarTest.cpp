@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTextBrowser>
 #include <memory>
 #include <vector>
@@ -10,7 +12,8 @@
 #include "skin/SkinAssets.h"
 #include "skin/SkinSBState.h"
 #include "skin/SkinScrollBar.h"
-#include "skin/tests/WidgetInput.h"
+#include "skin/tests/Host.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -187,8 +190,7 @@ class AttachedViewTest : public ::testing::Test {
         view->CreateControl(&host, 1, ES_READONLY);
         view->setGeometry(0, 0, 300, 214);
         for (int i = 0; i < 200; ++i) view->AppendText("line " + std::to_string(i), 0);
-        host.show();
-        QCoreApplication::processEvents();
+        SkinTest::ShowInsideScreen(&host);
         ASSERT_TRUE(AttachSkinScrollBar(view, skin.get()));
         QCoreApplication::processEvents();
         view->verticalScrollBar()->setValue(0);  // the chat view follows its last line
@@ -197,8 +199,8 @@ class AttachedViewTest : public ::testing::Test {
         });
     }
     void TearDown() override {
+        Testing::SaveScreenIfFailed(&host);
         host.hide();
-        SkinTest::KeepGrabOnFailure(host.grab().toImage(), "skinscrollbar");
     }
     CSkinScrollBar* Bar() const { return dynamic_cast<CSkinScrollBar*>(view->verticalScrollBar()); }
     std::vector<int> Codes() const {
@@ -233,12 +235,12 @@ TEST_F(AttachedViewTest, TheStateFollowsTheTextAndTheThumbScrollsIt) {
 
     bar->setValue(0);
     const QPoint grip = bar->ThumbRect().center();
-    SkinTest::Press(bar, grip);
-    SkinTest::Move(bar, grip + QPoint(0, 40), Qt::LeftButton);
-    SkinTest::Move(bar, grip + QPoint(0, 80), Qt::LeftButton);
+    Testing::Press(bar, grip);
+    Testing::MoveTo(bar, grip + QPoint(0, 40));
+    Testing::MoveTo(bar, grip + QPoint(0, 80));
     const int dragged = view->verticalScrollBar()->value();
     EXPECT_GT(dragged, 0);
-    SkinTest::Release(bar, grip + QPoint(0, 80));
+    Testing::Release(bar, grip + QPoint(0, 80));
     // A text view hears SB_THUMBPOSITION on every move, then once more and the end.
     EXPECT_EQ(Codes(), (std::vector<int>{SB_THUMBPOSITION, SB_THUMBPOSITION, SB_THUMBPOSITION,
                                          SB_ENDSCROLL}));
@@ -257,7 +259,7 @@ TEST_F(AttachedViewTest, TheStateFollowsTheTextAndTheThumbScrollsIt) {
 TEST_F(AttachedViewTest, AHeldArrowRepeatsAfterTheDelayAndPausesOffIt) {
     CSkinScrollBar* bar = Bar();
     const QPoint down(7, bar->height() - 7);
-    SkinTest::Press(bar, down);
+    Testing::Press(bar, down);
     EXPECT_EQ(Codes(), std::vector<int>{SB_LINEDOWN});
     EXPECT_TRUE(bar->IsTimerRunning(CSkinScrollBar::kDelayTimer));
     bar->OnTimer(CSkinScrollBar::kDelayTimer);  // 400 ms: the repeat starts, nothing yet
@@ -265,13 +267,20 @@ TEST_F(AttachedViewTest, AHeldArrowRepeatsAfterTheDelayAndPausesOffIt) {
     EXPECT_TRUE(bar->IsTimerRunning(CSkinScrollBar::kRepeatTimer));
     bar->OnTimer(CSkinScrollBar::kRepeatTimer);
     EXPECT_EQ(Codes().size(), 2u);
-    SkinTest::Move(bar, QPoint(7, 60), Qt::LeftButton);  // off the arrow
+    // Direct: the held moves come without the event loop that the window system's delivery
+    // runs, in which the bar's own 50 ms repeat, out of the test's reach, would step too.
+    auto heldMove = [bar](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    };
+    heldMove(QPoint(7, 60));  // off the arrow
     bar->OnTimer(CSkinScrollBar::kRepeatTimer);
     EXPECT_EQ(Codes().size(), 2u);
-    SkinTest::Move(bar, down, Qt::LeftButton);
+    heldMove(down);
     bar->OnTimer(CSkinScrollBar::kRepeatTimer);
     EXPECT_EQ(Codes().size(), 3u);
-    SkinTest::Release(bar, down);
+    Testing::Release(bar, down);
     EXPECT_EQ(Codes(), (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
     EXPECT_FALSE(bar->IsTimerRunning(CSkinScrollBar::kRepeatTimer));
     EXPECT_GT(view->verticalScrollBar()->value(), 0);
@@ -280,7 +289,7 @@ TEST_F(AttachedViewTest, AHeldArrowRepeatsAfterTheDelayAndPausesOffIt) {
 TEST_F(AttachedViewTest, HoldingTheTrackPagesUntilTheThumbPassesTheCursor) {
     CSkinScrollBar* bar = Bar();
     const QPoint below(7, bar->height() / 2);
-    SkinTest::Press(bar, below);
+    Testing::Press(bar, below);
     bar->OnTimer(CSkinScrollBar::kDelayTimer);
     for (int i = 0; i < 50 && bar->IsTimerRunning(CSkinScrollBar::kRepeatTimer); ++i) {
         bar->OnTimer(CSkinScrollBar::kRepeatTimer);
@@ -289,18 +298,18 @@ TEST_F(AttachedViewTest, HoldingTheTrackPagesUntilTheThumbPassesTheCursor) {
     EXPECT_GE(Codes().size(), 2u);
     for (int code : Codes()) EXPECT_EQ(code, SB_PAGEDOWN);
     EXPECT_LE(bar->ThumbRect().top(), below.y());  // the thumb reached the cursor
-    SkinTest::Release(bar, below);
+    Testing::Release(bar, below);
 }
 
 TEST_F(AttachedViewTest, DrawsFromTheSkinAndShowsDisabledArrowsWithoutAThumb) {
     CSkinScrollBar* bar = Bar();
-    auto pixel = [&](QPoint p) { return bar->grab().toImage().pixelColor(p); };
+    auto pixel = [&](QPoint p) { return Testing::ScreenImage(bar).pixelColor(p); };
     EXPECT_EQ(pixel({7, 7}), SkinCell(0, 0));                   // up arrow, normal
     EXPECT_EQ(pixel({7, bar->height() - 7}), SkinCell(56, 0));  // down arrow
     const QRect thumb = bar->ThumbRect();
     EXPECT_EQ(pixel({7, thumb.top() + 1}), SkinCell(112, 0));     // thumb cap
     EXPECT_EQ(pixel({7, thumb.bottom() + 3}), SkinCell(196, 0));  // track
-    SkinTest::Move(bar, {7, 7});
+    Testing::MoveTo(bar, {7, 7});
     EXPECT_EQ(pixel({7, 7}), SkinCell(14, 0));  // hot
     Hook_EnableScrollBar(view, SB_VERT, ESB_DISABLE_BOTH);
     EXPECT_EQ(pixel({7, 7}), SkinCell(42, 0));                 // disabled
@@ -322,7 +331,7 @@ TEST_F(AttachedViewTest, RightToLeftPutsTheBarOnTheLeft) {
     EXPECT_LT(barX(), view->viewport()->x());
     QWidget* box = view->cornerWidget();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->grab().toImage().pixelColor(3, 3), SkinCell(14, 28));
+    EXPECT_EQ(Testing::ScreenImage(box).pixelColor(3, 3), SkinCell(14, 28));
 }
 
 TEST(SkinSBHooks, AnAreaNotAttachedIsServedByItsOwnBar) {

@@ -137,6 +137,10 @@ class SkinWindowTest : public ::testing::Test {
 
     // The pointer moves onto the window, and off every window.
     static void MoveTo(QWidget* w, QPoint p) { Testing::MoveTo(w, p); }
+    // Where a person clicks a button of the window: the centre of its rectangle.
+    static QPoint Centre(CExampleDlg* dlg, int id) {
+        return dlg->Buttons()->GetButtonRect(id).ToQRect().center();
+    }
     static void Leave(QWidget*) { Testing::LeaveAll(); }
 
     QTemporaryDir root;
@@ -160,7 +164,7 @@ TEST_F(SkinWindowTest, BackgroundPressDragsAndButtonPressDoesNot) {
     Testing::Press(dlg, QPoint(100, 120));
     Testing::Release(dlg, QPoint(100, 120));
     EXPECT_EQ(dlg->drags, 1);
-    for (QPoint onControl : {QPoint(25, 65), QPoint(85, 65), QPoint(30, 100)}) {
+    for (QPoint onControl : {Centre(dlg, 1002), Centre(dlg, 1004), QPoint(30, 100)}) {
         Testing::Press(dlg, onControl);  // OK, disabled, check
         Testing::Release(dlg, onControl);
     }
@@ -210,8 +214,8 @@ TEST_F(SkinWindowTest, EscAndEnterFollowTheVariant) {
 
 TEST_F(SkinWindowTest, CloseButtonClickHidesAndEscDoesTheSame) {
     CExampleDlg* dlg = Make(SkinVariant{});
-    MoveTo(dlg, QPoint(180, 10));
-    Testing::Click(dlg, QPoint(180, 10));
+    MoveTo(dlg, Centre(dlg, 1001));
+    Testing::Click(dlg, Centre(dlg, 1001));
     EXPECT_EQ(dlg->clicks, std::vector<int>{1001});
     EXPECT_FALSE(dlg->isVisible());
 }
@@ -266,7 +270,7 @@ TEST_F(SkinWindowTest, CloseRequestsFollowTheVariantAsEscDoes) {
 TEST_F(SkinWindowTest, LeavingThroughAButtonClearsItsHoverAtOnce) {
     CExampleDlg* dlg = Make(SkinVariant{});
     dlg->SetHoverInterval(1);
-    MoveTo(dlg, QPoint(25, 65));
+    MoveTo(dlg, Centre(dlg, 1002));
     EXPECT_EQ(dlg->Buttons()->GetButtonState(1002), BTN_HOVER);
     EXPECT_TRUE(dlg->IsTrackingLeave());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->hovers == 1; }, 5000));
@@ -279,6 +283,8 @@ TEST_F(SkinWindowTest, LeavingThroughAButtonClearsItsHoverAtOnce) {
     page.press = SkinVariant::Press::Page;
     page.trackLeave = false;
     CExampleDlg* pageDlg = Make(page);
+    // On OK, beside the centre where the first window's hover left the pointer: a move to
+    // where the pointer rests is none.
     MoveTo(pageDlg, QPoint(30, 66));
     Leave(pageDlg);
     EXPECT_EQ(pageDlg->Buttons()->GetButtonState(1002), BTN_HOVER);

@@ -6,8 +6,9 @@
 #include "skin/MyEditBrowse.h"
 #include "skin/MySlider.h"
 #include "skin/SkinAssets.h"
+#include "skin/tests/Host.h"
 #include "skin/tests/SkinFiles.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -21,15 +22,16 @@ class EditBrowseTest : public ::testing::Test {
         strip = SkinTest::WriteStrip(dir, "browse.png", 16, 16, 4, 1,
                                      {std::begin(kFrames), std::end(kFrames)});
         edit.resize(160, 22);
+        host.Show(&edit);
     }
+    void TearDown() override { Testing::SaveScreenIfFailed(&edit); }
     QColor ButtonPixel() {
-        const QImage image = edit.grab().toImage();
-        SkinTest::KeepGrabOnFailure(image, "editbrowse");
-        return image.pixelColor(edit.ButtonRect().center());
+        return Testing::ScreenImage(&edit).pixelColor(edit.ButtonRect().center());
     }
 
     QTemporaryDir dir;
     std::string strip;
+    SkinTest::Host host;
     CMyEditBrowse edit;
 };
 
@@ -38,12 +40,12 @@ TEST_F(EditBrowseTest, ButtonFramesFollowTheMouse) {
     EXPECT_EQ(edit.BrowseCaption(), "...");
     const QPoint button = edit.ButtonRect().center();
     EXPECT_EQ(ButtonPixel(), kFrames[0]);
-    SkinTest::Move(&edit, button);
+    Testing::MoveTo(&edit, button);
     EXPECT_EQ(ButtonPixel(), kFrames[1]);
-    SkinTest::Press(&edit, button);
+    Testing::Press(&edit, button);
     EXPECT_EQ(ButtonPixel(), kFrames[2]);
-    SkinTest::Release(&edit, button);
-    SkinTest::Leave(&edit);
+    Testing::Release(&edit, button);
+    Testing::LeaveAll();
     EXPECT_EQ(ButtonPixel(), kFrames[0]);
     EXPECT_EQ(edit.text(), "");  // the custom button does nothing of its own
 }
@@ -58,16 +60,14 @@ TEST_F(EditBrowseTest, AChosenFolderShowsItsEnd) {
     });
     edit.setCursorPosition(0);
     const QPoint button = edit.ButtonRect().center();
-    SkinTest::Press(&edit, button);
-    SkinTest::Release(&edit, button);
+    Testing::Click(&edit, button);
     EXPECT_EQ(askedMode, CMyEditBrowse::MODE_FOLDER);
     EXPECT_EQ(edit.text(), folder);
     EXPECT_EQ(edit.cursorPosition(), folder.size());
 
     // Nothing chosen leaves the text alone.
     edit.SetBrowseDialog([](int, const QString&) { return QString(); });
-    SkinTest::Press(&edit, button);
-    SkinTest::Release(&edit, button);
+    Testing::Click(&edit, button);
     EXPECT_EQ(edit.text(), folder);
 
     QLineEdit plain;
@@ -92,19 +92,24 @@ TEST(MySlider, ChannelStretchedAndThumbFramesByState) {
     const auto thumb = SkinLoadImage(SkinTest::WriteStrip(
         dir, "thumb.png", 8, 12, 4, 1, {std::begin(kFrames), std::end(kFrames)}));
     ASSERT_TRUE(channel && thumb);
+    SkinTest::Host host;
     CMySlider slider(Qt::Horizontal);
     slider.resize(200, 24);
     slider.setRange(0, 100);
     slider.setValue(50);
     slider.SetImages(channel.get(), thumb.get());
-    auto at = [&](QPoint p) { return slider.grab().toImage().pixelColor(p); };
+    host.Show(&slider);
+    auto at = [&](QPoint p) { return Testing::ScreenImage(&slider).pixelColor(p); };
     const QPoint centre = slider.ThumbRect().center();
     EXPECT_EQ(at({2, 2}), QColor(10, 120, 10));
     EXPECT_EQ(at({197, 21}), QColor(10, 120, 10));
     EXPECT_EQ(at(centre), kFrames[0]);
-    slider.setSliderDown(true);
+    Testing::Press(&slider, centre);  // held on the thumb
+    EXPECT_TRUE(slider.isSliderDown());
     EXPECT_EQ(at(centre), kFrames[2]);
-    slider.setSliderDown(false);
+    Testing::Release(&slider, centre);
+    EXPECT_EQ(slider.value(), 50);
+    Testing::SaveScreenIfFailed(&slider);
     slider.SetImages(channel.get(), nullptr);  // no thumb image: no thumb at all
     EXPECT_EQ(at(centre), QColor(10, 120, 10));
     slider.SetImages(nullptr, nullptr);

@@ -12,6 +12,7 @@
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
 #include "skin/tests/SkinFiles.h"
+#include "testing/WindowSystem.h"
 #include "util/Font.h"
 
 namespace {
@@ -47,22 +48,22 @@ class TipDlgTest : public ::testing::Test {
         tip->show();
     }
 
-    void TearDown() override { SkinTest::SaveIfFailed(tip.get()); }
+    void TearDown() override { Testing::SaveScreenIfFailed(tip.get()); }
 
-    // The tip's rules are stated per mouse message (a click with no move before it acts on
-    // nothing, a move over an item without the enter that comes with it): these tests hand the
-    // tip its messages one by one, which the window system, moving the pointer first, never
-    // delivers alone.
+    // The pointer comes in from the next pixel: a move to where it already rests (the last
+    // place, a tip shown again under it) is no move for the window system.
     void MoveTo(int x, int y) {
-        const QPoint p(x, y);
-        QMouseEvent move(QEvent::MouseMove, p, tip->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(tip.get(), &move);
+        Testing::MoveTo(tip.get(), QPoint(x + 1, y));
+        Testing::MoveTo(tip.get(), QPoint(x, y));
     }
-    void Click(int x, int y) { QTest::mouseClick(tip.get(), Qt::LeftButton, {}, QPoint(x, y)); }
-    void Leave() {
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(tip.get(), &leave);
+    void Click(int x, int y) { Testing::Click(tip.get(), QPoint(x, y)); }
+    void Leave() { Testing::LeaveAll(); }
+
+    // Direct: the tip's rule that a click with no move before it acts on nothing (nor on a stale
+    // hover number) needs the click alone, which the window system, moving the pointer first,
+    // never delivers.
+    void ClickWithoutMove(int x, int y) {
+        QTest::mouseClick(tip.get(), Qt::LeftButton, {}, QPoint(x, y));
     }
 
     SkinTest::OwnerRecorder owner;
@@ -155,7 +156,7 @@ TEST_F(TipDlgTest, HoverChangesTheLinkFontAndTheCursor) {
 TEST_F(TipDlgTest, OnlyAHoveredItemActsOnAClick) {
     tip->SetLinkKind(3);
     tip->AddTextItems({Text(kA, "42"), Text(kB)});
-    Click(20, 20);  // no move yet
+    ClickWithoutMove(20, 20);  // no move yet
     EXPECT_TRUE(owner.got.empty());
     EXPECT_TRUE(tip->isVisible());
     // A text without a link: hovered, clicked, nothing happens and the tip stays.
@@ -177,7 +178,7 @@ TEST_F(TipDlgTest, OnlyAHoveredItemActsOnAClick) {
     MoveTo(20, 20);
     tip->ClearItems();
     tip->AddTextItems({Text(kB, "7")});
-    Click(80, 20);
+    ClickWithoutMove(80, 20);
     EXPECT_EQ(owner.got.size(), 1u);
     EXPECT_TRUE(tip->isVisible());
 }
@@ -230,7 +231,8 @@ TEST_F(TipDlgTest, EachLinkKindActsAsItSays) {
 }
 
 TEST_F(TipDlgTest, TheTipHidesAfterThePointerHasLeftIt) {
-    tip->SetHideDelay(20);
+    // Long enough that the hide never comes inside one delivery of the window system's.
+    tip->SetHideDelay(200);
     tip->AddTextItems({Text(kA, "http://example.com/")});
     MoveTo(150, 100);
     Leave();
@@ -242,7 +244,7 @@ TEST_F(TipDlgTest, TheTipHidesAfterThePointerHasLeftIt) {
     Leave();
     MoveTo(20, 20);
     EXPECT_FALSE(tip->IsHideTimerRunning());
-    QTest::qWait(60);
+    QTest::qWait(400);
     EXPECT_TRUE(tip->isVisible());
 
     MoveTo(150, 100);
@@ -266,7 +268,7 @@ TEST_F(TipDlgTest, PaintsThePanelFramedPicturesAndTexts) {
     blue.text = "说明";
     tip->AddImageItems({Image(&picture, kC), Image(nullptr, kA)});
     tip->AddTextItems({blue});
-    const QImage shot = tip->grab().toImage();
+    const QImage shot = Testing::ScreenImage(tip.get());
     EXPECT_EQ(shot.pixelColor(0, 60), ToQColor(kBorder));
     EXPECT_EQ(shot.pixelColor(198, 60), ToQColor(kBorder));
     EXPECT_EQ(shot.pixelColor(5, 5), ToQColor(kFill));

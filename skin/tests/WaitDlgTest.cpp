@@ -133,7 +133,8 @@ TEST_F(WaitDlgTest, EachPaintAddsADotUpToThreeAndDrawsTheText) {
         const int below = dlg->TextPaintRect().bottom() + 1;
         EXPECT_EQ(SkinTest::CountOther(shot, QRect(130, below, 180, 75 - below), kBackground), 0);
     }
-    // An empty text shows the background alone and keeps the dots where they were.
+    // An empty text shows the background alone and keeps the dots where they were (one grab,
+    // one counted paint, as above).
     dlg->ShowWaitDlg("", 0);
     const QImage bare = dlg->grab().toImage();
     EXPECT_EQ(SkinTest::CountOther(bare, bare.rect(), kBackground), 0);

@@ -1,5 +1,5 @@
-// Mouse input delivered straight to a widget, a receiver that records the window messages sent
-// to it, and keeping the picture of a failed UI test.
+// Mouse input delivered straight to a widget, and keeping the picture of a failed UI test; the
+// message recorder comes with it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,11 +9,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
-#include <cstdint>
-#include <functional>
-#include <vector>
 
-#include "platform/WindowMessage.h"
+#include "skin/tests/MsgRecorder.h"
 #include "skin/tests/SkinFiles.h"
 
 namespace SkinTest {
@@ -46,25 +43,6 @@ inline void Wheel(QWidget* w, QPoint at, bool up) {
                       false);
     QApplication::sendEvent(w, &event);
 }
-
-// A widget that records every window message delivered to it.
-class MsgRecorder : public QWidget, public Platform::IMsgReceiver {
-  public:
-    struct Msg {
-        UINT id;
-        WPARAM wParam;
-        LPARAM lParam;
-        int64_t value;  // what wParam points to, read by the reader given
-    };
-    explicit MsgRecorder(QWidget* parent = nullptr) : QWidget(parent) {}
-    // Reads the pointed-to data of wParam during the call (it is valid only then).
-    std::function<int64_t(WPARAM)> readPointee;
-    std::vector<Msg> msgs;
-    LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override {
-        msgs.push_back({id, wParam, lParam, readPointee ? readPointee(wParam) : 0});
-        return 0;
-    }
-};
 
 // Saves the picture of a test that has failed, next to the build, for a look afterwards.
 inline void KeepGrabOnFailure(const QImage& image, const char* name) {
