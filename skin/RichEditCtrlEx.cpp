@@ -44,12 +44,8 @@ bool CRichEditCtrlEx::CreateControl(QWidget* parent, UINT id, UINT style) {
     QTextCursor cursor(document());
     cursor.setCharFormat(m_defaultFormat);
     SetParagraph(cursor, kLineTwips);
-    // A view's lines are not edited: no undo history, and the oldest paragraphs go (the last
-    // block is the empty one the next message starts in).
-    if (isReadOnly()) {
-        setUndoRedoEnabled(false);
-        document()->setMaximumBlockCount(kMaxLines + 1);
-    }
+    // A view's lines are not edited: no undo history (the oldest paragraphs go, TrimOldLines).
+    if (isReadOnly()) setUndoRedoEnabled(false);
     return true;
 }
 
@@ -192,8 +188,20 @@ void CRichEditCtrlEx::AppendText(const std::string& text, COLORREF colour) {
         QTextCharFormat format = m_defaultFormat;
         format.setForeground(ToQColor(colour));
         cursor.insertBlock(cursor.blockFormat(), format);
+        TrimOldLines(cursor);
     }
     if (!m_batch) ScrollToBottom();
+}
+
+void CRichEditCtrlEx::TrimOldLines(QTextCursor& cursor) {
+    // The last block is the empty one the next message starts in.
+    const int lines = document()->blockCount() - 1;
+    if (lines <= kMaxLines + kTrimLines) return;
+    const QTextBlock first = document()->findBlockByNumber(lines - kMaxLines);
+    cursor.setPosition(0);
+    cursor.setPosition(first.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::End);
 }
 
 void CRichEditCtrlEx::Clear() {
