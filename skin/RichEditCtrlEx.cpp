@@ -155,8 +155,13 @@ void CRichEditCtrlEx::EndBatch() {
 }
 
 bool CRichEditCtrlEx::event(QEvent* event) {
-    // Whatever looks at the view sees it laid out; only time passing leaves a batch open.
-    if (m_batch && event->type() != QEvent::Timer) EndBatch();
+    // Whatever looks at the view sees it laid out; only time passing leaves a batch open, and the
+    // queued calls the view makes to itself: each layout changes the scroll range, which queues
+    // the call that shows or hides the scroll bar; ending the next line's batch there would lay
+    // out a flood line by line.
+    if (m_batch && event->type() != QEvent::Timer && event->type() != QEvent::MetaCall) {
+        EndBatch();
+    }
     return QTextBrowser::event(event);
 }
 

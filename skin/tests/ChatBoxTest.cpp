@@ -455,4 +455,31 @@ TEST_F(ChatBoxTest, AFloodLeavesExactlyTheLastLines) {
     }
 }
 
+// In a flood, the calls the view queues to itself (each layout changes the scroll range, which
+// queues the call that shows or hides the scroll bar) do not end the next line's batch: that
+// would lay a flood out line by line. The queued call is posted here as the scroll bar posts it,
+// and only the view's queued calls are delivered, so that no paint ends the batch.
+TEST_F(ChatBoxTest, CallsTheViewQueuesToItselfLeaveTheBatchOpen) {
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i = 0; i < 60; ++i) view.AppendText("line " + std::to_string(i), 0);
+    view.EndBatch();
+    // The line after the layout may come too late for a batch; the next one opens it.
+    view.AppendText("line 60", 0);
+    for (int i = 61; i < 70; ++i) {
+        view.AppendText("line " + std::to_string(i), 0);
+        int calls = 0;
+        QMetaObject::invokeMethod(
+            &view, [&calls] { ++calls; }, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
+        ASSERT_EQ(calls, 1);
+        ASSERT_TRUE(view.InBatch()) << i;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.InBatch(); }, 5000));
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    const QTextBlock last = view.document()->lastBlock().previous();
+    EXPECT_EQ(last.text().toStdString(), "line 69");
+    EXPECT_TRUE(view.viewport()->rect().intersects(view.cursorRect(QTextCursor(last))));
+}
+
 }  // namespace
