@@ -9,8 +9,8 @@
 // each cut at the front of the document costs a walk over the whole layout. Messages that follow
 // each other within kBatchMs are added to the document at once but laid out and scrolled to
 // together, when that time is over or as soon as the view takes any event (a paint, a resize, the
-// mouse): a flood of lines costs one layout per batch, not one per line. User-interface thread
-// only.
+// mouse; not the calls it queues to itself): a flood of lines costs one layout per batch, not one
+// per line. User-interface thread only.
 #pragma once
 
 #include <QElapsedTimer>
