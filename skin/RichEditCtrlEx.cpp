@@ -44,12 +44,8 @@ bool CRichEditCtrlEx::CreateControl(QWidget* parent, UINT id, UINT style) {
     QTextCursor cursor(document());
     cursor.setCharFormat(m_defaultFormat);
     SetParagraph(cursor, kLineTwips);
-    // A view's lines are not edited: no undo history, and the oldest paragraphs go (the last
-    // block is the empty one the next message starts in).
-    if (isReadOnly()) {
-        setUndoRedoEnabled(false);
-        document()->setMaximumBlockCount(kMaxLines + 1);
-    }
+    // A view's lines are not edited: no undo history (the oldest paragraphs go, TrimOldLines).
+    if (isReadOnly()) setUndoRedoEnabled(false);
     return true;
 }
 
@@ -159,8 +155,13 @@ void CRichEditCtrlEx::EndBatch() {
 }
 
 bool CRichEditCtrlEx::event(QEvent* event) {
-    // Whatever looks at the view sees it laid out; only time passing leaves a batch open.
-    if (m_batch && event->type() != QEvent::Timer) EndBatch();
+    // Whatever looks at the view sees it laid out; only time passing leaves a batch open, and the
+    // queued calls the view makes to itself: each layout changes the scroll range, which queues
+    // the call that shows or hides the scroll bar; ending the next line's batch there would lay
+    // out a flood line by line.
+    if (m_batch && event->type() != QEvent::Timer && event->type() != QEvent::MetaCall) {
+        EndBatch();
+    }
     return QTextBrowser::event(event);
 }
 
@@ -192,8 +193,20 @@ void CRichEditCtrlEx::AppendText(const std::string& text, COLORREF colour) {
         QTextCharFormat format = m_defaultFormat;
         format.setForeground(ToQColor(colour));
         cursor.insertBlock(cursor.blockFormat(), format);
+        TrimOldLines(cursor);
     }
     if (!m_batch) ScrollToBottom();
+}
+
+void CRichEditCtrlEx::TrimOldLines(QTextCursor& cursor) {
+    // The last block is the empty one the next message starts in.
+    const int lines = document()->blockCount() - 1;
+    if (lines <= kMaxLines + kTrimLines) return;
+    const QTextBlock first = document()->findBlockByNumber(lines - kMaxLines);
+    cursor.setPosition(0);
+    cursor.setPosition(first.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::End);
 }
 
 void CRichEditCtrlEx::Clear() {

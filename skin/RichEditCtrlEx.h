@@ -4,10 +4,13 @@
 // links; a left-button release on a link opens it through the view's opener, http and https
 // only.
 //
-// A read-only view keeps the last kMaxLines paragraphs. Messages that follow each other within
-// kBatchMs are added to the document at once but laid out and scrolled to together, when that
-// time is over or as soon as the view takes any event (a paint, a resize, the mouse): a flood of
-// lines costs one layout per batch, not one per line. User-interface thread only.
+// A read-only view keeps at least the last kMaxLines paragraphs: it lets them grow by kTrimLines
+// and then drops the oldest kTrimLines in the same edit as the message that went over, since
+// each cut at the front of the document costs a walk over the whole layout. Messages that follow
+// each other within kBatchMs are added to the document at once but laid out and scrolled to
+// together, when that time is over or as soon as the view takes any event (a paint, a resize, the
+// mouse; not the calls it queues to itself): a flood of lines costs one layout per batch, not one
+// per line. User-interface thread only.
 #pragma once
 
 #include <QElapsedTimer>
@@ -38,9 +41,10 @@ class CRichEditCtrlEx : public QTextBrowser {
     static constexpr int kPictureLineTwips = 300;
     static constexpr int kFontTwips = 180;
     static double TwipsToPixels(int twips) { return twips / 15.0; }
-    // The paragraphs a read-only view keeps, and how close lines must follow to be laid out
-    // together.
+    // The paragraphs a read-only view keeps (between kMaxLines and kMaxLines + kTrimLines), and
+    // how close lines must follow to be laid out together.
     static constexpr int kMaxLines = 1000;
+    static constexpr int kTrimLines = kMaxLines / 2;
     static constexpr int kBatchMs = 40;
 
     using LinkOpener = std::function<void(const QUrl&)>;
@@ -85,6 +89,9 @@ class CRichEditCtrlEx : public QTextBrowser {
     bool InsertFace(QTextCursor& cursor, const std::string& file);
     QMovie* MovieFor(const std::string& file);
     void ScrollToBottom();
+    // Drops the oldest kTrimLines paragraphs with cursor once there are more than kMaxLines +
+    // kTrimLines.
+    void TrimOldLines(QTextCursor& cursor);
     // The cursor a message is added with: inside the open batch when the last message came
     // less than kBatchMs ago, else a cursor of its own.
     QTextCursor AppendCursor();

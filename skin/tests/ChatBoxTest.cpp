@@ -311,9 +311,21 @@ TEST_F(ChatBoxTest, ClickedLinksOpenOnlyWebAddresses) {
     EXPECT_EQ(opened[2].toStdString(), longLink.substr(0, 511));
 }
 
-// A flood of lines: the view keeps its last kMaxLines, lays the batch out when the lines stop
-// coming (or something looks at the view), and shows the last line; a line after a quiet time is
-// laid out at once.
+// The lines a read-only view holds after n lines: it grows to kMaxLines + kTrimLines, then keeps
+// the last kMaxLines.
+int KeptAfter(int n) {
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (++kept > CRichEditCtrlEx::kMaxLines + CRichEditCtrlEx::kTrimLines) {
+            kept = CRichEditCtrlEx::kMaxLines;
+        }
+    }
+    return kept;
+}
+
+// A flood of lines: the view keeps its last lines (KeptAfter), lays the batch out when the lines
+// stop coming (or something looks at the view), and shows the last line; a line after a quiet time
+// is laid out at once.
 TEST_F(ChatBoxTest, AFloodKeepsTheLastLinesAndIsLaidOutWhenItEnds) {
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
@@ -324,9 +336,9 @@ TEST_F(ChatBoxTest, AFloodKeepsTheLastLinesAndIsLaidOutWhenItEnds) {
         QString::fromStdString("line " + std::to_string(lines - 1) + "\n")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.InBatch(); }, 5000));
     QTextDocument* doc = view.document();
-    EXPECT_EQ(doc->blockCount(), CRichEditCtrlEx::kMaxLines + 1);  // and the empty last one
-    EXPECT_EQ(doc->begin().text().toStdString(),
-              "line " + std::to_string(lines - CRichEditCtrlEx::kMaxLines));
+    const int kept = KeptAfter(lines);
+    EXPECT_EQ(doc->blockCount(), kept + 1);  // and the empty last one
+    EXPECT_EQ(doc->begin().text().toStdString(), "line " + std::to_string(lines - kept));
     EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
     // The last line lies in view.
     const QTextBlock last = doc->lastBlock().previous();
@@ -340,7 +352,134 @@ TEST_F(ChatBoxTest, AFloodKeepsTheLastLinesAndIsLaidOutWhenItEnds) {
     EXPECT_TRUE(view.InBatch());
     view.resize(380, 300);
     EXPECT_FALSE(view.InBatch());
-    EXPECT_EQ(doc->blockCount(), CRichEditCtrlEx::kMaxLines + 1);
+    EXPECT_EQ(doc->blockCount(), KeptAfter(lines + 2) + 1);
+}
+
+// Line i of a flood: colours, faces and links vary from line to line.
+std::string FloodLine(int i) {
+    std::string line = "line " + std::to_string(i);
+    if (i % 4 == 1) line += " [01]";
+    if (i % 5 == 0) line += " http://x.cn/" + std::to_string(i % 3);
+    return line;
+}
+COLORREF FloodColour(int i) { return RGB(i % 200, 0, 255 - i % 250); }
+
+// Everything of a document that shows: per paragraph its measures, per run its text, colour,
+// font, link and picture.
+std::vector<std::string> Shown(const QTextDocument* doc) {
+    std::vector<std::string> out;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat paragraph = block.blockFormat();
+        out.push_back("block " + std::to_string(paragraph.lineHeight()) + " " +
+                      std::to_string(paragraph.lineHeightType()) + " " +
+                      std::to_string(paragraph.leftMargin()));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            out.push_back((it.fragment().text() + " " + format.foreground().color().name() + " " +
+                           format.font().family() + " " +
+                           QString::number(format.font().pointSizeF()) + " " + format.anchorHref() +
+                           " " + QString::number(format.fontUnderline()) + " " +
+                           (format.isImageFormat() ? format.toImageFormat().name() : QString()))
+                              .toStdString());
+        }
+    }
+    return out;
+}
+
+// After more lines than the bound the view holds exactly the last lines, in order, as a view that
+// was given only those lines holds them, and the screen shows the same at its end and, scrolled
+// back, at its first line.
+TEST_F(ChatBoxTest, AFloodLeavesExactlyTheLastLines) {
+    constexpr int kBound = CRichEditCtrlEx::kMaxLines + CRichEditCtrlEx::kTrimLines;
+    struct Case {
+        int lines;
+        bool paintEachLine;  // the batch ends after each line, as when the view paints
+    };
+    // Line 0 is plain and line 501 has a face: the first cut drops a plain paragraph before one
+    // with a face, the second (at kBound + kTrimLines + 2) the other way round.
+    const Case cases[] = {
+        {kBound, false},
+        {kBound + 1, true},
+        {kBound + CRichEditCtrlEx::kTrimLines + 3, false},
+        {2 * kBound + 7, true},
+    };
+    host.move(0, 0);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + (c.paintEachLine ? " painted" : ""));
+        view.Clear();
+        for (int i = 0; i < c.lines; ++i) {
+            view.AppendText(FloodLine(i), FloodColour(i));
+            if (c.paintEachLine) view.EndBatch();
+        }
+        view.EndBatch();
+        const int kept = KeptAfter(c.lines);
+        ASSERT_EQ(view.document()->blockCount(), kept + 1);  // and the empty last one
+
+        QWidget otherHost;
+        otherHost.resize(host.size());
+        otherHost.move(host.width() + 20, 0);
+        CRichEditCtrlEx other;
+        other.CreateControl(&otherHost, 8, ES_READONLY);
+        other.SetFacePath(dir.path().toStdString() + "/", RGB(250, 250, 240));
+        other.resize(view.size());
+        otherHost.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherHost));
+        for (int i = c.lines - kept; i < c.lines; ++i) {
+            other.AppendText(FloodLine(i), FloodColour(i));
+        }
+        other.EndBatch();
+        EXPECT_EQ(Shown(view.document()), Shown(other.document()));
+
+        // The face's frames change with time: both views show the first.
+        for (CRichEditCtrlEx* shown : {&view, &other}) {
+            QMovie* movie = shown->FaceMovie("01.gif");
+            ASSERT_NE(movie, nullptr);
+            movie->setPaused(true);
+            ASSERT_TRUE(movie->jumpToFrame(0));
+        }
+        EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+        const QTextBlock last = view.document()->lastBlock().previous();
+        EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect(QTextCursor(last))));
+        EXPECT_EQ(Testing::ScreenImage(&view), Testing::ScreenImage(&other));
+        for (CRichEditCtrlEx* shown : {&view, &other}) {
+            QApplication::setActiveWindow(shown->window());
+            Testing::Click(shown, QPoint(shown->width() - 30, 5));
+            Testing::Key(shown, Qt::Key_Home);
+            EXPECT_EQ(shown->verticalScrollBar()->value(), 0);
+        }
+        EXPECT_EQ(Testing::ScreenImage(&view), Testing::ScreenImage(&other));
+        Testing::SaveScreenIfFailed(&view);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// In a flood, the calls the view queues to itself (each layout changes the scroll range, which
+// queues the call that shows or hides the scroll bar) do not end the next line's batch: that
+// would lay a flood out line by line. The queued call is posted here as the scroll bar posts it,
+// and only the view's queued calls are delivered, so that no paint ends the batch.
+TEST_F(ChatBoxTest, CallsTheViewQueuesToItselfLeaveTheBatchOpen) {
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i = 0; i < 60; ++i) view.AppendText("line " + std::to_string(i), 0);
+    view.EndBatch();
+    // The line after the layout may come too late for a batch; the next one opens it.
+    view.AppendText("line 60", 0);
+    for (int i = 61; i < 70; ++i) {
+        view.AppendText("line " + std::to_string(i), 0);
+        int calls = 0;
+        QMetaObject::invokeMethod(
+            &view, [&calls] { ++calls; }, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
+        ASSERT_EQ(calls, 1);
+        ASSERT_TRUE(view.InBatch()) << i;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.InBatch(); }, 5000));
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    const QTextBlock last = view.document()->lastBlock().previous();
+    EXPECT_EQ(last.text().toStdString(), "line 69");
+    EXPECT_TRUE(view.viewport()->rect().intersects(view.cursorRect(QTextCursor(last))));
 }
 
 }  // namespace
