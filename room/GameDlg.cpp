@@ -415,10 +415,13 @@ void CGameDlg::PreTranslateMessage(QKeyEvent* event) {
 }
 
 bool CGameDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
-        if (event->type() == QEvent::KeyPress) {
+    // Only these two types: the filter sees every object's events, dying ones among them.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || (type == QEvent::Enter && watched != this)) &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        if (type == QEvent::KeyPress) {
             PreTranslateMessage(static_cast<QKeyEvent*>(event));
-        } else if (event->type() == QEvent::Enter && watched != this) {
+        } else {
             // The pointer went on onto a child (the module's window): it left this window's own
             // area, and the hovered button and its tip with it.
             OnMouseLeave();
