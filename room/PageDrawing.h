@@ -22,6 +22,7 @@ SkinVariant PageVariant();
 // A picture that was loaded is loaded again from path (null when the new skin lacks it); one
 // that was never loaded stays absent.
 void ReloadIfLoaded(std::unique_ptr<QImage>& picture, const std::string& path);
+void ReloadIfLoaded(CDeferredImage& picture, const std::string& path);
 
 // A button of a window's fixed set: its id, its picture in the skin folder, its place.
 struct SkinButton {
