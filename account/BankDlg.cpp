@@ -79,7 +79,7 @@ void CBankDlg::BuildControls(const std::string& skinFolder, int roomId) {
     m_skinFolder = skinFolder;
     m_roomId = roomId;
     if (LoadBackground(skinFolder + "bankdlg.png")) {
-        setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
+        setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     const std::string config = skinFolder + "config.ini";
     // 2.

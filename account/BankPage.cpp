@@ -59,7 +59,7 @@ void CBankPage::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     ReadColours();
     ApplyEditColours();
-    if (m_background) m_background = SkinLoadImage(skinFolder + m_layout.background);
+    if (m_background) m_background.Load(skinFolder + m_layout.background);
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, m_layout.buttons);
     update();
 }

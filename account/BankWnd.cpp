@@ -120,7 +120,7 @@ void CBankWnd::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     ReadTextColour();
     for (TipTextItem& item : m_values) item.colour = m_textColour;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // the size stays
+    if (m_background) m_background.Load(skinFolder + "bkg.png");  // the size stays
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     for (CBankPage* page : m_pages) {
         if (page != nullptr) page->ReloadSkin(skinFolder);

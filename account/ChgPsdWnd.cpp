@@ -54,7 +54,7 @@ void CChgPsdWnd::BuildControls(const std::string& skinFolder) {
 
 void CChgPsdWnd::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + kBackground);
+    if (m_background) m_background.Load(skinFolder + kBackground);
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     ReadColours();
     ApplyColours();

@@ -83,7 +83,7 @@ void CLoginDlg::BuildControls(const std::string& skinFolder) {
     //    main window is hidden.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
-        setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
+        setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     CenterWindow(this, m_owner);
     // 2.
@@ -138,7 +138,7 @@ void CLoginDlg::BuildControls(const std::string& skinFolder) {
 
 void CLoginDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // the size stays
+    if (m_background) m_background.Load(skinFolder + "bkg.png");  // the size stays
     ReadColours();
     ApplyEditColours();
     m_findLink.colour = m_textColour;

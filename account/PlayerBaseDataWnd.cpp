@@ -88,7 +88,7 @@ void CPlayerBaseDataWnd::BuildControls(const std::string& skinFolder) {
 
 void CPlayerBaseDataWnd::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + kBackground);
+    if (m_background) m_background.Load(skinFolder + kBackground);
     COLORREF chooserBackground = 0;
     COLORREF chooserBorder = 0;
     ReadColours(chooserBackground, chooserBorder);

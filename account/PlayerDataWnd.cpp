@@ -72,7 +72,7 @@ void CPlayerDataWnd::CreatePages() {
 
 void CPlayerDataWnd::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    m_background = SkinLoadImage(skinFolder + "bkg.png");  // the size stays
+    m_background.Load(skinFolder + "bkg.png");  // the size stays
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     if (m_baseDataWnd != nullptr) m_baseDataWnd->ReloadSkin(skinFolder);
     if (m_chgPsdWnd != nullptr) m_chgPsdWnd->ReloadSkin(skinFolder);

@@ -84,7 +84,7 @@ void CRegisterDlg::BuildControls(const std::string& skinFolder) {
     // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
     }
     CenterWindow(this, m_owner);
     // 2.
@@ -126,7 +126,7 @@ void CRegisterDlg::BuildControls(const std::string& skinFolder) {
 
 void CRegisterDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // the size stays
+    if (m_background) m_background.Load(skinFolder + "bkg.png");  // the size stays
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     ReadColours();
     ApplyEditColours();

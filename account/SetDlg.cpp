@@ -50,7 +50,7 @@ void CSetDlg::BuildControls(const std::string& skinFolder) {
     // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "setdlg.png")) {
-        setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
+        setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     const std::string config = skinFolder + "config.ini";
     // 2.

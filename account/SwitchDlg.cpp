@@ -53,7 +53,7 @@ void CSwitchDlg::BuildControls(const std::string& skinFolder) {
     // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
-        setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
+        setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     // 2.
     m_btnGroup = std::make_unique<CBtnGoup>();
@@ -66,7 +66,7 @@ void CSwitchDlg::BuildControls(const std::string& skinFolder) {
 void CSwitchDlg::ReloadSkin(const std::string& skinFolder) {
     // 1.
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // the size stays
+    if (m_background) m_background.Load(skinFolder + "bkg.png");  // the size stays
     if (m_btnGroup) m_btnGroup->SetButtonImage(kCloseBtn, skinFolder + kCloseImage);
     // 2., 3. Indexes of the old list would mark whatever skin now stands there: the current
     //    one is found again by its name, and nothing is hovered.

@@ -1,13 +1,15 @@
 // The lobby's road against the local platform: from the start of the process to its login
-// window, from the login click to the player's data shown in the main window (each in wall time
-// and in the main thread's CPU time, the counter main_cpu_ms), and the memory once it idles
-// after the login: the lobby process's resident set (idle_rss_mb) and the proportional set of
-// the whole process tree, the web engine's helpers included (tree_pss_mb). The lobby starts once
-// per process, so each figure is one measured run (manual time): run the program ten times for
-// a median. The platform runs in this process on its own thread, and the main thread's time it
-// takes to start is left out of the start-up; the default skin, the test game and the heads
-// come from the build folder (the program's own folder, or LOBBY_BINARY_DIR). Goals, on an idle
-// machine: start-up under 300 ms, login under 50 ms, 150 MB of RSS and of the tree's PSS.
+// window shown and painted, from the login click to the player's data shown in the main window
+// (each in wall time and in the main thread's CPU time, the counter main_cpu_ms), and the memory
+// once it idles after the login: the lobby process's resident set (idle_rss_mb) and the
+// proportional set of the whole process tree, the web engine's helpers included (tree_pss_mb). The
+// lobby starts once per process, so each figure is one measured run (manual time): run the program
+// ten times for a median. The platform runs in this process on its own thread; what the
+// benchmark sets up in the process before the lobby's application object (the platform's start
+// and the copies of the default skin, the test game and the heads from the build folder, the
+// program's own folder or LOBBY_BINARY_DIR) is left out of the start-up, in wall and CPU time.
+// Goals, on an idle machine: start-up under 300 ms, login under 50 ms, 150 MB of RSS and of the
+// tree's PSS.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -137,8 +139,10 @@ long long TreePssBytes() {
 }
 
 struct Road {
-    double platformCpuSeconds = 0;  // the main thread's time starting the platform
-    double platformSeconds = 0;
+    // The benchmark's own setup in the lobby's process (its options, the copied skin, the
+    // platform), which the lobby's program does not do: main thread's time and wall time.
+    double setupCpuSeconds = 0;
+    double setupSeconds = 0;
     double startupSeconds = -1;
     double startupCpuSeconds = -1;
     double windowsBuiltSeconds = -1;  // every window built, from the process's start
@@ -206,8 +210,7 @@ void BM_LoginClickToDataShown(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     state.counters["main_cpu_ms"] = g_road.loginCpuSeconds * 1000;
-    state.counters["windows_built_ms"] =
-        (g_road.windowsBuiltSeconds - g_road.platformSeconds) * 1000;
+    state.counters["windows_built_ms"] = (g_road.windowsBuiltSeconds - g_road.setupSeconds) * 1000;
 }
 BENCHMARK(BM_LoginClickToDataShown)
     ->Name("lobby_road_login_click_to_data_shown")
@@ -234,6 +237,23 @@ BENCHMARK(BM_IdleMemoryAfterLogin)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Sees the login window's first paint: the window is shown once it has drawn, since its pictures
+// are decoded as it paints.
+class FirstPaintWatch : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_painted && event->type() == QEvent::Paint) {
+            CLobbyDlg* dlg = g_lobbyDlg.load();
+            m_painted = dlg != nullptr && watched == dlg->LoginDlg();
+        }
+        return false;
+    }
+    bool Painted() const { return m_painted; }
+
+  private:
+    bool m_painted = false;
+};
+
 bool CopyFolder(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
@@ -249,6 +269,8 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     CLobbyApp::PrepareGraphics();
+    const double setupCpu = MainCpuSeconds();
+    const Clock::time_point setupStart = Clock::now();
     benchmark::Initialize(&argc, argv);
 
     const char* given = std::getenv("LOBBY_BINARY_DIR");
@@ -270,13 +292,10 @@ int main(int argc, char** argv) {
 
     int status = 1;
     {
-        const double platformCpu = MainCpuSeconds();
-        const Clock::time_point platformStart = Clock::now();
         Peer::CLocalPlatform platform(Peer::DefaultWorld());
         const bool started = platform.Start("") && platform.WriteHome(home.string() + "/");
-        g_road.platformCpuSeconds = MainCpuSeconds() - platformCpu;
-        g_road.platformSeconds =
-            std::chrono::duration<double>(Clock::now() - platformStart).count();
+        g_road.setupCpuSeconds = MainCpuSeconds() - setupCpu;
+        g_road.setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
         if (!started) {
             std::fprintf(stderr, "lobby_road: the local platform did not start\n");
         } else {
@@ -285,18 +304,23 @@ int main(int argc, char** argv) {
             });
             // From the application object on: what the program's main does.
             QApplication app(argc, argv);
-            // The benchmarks run inside the lobby's event loop once its login window shows.
+            // The benchmarks run inside the lobby's event loop once its login window has shown
+            // and painted.
+            FirstPaintWatch painted;
+            app.installEventFilter(&painted);
             QTimer look;
             look.setInterval(1);
             QObject::connect(&look, &QTimer::timeout, [&] {
                 CLobbyDlg* dlg = g_lobbyDlg.load();
-                if (dlg == nullptr || dlg->LoginDlg() == nullptr || !dlg->LoginDlg()->isVisible()) {
+                if (dlg == nullptr || dlg->LoginDlg() == nullptr || !dlg->LoginDlg()->isVisible() ||
+                    !painted.Painted()) {
                     return;
                 }
                 look.stop();
-                // From the process's start, less the platform's own start in this process.
-                g_road.startupSeconds = SecondsSinceProcessStart() - g_road.platformSeconds;
-                g_road.startupCpuSeconds = MainCpuSeconds() - g_road.platformCpuSeconds;
+                app.removeEventFilter(&painted);
+                // From the process's start, less the benchmark's own setup.
+                g_road.startupSeconds = SecondsSinceProcessStart() - g_road.setupSeconds;
+                g_road.startupCpuSeconds = MainCpuSeconds() - g_road.setupCpuSeconds;
                 benchmark::RunSpecifiedBenchmarks();
                 status = 0;
                 dlg->done(0);

@@ -679,6 +679,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // the creators (LobbyDlgWindows.cpp)
     using Creator = void (CLobbyDlg::*)();
     void CreateSubWindows();
+    // The main window's background, decoded before the login shows the window.
+    void DecodeBackground();
     void ScheduleNextCreator();
     std::deque<Creator> m_pendingCreators;
     bool m_loginFirst = false;

@@ -66,7 +66,7 @@ void CLobbyDlg::ConnectLobbySvr() {
 void CLobbyDlg::ConnectSignUpSvr() {
     // The main screen: the skin's background size plus one, at (0, 0), then centred. The login
     // window and the mail store follow with their windows.
-    const QSize size = m_background ? m_background->size() + QSize(1, 1) : QSize(1024, 738);
+    const QSize size = m_background ? m_background.size() + QSize(1, 1) : QSize(1024, 738);
     setGeometry(0, 0, size.width(), size.height());
     CenterWindow(this, nullptr);
     if (m_loginDlg) m_loginDlg->hide();

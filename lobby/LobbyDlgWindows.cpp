@@ -72,6 +72,7 @@ void CLobbyDlg::CreateSubWindows() {
         {&CLobbyDlg::CreateRechargeWnd, false},    // 29
         {&CLobbyDlg::CreateMailWnd, false},        // 30
         {&CLobbyDlg::InitSound, false},            // start-up's next step, the sound player
+        {&CLobbyDlg::DecodeBackground, false},     // the main window shows after the login
     };
     for (const Step& step : kSteps) {
         if (m_loginFirst && !step.forLogin) {
@@ -108,6 +109,8 @@ void CLobbyDlg::CompleteStartup() {
     }
     m_creating = false;
 }
+
+void CLobbyDlg::DecodeBackground() { m_background.get(); }
 
 void CLobbyDlg::CreateWaitDlg() {
     // A top-level window of its own that centres on this one.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/LogThread.h"
-#include "util/Image.h"
+#include "skin/DeferredImage.h"
 #include "util/Path.h"
 #include "util/StringUtil.h"
 
@@ -39,7 +39,8 @@ std::string SkinFolderOf(const std::string& programDir, const std::string& respa
 
 std::string UsableSkinFolder(const std::string& programDir, const std::string& respath) {
     const std::string folder = SkinFolderOf(programDir, respath);
-    if (IsDirectory(folder) && LoadSkinImage(folder + "lobby\\bkg.png") != nullptr) return folder;
+    // The picture's header names it; its pixels wait for the main window's first paint.
+    if (IsDirectory(folder) && CDeferredImage().Load(folder + "lobby\\bkg.png")) return folder;
     const std::string builtIn = SkinFolderOf(programDir, kDefaultResPath);
     if (folder != builtIn) {
         LogFormat(LOG_ERROR, "UsableSkinFolder %s cannot be used, the built-in skin is",

@@ -50,7 +50,7 @@ void CBtnDlg::BuildControls(const std::string& skinDir) {
     m_skinFolder = skinDir;
     const std::string ini = skinDir + "config.ini";
     if (LoadBackground(skinDir + "btnbkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
     }
     auto group = std::make_unique<CBtnGoup>();
     group->Init(this, this, RGB(255, 255, 255), false);

@@ -75,7 +75,7 @@ void CGameChatDlg::BuildControls(const std::string& skinDir, int roomtype,
     m_lobbySkin = lobbySkin;
     const std::string ini = skinDir + "config.ini";
     if (LoadBackground(skinDir + "chatbkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
     }
     m_scrollImage = SkinLoadImage(skinDir + "scroll.bmp");
 

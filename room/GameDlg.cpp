@@ -158,7 +158,7 @@ void CGameDlg::BuildControls(const std::string& skinDir, int roomId) {
     m_roomtype = m_owner.GetRoomInfo(roomId).roomtype;
     const std::string ini = skinDir + "config.ini";
     if (LoadBackground(skinDir + "bkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
     }
     move(0, 0);
     PlacePopup(this, m_owner.MainWindow());

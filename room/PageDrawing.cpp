@@ -33,6 +33,10 @@ void ReloadIfLoaded(std::unique_ptr<QImage>& picture, const std::string& path) {
     picture = SkinLoadImage(path);
 }
 
+void ReloadIfLoaded(CDeferredImage& picture, const std::string& path) {
+    if (picture) picture.Load(path);
+}
+
 std::unique_ptr<IBtnGroup> MakeButtons(QWidget* owner, IBtnGroupCallback* callback,
                                        const std::string& skinDir,
                                        std::span<const ButtonPlace> buttons) {

@@ -21,6 +21,7 @@ SkinVariant PageVariant();
 // A picture that was loaded is loaded again from path (null when the new skin lacks it); one
 // that was never loaded stays absent.
 void ReloadIfLoaded(std::unique_ptr<QImage>& picture, const std::string& path);
+void ReloadIfLoaded(CDeferredImage& picture, const std::string& path);
 
 // The window's button group (number colour white) with the table's buttons, normal.
 std::unique_ptr<IBtnGroup> MakeButtons(QWidget* owner, IBtnGroupCallback* callback,

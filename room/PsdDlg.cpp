@@ -45,7 +45,7 @@ CPsdDlg::~CPsdDlg() = default;
 void CPsdDlg::BuildControls(const std::string& skinDir) {
     m_skinFolder = skinDir;
     if (LoadBackground(skinDir + "bkg.png")) {
-        setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
+        setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     m_btnGroup = MakeButtons(this, this, skinDir, kButtons);
     m_edit = new QLineEdit(this);
@@ -60,7 +60,7 @@ void CPsdDlg::BuildControls(const std::string& skinDir) {
 
 void CPsdDlg::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
-    m_background = SkinLoadImage(skinDir + "bkg.png");  // the window keeps its size
+    m_background.Load(skinDir + "bkg.png");  // the window keeps its size
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     ReadColours(skinDir);
     update();

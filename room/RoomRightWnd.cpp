@@ -88,7 +88,7 @@ void CRoomRightWnd::BuildControls(const std::string& skinDir) {
 void CRoomRightWnd::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
     const std::string ini = skinDir + "config.ini";
-    m_background = SkinLoadImage(skinDir + "bkg.png");
+    m_background.Load(skinDir + "bkg.png");
     if (m_chatView) DetachSkinScrollBar(m_chatView.get());
     m_scrollImage = SkinLoadImage(skinDir + "..\\common\\scroll.bmp");
     if (m_chatView) {

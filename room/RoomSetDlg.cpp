@@ -108,7 +108,7 @@ void CRoomSetDlg::BuildControls(const std::string& skinDir) {
     m_skinFolder = skinDir;
     // 1.
     if (LoadBackground(skinDir + "setdlg.png")) {
-        setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
+        setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     // 2.
     const std::string config = skinDir + "config.ini";
@@ -131,7 +131,7 @@ void CRoomSetDlg::BuildControls(const std::string& skinDir) {
 void CRoomSetDlg::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
     m_background.reset();
-    m_background = SkinLoadImage(skinDir + "setdlg.png");
+    m_background.Load(skinDir + "setdlg.png");
     if (m_checkGroup) {
         m_checkGroup->SetSkin(skinDir + kCheckPicture,
                               IniReadColor("roomset", "checktextcolor", skinDir + "config.ini"));

@@ -57,7 +57,7 @@ void CRoomWnd2D::BuildControls(const std::string& folder, int headCount,
         m_greyHeads.push_back(*head);
     }
     LoadCursors();
-    m_show = LoadSkinImage(folder + "room\\show.png");
+    m_show.Load(folder + "room\\show.png");
     m_chair = LoadSkinImage(folder + "room\\chair.png");
     m_status = LoadSkinImage(folder + "room\\status.png");
     m_lock = LoadSkinImage(folder + "room\\lock.png");
@@ -87,7 +87,7 @@ void CRoomWnd2D::ReloadSkin(const std::string& folder, const Room2DColours& colo
     m_folder = folder;
     m_colours = colours;
     LoadCursors();
-    m_show = LoadIfLoaded(m_show, folder + "room\\show.png");
+    if (m_show) m_show.Load(folder + "room\\show.png");
     m_chair = LoadIfLoaded(m_chair, folder + "room\\chair.png");
     m_status = LoadIfLoaded(m_status, folder + "room\\status.png");
     m_lock = LoadIfLoaded(m_lock, folder + "room\\lock.png");
@@ -196,9 +196,9 @@ void CRoomWnd2D::RenderAll() {
 }
 
 void CRoomWnd2D::RenderShowFrame(QPainter& painter) {
-    if (!m_show || m_show->width() < kShowFrames) return;
-    const int w = m_show->width() / kShowFrames;
-    const int h = m_show->height();
+    if (!m_show || m_show.width() < kShowFrames) return;
+    const int w = m_show.width() / kShowFrames;
+    const int h = m_show.height();
     const QPoint at((m_buffer->width() - w) / 2, (m_buffer->height() - h) / 2);
     painter.fillRect(QRect(at, QSize(w, h)), ToQColor(m_colours.background));
     painter.drawImage(at, *m_show, QRect(m_frame * w, 0, w, h));

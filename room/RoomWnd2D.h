@@ -21,6 +21,7 @@
 
 #include "platform/WindowMessage.h"
 #include "room/RoomField.h"
+#include "skin/DeferredImage.h"
 #include "util/AniCursorPlayer.h"
 #include "util/Color.h"
 
@@ -135,7 +136,7 @@ class CRoomWnd2D : public QWidget, public Platform::IMsgReceiver {
     const QFont* m_limitFont = nullptr;
     std::string m_gameKey;
 
-    std::unique_ptr<QImage> m_show;
+    CDeferredImage m_show;
     std::unique_ptr<QImage> m_table;
     std::unique_ptr<QImage> m_chair;
     std::unique_ptr<QImage> m_status;

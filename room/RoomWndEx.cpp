@@ -98,7 +98,7 @@ void CRoomWndEx::BuildControls(const std::string& skinDir) {
 void CRoomWndEx::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
     m_background.reset();
-    m_background = SkinLoadImage(skinDir + "bkg_room.png");
+    m_background.Load(skinDir + "bkg_room.png");
     LoadPictures(skinDir);
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     ReadColours(skinDir);
@@ -108,8 +108,7 @@ void CRoomWndEx::ReloadSkin(const std::string& skinDir) {
 void CRoomWndEx::LoadPictures(const std::string& skinDir) {
     m_boxImage.reset();
     m_boxImage = SkinLoadImage(skinDir + "room_box.png");
-    m_typeImage.reset();
-    m_typeImage = SkinLoadImage(skinDir + "type.png");
+    m_typeImage.Load(skinDir + "type.png");
     m_enterImage.reset();
     m_enterImage = SkinLoadImage(skinDir + "btn_enterroom.png");
 }

@@ -17,6 +17,7 @@
 
 #include "lobby/RoomInfo.h"
 #include "room/BoxPage.h"
+#include "skin/DeferredImage.h"
 
 class IRoomOwner;
 
@@ -100,7 +101,7 @@ class CRoomWndEx : public CBoxPage<RoomBox> {
     IRoomOwner* m_owner;
     QObject* m_roomPage;
     std::unique_ptr<QImage> m_boxImage;    // the highlight of a box under the mouse
-    std::unique_ptr<QImage> m_typeImage;   // a box face per room type, three side by side
+    CDeferredImage m_typeImage;            // a box face per room type, three side by side
     std::unique_ptr<QImage> m_enterImage;  // loaded, not drawn
     int m_classId = 0;
     COLORREF m_nameColour = 0;

@@ -46,7 +46,7 @@ void CSpeakerDlg::BuildControls(const std::string& skinDir) {
     m_skinFolder = skinDir;
     ReadColours(skinDir);
     if (LoadBackground(skinDir + "bkg.png")) {
-        setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
+        setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     m_channel = SkinLoadImage(skinDir + "channel.png");
 
@@ -76,7 +76,7 @@ void CSpeakerDlg::BuildControls(const std::string& skinDir) {
 void CSpeakerDlg::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
     ReadColours(skinDir);
-    m_background = SkinLoadImage(skinDir + "bkg.png");
+    m_background.Load(skinDir + "bkg.png");
     m_channel = SkinLoadImage(skinDir + "channel.png");
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     update();

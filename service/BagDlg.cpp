@@ -37,7 +37,7 @@ CBagDlg::~CBagDlg() = default;
 void CBagDlg::BuildControls(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
         move(0, 0);
     }
     m_highlight = SkinLoadImage(skinFolder + "onbkg.png");
@@ -64,7 +64,7 @@ void CBagDlg::ReadColours() {
 
 void CBagDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");
+    if (m_background) m_background.Load(skinFolder + "bkg.png");
     if (m_highlight) m_highlight = SkinLoadImage(skinFolder + "onbkg.png");
     if (m_btnGroup) m_btnGroup->SetButtonImage(kCloseBtn, skinFolder + kCloseStrip);
     ReadColours();

@@ -49,7 +49,7 @@ CBuyDlg::~CBuyDlg() = default;
 void CBuyDlg::BuildControls(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "buybkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
         move(0, 0);
     }
     m_btnGroup = std::make_unique<CBtnGoup>();
@@ -107,7 +107,7 @@ void CBuyDlg::ApplyEditColours() {
 
 void CBuyDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "buybkg.png");  // size stays
+    if (m_background) m_background.Load(skinFolder + "buybkg.png");  // size stays
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     ReadColours();
     ApplyEditColours();

@@ -35,7 +35,7 @@ void CGetLowDlg::LoadPage() {
 void CGetLowDlg::BuildControls(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
         move(0, 0);
     }
     m_view = new HtmlViewNoScroll(this);
@@ -53,7 +53,7 @@ void CGetLowDlg::BuildControls(const std::string& skinFolder) {
 
 void CGetLowDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // size stays
+    if (m_background) m_background.Load(skinFolder + "bkg.png");  // size stays
     if (m_view) LoadPage();
     ReadColours();
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);

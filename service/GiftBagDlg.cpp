@@ -41,7 +41,7 @@ void CGiftBagDlg::LoadPage() {
 void CGiftBagDlg::BuildControls(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
         move(0, 0);
     }
     m_view = new HtmlViewNoScroll(this);
@@ -58,7 +58,7 @@ void CGiftBagDlg::BuildControls(const std::string& skinFolder) {
 
 void CGiftBagDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // size stays
+    if (m_background) m_background.Load(skinFolder + "bkg.png");  // size stays
     if (m_view) LoadPage();
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     if (m_frame) m_frame->SetSkin(skinFolder);

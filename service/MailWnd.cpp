@@ -176,7 +176,7 @@ void CMailWnd::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     m_skin.Read(skinFolder + "config.ini");
     // Each image that was loaded is replaced; the frame sizes and places stay as built.
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");
+    if (m_background) m_background.Load(skinFolder + "bkg.png");
     const auto reload = [&](std::unique_ptr<QImage>& image, const char* file) {
         if (image) image = SkinLoadImage(skinFolder + file);
     };

@@ -77,7 +77,7 @@ void CMatchListWnd::BuildControls(const std::string& skinDir, int rowHeight) {
 
 void CMatchListWnd::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
-    m_background = SkinLoadImage(skinDir + "bkg_match.png");
+    m_background.Load(skinDir + "bkg_match.png");
     LoadPictures();
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     if (m_banner != nullptr) m_banner->SetSkin(BannerFolder(), BannerColour());
@@ -209,8 +209,8 @@ void CMatchListWnd::wheelEvent(QWheelEvent* event) {
 }
 
 void CMatchListWnd::LayoutRows(int offset) {
-    const int w = m_background ? m_background->width() : 0;
-    const int h = m_background ? m_background->height() : 0;
+    const int w = m_background ? m_background.width() : 0;
+    const int h = m_background ? m_background.height() : 0;
     const QImage* sign = m_rowButtons[kSign].get();
     const int fw = sign != nullptr ? sign->width() / kRowFrames : 0;
     const int fh = sign != nullptr ? sign->height() : 0;

@@ -34,7 +34,7 @@ void COutMatchDlg::BuildControls(const std::string& skinFolder, int roomId) {
     m_skinFolder = skinFolder;
     m_roomId = roomId;
     if (LoadBackground(skinFolder + "outmatch.png")) {
-        setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
+        setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     auto group = std::make_unique<CBtnGoup>();
     group->Init(this, this, RGB(255, 255, 255), false);

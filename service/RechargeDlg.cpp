@@ -42,7 +42,7 @@ CRechargeDlg::~CRechargeDlg() = default;
 void CRechargeDlg::BuildControls(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
         move(0, 0);
     }
     CreateCodeEdit(kCodeEditRect, kCodeEditId);
@@ -61,7 +61,7 @@ void CRechargeDlg::BuildControls(const std::string& skinFolder) {
 
 void CRechargeDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");  // size stays
+    if (m_background) m_background.Load(skinFolder + "bkg.png");  // size stays
     ReadColours();
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     if (m_checkGroup) m_checkGroup->SetSkin(skinFolder + "check.png", m_text);

@@ -44,7 +44,7 @@ void CRechargeWnd::BuildControls(const std::string& skinFolder) {
 
 void CRechargeWnd::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");
+    if (m_background) m_background.Load(skinFolder + "bkg.png");
     if (m_btnGroup) m_btnGroup->SetButtonImage(kBackBtn, skinFolder + kBackStrip);
     if (m_view) m_view->Refresh();
     update();

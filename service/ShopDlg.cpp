@@ -63,7 +63,7 @@ void CShopDlg::BuildControls(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     ReadColours();
     if (LoadBackground(skinFolder + "bkg.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
         move(0, 0);
     }
     // Placed over the main window each time it is shown.
@@ -113,7 +113,7 @@ void CShopDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     ReadColours();
     // Only what loaded before is replaced; frame sizes, window size and layout stay.
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");
+    if (m_background) m_background.Load(skinFolder + "bkg.png");
     if (m_cellImage) m_cellImage = SkinLoadImage(skinFolder + "goodsbkg.png");
     if (m_buyImage) m_buyImage = SkinLoadImage(skinFolder + "btn_buy.png");
     if (m_sendImage) m_sendImage = SkinLoadImage(skinFolder + "btn_send.png");

@@ -45,7 +45,7 @@ CTaskDlg::~CTaskDlg() = default;
 void CTaskDlg::BuildControls(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
-        setGeometry(0, 0, m_background->width() + 1, m_background->height() + 1);
+        setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, kWhite, true);
@@ -65,7 +65,7 @@ void CTaskDlg::BuildControls(const std::string& skinFolder) {
 
 void CTaskDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + "bkg.png");
+    if (m_background) m_background.Load(skinFolder + "bkg.png");
     if (m_btnGroup) {
         m_btnGroup->SetButtonImage(kCloseButton, skinFolder + kCloseStrip);
         for (const Tab& tab : kTabs)

@@ -39,8 +39,8 @@ CTaskListWnd::~CTaskListWnd() = default;
 void CTaskListWnd::Init(const std::string& skinFolder, const TaskListColours& colours) {
     m_skinFolder = skinFolder;
     m_colours = colours;
-    m_type = SkinLoadImage(skinFolder + "type.png");
-    m_btn = SkinLoadImage(skinFolder + "btn.png");
+    m_type.Load(skinFolder + "type.png");
+    m_btn.Load(skinFolder + "btn.png");
     LoadImages();
     m_scroll = new CScrollWnd(this);
     m_scroll->setObjectName(QString::number(kScrollId));
@@ -52,17 +52,16 @@ void CTaskListWnd::Init(const std::string& skinFolder, const TaskListColours& co
 void CTaskListWnd::ReloadSkin(const std::string& skinFolder, const TaskListColours& colours) {
     m_skinFolder = skinFolder;
     m_colours = colours;
-    if (m_type) m_type = SkinLoadImage(skinFolder + "type.png");
-    if (m_btn) m_btn = SkinLoadImage(skinFolder + "btn.png");
+    if (m_type) m_type.Load(skinFolder + "type.png");
+    if (m_btn) m_btn.Load(skinFolder + "btn.png");
     LoadImages();
     if (m_scroll != nullptr) m_scroll->SetImage(skinFolder + "..\\common\\scrollbar.png");
     RebuildList();
 }
 
 void CTaskListWnd::LoadImages() {
-    m_rowSize = m_type ? QSize(m_type->width(), m_type->height() / kTypeFrames) : QSize(0, 0);
-    m_btnSize =
-        m_btn ? QSize(m_btn->width() / kBtnColumns, m_btn->height() / kBtnRows) : QSize(0, 0);
+    m_rowSize = m_type ? QSize(m_type.width(), m_type.height() / kTypeFrames) : QSize(0, 0);
+    m_btnSize = m_btn ? QSize(m_btn.width() / kBtnColumns, m_btn.height() / kBtnRows) : QSize(0, 0);
 }
 
 void CTaskListWnd::SetTask(int id, int status, int progress, int lefttime) {

@@ -15,6 +15,7 @@
 #include "lobby/Catalogues.h"
 #include "platform/WindowMessage.h"
 #include "service/TaskListItem.h"
+#include "skin/DeferredImage.h"
 #include "util/Color.h"
 
 class CScrollWnd;
@@ -83,7 +84,7 @@ class CTaskListWnd : public QWidget, public Platform::IMsgReceiver {
     QObject* m_owner = nullptr;
     std::string m_skinFolder;
     TaskListColours m_colours;
-    std::unique_ptr<QImage> m_type, m_btn;
+    CDeferredImage m_type, m_btn;
     QSize m_rowSize, m_btnSize;
     CScrollWnd* m_scroll = nullptr;  // a child
     QTimer m_countdown;

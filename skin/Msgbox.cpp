@@ -75,7 +75,7 @@ void CMsgbox::BuildControls(const std::string& skinDir) {
     m_skinFolder = skinDir;
     // One pixel more than the picture, as the box has always been sized.
     if (LoadBackground(skinDir + "msgbox.png")) {
-        resize(m_background->width() + 1, m_background->height() + 1);
+        resize(m_background.width() + 1, m_background.height() + 1);
     }
     LoadImages();
     const int faceWidth = m_face ? m_face->width() / kFaceFrames : 0;
@@ -94,7 +94,7 @@ void CMsgbox::BuildControls(const std::string& skinDir) {
 
 void CMsgbox::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
-    m_background = SkinLoadImage(skinDir + "msgbox.png");  // the size stays
+    m_background.Load(skinDir + "msgbox.png");  // the size stays
     LoadImages();
     if (m_btnGroup) {
         m_btnGroup->SetButtonImage(kClose, skinDir + kCloseStrip);

@@ -53,13 +53,13 @@ void CPngDlg::BuildControls(const std::string& folder) {
         return;
     }
     PutPicture();
-    setGeometry(0, 0, m_background->width(), m_background->height());
+    setGeometry(0, 0, m_background.width(), m_background.height());
 }
 
 void CPngDlg::ReloadSkin(const std::string& folder) {
     m_skinFolder = folder;
     if (!m_background) return;
-    m_background = SkinLoadImage(folder + kPicture);
+    m_background.Load(folder + kPicture);
     if (!m_background) hide();
     PutPicture();
 }

@@ -25,7 +25,7 @@ class CPngDlg : public CSkinWindow<QDialog> {
     // A skin switch: the new folder's picture, when one was loaded before; the size stays.
     void SetSkin(const std::string& folder) { ReloadSkin(folder); }
 
-    bool HasPicture() const { return m_background != nullptr; }
+    bool HasPicture() const { return static_cast<bool>(m_background); }
 
     // Refuses to show without a picture.
     void setVisible(bool visible) override;

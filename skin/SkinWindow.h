@@ -22,6 +22,7 @@
 #include <string>
 #include <type_traits>
 
+#include "skin/DeferredImage.h"
 #include "skin/IBtnGroup.h"
 #include "skin/ICheckGroup.h"
 #include "skin/SkinAssets.h"
@@ -45,7 +46,7 @@ struct SkinVariant {
     };
 
     Press press = Press::DragWindow;
-    int titleBand = 35;  // TitleBand: a press with y at most this drags
+    int titleBand = 35;      // TitleBand: a press with y at most this drags
     bool trackLeave = true;  // false for child pages
     Shape shape = Shape::RoundCorners;
     OkKey ok = OkKey::Ignore;
@@ -132,11 +133,12 @@ class CSkinWindow : public SkinDetail::CloseRoute<Base>, public IBtnGroupCallbac
     // The rest under way since the last move ends without OnMouseHover.
     void CancelHover() { m_hoverTimer.stop(); }
 
-    // Loads the background image; when it loads, the window takes its size.
+    // Takes the background image; when its file names a picture, the window takes its size.
+    // The pixels are decoded when the window first paints.
     bool LoadBackground(const std::string& file);
 
     std::string m_skinFolder;
-    std::unique_ptr<QImage> m_background;
+    CDeferredImage m_background;
     std::unique_ptr<IBtnGroup> m_btnGroup;
     std::unique_ptr<ICheckGroup> m_checkGroup;
     bool m_tracking = false;
@@ -202,9 +204,8 @@ CSkinWindow<Base>::CSkinWindow(const SkinVariant& variant, QWidget* parent)
 
 template <class Base>
 bool CSkinWindow<Base>::LoadBackground(const std::string& file) {
-    m_background = SkinLoadImage(file);
-    if (!m_background) return false;
-    this->resize(m_background->size());
+    if (!m_background.Load(file)) return false;
+    this->resize(m_background.size());
     return true;
 }
 

@@ -67,7 +67,7 @@ void CWaitDlg::BuildControls(const std::string& skinDir) {
 
 void CWaitDlg::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
-    if (m_background) m_background = SkinLoadImage(skinDir + "bkg.png");
+    if (m_background) m_background.Load(skinDir + "bkg.png");
     m_text.colour = IniReadColor("config", "textcolor", skinDir + "config.ini");
     update();
 }

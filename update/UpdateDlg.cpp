@@ -44,7 +44,7 @@ void CUpdateDlg::BuildControls(const std::string& skinFolder) {
 
 void CUpdateDlg::ReloadSkin(const std::string& skinFolder) {
     m_skinFolder = skinFolder;
-    if (m_background) m_background = SkinLoadImage(skinFolder + kBackground);
+    if (m_background) m_background.Load(skinFolder + kBackground);
     if (m_btnGroup) {
         m_btnGroup->SetButtonImage(kCloseBtn, skinFolder + kCloseStrip);
         m_btnGroup->SetButtonImage(kUpdateBtn, skinFolder + kUpdateStrip);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -64,10 +65,12 @@ std::unique_ptr<QImage> LoadSkinImage(std::string_view path) {
     std::string bytes;
     if (!ReadFileBytes(file, bytes) || bytes.empty()) return nullptr;
     const size_t hash = std::hash<std::string>{}(bytes);
+    // One picture for the names of one file: "a/../common/x.png" is "common/x.png".
+    const std::string key = std::filesystem::path(file).lexically_normal().string();
     ImageCache& cache = Cache();
     {
         std::lock_guard<std::mutex> guard(cache.lock);
-        auto found = cache.images.find(file);
+        auto found = cache.images.find(key);
         if (found != cache.images.end() && found->second.size == bytes.size() &&
             found->second.hash == hash) {
             return std::make_unique<QImage>(found->second.image);
@@ -77,7 +80,7 @@ std::unique_ptr<QImage> LoadSkinImage(std::string_view path) {
     if (image.isNull()) return nullptr;
     std::lock_guard<std::mutex> guard(cache.lock);
     PruneLocked(cache);
-    cache.images[file] = CachedImage{bytes.size(), hash, image};
+    cache.images[key] = CachedImage{bytes.size(), hash, image};
     return std::make_unique<QImage>(std::move(image));
 }
 

@@ -70,6 +70,7 @@ class CExampleDlg : public CSkinWindow<QDialog>, public ICheckGroupCallback {
     int hovers = 0;
     IBtnGroup* Buttons() { return m_btnGroup.get(); }
     ICheckGroup* Checks() { return m_checkGroup.get(); }
+    bool BackgroundDecoded() const { return m_background.IsDecoded(); }
 
   protected:
     // The check boxes take the mouse beside the buttons; a press on one does not drag.
@@ -402,6 +403,27 @@ TEST_F(SkinWindowTest, TheApplicationsQuitClosesWindowsThatRefuseEveryOtherClose
     dlg->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg->isVisible());
+}
+
+// A window built hidden takes its background's size at once but decodes the picture only when
+// it first paints: windows that never show hold none, and a first show looks as always.
+TEST_F(SkinWindowTest, TheBackgroundIsDecodedWhenTheWindowFirstPaints) {
+    windows.push_back(std::make_unique<CExampleDlg>(SkinVariant{}));
+    CExampleDlg* dlg = windows.back().get();
+    dlg->BuildControls(folder);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->size(), QSize(200, 140));
+    EXPECT_FALSE(dlg->BackgroundDecoded());
+    // A skin switch while hidden takes the new file, undecoded still.
+    dlg->ReloadSkin(folder);
+    EXPECT_FALSE(dlg->BackgroundDecoded());
+
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    const QImage shot = Testing::ScreenImage(dlg);
+    EXPECT_TRUE(dlg->BackgroundDecoded());
+    EXPECT_EQ(shot.pixelColor(100, 30), kBackground);
+    EXPECT_EQ(shot.pixelColor(25, 65), kOkFrames[0]);
 }
 
 }  // namespace

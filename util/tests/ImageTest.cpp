@@ -285,3 +285,27 @@ TEST_F(ImageFiles, TheCacheLetsGoOfPicturesNoImageHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names of one file are one picture: a folder's "..\common\" path and the common folder's
+// own path share the decoded pixels, however the name is written.
+TEST_F(ImageFiles, TheNamesOfOneFileShareOnePicture) {
+    fs::create_directories(m_dir + "/common");
+    fs::create_directories(m_dir + "/login");
+    const std::string path = m_dir + "/common/head.png";
+    ASSERT_TRUE(fs::copy_file(
+        Write("head.png", QImage::Format_ARGB32, qRgba(90, 60, 30, 200), "PNG"), path));
+    const auto direct = LoadSkinImage(path);
+    ASSERT_NE(direct, nullptr);
+    for (const std::string& name :
+         {m_dir + "/login/../common/head.png", m_dir + "\\login\\..\\COMMON\\Head.png",
+          m_dir + "/./common//head.png"}) {
+        SCOPED_TRACE(name);
+        const auto other = LoadSkinImage(name);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->constBits(), direct->constBits());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "skin/DeferredImage.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include "base/LogThread.h"
+#include "skin/SkinAssets.h"
+#include "util/Path.h"
+
+CDeferredImage::CDeferredImage(std::unique_ptr<QImage> image) { *this = std::move(image); }
+
+CDeferredImage& CDeferredImage::operator=(std::unique_ptr<QImage> image) {
+    m_path.clear();
+    m_held = image != nullptr;
+    m_size = m_held ? image->size() : QSize();
+    m_decoded = true;
+    m_image = std::move(image);
+    return *this;
+}
+
+bool CDeferredImage::Load(const std::string& path) {
+    reset();
+    const std::string file = FindFileNoCase(path);
+    QFile device(QString::fromStdString(file));
+    if (!device.open(QIODevice::ReadOnly)) {
+        LogFormat(LOG_WARN, "skin image not loaded: %s", path.c_str());
+        return false;
+    }
+    // By content, as the decoder goes; the header alone gives the size.
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.isEmpty()) {
+        LogFormat(LOG_WARN, "skin image not loaded: %s", path.c_str());
+        return false;
+    }
+    m_path = path;
+    m_size = size;
+    m_held = true;
+    m_decoded = false;
+    return true;
+}
+
+void CDeferredImage::reset() {
+    m_path.clear();
+    m_size = QSize();
+    m_held = false;
+    m_decoded = false;
+    m_image.reset();
+}
+
+const QImage* CDeferredImage::get() const {
+    if (m_held && !m_decoded) {
+        m_decoded = true;
+        m_image = SkinLoadImage(m_path);  // logs a body that does not decode
+        if (m_image && m_image->size() != m_size) {
+            LogFormat(LOG_WARN, "skin image %s is not the size its header gave", m_path.c_str());
+        }
+    }
+    return m_image.get();
+}
+
+const QImage& CDeferredImage::operator*() const {
+    static const QImage none;
+    const QImage* image = get();
+    return image != nullptr ? *image : none;
+}

@@ -1,0 +1,48 @@
+// CDeferredImage: a skin picture whose size is read from its file's header when it is taken and
+// whose pixels are decoded (through LoadSkinImage and its cache) the first time they are looked
+// at, so that a window built hidden holds no decoded picture until it paints. Windows hold their
+// large pictures, the background first, this way. User-interface thread only.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <memory>
+#include <string>
+
+class CDeferredImage {
+  public:
+    CDeferredImage() = default;
+    // An image decoded already (or none), as SkinLoadImage returns it.
+    CDeferredImage(std::unique_ptr<QImage> image);  // NOLINT(google-explicit-constructor)
+    CDeferredImage& operator=(std::unique_ptr<QImage> image);
+    CDeferredImage(CDeferredImage&&) = default;
+    CDeferredImage& operator=(CDeferredImage&&) = default;
+    CDeferredImage(const CDeferredImage&) = delete;
+    CDeferredImage& operator=(const CDeferredImage&) = delete;
+
+    // Takes the file (a '\' data path, found without regard to case) when its header names an
+    // image of a known size: true. Otherwise false, and nothing is held.
+    bool Load(const std::string& path);
+    void reset();
+
+    // Whether a picture is held; its size, without decoding it.
+    explicit operator bool() const { return m_held; }
+    QSize size() const { return m_size; }
+    int width() const { return m_size.width(); }
+    int height() const { return m_size.height(); }
+
+    // The pixels, decoded now if they were not: null (get) or a null image (*, ->) when none is
+    // held or the file's body does not decode.
+    const QImage* get() const;
+    const QImage& operator*() const;
+    const QImage* operator->() const { return &**this; }
+    // Whether the pixels have been looked at (tests).
+    bool IsDecoded() const { return m_decoded; }
+
+  private:
+    std::string m_path;
+    QSize m_size;
+    bool m_held = false;
+    mutable bool m_decoded = false;
+    mutable std::unique_ptr<QImage> m_image;
+};
