@@ -18,8 +18,8 @@
 #include "lobby/tests/NetSupport.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 
 namespace SettingsTest {
@@ -38,6 +38,8 @@ class SettingsFixture : public LobbyTest::LobbyDlgTest {
         dlg.SetMsgBoxTarget(&boxes);
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.Self().account = kAccount;
+        // The main screen, as after the login.
+        dlg.setGeometry(0, 0, 1023, 737);
         page = dlg.SetWnd();
         ASSERT_NE(page, nullptr);
     }
@@ -76,9 +78,8 @@ class SettingsFixture : public LobbyTest::LobbyDlgTest {
     }
     // A press and release in the middle of a button or a check.
     static void ClickAt(QWidget* wnd, QPoint at) {
-        SkinTest::Move(wnd, at);
-        SkinTest::Press(wnd, at);
-        SkinTest::Release(wnd, at);
+        Testing::MoveTo(wnd, at);
+        Testing::Click(wnd, at);
     }
     static void ClickButton(QWidget* wnd, IBtnGroup* buttons, int id) {
         ClickAt(wnd, buttons->GetButtonRect(id).ToQRect().center());
