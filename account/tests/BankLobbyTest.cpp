@@ -7,6 +7,7 @@
 
 #include "account/BankWnd.h"
 #include "account/StorageWnd.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/protocol/CommonBodies.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+using AccountTest::ClickButton;
 using NetTest::Encode;
 using NetTest::MessagesOf;
 using NetTest::PumpUntil;
@@ -51,11 +53,6 @@ class BankLobbyTest : public LobbyTest::LobbyDlgTest {
     void TearDown() override {
         dlg.OnDestroy();
         LobbyTest::LobbyDlgTest::TearDown();
-    }
-    static void ClickButton(QWidget* wnd, IBtnGroup* buttons, int id) {
-        const QPoint at = buttons->GetButtonRect(id).ToQRect().center();
-        Testing::MoveTo(wnd, at);
-        Testing::Click(wnd, at);
     }
     void ClickDeposit(const char* amount) {
         CStorageWnd* page = bank->StorageWnd();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "account/SetWnd.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
@@ -19,7 +20,6 @@
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
 #include "testing/TcpPeer.h"
-#include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 
 namespace SettingsTest {
@@ -76,16 +76,13 @@ class SettingsFixture : public LobbyTest::LobbyDlgTest {
     static QSize ImageSize(const std::string& file) {
         return QImage(QString::fromStdString(TestGameSkin() + file)).size();
     }
-    // A press and release in the middle of a button or a check.
-    static void ClickAt(QWidget* wnd, QPoint at) {
-        Testing::MoveTo(wnd, at);
-        Testing::Click(wnd, at);
-    }
+    // A press and release in the middle of a button or a check, through the window system.
+    static void ClickAt(QWidget* wnd, QPoint at) { AccountTest::ClickAt(wnd, at); }
     static void ClickButton(QWidget* wnd, IBtnGroup* buttons, int id) {
-        ClickAt(wnd, buttons->GetButtonRect(id).ToQRect().center());
+        AccountTest::ClickButton(wnd, buttons, id);
     }
     static void ClickCheck(QWidget* wnd, ICheckGroup* checks, int id) {
-        ClickAt(wnd, checks->GetItemRect(id).ToQRect().center());
+        AccountTest::ClickCheck(wnd, checks, id);
     }
 
     LobbyTest::TestLobbyDlg dlg;
