@@ -48,12 +48,19 @@ inline void ChooseHead(CHeadWnd* grid, int index) {
     FAIL() << "no cell for head " << index;
 }
 
-// The player types his account and password into the shown login window and clicks its login
-// button.
-inline void TypeAndLogIn(CLoginDlg& login, const QString& account, const QString& password) {
+// The player types his account and password into the shown login window, ticks its remember
+// check when asked to and it is not ticked (after the account, whose settings file sets it), and
+// clicks its login button.
+inline void TypeAndLogIn(CLoginDlg& login, const QString& account, const QString& password,
+                         bool remember = false) {
     Testing::ReplaceText(login.AccountEdit(), account);
     Testing::ReplaceText(login.PasswordEdit(), password);
     ASSERT_EQ(login.AccountEdit()->text(), account);
+    ICheckGroup* checks = login.CheckGroup();
+    if (remember && !checks->IsChecked(CLoginDlg::kRememberCheck)) {
+        ClickCheck(&login, checks, CLoginDlg::kRememberCheck);
+        ASSERT_TRUE(checks->IsChecked(CLoginDlg::kRememberCheck));
+    }
     ClickButton(&login, login.Buttons(), CLoginDlg::kLoginBtn);
 }
 
