@@ -73,7 +73,8 @@ inline void AnswerBox(const CMsgboxPool& pool, const std::string& text, int butt
     }
     ASSERT_NE(shown, nullptr) << "no box shows " << text;
     ClickButton(shown, shown->Buttons(), button);
-    EXPECT_FALSE(shown->isVisible()) << text;
+    // Hidden, or shown again with the next question its answer brought.
+    EXPECT_FALSE(shown->isVisible() && shown->Text() == text) << text;
 }
 
 }  // namespace AccountTest
