@@ -149,6 +149,9 @@ TEST_F(UserNameDlgTest, WithoutADeleteImageAccountsCanBeChosenButNotDeleted) {
     Build(false);
     Fill({"abc"});
     EXPECT_TRUE(list->Lines().Lines()[0].deleteRect.IsEmpty());
+    // The pointer comes from beside the place: the window system delivers no move to where the
+    // pointer already is, as the last test may have left it.
+    Testing::MoveTo(list.get(), QPoint(164, 11));
     Testing::MoveTo(list.get(), QPoint(165, 12));
     EXPECT_EQ(list->Lines().Lines()[0].hoverState, CUserNameList::kOverLine);
     Click(QPoint(165, 12));
