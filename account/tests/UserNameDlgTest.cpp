@@ -134,6 +134,8 @@ TEST_F(UserNameDlgTest, DrawsTheDeleteButtonOnlyOnTheLineUnderTheMouseByItsState
     // The border colour around the round rectangle.
     EXPECT_EQ(At(90, 0), Colour(colours.listBorder));
     EXPECT_EQ(At(0, 20), Colour(colours.listBorder));
+    // The button let go where it chooses nothing, so that the next test starts with none held.
+    Testing::Release(list.get(), {90, 43});
 }
 
 TEST_F(UserNameDlgTest, AClickInTheBottomMarginChoosesNothingAndCloses) {
