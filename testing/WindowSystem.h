@@ -140,18 +140,22 @@ inline void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = 
     Settle();
 }
 
-// Text typed on the keyboard, character by character, to the window that shows widget.
+// Text typed on the keyboard, character by character (a surrogate pair is one character), to
+// the window that shows widget.
 inline void Type(QWidget* widget, const QString& text) {
     QWidget* top = widget->window();
     if (top->windowHandle() == nullptr || !top->isVisible()) {
         ADD_FAILURE() << "not shown: " << top->metaObject()->className();
         return;
     }
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        i += n - 1;
         QWindowSystemInterface::handleKeyEvent(top->windowHandle(), QEvent::KeyPress, 0,
-                                               Qt::NoModifier, QString(c));
+                                               Qt::NoModifier, c);
         QWindowSystemInterface::handleKeyEvent(top->windowHandle(), QEvent::KeyRelease, 0,
-                                               Qt::NoModifier, QString(c));
+                                               Qt::NoModifier, c);
     }
     Settle();
 }

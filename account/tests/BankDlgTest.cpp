@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -15,6 +14,7 @@
 #include "lobby/protocol/CommonBodies.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LogCapture.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/FrameCutter.h"
 
@@ -51,8 +51,7 @@ class BankDlgTest : public LinkedSettingsFixture {
         game->GameWnd()->OnGameMsg(static_cast<int32_t>(text.size()), text.data());
     }
     static void Type(QLineEdit* edit, const std::string& text) {
-        edit->clear();
-        QTest::keyClicks(edit, QString::fromStdString(text));
+        Testing::ReplaceText(edit, QString::fromStdString(text));
     }
     // The pixels of the area within 40 of the colour in each channel.
     static int PixelsNear(const QImage& image, const QRect& area, const QColor& colour) {
@@ -89,16 +88,16 @@ TEST_F(BankDlgTest, TheModuleShowsItCentredOnePixelLargerThanItsPicture) {
     EXPECT_EQ(bank->size(), ImageSize("bankdlg.png") + QSize(1, 1));
     EXPECT_NEAR(bank->windowOpacity(), 225.0 / 255.0, 0.005);
     EXPECT_EQ(bank->BankGoldText().text, "5000");
-    // The bank gold is drawn in its colour inside its rectangle.
-    const QImage picture = bank->grab().toImage();
-    EXPECT_EQ(bank->BankGoldText().colour, RGB(200, 60, 30));
-    EXPECT_GT(PixelsNear(picture, bank->BankGoldText().rect.ToQRect(), QColor(200, 60, 30)), 0);
-    EXPECT_EQ(PixelsNear(picture, QRect(20, 140, 60, 16), QColor(200, 60, 30)), 0);
-    SkinTest::KeepGrabOnFailure(picture, "bankdlg");
     game->show();
     Command(game, "bank 1");
     EXPECT_TRUE(bank->isVisible());
     EXPECT_LE((bank->geometry().center() - game->geometry().center()).manhattanLength(), 1);
+    // The bank gold is drawn in its colour inside its rectangle.
+    const QImage picture = Testing::ScreenImage(bank);
+    EXPECT_EQ(bank->BankGoldText().colour, RGB(200, 60, 30));
+    EXPECT_GT(PixelsNear(picture, bank->BankGoldText().rect.ToQRect(), QColor(200, 60, 30)), 0);
+    EXPECT_EQ(PixelsNear(picture, QRect(20, 140, 60, 16), QColor(200, 60, 30)), 0);
+    Testing::SaveScreenIfFailed(bank);
     Command(game, "bank 0");
     EXPECT_FALSE(bank->isVisible());
     Command(game, "bank 1");
@@ -116,15 +115,18 @@ TEST_F(BankDlgTest, DragsOnlyFromTheTopBandAndNoKeyClosesIt) {
     } presses[] = {{0, 1}, {50, 1}, {51, 0}, {180, 0}};
     for (const auto& p : presses) {
         bank.drags = 0;
-        SkinTest::Press(&bank, QPoint(8, p.y));
-        SkinTest::Release(&bank, QPoint(8, p.y));
+        Testing::Press(&bank, QPoint(8, p.y));
+        Testing::Release(&bank, QPoint(8, p.y));
         EXPECT_EQ(bank.drags, p.drags) << p.y;
     }
     Type(bank.AmountEdit(), "12");
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        QTest::keyClick(bank.AmountEdit(), key);
-        QTest::keyClick(&bank, key);
-        EXPECT_TRUE(bank.isVisible()) << key;
+    // The keys in the amount field, then with no field focused (the dialog's own).
+    for (const bool inField : {true, false}) {
+        if (!inField) bank.AmountEdit()->clearFocus();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            Testing::Key(&bank, key);
+            EXPECT_TRUE(bank.isVisible()) << key << " " << inField;
+        }
     }
     EXPECT_EQ(bank.AmountEdit()->text(), "12");
     EXPECT_TRUE(boxes.boxes.empty());

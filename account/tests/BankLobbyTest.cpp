@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QtTest/QTest>
 #include <string>
 
 #include "account/BankWnd.h"
 #include "account/StorageWnd.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/protocol/CommonBodies.h"
@@ -16,11 +16,12 @@
 #include "lobby/tests/NetSupport.h"
 #include "room/RoomWnd.h"
 #include "skin/IBtnGroup.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
+using AccountTest::ClickButton;
 using NetTest::Encode;
 using NetTest::MessagesOf;
 using NetTest::PumpUntil;
@@ -45,6 +46,8 @@ class BankLobbyTest : public LobbyTest::LobbyDlgTest {
         dlg.SetSafePasswordFlag(true);
         bank = dlg.BankWnd();
         ASSERT_NE(bank, nullptr);
+        // The main screen, as after the login.
+        dlg.setGeometry(0, 0, 1023, 737);
         dlg.show();
     }
     void TearDown() override {
@@ -53,13 +56,8 @@ class BankLobbyTest : public LobbyTest::LobbyDlgTest {
     }
     void ClickDeposit(const char* amount) {
         CStorageWnd* page = bank->StorageWnd();
-        page->AmountEdit()->clear();
-        QTest::keyClicks(page->AmountEdit(), amount);
-        const QPoint at =
-            page->Buttons()->GetButtonRect(CStorageWnd::kDepositBtn).ToQRect().center();
-        SkinTest::Move(page, at);
-        SkinTest::Press(page, at);
-        SkinTest::Release(page, at);
+        Testing::ReplaceText(page->AmountEdit(), amount);
+        ClickButton(page, page->Buttons(), CStorageWnd::kDepositBtn);
     }
 
     Testing::CTcpPeer auth, lobby;
@@ -74,10 +72,16 @@ TEST_F(BankLobbyTest, ADepositGoesOutOnTheLobbyLink) {
         auto client = dlg.Net()->Registry()->GetLobbyClient();
         return client && client->IsConnected();
     }));
+    // The link's own login goes first, as the link comes up; the deposit comes after it.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const NetTest::ReceivedFrame& frame : MessagesOf(lobby, 0))
+            if (frame.type == MSGLSLOGIN) return true;
+        return false;
+    }));
     const size_t before = MessagesOf(lobby, 0).size();
     dlg.ShowPage(bank);
     ASSERT_FALSE(dlg.IsInRoom());
-    bank->OnBtnClick(CBankWnd::kStorageBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kStorageBtn);
     ClickDeposit("300");
     ASSERT_TRUE(PumpUntil([&] { return MessagesOf(lobby, 0).size() > before; }));
     const NetTest::ReceivedFrame frame = MessagesOf(lobby, 0)[before];
@@ -103,7 +107,7 @@ TEST_F(BankLobbyTest, InsideARoomTheDepositPageIsRefused) {
     room->ShowPage(CRoomWnd::kTablePage, GameClassInfo{}, info);
     ASSERT_TRUE(dlg.IsInRoom());
     dlg.ShowPage(bank);
-    bank->OnBtnClick(CBankWnd::kStorageBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kStorageBtn);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "该功能只能退出房间才能用");
     // Back on the class page the player is no longer in a room.

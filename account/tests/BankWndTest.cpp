@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QLineEdit>
-#include <QtTest/QTest>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -16,15 +15,17 @@
 #include "account/StorageWnd.h"
 #include "account/TakeOutWnd.h"
 #include "account/TransferWnd.h"
-#include "service/RechargeWnd.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/LogCapture.h"
+#include "service/RechargeWnd.h"
 #include "skin/IBtnGroup.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 
 namespace {
 
+using AccountTest::ClickButton;
 using LobbyTest::RecordedBox;
 using LobbyTest::TestLobbyDlg;
 
@@ -56,6 +57,8 @@ class BankWndTest : public LobbyTest::LobbyDlgTest {
         };
         calls.isInRoom = [this] { return inRoom; };
         bank->SetLobbyCalls(std::move(calls));
+        // The main screen, as after the login.
+        dlg.setGeometry(0, 0, 1023, 737);
         dlg.show();
     }
 
@@ -65,16 +68,8 @@ class BankWndTest : public LobbyTest::LobbyDlgTest {
         dlg.Self().value.value3 = carried;
         dlg.Self().value.value4 = inBank;
     }
-    // A press and release in the middle of a button of a page or of the bank.
-    static void Click(CSkinWindow<QWidget>* wnd, IBtnGroup* buttons, int id) {
-        const QPoint at = buttons->GetButtonRect(id).ToQRect().center();
-        SkinTest::Move(wnd, at);
-        SkinTest::Press(wnd, at);
-        SkinTest::Release(wnd, at);
-    }
     static void Type(QLineEdit* edit, const std::string& text) {
-        edit->clear();
-        QTest::keyClicks(edit, QString::fromStdString(text));
+        Testing::ReplaceText(edit, QString::fromStdString(text));
     }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
@@ -154,11 +149,11 @@ TEST_F(BankWndTest, EveryShowingLandsOnTakeOutUnlessAPageWasChosenWhileHidden) {
     expectShown(CBankWnd::kTakeOutPage, CBankWnd::kTakeOutBtn);
     // The focus goes to the shown page's first edit.
     EXPECT_EQ(dlg.focusWidget(), bank->TakeOutWnd()->AmountEdit());
-    Click(bank, bank->Buttons(), CBankWnd::kStorageBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kStorageBtn);
     expectShown(CBankWnd::kStoragePage, CBankWnd::kStorageBtn);
     EXPECT_EQ(dlg.focusWidget(), bank->StorageWnd()->AmountEdit());
     // A disabled tab does not click again.
-    Click(bank, bank->Buttons(), CBankWnd::kStorageBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kStorageBtn);
     expectShown(CBankWnd::kStoragePage, CBankWnd::kStorageBtn);
     bank->hide();
     ShowBank();
@@ -166,6 +161,7 @@ TEST_F(BankWndTest, EveryShowingLandsOnTakeOutUnlessAPageWasChosenWhileHidden) {
     // The main window chooses deposit while the bank is hidden (its notice code 16): the next
     // showing keeps that page, and only that one showing.
     bank->hide();
+    // The main window's call on the answer to that notice, not a click: a hidden bank has none.
     bank->OnBtnClick(CBankWnd::kStorageBtn);
     ShowBank();
     expectShown(CBankWnd::kStoragePage, CBankWnd::kStorageBtn);
@@ -180,7 +176,7 @@ TEST_F(BankWndTest, ButtonsThatAnswerWithANoticeOrLeaveThePage) {
     ShowBank();
     // Inside a room the deposit page stays closed and the page is kept.
     inRoom = true;
-    Click(bank, bank->Buttons(), CBankWnd::kStorageBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kStorageBtn);
     EXPECT_EQ(bank->ShownPage(), CBankWnd::kTakeOutPage);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].code, 3);
@@ -188,7 +184,7 @@ TEST_F(BankWndTest, ButtonsThatAnswerWithANoticeOrLeaveThePage) {
     EXPECT_EQ(boxes.boxes[0].text, "该功能只能退出房间才能用");
     inRoom = false;
     // The transfer is not open: face 1, and its page stays hidden.
-    Click(bank, bank->Buttons(), CBankWnd::kTransferBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kTransferBtn);
     EXPECT_EQ(bank->ShownPage(), CBankWnd::kTakeOutPage);
     EXPECT_TRUE(bank->TransferWnd()->isHidden());
     ASSERT_EQ(boxes.boxes.size(), 2u);
@@ -196,19 +192,20 @@ TEST_F(BankWndTest, ButtonsThatAnswerWithANoticeOrLeaveThePage) {
     EXPECT_EQ(boxes.boxes[1].face, 1);
     EXPECT_EQ(boxes.boxes[1].text, "该功能暂未开放");
     // The recharge page takes the bank's place.
-    Click(bank, bank->Buttons(), CBankWnd::kRechargeBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kRechargeBtn);
     EXPECT_FALSE(bank->isVisible());
     ASSERT_NE(dlg.RechargeWnd(), nullptr);
     EXPECT_TRUE(dlg.RechargeWnd()->isVisible());
     ShowBank();
     // Back hides the bank.
-    Click(bank, bank->Buttons(), CBankWnd::kBackBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kBackBtn);
     EXPECT_FALSE(bank->isVisible());
     EXPECT_EQ(boxes.boxes.size(), 2u);
     EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(BankWndTest, ShowingWithoutASafePasswordAsksForOneFirst) {
+    boxes.forward = &dlg.MsgBoxes();  // on the screen, to be answered
     dlg.SetSafePasswordFlag(false);
     ShowBank();
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -217,7 +214,7 @@ TEST_F(BankWndTest, ShowingWithoutASafePasswordAsksForOneFirst) {
     // The answer selects the set page, which now stands where the change page was.
     EXPECT_FALSE(bank->Buttons()->IsButtonVisible(CBankWnd::kChangePsdBtn));
     EXPECT_TRUE(bank->Buttons()->IsButtonVisible(CBankWnd::kSetPsdBtn));
-    bank->OnBtnClick(CBankWnd::kSetPsdBtn);
+    ASSERT_NO_FATAL_FAILURE(AccountTest::AnswerBox(dlg.MsgBoxes(), kSetFirst));
     EXPECT_EQ(bank->ShownPage(), CBankWnd::kSetPage);
     EXPECT_EQ(bank->Buttons()->GetButtonState(CBankWnd::kSetPsdBtn), BTN_DISABLED);
 }
@@ -241,7 +238,7 @@ TEST_F(BankWndTest, TheSafePasswordStateSwapsTheChangeAndSetPagesInPlace) {
         ShowBank();
         const int buttons[] = {CBankWnd::kStorageBtn, CBankWnd::kTakeOutBtn, 0,
                                CBankWnd::kChangePsdBtn, CBankWnd::kSetPsdBtn};
-        bank->OnBtnClick(buttons[c.shown]);
+        ClickButton(bank, bank->Buttons(), buttons[c.shown]);
         ASSERT_EQ(bank->ShownPage(), c.shown);
         const int state = bank->Buttons()->GetButtonState(buttons[c.shown]);
         dlg.SetSafePasswordFlag(c.after);
@@ -278,10 +275,10 @@ TEST_F(BankWndTest, PlayerValuesShowTotalBankCarriedAndTheSecondValue) {
     }
     // Drawn in the text colour inside its rectangle.
     ShowBank();
-    const QImage before = bank->grab().toImage();
+    const QImage before = Testing::ScreenImage(bank);
     PlayerValueInfo none{};
     dlg.SetBankValues(none);
-    const QImage after = bank->grab().toImage();
+    const QImage after = Testing::ScreenImage(bank);
     const QRect total = bank->ValueText(CBankWnd::kTotalText).rect.ToQRect();
     int changed = 0;
     for (int y = total.top(); y < total.bottom(); ++y) {
@@ -290,7 +287,7 @@ TEST_F(BankWndTest, PlayerValuesShowTotalBankCarriedAndTheSecondValue) {
         }
     }
     EXPECT_GT(changed, 0);
-    SkinTest::KeepGrabOnFailure(before, "bank-values");
+    Testing::SaveScreenIfFailed(bank);
 }
 
 TEST_F(BankWndTest, TheFindPasswordLinkOpensWebAddressesOnly) {
@@ -311,7 +308,7 @@ TEST_F(BankWndTest, TheFindPasswordLinkOpensWebAddressesOnly) {
         SCOPED_TRACE(c.ini);
         home.Write("config.ini", c.ini);
         opened.clear();
-        Click(bank, bank->Buttons(), CBankWnd::kFindPsdBtn);
+        ClickButton(bank, bank->Buttons(), CBankWnd::kFindPsdBtn);
         EXPECT_EQ(opened, c.opened);
     }
 }
@@ -319,7 +316,7 @@ TEST_F(BankWndTest, TheFindPasswordLinkOpensWebAddressesOnly) {
 TEST_F(BankWndTest, DepositThroughThePage) {
     dlg.SetSafePasswordFlag(true);
     ShowBank();
-    bank->OnBtnClick(CBankWnd::kStorageBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kStorageBtn);
     CStorageWnd* page = bank->StorageWnd();
     QLineEdit* edit = page->AmountEdit();
     SetGold(500, 9);
@@ -344,14 +341,14 @@ TEST_F(BankWndTest, DepositThroughThePage) {
         boxes.boxes.clear();
         sent.clear();
         Type(edit, c.typed);
-        Click(page, page->Buttons(), CStorageWnd::kDepositBtn);
+        ClickButton(page, page->Buttons(), CStorageWnd::kDepositBtn);
         EXPECT_EQ(BoxTexts(), std::string(c.box).empty() ? std::vector<std::string>{}
                                                          : std::vector<std::string>{c.box});
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(edit->text().toStdString(), c.left);
     }
     // "All" puts the carried gold in the edit.
-    Click(page, page->Buttons(), CStorageWnd::kAllBtn);
+    ClickButton(page, page->Buttons(), CStorageWnd::kAllBtn);
     EXPECT_EQ(edit->text().toStdString(), "500");
 }
 
@@ -362,7 +359,7 @@ TEST_F(BankWndTest, TakeOutThroughThePage) {
     // No safe password: told before any other check, even with nothing typed.
     dlg.SetSafePasswordFlag(false);
     boxes.boxes.clear();
-    Click(page, page->Buttons(), CTakeOutWnd::kTakeOutBtn);
+    ClickButton(page, page->Buttons(), CTakeOutWnd::kTakeOutBtn);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].code, 15);
     EXPECT_EQ(boxes.boxes[0].text, kSetFirst);
@@ -389,7 +386,7 @@ TEST_F(BankWndTest, TakeOutThroughThePage) {
         sent.clear();
         Type(page->AmountEdit(), c.amount);
         Type(page->PasswordEdit(), c.password);
-        Click(page, page->Buttons(), CTakeOutWnd::kTakeOutBtn);
+        ClickButton(page, page->Buttons(), CTakeOutWnd::kTakeOutBtn);
         EXPECT_EQ(BoxTexts(), std::string(c.box).empty() ? std::vector<std::string>{}
                                                          : std::vector<std::string>{c.box});
         for (const RecordedBox& box : boxes.boxes) {
@@ -400,7 +397,7 @@ TEST_F(BankWndTest, TakeOutThroughThePage) {
         EXPECT_EQ(page->AmountEdit()->text().isEmpty(), c.emptied || c.amount[0] == '\0');
         EXPECT_EQ(page->PasswordEdit()->text().isEmpty(), c.emptied || c.password[0] == '\0');
     }
-    Click(page, page->Buttons(), CTakeOutWnd::kAllBtn);
+    ClickButton(page, page->Buttons(), CTakeOutWnd::kAllBtn);
     EXPECT_EQ(page->AmountEdit()->text().toStdString(), "1000");
 }
 
@@ -420,7 +417,7 @@ TEST_F(BankWndTest, TransferThroughThePageAgainstTheServersLimits) {
         Type(page->Edit(CTransferWnd::kRepeatEdit), repeated);
         Type(page->Edit(CTransferWnd::kAmountEdit), amount);
         Type(page->Edit(CTransferWnd::kPasswordEdit), "888888");
-        Click(page, page->Buttons(), CTransferWnd::kTransferBtn);
+        ClickButton(page, page->Buttons(), CTransferWnd::kTransferBtn);
     };
     SetGold(0, 10000);
     // Before the server's settings every limit is 0.
@@ -455,7 +452,7 @@ TEST_F(BankWndTest, SetAndChangeTheSafePasswordThroughThePages) {
     Log("the bank's road starts", LOG_INFO);
     dlg.SetSafePasswordFlag(false);
     ShowBank();
-    bank->OnBtnClick(CBankWnd::kSetPsdBtn);
+    ClickButton(bank, bank->Buttons(), CBankWnd::kSetPsdBtn);
     CSetBankPsdWnd* set = bank->SetBankPsdWnd();
     ASSERT_TRUE(set->isVisible());
     EXPECT_EQ(dlg.focusWidget(), set->Edit(CSetBankPsdWnd::kNewEdit));
@@ -465,14 +462,14 @@ TEST_F(BankWndTest, SetAndChangeTheSafePasswordThroughThePages) {
     boxes.boxes.clear();
     Type(set->Edit(CSetBankPsdWnd::kNewEdit), "888888");
     Type(set->Edit(CSetBankPsdWnd::kRepeatEdit), "888889");
-    Click(set, set->Buttons(), CSetBankPsdWnd::kSetBtn);
+    ClickButton(set, set->Buttons(), CSetBankPsdWnd::kSetBtn);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"新密码两次输入不同，请重新输入"});
     EXPECT_EQ(set->Edit(CSetBankPsdWnd::kRepeatEdit)->text().toStdString(), "888889");
     // Five characters twice: emptied, then told.
     boxes.boxes.clear();
     Type(set->Edit(CSetBankPsdWnd::kNewEdit), "abcde");
     Type(set->Edit(CSetBankPsdWnd::kRepeatEdit), "abcde");
-    Click(set, set->Buttons(), CSetBankPsdWnd::kSetBtn);
+    ClickButton(set, set->Buttons(), CSetBankPsdWnd::kSetBtn);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码少于6个字符，请重新输入！"});
     EXPECT_TRUE(set->Edit(CSetBankPsdWnd::kNewEdit)->text().isEmpty());
     EXPECT_TRUE(set->Edit(CSetBankPsdWnd::kRepeatEdit)->text().isEmpty());
@@ -480,13 +477,13 @@ TEST_F(BankWndTest, SetAndChangeTheSafePasswordThroughThePages) {
     // Reset empties without a word.
     Type(set->Edit(CSetBankPsdWnd::kNewEdit), "x");
     boxes.boxes.clear();
-    Click(set, set->Buttons(), CSetBankPsdWnd::kResetBtn);
+    ClickButton(set, set->Buttons(), CSetBankPsdWnd::kResetBtn);
     EXPECT_TRUE(set->Edit(CSetBankPsdWnd::kNewEdit)->text().isEmpty());
     EXPECT_TRUE(boxes.boxes.empty());
     // A first password goes with an empty old digest.
     Type(set->Edit(CSetBankPsdWnd::kNewEdit), "888888");
     Type(set->Edit(CSetBankPsdWnd::kRepeatEdit), "888888");
-    Click(set, set->Buttons(), CSetBankPsdWnd::kSetBtn);
+    ClickButton(set, set->Buttons(), CSetBankPsdWnd::kSetBtn);
     EXPECT_EQ(sent, (std::vector<BankRequest>{ModifyPasswordRequest{1, "", kDigest888888}}));
     // The main window's answer: the change page takes the set page's place.
     dlg.SetSafePasswordFlag(true);
@@ -499,11 +496,11 @@ TEST_F(BankWndTest, SetAndChangeTheSafePasswordThroughThePages) {
     boxes.boxes.clear();
     Type(change->Edit(CChgBankPsdWnd::kNewEdit), "abcdefg");
     Type(change->Edit(CChgBankPsdWnd::kRepeatEdit), "abcdefg");
-    Click(change, change->Buttons(), CChgBankPsdWnd::kChangeBtn);
+    ClickButton(change, change->Buttons(), CChgBankPsdWnd::kChangeBtn);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"请输入旧的安全密码"});
     Type(change->Edit(CChgBankPsdWnd::kOldEdit), "888888");
     boxes.boxes.clear();
-    Click(change, change->Buttons(), CChgBankPsdWnd::kChangeBtn);
+    ClickButton(change, change->Buttons(), CChgBankPsdWnd::kChangeBtn);
     EXPECT_TRUE(boxes.boxes.empty());
     ASSERT_EQ(sent.size(), 1u);
     const auto* modify = std::get_if<ModifyPasswordRequest>(&sent[0]);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QtTest/QTest>
 #include <cstdlib>
 
 #include "account/ChooseHeadDlg.h"
@@ -11,7 +10,7 @@
 #include "account/tests/LoginFixture.h"
 #include "skin/HeadWnd.h"
 #include "skin/tests/SkinFiles.h"
-#include "skin/tests/WidgetInput.h"
+#include "skin/tests/WidgetInput.h"  // the recording owner
 #include "testing/ScopedEnv.h"
 #include "testing/WindowSystem.h"
 #include "util/ResourceCache.h"
@@ -52,11 +51,9 @@ class ChooseHeadDlgTest : public AccountTest::AccountHome {
         dlg.SetOwner(&owner);
         dlg.BuildControls(home.File("a") + "/common\\", kBackground, kBorder);
     }
-    void TearDown() override { FreeHeadImages(); }
-    QImage Grab(QWidget* widget, const char* name) {
-        QImage image = widget->grab().toImage();
-        SkinTest::KeepGrabOnFailure(image, name);
-        return image;
+    void TearDown() override {
+        Testing::SaveScreenIfFailed(&dlg);
+        FreeHeadImages();
     }
     // A point of a head cell's frame, clear of its picture, in the grid (three columns).
     static QPoint FramePoint(int index) { return QPoint(index % 3 * 60 + 8, index / 3 * 60 + 8); }
@@ -71,7 +68,8 @@ TEST_F(ChooseHeadDlgTest, LaysOutTheButtonAndTheGridOnARoundedBackground) {
     ASSERT_NE(dlg.HeadWnd(), nullptr);
     EXPECT_EQ(dlg.HeadWnd()->geometry(), QRect(5, 30, 234, 230));
     EXPECT_FALSE(dlg.HeadWnd()->isHidden());
-    const QImage image = Grab(&dlg, "choosehead");
+    dlg.show();
+    const QImage image = Testing::ScreenImage(&dlg);
     EXPECT_EQ(image.pixelColor(0, 132), ToQColor(kBorder));      // the left edge
     EXPECT_EQ(image.pixelColor(242, 132), ToQColor(kBorder));    // one pixel in on the right
     EXPECT_EQ(image.pixelColor(2, 132), ToQColor(kBackground));  // inside
@@ -83,8 +81,8 @@ TEST_F(ChooseHeadDlgTest, LaysOutTheButtonAndTheGridOnARoundedBackground) {
 TEST_F(ChooseHeadDlgTest, AHeadClickReachesAHiddenOwnerAndHidesTheChooser) {
     ASSERT_TRUE(owner.isHidden());
     dlg.show();
-    Grab(dlg.HeadWnd(), "choosehead-grid");
-    SkinTest::Release(dlg.HeadWnd(), FramePoint(3));
+    Testing::ScreenImage(dlg.HeadWnd());  // a paint lays the cells out
+    Testing::Click(dlg.HeadWnd(), FramePoint(3));
     ASSERT_EQ(owner.msgs.size(), 1u);
     EXPECT_EQ(owner.msgs[0].id, WM_HEADSELECT);
     EXPECT_EQ(owner.msgs[0].value, 3);
@@ -103,17 +101,19 @@ TEST_F(ChooseHeadDlgTest, DragsFromAnyPointOffTheCloseButtonWhichHidesIt) {
         {{100, 10}, 1},   // the top strip
         {{2, 262}, 2},    // a bottom corner, below any title band
         {{241, 150}, 3},  // the right margin beside the grid
-        {{225, 10}, 3},   // the close button
+        {{225, 10}, 3},   // the close button, held while the keys go in
     };
     for (const Case& c : cases) {
-        SkinTest::Press(&dlg, c.at);
+        Testing::MoveTo(&dlg, c.at);
+        Testing::Press(&dlg, c.at);
         EXPECT_EQ(dlg.drags, c.drags) << c.at.x() << "," << c.at.y();
+        if (&c != &cases[3]) Testing::Release(&dlg, c.at);
     }
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QTest::keyClick(&dlg, key);
+        Testing::Key(&dlg, key);
         EXPECT_TRUE(dlg.isVisible()) << key;  // Enter and Esc do nothing
     }
-    SkinTest::Release(&dlg, {225, 10});
+    Testing::Release(&dlg, {225, 10});
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(owner.msgs.empty());
 }
@@ -122,10 +122,11 @@ TEST_F(ChooseHeadDlgTest, ASkinSwitchTakesTheNewCommonFramesAndColours) {
     dlg.HeadWnd()->SelectHead(1);
     dlg.ReloadSkin(home.File("b") + "/common\\", RGB(1, 2, 3), RGB(4, 5, 6));
     EXPECT_EQ(dlg.BackgroundColour(), RGB(1, 2, 3));
-    const QImage grid = Grab(dlg.HeadWnd(), "choosehead-b");
+    dlg.show();
+    const QImage grid = Testing::ScreenImage(dlg.HeadWnd());
     EXPECT_EQ(grid.pixelColor(FramePoint(0)), kFramesB[0]);
     EXPECT_EQ(grid.pixelColor(FramePoint(1)), kFramesB[2]);  // the selected frame
-    const QImage image = Grab(&dlg, "choosehead-b-window");
+    const QImage image = Testing::ScreenImage(&dlg);
     EXPECT_EQ(image.pixelColor(0, 132), QColor(4, 5, 6));
     EXPECT_EQ(image.pixelColor(2, 132), QColor(1, 2, 3));
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <filesystem>
 #include <memory>
@@ -15,29 +14,24 @@
 #include "account/RegisterDlg.h"
 #include "account/SwitchDlg.h"
 #include "account/tests/AccountFixture.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "skin/Msgbox.h"
 #include "skin/tests/SkinFiles.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/ConfigFiles.h"
 #include "testing/peer/LocalPlatform.h"
 #include "util/ResourceCache.h"
 
 namespace {
 
+using AccountTest::AnswerBox;
+using AccountTest::ClickAt;
+using AccountTest::ClickButton;
 using NetTest::PumpUntil;
-
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 // Saves a picture in the build folder's "screenshots" for review and gives its count of
 // distinct colours (a window drawn from the skin has many, an empty frame one or two).
@@ -86,11 +80,6 @@ class LobbySignUp : public AccountTest::AccountHome {
         });
         return found;
     }
-    void Answer(int button, int code, const std::string& extra) {
-        MsgboxContext context{code, 0, extra};
-        Platform::SendMsg(&lobby, WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(button),
-                          reinterpret_cast<LPARAM>(&context));
-    }
 
     Peer::CLocalPlatform platform;
     LobbyTest::TestLobbyDlg lobby;
@@ -122,7 +111,7 @@ TEST_F(LobbySignUp, ANewUserSignsUpFromTheLoginWindowAndLogsInWithThatAccount) {
     CRegisterDlg* reg = lobby.RegisterDlg();
     ASSERT_TRUE(login->isVisible());
     // The register button shows the window over the login window.
-    login->OnBtnClick(CLoginDlg::kRegisterBtn);
+    ClickButton(login, login->Buttons(), CLoginDlg::kRegisterBtn);
     ASSERT_TRUE(reg->isVisible());
     EXPECT_LE((reg->geometry().center() - login->geometry().center()).manhattanLength(), 2);
     auto fill = [reg](const QString& account, const QString& nickname) {
@@ -133,14 +122,11 @@ TEST_F(LobbySignUp, ANewUserSignsUpFromTheLoginWindowAndLogsInWithThatAccount) {
             {reg->NicknameEdit(), nickname},
             {reg->CodeEdit(), QString::fromStdString(reg->Code())},
         };
-        for (const auto& [edit, text] : fields) {
-            edit->clear();
-            Type(edit, text);
-        }
+        for (const auto& [edit, text] : fields) Testing::ReplaceText(edit, text);
     };
     // A taken account: the server's refusal is told and the window stays filled.
     fill("tester", QString::fromUtf8("新玩家"));
-    reg->OnBtnClick(CRegisterDlg::kRegisterBtn);
+    ClickButton(reg, reg->Buttons(), CRegisterDlg::kRegisterBtn);
     ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
     EXPECT_EQ(boxes.boxes.back().text, "注册失败，注册用户名已经存在");
     EXPECT_TRUE(reg->isVisible());
@@ -148,7 +134,7 @@ TEST_F(LobbySignUp, ANewUserSignsUpFromTheLoginWindowAndLogsInWithThatAccount) {
     EXPECT_EQ(reg->PasswordEdit()->text(), "secret1");
     // A new one: told, the window empties and hides, the login window has the account.
     fill("newbie1", QString::fromUtf8("新玩家"));
-    reg->OnBtnClick(CRegisterDlg::kRegisterBtn);
+    ClickButton(reg, reg->Buttons(), CRegisterDlg::kRegisterBtn);
     ASSERT_TRUE(PumpUntil([&] { return boxes.boxes.size() == 2; }));
     EXPECT_EQ(boxes.boxes.back().text, "帐号注册成功，请尽快完善资料");
     EXPECT_FALSE(reg->isVisible());
@@ -156,8 +142,7 @@ TEST_F(LobbySignUp, ANewUserSignsUpFromTheLoginWindowAndLogsInWithThatAccount) {
     EXPECT_TRUE(reg->PasswordEdit()->text().isEmpty());
     EXPECT_EQ(login->AccountEdit()->text(), "newbie1");
     // The login window logs in with it: the digest the platform holds is the one it sends.
-    Type(login->PasswordEdit(), "secret1");
-    login->OnBtnClick(CLoginDlg::kLoginBtn);
+    ASSERT_NO_FATAL_FAILURE(AccountTest::TypeAndLogIn(*login, "newbie1", "secret1"));
     const auto loggedIn = Received("MSGAUTHLOGIN");
     ASSERT_TRUE(loggedIn);
     EXPECT_EQ(loggedIn->Field("account"), "newbie1");
@@ -183,15 +168,24 @@ TEST_F(LobbySignUp, ASkinSwitchReloadsBothAndMarksTheNewSkinByName) {
 
 TEST_F(LobbySignUp, TheDownloadAnswerAsksForThePackageOrMarksTheSkinInUseAgain) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    boxes.forward = &lobby.MsgBoxes();  // on the screen, to be answered
     CSwitchDlg* chooser = lobby.SwitchDlg();
-    chooser->AddSkinItem("blue");
-    chooser->SelectSkinByName("blue");  // as a click marks it while the question is shown
-    Answer(CMsgbox::kCancel, 19, "blue");
+    chooser->AddSkinItem("blue");  // listed, not present: a click asks
+    chooser->show();
+    const QPoint blue = chooser->Items().back().rect.ToQRect().center();
+    // The click marks it while the question is shown.
+    ClickAt(chooser, blue);
+    ASSERT_EQ(chooser->CurrentIndex(), 1);
+    ASSERT_NO_FATAL_FAILURE(
+        AnswerBox(lobby.MsgBoxes(), CSwitchDlg::kDownloadText, CMsgbox::kCancel));
     EXPECT_EQ(chooser->CurrentIndex(), 0);
     EXPECT_EQ(lobby.Count(WM_LOBBY_UPDATEPACKAGE), 0);
-    Answer(CMsgbox::kOk, 3, "blue");  // another code: not the chooser's
+    // Another code with the same name: not the chooser's.
+    lobby.ShowMsgBox(3, 0, 0x01, "别的通知", 0, "blue");
+    ASSERT_NO_FATAL_FAILURE(AnswerBox(lobby.MsgBoxes(), "别的通知"));
     EXPECT_EQ(lobby.Count(WM_LOBBY_UPDATEPACKAGE), 0);
-    Answer(CMsgbox::kOk, 19, "blue");
+    ClickAt(chooser, blue);
+    ASSERT_NO_FATAL_FAILURE(AnswerBox(lobby.MsgBoxes(), CSwitchDlg::kDownloadText));
     ASSERT_EQ(lobby.Count(WM_LOBBY_UPDATEPACKAGE), 1);
     EXPECT_EQ(lobby.messages.back().text, "blue");
 }
@@ -199,12 +193,13 @@ TEST_F(LobbySignUp, TheDownloadAnswerAsksForThePackageOrMarksTheSkinInUseAgain) 
 TEST_F(LobbySignUp, PicturesOfTheSignUpWindowAndTheSkinChooserInTheDefaultSkin) {
     ASSERT_NO_FATAL_FAILURE(Start());
     CRegisterDlg* reg = lobby.RegisterDlg();
-    lobby.LoginDlg()->OnBtnClick(CLoginDlg::kRegisterBtn);
-    Type(reg->AccountEdit(), "newbie1");
-    Type(reg->NicknameEdit(), QString::fromUtf8("新玩家"));
-    EXPECT_GT(SaveShot(reg->grab().toImage(), "register"), 16u);
+    CLoginDlg* login = lobby.LoginDlg();
+    ClickButton(login, login->Buttons(), CLoginDlg::kRegisterBtn);
+    Testing::ReplaceText(reg->AccountEdit(), "newbie1");
+    Testing::ReplaceText(reg->NicknameEdit(), QString::fromUtf8("新玩家"));
+    EXPECT_GT(SaveShot(Testing::ScreenImage(reg), "register"), 16u);
     lobby.SwitchDlg()->show();
-    EXPECT_GT(SaveShot(lobby.SwitchDlg()->grab().toImage(), "switch"), 16u);
+    EXPECT_GT(SaveShot(Testing::ScreenImage(lobby.SwitchDlg()), "switch"), 16u);
 }
 
 }  // namespace

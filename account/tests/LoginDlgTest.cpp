@@ -12,6 +12,7 @@
 #include "skin/HtmlView.h"
 #include "skin/TextTipDlg.h"
 #include "testing/HttpHost.h"
+#include "testing/WindowSystem.h"
 #include "util/Md5.h"
 
 namespace AccountTest {
@@ -62,7 +63,7 @@ TEST_F(LoginDlgTest, BuildsFromTheDefaultSkin) {
               ToQColor(login.EditBackgroundColour()));
     EXPECT_EQ(login.AccountEdit()->palette().color(QPalette::Text),
               ToQColor(login.EditTextColour()));
-    SkinTest::KeepGrabOnFailure(login.grab().toImage(), "login_default_skin");
+    Testing::SaveScreenIfFailed(&login);
 }
 
 TEST_F(LoginDlgTest, PaintsBackgroundLinkButtonsAndCheckFromTheSkin) {
@@ -71,7 +72,7 @@ TEST_F(LoginDlgTest, PaintsBackgroundLinkButtonsAndCheckFromTheSkin) {
     home.Write("config.ini", "[login]\r\nfindlink=https://example.com/find\r\n");
     CLoginDlg& login = Open("flat");
     EXPECT_EQ(login.size(), QSize(481, 311));
-    const QImage before = login.grab().toImage();
+    const QImage before = Testing::ScreenImage(&login);
     EXPECT_EQ(before.pixelColor(100, 150), colours.background);
     EXPECT_EQ(before.pixelColor(460, 8), colours.close[0]);
     EXPECT_EQ(before.pixelColor(306, 212), colours.dropButton[0]);
@@ -87,12 +88,12 @@ TEST_F(LoginDlgTest, PaintsBackgroundLinkButtonsAndCheckFromTheSkin) {
     }
     EXPECT_TRUE(linkDrawn);
     // Logging in swaps the login button for the logging-in one.
-    login.AccountEdit()->setText("someone");
-    QTest::keyClicks(login.PasswordEdit(), "pw");
+    TypeInto(login.AccountEdit(), "someone");
+    TypeInto(login.PasswordEdit(), "pw");
     ClickButton(1002);
-    const QImage after = login.grab().toImage();
+    const QImage after = Testing::ScreenImage(&login);
     EXPECT_EQ(after.pixelColor(345, 240), colours.loggingIn[0]);
-    SkinTest::KeepGrabOnFailure(after, "login_flat_skin");
+    Testing::SaveScreenIfFailed(&login);
 }
 
 TEST_F(LoginDlgTest, CompletesTypedAccountsFromTheRememberedOnes) {
@@ -150,16 +151,15 @@ TEST_F(LoginDlgTest, CompletesTypedAccountsFromTheRememberedOnes) {
         CLoginDlg& login = Open();
         // Slot 0 is filled in at start; start from an empty edit.
         QLineEdit* edit = login.AccountEdit();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
+        Testing::ReplaceText(edit, "");
         ASSERT_EQ(AccountText(), "");
         for (const std::string& key : c.keys) {
             if (key == "Home") {
-                QTest::keyClick(edit, Qt::Key_Home);
+                Testing::Key(edit, Qt::Key_Home);
             } else if (key == "Backspace") {
-                QTest::keyClick(edit, Qt::Key_Backspace);
+                Testing::Key(edit, Qt::Key_Backspace);
             } else {
-                QTest::keyClicks(edit, QString::fromStdString(key));
+                Testing::Type(edit, QString::fromStdString(key));
             }
         }
         EXPECT_EQ(AccountText(), c.account);
@@ -179,7 +179,8 @@ TEST_F(LoginDlgTest, ShowsTheNewestRememberedAccountAndSendsItsDigestAsStored) {
     ASSERT_EQ(login.UserNameDlg()->Lines().Lines().size(), 2u);
     EXPECT_EQ(login.UserNameDlg()->Lines().Lines()[1].account, "abd");
     EXPECT_EQ(login.UserNameDlg()->height(), 45);
-    QTest::keyClick(login.PasswordEdit(), Qt::Key_Return);
+    TypeInto(login.PasswordEdit(), "");  // the click that puts the caret there
+    Testing::Key(login.PasswordEdit(), Qt::Key_Return);
     const auto logins = owner.Logins();
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].login.account, "abc");
@@ -189,15 +190,16 @@ TEST_F(LoginDlgTest, ShowsTheNewestRememberedAccountAndSendsItsDigestAsStored) {
 
 TEST_F(LoginDlgTest, SendsTheSaltedDigestOfATypedPasswordOnceWhileLoggingIn) {
     CLoginDlg& login = Open();
-    QTest::keyClicks(login.AccountEdit(), "player1");
-    Type(login.PasswordEdit(), "密码pw");
-    QTest::keyClick(login.PasswordEdit(), Qt::Key_Return);
+    TypeInto(login.AccountEdit(), "player1");
+    TypeInto(login.PasswordEdit(), "密码pw");
+    Testing::Key(login.PasswordEdit(), Qt::Key_Return);
     EXPECT_FALSE(login.Buttons()->IsButtonVisible(1002));
     EXPECT_TRUE(login.Buttons()->IsButtonVisible(1003));
     // Enter again, in either edit or the window, and the button: nothing more is sent.
-    QTest::keyClick(login.PasswordEdit(), Qt::Key_Return);
-    QTest::keyClick(login.AccountEdit(), Qt::Key_Enter);
-    QTest::keyClick(&login, Qt::Key_Return);
+    Testing::Key(login.PasswordEdit(), Qt::Key_Return);
+    TypeInto(login.AccountEdit(), "");
+    Testing::Key(login.AccountEdit(), Qt::Key_Enter);
+    KeyToWindow(Qt::Key_Return);
     auto logins = owner.Logins();
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].login.account, "player1");
@@ -206,14 +208,15 @@ TEST_F(LoginDlgTest, SendsTheSaltedDigestOfATypedPasswordOnceWhileLoggingIn) {
     login.ResetLoginButton();
     EXPECT_TRUE(login.Buttons()->IsButtonVisible(1002));
     EXPECT_FALSE(login.Buttons()->IsButtonVisible(1003));
-    login.PasswordEdit()->setText("not read");  // no change notice: the edit is not typed in
+    // Set straight, as no typing can: no change notice, the edit is not typed in.
+    login.PasswordEdit()->setText("not read");
     ClickButton(1002);
     logins = owner.Logins();
     ASSERT_EQ(logins.size(), 2u);
     EXPECT_EQ(logins[1].login.passwordDigest, logins[0].login.passwordDigest);
     // Typing in the password edit discards the kept digest.
     login.ResetLoginButton();
-    QTest::keyClicks(login.PasswordEdit(), "x");
+    TypeInto(login.PasswordEdit(), "x");
     EXPECT_FALSE(login.HasStoredDigest());
     ClickButton(1002);
     logins = owner.Logins();
@@ -233,8 +236,8 @@ TEST_F(LoginDlgTest, AnEmptyAccountOrPasswordIsToldAndNothingIsSent) {
         boxes.boxes.clear();
         owner.msgs.clear();
         CLoginDlg& login = Open();
-        QTest::keyClicks(login.AccountEdit(), c.account);
-        QTest::keyClicks(login.PasswordEdit(), c.password);
+        TypeInto(login.AccountEdit(), c.account);
+        TypeInto(login.PasswordEdit(), c.password);
         ClickButton(1002);
         EXPECT_TRUE(owner.Logins().empty());
         ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -262,10 +265,10 @@ TEST_F(LoginDlgTest, WithoutAMainWindowNothingIsToldAndNothingIsSent) {
 
 TEST_F(LoginDlgTest, ADisabledLoginButtonLogsNothingIn) {
     CLoginDlg& login = Open();
-    QTest::keyClicks(login.AccountEdit(), "someone");
-    QTest::keyClicks(login.PasswordEdit(), "pw");
+    TypeInto(login.AccountEdit(), "someone");
+    TypeInto(login.PasswordEdit(), "pw");
     login.Buttons()->SetButtonState(1002, 3);
-    QTest::keyClick(login.PasswordEdit(), Qt::Key_Return);
+    Testing::Key(login.PasswordEdit(), Qt::Key_Return);
     EXPECT_TRUE(owner.Logins().empty());
     EXPECT_EQ(login.State(), CLoginDlg::LoginState::Idle);
 }
@@ -279,11 +282,21 @@ TEST_F(LoginDlgTest, ButtonsAndKeysSendTheirCommands) {
     const std::vector<Case> cases = {
         {"close button", [this](CLoginDlg&) { ClickButton(1001); }, {1001}},
         {"Escape in the account edit",
-         [](CLoginDlg& d) { QTest::keyClick(d.AccountEdit(), Qt::Key_Escape); },
+         [](CLoginDlg& d) {
+             TypeInto(d.AccountEdit(), "");
+             Testing::Key(d.AccountEdit(), Qt::Key_Escape);
+         },
          {1001}},
-        {"Escape in the window", [](CLoginDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, {1001}},
+        {"Escape in the window", [this](CLoginDlg&) { KeyToWindow(Qt::Key_Escape); }, {1001}},
         {"register button", [this](CLoginDlg&) { ClickButton(1004); }, {1004}},
-        {"the system's close", [](CLoginDlg& d) { d.close(); }, {1001}},
+        {"the system's close",
+         [](CLoginDlg& d) {
+             QWindowSystemInterface::handleCloseEvent(d.windowHandle());
+             Testing::Settle();
+         },
+         {1001}},
+        // Straight to the handler: that button shows only while a login is under way, and
+        // the login would send its own command first.
         {"logging-in button", [](CLoginDlg& d) { d.OnBtnClick(1003); }, {}},
     };
     for (const Case& c : cases) {
@@ -309,8 +322,8 @@ TEST_F(LoginDlgTest, APressDragsTheWindowOnlyInTheTopBandOffTheButtons) {
     for (const Case& c : {Case{{200, 0}, 1}, Case{{200, 30}, 1}, Case{{200, 31}, 0},
                           Case{{460, 8}, 0}, Case{{100, 150}, 0}}) {
         TestLoginDlg& login = Open();
-        SkinTest::Press(&login, c.at);
-        SkinTest::Release(&login, c.at);
+        Testing::Press(&login, c.at);
+        Testing::Release(&login, c.at);
         EXPECT_EQ(login.drags, c.drags) << c.at.x() << "," << c.at.y();
     }
 }
@@ -352,7 +365,8 @@ TEST_F(LoginDlgTest, SavesWithTheRememberCheckAndReadsItBackAfterARestart) {
     // The drop list is not changed by a save.
     EXPECT_EQ(login.UserNameDlg()->Lines().Lines()[0].account, "abd");
     // Check on: the digest is remembered, protected.
-    login.CheckGroup()->SetCheck(500, true);
+    AccountTest::ClickCheck(&login, login.CheckGroup(), 500);
+    ASSERT_TRUE(login.CheckGroup()->IsChecked(500));
     login.SaveAccounts("new", kDigestAbc);
     EXPECT_TRUE(HasAllUserKeys());
     EXPECT_EQ(home.Read("set.lock").find(kDigestAbc), std::string::npos);
@@ -386,6 +400,8 @@ TEST_F(LoginDlgTest, ATamperedRememberedDigestReadsAsNone) {
 TEST_F(LoginDlgTest, AnAccountChosenInTheDropListIsFilledIn) {
     Remember({{"abc", ""}, {"abd", kDigestAbd}});
     CLoginDlg& login = Open();
+    // The drop list's message as its click sends it (the click itself:
+    // TheDropListChoosesAndDeletesThroughTheLoginWindow).
     const std::string name = "abd";
     login.OnMessage(WM_ACCOUNTLIST_NOTIFY, 1, reinterpret_cast<LPARAM>(name.c_str()));
     EXPECT_EQ(AccountText(), "abd");
@@ -424,6 +440,7 @@ TEST_F(LoginDlgTest, DeletingAnAccountForgetsItAndFillsInTheNewestLeft) {
         std::filesystem::remove(SetLock());
         Remember({{"abc", ""}, {"abd", kDigestAbd}, {"xyz", kDigestAbc}});
         CLoginDlg& login = Open();
+        // The drop list's message as its delete button sends it.
         login.OnMessage(WM_ACCOUNTLIST_NOTIFY, 2, reinterpret_cast<LPARAM>(c.deleted.c_str()));
         std::vector<std::string> left;
         for (int i = 0; i < 5; ++i) left.push_back(User("username" + std::to_string(i)));
@@ -439,6 +456,7 @@ TEST_F(LoginDlgTest, DeletingAnAccountForgetsItAndFillsInTheNewestLeft) {
 TEST_F(LoginDlgTest, DeletingTheLastAccountEmptiesBothEdits) {
     Remember({{"abc", kDigestAbc}});
     CLoginDlg& login = Open();
+    // The drop list's message as its delete button sends it.
     login.OnMessage(WM_ACCOUNTLIST_NOTIFY, 2, reinterpret_cast<LPARAM>("abc"));
     EXPECT_EQ(AccountText(), "");
     EXPECT_EQ(PasswordText(), "");
@@ -494,9 +512,9 @@ TEST_F(LoginDlgTest, TheFindPasswordLinkOpensWebAddressesOnARelease) {
         opened.clear();
         home.Write("config.ini", std::string("[login]\r\nfindlink=") + c.link + "\r\n");
         CLoginDlg& login = Open();
-        SkinTest::Move(&login, QPoint(100, 150));
+        Testing::MoveTo(&login, QPoint(100, 150));
         EXPECT_EQ(login.cursor().shape(), Qt::ArrowCursor);
-        SkinTest::Move(&login, QPoint(260, 285));
+        Testing::MoveTo(&login, QPoint(260, 285));
         EXPECT_EQ(login.cursor().shape(), Qt::PointingHandCursor);
         Click(&login, QPoint(260, 285));
         Click(&login, QPoint(315, 285));  // the right edge lies outside
@@ -506,7 +524,7 @@ TEST_F(LoginDlgTest, TheFindPasswordLinkOpensWebAddressesOnARelease) {
 
 TEST_F(LoginDlgTest, WithoutAFindLinkThereIsNoHandAndNothingOpens) {
     CLoginDlg& login = Open();
-    SkinTest::Move(&login, QPoint(260, 285));
+    Testing::MoveTo(&login, QPoint(260, 285));
     EXPECT_EQ(login.cursor().shape(), Qt::ArrowCursor);
     Click(&login, QPoint(260, 285));
     EXPECT_TRUE(opened.empty());
@@ -518,19 +536,19 @@ TEST_F(LoginDlgTest, HoveringTheCloseButtonShowsItsTip) {
     tip.SetFadeMs(0);
     g_TextTipDlg = &tip;
     CLoginDlg& login = Open();
-    SkinTest::Move(&login, QPoint(100, 150));
-    SkinTest::Move(&login, QPoint(462, 10));
+    Testing::MoveTo(&login, QPoint(100, 150));
+    Testing::MoveTo(&login, QPoint(462, 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 3000));
     EXPECT_EQ(tip.Item().text, "关闭");
     // Off the buttons the tip goes; over another button none comes.
-    SkinTest::Move(&login, QPoint(100, 150));
+    Testing::MoveTo(&login, QPoint(100, 150));
     EXPECT_FALSE(tip.isVisible());
-    SkinTest::Move(&login, QPoint(350, 240));
+    Testing::MoveTo(&login, QPoint(350, 240));
     QTest::qWait(400);
     EXPECT_FALSE(tip.isVisible());
-    SkinTest::Move(&login, QPoint(462, 10));
+    Testing::MoveTo(&login, QPoint(462, 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 3000));
-    SkinTest::Leave(&login);
+    Testing::LeaveAll();
     EXPECT_FALSE(tip.isVisible());
     g_TextTipDlg = nullptr;
 }
@@ -609,15 +627,16 @@ TEST_F(LoginDlgTest, ASkinSwitchReplacesImagesAndColoursButKeepsTheSize) {
     WriteStripFile(home.File("second") + "/login/bkg.png", 300, 200, 1, 1, {second.background});
     login.ReloadSkin(home.File("second") + "/login\\");
     EXPECT_EQ(login.size(), QSize(481, 311));
-    const QImage image = login.grab().toImage();
+    const QImage image = Testing::ScreenImage(&login);
     EXPECT_EQ(image.pixelColor(100, 150), second.background);
     EXPECT_EQ(image.pixelColor(345, 240), second.login[0]);
     EXPECT_EQ(image.pixelColor(152, 280), second.check[0]);
     EXPECT_EQ(login.FindLink().colour, RGB(7, 77, 177));
     EXPECT_EQ(login.AccountEdit()->palette().color(QPalette::Text), QColor(9, 9, 9));
     EXPECT_EQ(login.PasswordEdit()->palette().color(QPalette::Base), QColor(222, 222, 111));
-    EXPECT_EQ(login.UserNameDlg()->grab().toImage().pixelColor(90, 12), QColor(33, 66, 99));
-    SkinTest::KeepGrabOnFailure(image, "login_reloaded");
+    login.UserNameDlg()->show();
+    EXPECT_EQ(Testing::ScreenImage(login.UserNameDlg()).pixelColor(90, 12), QColor(33, 66, 99));
+    Testing::SaveScreenIfFailed(&login);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QtTest/QTest>
@@ -24,9 +23,10 @@
 #include "account/UserNameDlg.h"
 #include "account/tests/AccountFixture.h"
 #include "account/tests/RecordingOwners.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "platform/WindowMessage.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 
 namespace AccountTest {
@@ -165,22 +165,19 @@ class LoginDlgFixture : public AccountHome {
         EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
         return *dlg;
     }
-    void Click(QWidget* widget, QPoint at) {
-        SkinTest::Press(widget, at);
-        SkinTest::Release(widget, at);
+    void Click(QWidget* widget, QPoint at) { AccountTest::ClickAt(widget, at); }
+    void ClickButton(int id) { AccountTest::ClickButton(dlg.get(), dlg->Buttons(), id); }
+    // Text typed at the end of a field the player clicks first.
+    static void TypeInto(QLineEdit* field, const QString& text) {
+        QApplication::setActiveWindow(field->window());
+        Testing::Click(field);
+        Testing::Key(field, Qt::Key_End);
+        Testing::Type(field, text);
     }
-    void ClickButton(int id) {
-        const Rect r = dlg->Buttons()->GetButtonRect(id);
-        Click(dlg.get(), QPoint(r.left + 2, r.top + 2));
-    }
-    // Types any text, one character a key (QTest's key clicks take ASCII only).
-    static void Type(QWidget* widget, const QString& text) {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &release);
-        }
+    // A key to the window with no field focused: the window's own.
+    void KeyToWindow(Qt::Key key) {
+        if (QWidget* focused = dlg->focusWidget()) focused->clearFocus();
+        Testing::Key(dlg.get(), key);
     }
     std::string AccountText() const { return dlg->AccountEdit()->text().toStdString(); }
     std::string PasswordText() const { return dlg->PasswordEdit()->text().toStdString(); }

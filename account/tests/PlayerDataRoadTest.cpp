@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QtTest/QTest>
 #include <memory>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "account/LoginDlg.h"
 #include "account/PlayerBaseDataWnd.h"
 #include "account/PlayerDataWnd.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
@@ -20,12 +20,13 @@
 #include "lobby/tests/PlatformLobby.h"
 #include "platform/WindowMessage.h"
 #include "skin/HeadWnd.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/ScopedEnv.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/LocalPlatform.h"
 
 namespace {
 
+using AccountTest::ClickButton;
 using LobbyTest::TestLobbyDlg;
 using NetTest::PumpUntil;
 
@@ -46,10 +47,7 @@ class PlayerDataRoad : public LobbyTest::PlatformLobbyTest {
         EXPECT_NE(login, nullptr);
         if (login == nullptr) return dlg;
         EXPECT_TRUE(PumpUntil([&] { return dlg->Net()->Registry()->GetAuthClient() != nullptr; }));
-        login->CheckGroup()->SetCheck(CLoginDlg::kRememberCheck, true);
-        login->AccountEdit()->setText("tester");
-        login->PasswordEdit()->setText(QString::fromStdString(password));
-        login->OnBtnClick(CLoginDlg::kLoginBtn);
+        AccountTest::TypeAndLogIn(*login, "tester", QString::fromStdString(password), true);
         // The main screen: the page shows the base record and the values.
         EXPECT_TRUE(PumpUntil([&] {
             CPlayerBaseDataWnd* base = dlg->PlayerDataWnd()->BaseDataWnd();
@@ -59,12 +57,6 @@ class PlayerDataRoad : public LobbyTest::PlatformLobbyTest {
         })) << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
         EXPECT_EQ(dlg->Self().digest, digest) << "the click logs in with the typed password";
         return dlg;
-    }
-    static void Click(QWidget* wnd, IBtnGroup* buttons, int id) {
-        const QPoint at = buttons->GetButtonRect(id).ToQRect().center();
-        SkinTest::Move(wnd, at);
-        SkinTest::Press(wnd, at);
-        SkinTest::Release(wnd, at);
     }
 
     Testing::ScopedEnv keys{"LOBBY_PROTECT_DIR", home.File("keys")};
@@ -82,30 +74,20 @@ TEST_F(PlayerDataRoad, APlayerChangesHisHeadAndPasswordThenLogsInWithTheNewOne) 
     dlg->ShowPage(wnd);
 
     // The head: chosen in the chooser, submitted, stored from the answer and the new record.
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
-    CHeadWnd* grid = base->Chooser()->HeadWnd();
-    bool clicked = false;
-    for (int y = 2; y < grid->height() && !clicked; y += 4) {
-        for (int x = 2; x < grid->width() - CHeadWnd::kBarWidth && !clicked; x += 4) {
-            if (grid->HitTest(x, y) != 2) continue;
-            SkinTest::Move(grid, {x, y});
-            SkinTest::Release(grid, {x, y});
-            clicked = true;
-        }
-    }
-    ASSERT_TRUE(clicked);
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
+    ASSERT_NO_FATAL_FAILURE(AccountTest::ChooseHead(base->Chooser()->HeadWnd(), 2));
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
     ASSERT_TRUE(WaitBox("修改资料成功"));
     EXPECT_EQ(dlg->Self().base.headIndex, 2);
     EXPECT_TRUE(PumpUntil([&] { return base->HeadIndex() == 2; }));
 
     // The password, on the other tab.
-    Click(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab);
+    ClickButton(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab);
     CChgPsdWnd* psd = wnd->ChgPsdWnd();
-    psd->EditCtrl(CChgPsdWnd::kCurrentEdit)->setText("123456");
-    psd->EditCtrl(CChgPsdWnd::kNewEdit)->setText("abcdefgh");
-    psd->EditCtrl(CChgPsdWnd::kRepeatEdit)->setText("abcdefgh");
-    Click(psd, psd->Buttons(), CChgPsdWnd::kOkBtn);
+    Testing::ReplaceText(psd->EditCtrl(CChgPsdWnd::kCurrentEdit), "123456");
+    Testing::ReplaceText(psd->EditCtrl(CChgPsdWnd::kNewEdit), "abcdefgh");
+    Testing::ReplaceText(psd->EditCtrl(CChgPsdWnd::kRepeatEdit), "abcdefgh");
+    ClickButton(psd, psd->Buttons(), CChgPsdWnd::kOkBtn);
     ASSERT_TRUE(WaitBox("修改登陆密码成功！"));
     EXPECT_EQ(dlg->Self().digest, kNewDigest);
     CAccountStore store(home.File("set.lock"));

@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QLineEdit>
-#include <QtTest/QTest>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,19 +16,21 @@
 #include "account/LoginDlg.h"
 #include "account/PlayerBaseDataWnd.h"
 #include "account/PlayerDataWnd.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "skin/HeadWnd.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TcpPeer.h"
+#include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 
 namespace {
 
+using AccountTest::ClickButton;
 using LobbyTest::RecordedBox;
 using LobbyTest::TestLobbyDlg;
 using NetTest::Encode;
@@ -64,6 +65,8 @@ class PlayerDataWndTest : public LobbyTest::LobbyDlgTest {
         ASSERT_NE(base, nullptr);
         ASSERT_NE(psd, nullptr);
         ASSERT_NE(base->Chooser(), nullptr);
+        // The main screen, as after the login.
+        dlg.setGeometry(0, 0, 1023, 737);
         dlg.show();
     }
     void TearDown() override {
@@ -109,39 +112,19 @@ class PlayerDataWndTest : public LobbyTest::LobbyDlgTest {
         if (!PumpUntil([&] { return !Received(id).empty(); })) return std::nullopt;
         return Received(id).front();
     }
-    // A press and release in the middle of a button.
-    static void Click(QWidget* wnd, IBtnGroup* buttons, int id) {
-        const QPoint at = buttons->GetButtonRect(id).ToQRect().center();
-        SkinTest::Move(wnd, at);
-        SkinTest::Press(wnd, at);
-        SkinTest::Release(wnd, at);
-    }
     // A click on a head of the chooser's grid.
-    void ChooseHead(int index) {
-        CHeadWnd* grid = base->Chooser()->HeadWnd();
-        ASSERT_NE(grid, nullptr);
-        for (int y = 2; y < grid->height(); y += 4) {
-            for (int x = 2; x < grid->width() - CHeadWnd::kBarWidth; x += 4) {
-                if (grid->HitTest(x, y) != index) continue;
-                SkinTest::Move(grid, {x, y});
-                SkinTest::Release(grid, {x, y});
-                return;
-            }
-        }
-        FAIL() << "no cell for head " << index;
-    }
+    void ChooseHead(int index) { AccountTest::ChooseHead(base->Chooser()->HeadWnd(), index); }
     static void Type(QLineEdit* edit, const std::string& text) {
-        edit->clear();
-        QTest::keyClicks(edit, QString::fromStdString(text));
+        Testing::ReplaceText(edit, QString::fromStdString(text));
     }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
         for (const RecordedBox& box : boxes.boxes) texts.push_back(box.text);
         return texts;
     }
-    QImage Grab(QWidget* widget, const char* name) {
-        QImage image = widget->grab().toImage();
-        SkinTest::KeepGrabOnFailure(image, name);
+    QImage Grab(QWidget* widget) {
+        const QImage image = Testing::ScreenImage(widget);
+        Testing::SaveScreenIfFailed(widget);
         return image;
     }
 
@@ -232,7 +215,7 @@ TEST_F(PlayerDataWndTest, ASkinSwitchTakesTheNewFolderAndKeepsTheSizes) {
     EXPECT_EQ(base->Chooser()->BackgroundColour(), RGB(10, 11, 12));
     EXPECT_EQ(base->Chooser()->BorderColour(), RGB(13, 14, 15));
     dlg.ShowPage(wnd);
-    EXPECT_EQ(Grab(wnd, "playerdata-reload").pixel(50, 20), QColor(1, 200, 1).rgb());
+    EXPECT_EQ(Grab(wnd).pixel(50, 20), QColor(1, 200, 1).rgb());
 }
 
 TEST_F(PlayerDataWndTest, TabsSwitchThePagesAndTheCurrentTabIgnoresClicks) {
@@ -247,7 +230,7 @@ TEST_F(PlayerDataWndTest, TabsSwitchThePagesAndTheCurrentTabIgnoresClicks) {
         {CPlayerDataWnd::kBaseDataTab, true},   {CPlayerDataWnd::kChangePsdTab, false},
     };
     for (const auto& step : steps) {
-        Click(wnd, tabs, step.click);
+        ClickButton(wnd, tabs, step.click);
         EXPECT_EQ(base->isVisible(), step.baseShown) << step.click;
         EXPECT_EQ(psd->isVisible(), !step.baseShown) << step.click;
         EXPECT_EQ(tabs->GetButtonState(CPlayerDataWnd::kBaseDataTab),
@@ -267,11 +250,11 @@ TEST_F(PlayerDataWndTest, TheChooserOpensBesideTheHeadAndHidesWithThePageOrTheWi
     dlg.ShowPage(wnd);
     CChooseHeadDlg* chooser = base->Chooser();
     const QSize chooserSize = chooser->size();
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
     ASSERT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->pos(), base->mapToGlobal(QPoint(129 + 5, 0)));
     EXPECT_EQ(chooser->size(), chooserSize);
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
     EXPECT_FALSE(chooser->isVisible());
 
     // Hiding the page (the other tab) and hiding the window (another centre page) close it.
@@ -279,13 +262,13 @@ TEST_F(PlayerDataWndTest, TheChooserOpensBesideTheHeadAndHidesWithThePageOrTheWi
         const char* what;
         std::function<void()> hide;
     } hides[] = {
-        {"page", [&] { Click(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab); }},
+        {"page", [&] { ClickButton(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab); }},
         {"window", [&] { dlg.ShowPage(dlg.CentrePage(CLobbyDlg::kRoomPage)); }},
     };
     for (const auto& h : hides) {
         dlg.ShowPage(wnd);
-        Click(wnd, wnd->Buttons(), CPlayerDataWnd::kBaseDataTab);
-        Click(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
+        ClickButton(wnd, wnd->Buttons(), CPlayerDataWnd::kBaseDataTab);
+        ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
         ASSERT_TRUE(chooser->isVisible()) << h.what;
         h.hide();
         EXPECT_FALSE(chooser->isVisible()) << h.what;
@@ -294,7 +277,7 @@ TEST_F(PlayerDataWndTest, TheChooserOpensBesideTheHeadAndHidesWithThePageOrTheWi
 
 TEST_F(PlayerDataWndTest, BackShowsTheRoomPageAndSafetyOpensOnlyAWebAddressForTheAccount) {
     dlg.ShowPage(wnd);
-    Click(wnd, wnd->Buttons(), CPlayerDataWnd::kBackBtn);
+    ClickButton(wnd, wnd->Buttons(), CPlayerDataWnd::kBackBtn);
     EXPECT_FALSE(wnd->isVisible());
     ASSERT_NE(dlg.CentrePage(CLobbyDlg::kRoomPage), nullptr);
     EXPECT_TRUE(dlg.CentrePage(CLobbyDlg::kRoomPage)->isVisible());
@@ -315,7 +298,7 @@ TEST_F(PlayerDataWndTest, BackShowsTheRoomPageAndSafetyOpensOnlyAWebAddressForTh
         dlg.Self().account = c.account;
         opened.clear();
         dlg.ShowPage(wnd);
-        Click(wnd, wnd->Buttons(), CPlayerDataWnd::kSafeBtn);
+        ClickButton(wnd, wnd->Buttons(), CPlayerDataWnd::kSafeBtn);
         EXPECT_EQ(opened, c.opened) << c.usersafe;
     }
 }
@@ -360,7 +343,7 @@ TEST_F(PlayerDataWndTest, TheBaseDataPageShowsTheRecordAndTheBadgeCell) {
     }
     FreeHeadImages();
     dlg.ShowPage(wnd);
-    const QImage shown = Grab(base, "playerdata-head");
+    const QImage shown = Grab(base);
     for (const QPoint at : {QPoint(41, 56), QPoint(84, 99), QPoint(128, 143)}) {
         EXPECT_EQ(shown.pixel(at), QColor(250, 80, 10).rgb()) << at.x();
     }
@@ -386,7 +369,7 @@ TEST_F(PlayerDataWndTest, TheBaseDataPageShowsTheRecordAndTheBadgeCell) {
         dlg.OnCountdownTimer();
         EXPECT_EQ(base->VipLevel(), b.level);
         EXPECT_EQ(base->VipFlag(), b.expired ? 1 : 0);
-        const QImage shot = Grab(base, "playerdata-badge");
+        const QImage shot = Grab(base);
         // Each pixel of the badge's place is the cell's, or the background's without a cell.
         int wrong = 0;
         for (int y = 0; y < h; ++y) {
@@ -408,14 +391,14 @@ TEST_F(PlayerDataWndTest, SubmitSendsOnlyARealChangeOfTheHead) {
     // Stored head 5 is shown as 1: the untouched page has nothing to send.
     ASSERT_NO_FATAL_FAILURE(LogIn("牌友", 5, '1'));
     EXPECT_EQ(base->HeadIndex(), 1);
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kUnchanged});
     // A choice in the chooser: shown, not sent, and the chooser hides.
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
     ASSERT_NO_FATAL_FAILURE(ChooseHead(2));
     EXPECT_EQ(base->HeadIndex(), 2);
     EXPECT_FALSE(base->Chooser()->isVisible());
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
     // The first change the server gets is this one: the untouched OK and the choice sent nothing.
     const auto sent = First(MSGLSMODIFYINFO);
     ASSERT_TRUE(sent);
@@ -432,16 +415,16 @@ TEST_F(PlayerDataWndTest, SubmitSendsOnlyARealChangeOfTheHead) {
 TEST_F(PlayerDataWndTest, AStoredNicknameWithAFilteredWordBlocksEverySubmit) {
     dlg.WordFilter().SetWords({"坏"});
     ASSERT_NO_FATAL_FAILURE(LogIn("坏人", 1, '1'));
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
     ASSERT_NO_FATAL_FAILURE(ChooseHead(3));
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>(2, "昵称有非法字符，请重新输入！"));
     // The page's nickname is not masked by the test.
     EXPECT_EQ(base->ItemText(CPlayerBaseDataWnd::kNicknameItem).text, "坏人");
     // The reset puts the stored head back; a marker request sent afterwards finds no change
     // before it.
-    Click(base, base->Buttons(), CPlayerBaseDataWnd::kResetBtn);
+    ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kResetBtn);
     EXPECT_EQ(base->HeadIndex(), 1);
     EXPECT_EQ(base->Chooser()->HeadWnd()->SelectedIndex(), 1);
     dlg.RequestModifyPassword(0, "A", "B");
@@ -451,7 +434,7 @@ TEST_F(PlayerDataWndTest, AStoredNicknameWithAFilteredWordBlocksEverySubmit) {
 
 TEST_F(PlayerDataWndTest, ThePasswordPageChecksThenSendsKindZeroWithBothDigests) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    Click(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab);
+    ClickButton(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab);
     QLineEdit* current = psd->EditCtrl(CChgPsdWnd::kCurrentEdit);
     QLineEdit* fresh = psd->EditCtrl(CChgPsdWnd::kNewEdit);
     QLineEdit* repeat = psd->EditCtrl(CChgPsdWnd::kRepeatEdit);
@@ -473,7 +456,7 @@ TEST_F(PlayerDataWndTest, ThePasswordPageChecksThenSendsKindZeroWithBothDigests)
         Type(current, c.current);
         Type(fresh, c.fresh);
         Type(repeat, c.repeat);
-        Click(psd, psd->Buttons(), CChgPsdWnd::kOkBtn);
+        ClickButton(psd, psd->Buttons(), CChgPsdWnd::kOkBtn);
         EXPECT_EQ(BoxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{})
             << c.fresh;
         EXPECT_EQ(current->text().isEmpty() && fresh->text().isEmpty() && repeat->text().isEmpty(),
@@ -490,7 +473,7 @@ TEST_F(PlayerDataWndTest, ThePasswordPageChecksThenSendsKindZeroWithBothDigests)
     // The reset button empties the edits.
     Type(current, "x");
     Type(fresh, "y");
-    Click(psd, psd->Buttons(), CChgPsdWnd::kResetBtn);
+    ClickButton(psd, psd->Buttons(), CChgPsdWnd::kResetBtn);
     EXPECT_TRUE(current->text().isEmpty());
     EXPECT_TRUE(fresh->text().isEmpty());
 }
@@ -510,9 +493,9 @@ TEST_F(PlayerDataWndTest, TheAnswersToAProfileChangeStoreOrRevertIt) {
     size_t sent = 0;
     for (const auto& c : cases) {
         boxes.boxes.clear();
-        Click(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
+        ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kModifyBtn);
         ASSERT_NO_FATAL_FAILURE(ChooseHead(2));
-        Click(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
+        ClickButton(base, base->Buttons(), CPlayerBaseDataWnd::kOkBtn);
         ++sent;
         ASSERT_TRUE(PumpUntil([&] { return Received(MSGLSMODIFYINFO).size() == sent; }));
         // The server's answer echoes head, gender and nickname.
@@ -529,12 +512,14 @@ TEST_F(PlayerDataWndTest, TheAnswersToAProfileChangeStoreOrRevertIt) {
 TEST_F(PlayerDataWndTest, AChangedLoginPasswordKeepsTheDigestThePageSentNotTheAnswersText) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     // The player asked the login window to remember his password.
-    dlg.LoginDlg()->CheckGroup()->SetCheck(CLoginDlg::kRememberCheck, true);
-    Click(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab);
+    CLoginDlg* login = dlg.LoginDlg();
+    AccountTest::ClickCheck(login, login->CheckGroup(), CLoginDlg::kRememberCheck);
+    ASSERT_TRUE(login->CheckGroup()->IsChecked(CLoginDlg::kRememberCheck));
+    ClickButton(wnd, wnd->Buttons(), CPlayerDataWnd::kChangePsdTab);
     Type(psd->EditCtrl(CChgPsdWnd::kCurrentEdit), "123456");
     Type(psd->EditCtrl(CChgPsdWnd::kNewEdit), "1234567890");
     Type(psd->EditCtrl(CChgPsdWnd::kRepeatEdit), "1234567890");
-    Click(psd, psd->Buttons(), CChgPsdWnd::kOkBtn);
+    ClickButton(psd, psd->Buttons(), CChgPsdWnd::kOkBtn);
     ASSERT_TRUE(First(MSGMODIFYPASSWORD));
     // A hostile success answer names another digest.
     ResultInfo answer{MSGMODIFYPASSWORD, 0, 0, 0, 0, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"};

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QtTest/QTest>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -15,13 +13,14 @@
 #include "account/RegisterDlg.h"
 #include "account/tests/AccountFixture.h"
 #include "account/tests/LoginFixture.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "skin/HeadWnd.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 #include "testing/peer/ConfigFiles.h"
 #include "testing/peer/LocalPlatform.h"
 #include "util/Md5.h"
@@ -38,19 +37,6 @@ class TestRegisterDlg : public CRegisterDlg {
     void StartDrag() override { ++drags; }
     int drags = 0;
 };
-
-// Types any text into a widget, one character (a surrogate pair too) a key.
-void Type(QWidget* widget, const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString ch = text.mid(i, n);
-        i += n - 1;
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 class RegisterDlgTest : public AccountTest::AccountHome {
   protected:
@@ -94,21 +80,10 @@ class RegisterDlgTest : public AccountTest::AccountHome {
             {dlg->RepeatEdit(), repeat},   {dlg->NicknameEdit(), nickname},
             {dlg->CodeEdit(), code},
         };
-        for (const auto& [edit, text] : fields) {
-            edit->clear();
-            Type(edit, text);
-        }
+        for (const auto& [edit, text] : fields) Testing::ReplaceText(edit, text);
     }
-    void ClickButton(int id) {
-        const Rect r = dlg->Buttons()->GetButtonRect(id);
-        SkinTest::Press(dlg.get(), QPoint(r.left + 3, r.top + 3));
-        SkinTest::Release(dlg.get(), QPoint(r.left + 3, r.top + 3));
-    }
-    void ClickCheck(int id) {
-        const Rect r = dlg->CheckGroup()->GetItemRect(id);
-        SkinTest::Press(dlg.get(), QPoint(r.left + 3, r.top + 3));
-        SkinTest::Release(dlg.get(), QPoint(r.left + 3, r.top + 3));
-    }
+    void ClickButton(int id) { AccountTest::ClickButton(dlg.get(), dlg->Buttons(), id); }
+    void ClickCheck(int id) { AccountTest::ClickCheck(dlg.get(), dlg->CheckGroup(), id); }
     size_t Sent() {
         size_t n = 0;
         for (const Peer::JournalEntry& e : platform.Journal().Entries()) {
@@ -126,6 +101,12 @@ class RegisterDlgTest : public AccountTest::AccountHome {
             return found.has_value();
         });
         return found;
+    }
+    // No refusal told since the first told boxes: the only word may be the server's success,
+    // which the events run by the input can bring back at once.
+    void ExpectNoRefusalSince(size_t told) const {
+        for (size_t i = told; i < boxes.boxes.size(); ++i)
+            EXPECT_EQ(boxes.boxes[i].text, "帐号注册成功，请尽快完善资料");
     }
     std::string LastBox() const { return boxes.boxes.empty() ? "" : boxes.boxes.back().text; }
 
@@ -171,8 +152,8 @@ TEST_F(RegisterDlgTest, BuildsItsLayoutFromTheSkin) {
     EXPECT_EQ(dlg->HeadIndex(), 2);
     EXPECT_EQ(dlg->Code(), "1234");
     EXPECT_EQ(dlg->ChooseHeadDlg()->HeadWnd()->SelectedIndex(), 2);
-    const QImage image = dlg->grab().toImage();
-    SkinTest::KeepGrabOnFailure(image, "register");
+    const QImage image = Testing::ScreenImage(dlg.get());
+    Testing::SaveScreenIfFailed(dlg.get());
     EXPECT_EQ(image.pixelColor(150, 300), HeadColour(2));  // stretched over the avatar place
     int codePixels = 0;
     for (int y = 368; y < 392; ++y) {
@@ -222,11 +203,10 @@ TEST_F(RegisterDlgTest, RefusalsAreToldInOrderAndNeverSentAndEveryPressDrawsACod
     ClickButton(CRegisterDlg::kRegisterBtn);
     EXPECT_EQ(LastBox(), "验证码错误，请重新输入！");
     EXPECT_EQ(dlg->Code(), "0007");
-    dlg->CodeEdit()->setFocus();
-    Type(dlg->CodeEdit(), "0007");
+    Testing::ReplaceText(dlg->CodeEdit(), "0007");
     const size_t told = boxes.boxes.size();
-    QTest::keyClick(dlg->CodeEdit(), Qt::Key_Return);
-    EXPECT_EQ(boxes.boxes.size(), told);
+    Testing::Key(dlg->CodeEdit(), Qt::Key_Return);
+    ExpectNoRefusalSince(told);
     EXPECT_EQ(dlg->RegisteredAccount(), "newbie1");
     const auto sent = NextRegister();
     ASSERT_TRUE(sent);
@@ -254,7 +234,7 @@ TEST_F(RegisterDlgTest, TheGenderChecksActAsAPairAndMaleSendsOne) {
     draws.push_back(99);
     Fill("newbie2", "secret1", "secret1", "新玩家", "1234");
     ClickButton(CRegisterDlg::kRegisterBtn);
-    EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+    ExpectNoRefusalSince(0);
     const auto sent = NextRegister();
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->Field("gender"), std::to_string('1'));
@@ -263,22 +243,21 @@ TEST_F(RegisterDlgTest, TheGenderChecksActAsAPairAndMaleSendsOne) {
 }
 
 TEST_F(RegisterDlgTest, TheChooserOpensBesideTheCursorAndItsHeadBecomesTheAvatar) {
-    QCursor::setPos(400, 500);
-    const QPoint cursor = QCursor::pos();
     ClickButton(CRegisterDlg::kChooseBtn);
+    const QPoint cursor = QCursor::pos();  // where the click left the pointer
     CChooseHeadDlg* chooser = dlg->ChooseHeadDlg();
     ASSERT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->pos(), QPoint(cursor.x() + 20, cursor.y() - 265 / 2));
     EXPECT_EQ(chooser->size(), QSize(244, 265));
     // A head click (in the cells of the default frames) becomes the avatar.
     CHeadWnd* grid = chooser->HeadWnd();
-    grid->grab();
+    Testing::ScreenImage(grid);  // a paint lays the cells out
     const int columns = grid->Layout().columns;
-    SkinTest::Release(grid, QPoint(3 % columns * grid->CellWidth() + grid->CellWidth() / 2,
-                                   3 / columns * grid->CellHeight() + grid->CellHeight() / 2));
+    AccountTest::ClickAt(grid, QPoint(3 % columns * grid->CellWidth() + grid->CellWidth() / 2,
+                                      3 / columns * grid->CellHeight() + grid->CellHeight() / 2));
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_EQ(dlg->HeadIndex(), 3);
-    EXPECT_EQ(dlg->grab().toImage().pixelColor(150, 300), HeadColour(3));
+    EXPECT_EQ(Testing::ScreenImage(dlg.get()).pixelColor(150, 300), HeadColour(3));
     // The button toggles; hiding the window hides the chooser.
     ClickButton(CRegisterDlg::kChooseBtn);
     ClickButton(CRegisterDlg::kChooseBtn);
@@ -296,7 +275,8 @@ TEST_F(RegisterDlgTest, CloseAndEscapeResetAndHideButKeepTheAvatar) {
         Fill("someone", "secret1", "secret1", "中文", "12");
         ClickCheck(CRegisterDlg::kMaleCheck);
         if (escape) {
-            QTest::keyClick(dlg->AccountEdit(), Qt::Key_Escape);
+            Testing::Click(dlg->AccountEdit());
+            Testing::Key(dlg->AccountEdit(), Qt::Key_Escape);
         } else {
             ClickButton(CRegisterDlg::kCloseBtn);
         }
@@ -319,18 +299,19 @@ TEST_F(RegisterDlgTest, DragsOnlyFromTheTopBandAndAClickOnTheCodeDrawsANewOne) {
         int drags;
     } cases[] = {{{200, 30}, 1}, {{200, 31}, 1}, {{520, 15}, 1}, {{10, 5}, 2}};
     for (const auto& c : cases) {
-        SkinTest::Press(dlg.get(), c.at);
-        SkinTest::Release(dlg.get(), c.at);
+        dlg->show();  // the close button of the third case hid it
+        Testing::Press(dlg.get(), c.at);
+        Testing::Release(dlg.get(), c.at);
         EXPECT_EQ(dlg->drags, c.drags) << c.at.x() << "," << c.at.y();
     }
-    dlg->show();  // the close button of the third case hid it
+    dlg->show();
     draws.push_back(8765);
-    SkinTest::Move(dlg.get(), {230, 380});
+    Testing::MoveTo(dlg.get(), {230, 380});
     EXPECT_EQ(dlg->cursor().shape(), Qt::PointingHandCursor);
-    SkinTest::Press(dlg.get(), {230, 380});
-    SkinTest::Release(dlg.get(), {230, 380});
+    Testing::Press(dlg.get(), {230, 380});
+    Testing::Release(dlg.get(), {230, 380});
     EXPECT_EQ(dlg->Code(), "8765");
-    SkinTest::Move(dlg.get(), {100, 380});
+    Testing::MoveTo(dlg.get(), {100, 380});
     EXPECT_EQ(dlg->cursor().shape(), Qt::ArrowCursor);
 }
 

@@ -3,13 +3,13 @@
 // from one game window, Cancel, the drag band and the keys.
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <string>
 
 #include "account/IniWriter.h"
 #include "account/SetDlg.h"
 #include "account/SetWnd.h"
 #include "account/tests/SettingsFixture.h"
+#include "testing/WindowSystem.h"
 #include "util/SoundPlayer.h"
 #include "util/tests/SoundFiles.h"
 
@@ -104,11 +104,11 @@ TEST_F(SetDlgTest, MusicOffInOneGameWindowPausesItAndUnticksItEverywhere) {
     CSetDlg* second = OpenGame(kRoom + 1)->SettingsDlg();
     ASSERT_TRUE(Ticked(second, CSetDlg::kMusicCheck));
     const QRect box = first->CheckGroup()->GetItemRect(CSetDlg::kMusicCheck).ToQRect();
-    const QImage ticked = first->grab(box).toImage();
+    const QImage ticked = Testing::ScreenImage(first).copy(box);
     ClickCheck(first, first->CheckGroup(), CSetDlg::kMusicCheck);
     ASSERT_FALSE(Ticked(first, CSetDlg::kMusicCheck));
     // The box is drawn in its new state.
-    EXPECT_NE(first->grab(box).toImage(), ticked);
+    EXPECT_NE(Testing::ScreenImage(first).copy(box), ticked);
     // Nothing happens before OK.
     EXPECT_FALSE(player->IsMusicPaused());
     ClickButton(first, first->Buttons(), CSetDlg::kOkBtn);
@@ -150,8 +150,8 @@ TEST_F(SetDlgTest, DragsOnlyFromTheTopBandAndEnterIsOkEscapeCancel) {
     } presses[] = {{0, 1}, {45, 1}, {46, 0}, {120, 0}};
     for (const auto& p : presses) {
         set.drags = 0;
-        SkinTest::Press(&set, QPoint(8, p.y));
-        SkinTest::Release(&set, QPoint(8, p.y));
+        Testing::Press(&set, QPoint(8, p.y));
+        Testing::Release(&set, QPoint(8, p.y));
         EXPECT_EQ(set.drags, p.drags) << p.y;
     }
     // A press on a button in the band is the button's.
@@ -161,13 +161,13 @@ TEST_F(SetDlgTest, DragsOnlyFromTheTopBandAndEnterIsOkEscapeCancel) {
 
     set.show();
     ClickCheck(&set, set.CheckGroup(), CSetDlg::kWatchCheck);
-    QTest::keyClick(&set, Qt::Key_Escape);
+    Testing::Key(&set, Qt::Key_Escape);
     EXPECT_FALSE(set.isVisible());
     EXPECT_FALSE(set.CheckGroup()->IsChecked(CSetDlg::kWatchCheck));
     EXPECT_EQ(Stored("watch"), "0");
     set.show();
     ClickCheck(&set, set.CheckGroup(), CSetDlg::kWatchCheck);
-    QTest::keyClick(&set, Qt::Key_Return);
+    Testing::Key(&set, Qt::Key_Return);
     EXPECT_FALSE(set.isVisible());
     EXPECT_EQ(Stored("watch"), "1");
     EXPECT_TRUE(page->IsChecked(CSetWnd::kWatchCheck));

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QSlider>
-#include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "account/IniWriter.h"
@@ -20,6 +20,7 @@
 #include "room/TableWnd.h"
 #include "skin/MyEditBrowse.h"
 #include "skin/MySlider.h"
+#include "testing/WindowSystem.h"
 #include "util/SoundPlayer.h"
 
 namespace {
@@ -42,9 +43,14 @@ class SetWndTest : public SettingsFixture {
     std::string Exe(const std::string& name) const { return home.File(name); }
     static std::string Text(const CMyEditBrowse* box) { return box->text().toStdString(); }
     static void TypeInto(CMyEditBrowse* box, const std::string& text) {
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, QString::fromStdString(text));
+        Testing::ReplaceText(box, QString::fromStdString(text));
+    }
+    // Keys to the slider, which a click on its thumb gives the focus.
+    static void SliderKeys(CMySlider* slider, std::initializer_list<Qt::Key> keys) {
+        QApplication::setActiveWindow(slider->window());
+        Testing::Click(slider, slider->ThumbRect().center());
+        ASSERT_TRUE(slider->hasFocus());
+        for (const Qt::Key key : keys) Testing::Key(slider, key);
     }
 };
 
@@ -71,11 +77,11 @@ TEST_F(SetWndTest, ANewAccountGetsTheDefaultsAndItsFoldersMade) {
     EXPECT_EQ(Stored("cutpath"), Exe("cut"));
     // Loading sets no change flag: OK now writes nothing.
     // The page draws its background, with the slider's channel over it.
-    const QImage picture = page->grab().toImage();
+    const QImage picture = Testing::ScreenImage(page);
     EXPECT_EQ(picture.size(),
               QImage(QString::fromStdString(home.File("resource/set/bkg.png"))).size());
     EXPECT_EQ(page->Slider()->geometry(), QRect(248, 118, 200, 20));
-    SkinTest::KeepGrabOnFailure(picture, "setwnd");
+    Testing::SaveScreenIfFailed(page);
     for (int s = 0; s < CSetWnd::kSettingCount; ++s) {
         EXPECT_FALSE(page->IsChanged(static_cast<CSetWnd::Setting>(s))) << s;
     }
@@ -95,10 +101,7 @@ TEST_F(SetWndTest, ANewAccountGetsTheDefaultsAndItsFoldersMade) {
 TEST_F(SetWndTest, TheSliderSetsTheVolumeAtOnceAndCancelPutsTheStoredOneBack) {
     dlg.LoadUserSet();
     CMySlider* slider = page->Slider();
-    slider->setFocus();
-    QTest::keyClick(slider, Qt::Key_Home);
-    QTest::keyClick(slider, Qt::Key_PageUp);
-    QTest::keyClick(slider, Qt::Key_PageUp);
+    SliderKeys(slider, {Qt::Key_Home, Qt::Key_PageUp, Qt::Key_PageUp});
     ASSERT_EQ(slider->value(), 20);
     EXPECT_EQ(dlg.SoundPlayer()->Volume(), 20);
     EXPECT_EQ(Utility::CSoundPlayer::MixerMusicVolume(), 25);
@@ -115,8 +118,7 @@ TEST_F(SetWndTest, TheSliderSetsTheVolumeAtOnceAndCancelPutsTheStoredOneBack) {
 
     // Moved again and saved: written.
     dlg.ShowPage(page);
-    slider->setFocus();
-    QTest::keyClick(slider, Qt::Key_End);
+    SliderKeys(slider, {Qt::Key_End});
     ClickButton(page, page->Buttons(), CSetWnd::kOkBtn);
     EXPECT_EQ(Stored("volume"), "100");
     EXPECT_EQ(dlg.SoundPlayer()->Volume(), 100);
@@ -252,9 +254,9 @@ TEST_F(SetWndTest, ASkinSwitchReloadsTheColoursAndPictures) {
     EXPECT_EQ(page->SavePathBox()->palette().color(QPalette::Base), QColor(1, 2, 3));
     EXPECT_EQ(page->CutPathBox()->palette().color(QPalette::Text), QColor(4, 5, 6));
     // The slider draws the new channel stretched over itself.
-    const QImage slider = page->Slider()->grab().toImage();
+    const QImage slider = Testing::ScreenImage(page->Slider());
     EXPECT_EQ(slider.pixelColor(2, 2), QColor(255, 0, 0));
-    SkinTest::KeepGrabOnFailure(slider, "setwnd-slider");
+    Testing::SaveScreenIfFailed(page->Slider());
     EXPECT_FALSE(page->Buttons()->GetButtonRect(CSetWnd::kOkBtn).ToQRect().isEmpty());
 }
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "account/SetWnd.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/NetSupport.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
-#include "skin/tests/WidgetInput.h"
 #include "testing/TcpPeer.h"
 #include "util/SkinIni.h"
 
@@ -38,6 +38,8 @@ class SettingsFixture : public LobbyTest::LobbyDlgTest {
         dlg.SetMsgBoxTarget(&boxes);
         ASSERT_TRUE(dlg.OnInitDialog());
         dlg.Self().account = kAccount;
+        // The main screen, as after the login.
+        dlg.setGeometry(0, 0, 1023, 737);
         page = dlg.SetWnd();
         ASSERT_NE(page, nullptr);
     }
@@ -74,17 +76,13 @@ class SettingsFixture : public LobbyTest::LobbyDlgTest {
     static QSize ImageSize(const std::string& file) {
         return QImage(QString::fromStdString(TestGameSkin() + file)).size();
     }
-    // A press and release in the middle of a button or a check.
-    static void ClickAt(QWidget* wnd, QPoint at) {
-        SkinTest::Move(wnd, at);
-        SkinTest::Press(wnd, at);
-        SkinTest::Release(wnd, at);
-    }
+    // A press and release in the middle of a button or a check, through the window system.
+    static void ClickAt(QWidget* wnd, QPoint at) { AccountTest::ClickAt(wnd, at); }
     static void ClickButton(QWidget* wnd, IBtnGroup* buttons, int id) {
-        ClickAt(wnd, buttons->GetButtonRect(id).ToQRect().center());
+        AccountTest::ClickButton(wnd, buttons, id);
     }
     static void ClickCheck(QWidget* wnd, ICheckGroup* checks, int id) {
-        ClickAt(wnd, checks->GetItemRect(id).ToQRect().center());
+        AccountTest::ClickCheck(wnd, checks, id);
     }
 
     LobbyTest::TestLobbyDlg dlg;

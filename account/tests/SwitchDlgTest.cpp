@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QtTest/QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,8 +12,9 @@
 #include "account/tests/AccountFixture.h"
 #include "account/tests/LoginFixture.h"
 #include "account/tests/RecordingOwners.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "skin/tests/WidgetInput.h"
+#include "testing/WindowSystem.h"
 
 namespace {
 
@@ -61,13 +61,10 @@ class SwitchDlgTest : public AccountTest::AccountHome {
         home.Write(root + "/switch/config.ini", "[config]\r\nskins=" + skins + "\r\n");
     }
     void Build() { dlg.BuildControls(home.File("a") + "/switch\\"); }
-    void Click(QPoint at) {
-        SkinTest::Press(&dlg, at);
-        SkinTest::Release(&dlg, at);
-    }
+    void Click(QPoint at) { AccountTest::ClickAt(&dlg, at); }
     QImage Grab() {
-        QImage image = dlg.grab().toImage();
-        SkinTest::KeepGrabOnFailure(image, "switch");
+        const QImage image = Testing::ScreenImage(&dlg);
+        Testing::SaveScreenIfFailed(&dlg);
         return image;
     }
     std::vector<std::string> Names() const {
@@ -85,6 +82,7 @@ class SwitchDlgTest : public AccountTest::AccountHome {
 TEST_F(SwitchDlgTest, ListsEachSafeNameOnceInCellsTwoToARow) {
     Build();
     EXPECT_EQ(dlg.size(), QSize(511, 321));
+    dlg.show();
     EXPECT_EQ(Names(), (std::vector<std::string>{"s1", "s2", "s3", "s4", "s5"}));
     EXPECT_EQ(g_skinNames, (std::vector<std::string>{"s1", "s2", "s1", "s3", "s4", "s5"}));
     const QPoint corners[] = {{25, 90}, {135, 90}, {25, 180}, {135, 180}, {25, 270}};
@@ -155,28 +153,28 @@ TEST_F(SwitchDlgTest, HoverMarksTheLastItemUnderTheMouseAndTheTopBandDrags) {
     Build();
     dlg.show();
     dlg.SelectSkinByName("s2");
-    SkinTest::Move(&dlg, {75, 220});
+    Testing::MoveTo(&dlg, {75, 220});
     EXPECT_EQ(dlg.HoverIndex(), 2);
-    SkinTest::Move(&dlg, {300, 300});  // off every item: the mark stays
+    Testing::MoveTo(&dlg, {300, 300});  // off every item: the mark stays
     EXPECT_EQ(dlg.HoverIndex(), 2);
-    SkinTest::Move(&dlg, {185, 130});  // the current item is marked current, not hovered
+    Testing::MoveTo(&dlg, {185, 130});  // the current item is marked current, not hovered
     const QImage image = Grab();
     EXPECT_EQ(image.pixelColor(185, 130), FrameColour(2, 2));
     EXPECT_EQ(image.pixelColor(75, 220), FrameColour(3, 0));
-    SkinTest::Move(&dlg, {75, 130});
+    Testing::MoveTo(&dlg, {75, 130});
     EXPECT_EQ(Grab().pixelColor(75, 130), FrameColour(1, 1));
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QTest::keyClick(&dlg, key);
+        Testing::Key(&dlg, key);
         EXPECT_TRUE(dlg.isVisible()) << key;  // Enter and Esc do nothing
     }
     const struct {
         QPoint at;
         int drags;
-    } presses[] = {{{200, 45}, 1}, {{200, 46}, 1}, {{485, 10}, 1}, {{10, 10}, 2}};
+    } presses[] = {{{200, 45}, 1}, {{200, 46}, 1}, {{10, 10}, 2}, {{485, 10}, 2}};
     for (const auto& p : presses) {
-        SkinTest::Press(&dlg, p.at);
+        Testing::Press(&dlg, p.at);
         EXPECT_EQ(dlg.drags, p.drags) << p.at.y();
-        SkinTest::Release(&dlg, p.at);
+        Testing::Release(&dlg, p.at);
     }
     EXPECT_FALSE(dlg.isVisible());  // the close button at (480,5)
     EXPECT_TRUE(owner.names.empty());
@@ -184,8 +182,9 @@ TEST_F(SwitchDlgTest, HoverMarksTheLastItemUnderTheMouseAndTheTopBandDrags) {
 
 TEST_F(SwitchDlgTest, ASkinSwitchMarksTheSkinInUseByNameInTheNewList) {
     Build();
+    dlg.show();
     dlg.SelectSkinByName("s2");
-    SkinTest::Move(&dlg, {75, 220});
+    Testing::MoveTo(&dlg, {75, 220});
     const struct {
         const char* list;
         std::vector<std::string> names;

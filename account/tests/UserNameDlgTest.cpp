@@ -7,6 +7,8 @@
 
 #include "account/UserNameDlg.h"
 #include "account/tests/LoginFixture.h"
+#include "account/tests/WindowInput.h"
+#include "testing/WindowSystem.h"
 
 namespace AccountTest {
 namespace {
@@ -23,16 +25,13 @@ class UserNameDlgTest : public AccountHome {
         for (const std::string& name : names) list->AddName(name);
         list->show();
     }
-    void Click(QPoint at) {
-        SkinTest::Press(list.get(), at);
-        SkinTest::Release(list.get(), at);
-    }
+    void Click(QPoint at) { AccountTest::ClickAt(list.get(), at); }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         for (const UserNameEntry& line : list->Lines().Lines()) names.push_back(line.account);
         return names;
     }
-    QColor At(int x, int y) const { return list->grab().toImage().pixelColor(x, y); }
+    QColor At(int x, int y) const { return Testing::ScreenImage(list.get()).pixelColor(x, y); }
 
     LoginColours colours;
     OwnerRecorder owner;
@@ -95,7 +94,7 @@ TEST_F(UserNameDlgTest, DrawsTheDeleteButtonOnlyOnTheLineUnderTheMouseByItsState
     const Step steps[] = {
         {"nothing under the mouse",
          QEvent::MouseMove,
-         {90, 50},
+         {90, 43},  // the bottom margin, below both lines
          background,
          background,
          background},
@@ -121,16 +120,22 @@ TEST_F(UserNameDlgTest, DrawsTheDeleteButtonOnlyOnTheLineUnderTheMouseByItsState
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        SkinTest::Mouse(list.get(), step.type, step.at);
-        const QImage image = list->grab().toImage();
+        if (step.type == QEvent::MouseButtonPress) {
+            Testing::Press(list.get(), step.at);
+        } else {
+            Testing::MoveTo(list.get(), step.at);
+        }
+        const QImage image = Testing::ScreenImage(list.get());
         EXPECT_EQ(image.pixelColor(166, 12), step.line0Button);
         EXPECT_EQ(image.pixelColor(100, 12), step.line0Fill);
         EXPECT_EQ(image.pixelColor(166, 32), step.line1Button);
-        SkinTest::KeepGrabOnFailure(image, "user_name_states");
+        Testing::SaveScreenIfFailed(list.get());
     }
     // The border colour around the round rectangle.
     EXPECT_EQ(At(90, 0), Colour(colours.listBorder));
     EXPECT_EQ(At(0, 20), Colour(colours.listBorder));
+    // The button let go where it chooses nothing, so that the next test starts with none held.
+    Testing::Release(list.get(), {90, 43});
 }
 
 TEST_F(UserNameDlgTest, AClickInTheBottomMarginChoosesNothingAndCloses) {
@@ -146,7 +151,10 @@ TEST_F(UserNameDlgTest, WithoutADeleteImageAccountsCanBeChosenButNotDeleted) {
     Build(false);
     Fill({"abc"});
     EXPECT_TRUE(list->Lines().Lines()[0].deleteRect.IsEmpty());
-    SkinTest::Move(list.get(), QPoint(165, 12));
+    // The pointer comes from beside the place: the window system delivers no move to where the
+    // pointer already is, as the last test may have left it.
+    Testing::MoveTo(list.get(), QPoint(164, 11));
+    Testing::MoveTo(list.get(), QPoint(165, 12));
     EXPECT_EQ(list->Lines().Lines()[0].hoverState, CUserNameList::kOverLine);
     Click(QPoint(165, 12));
     ASSERT_EQ(owner.msgs.size(), 1u);
@@ -183,7 +191,7 @@ TEST_F(UserNameDlgTest, ASkinSwitchChangesImagesAndColoursButNoPlace) {
     list->ReloadSkin(home.File("second") + "/login\\");
     EXPECT_EQ(list->Lines().Lines()[0].deleteRect, before);
     EXPECT_EQ(At(90, 15), Colour(second.listBackground));
-    SkinTest::Move(list.get(), QPoint(60, 10));
+    Testing::MoveTo(list.get(), QPoint(60, 10));
     EXPECT_EQ(At(166, 12), second.deleteButton[0]);
 }
 
