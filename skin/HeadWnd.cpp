@@ -144,6 +144,9 @@ void CHeadWnd::mouseMoveEvent(QMouseEvent* event) {
     RedrawCell(index);
 }
 
+// The press is the grid's own: passed on, it would start a drag of the window around it.
+void CHeadWnd::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
 void CHeadWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint p = event->position().toPoint();

@@ -89,6 +89,7 @@ TEST_F(ChooseHeadDlgTest, AHeadClickReachesAHiddenOwnerAndHidesTheChooser) {
     EXPECT_EQ(owner.msgs[0].lParam, 0);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.HeadWnd()->SelectedIndex(), 3);
+    EXPECT_EQ(dlg.drags, 0);  // a press on the grid is the grid's, not a drag of the chooser
 }
 
 TEST_F(ChooseHeadDlgTest, DragsFromAnyPointOffTheCloseButtonWhichHidesIt) {
