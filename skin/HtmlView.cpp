@@ -1,5 +1,8 @@
 #include "skin/HtmlView.h"
 
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
@@ -57,7 +60,22 @@ void HtmlView::MakeEngine() {
     m_engine->setContextMenuPolicy(Qt::NoContextMenu);
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, m_scrollBars);
     m_engine->setGeometry(rect());
+    // The engine takes its keys in a child it makes later (its focus proxy).
+    m_engine->installEventFilter(this);
+    for (QWidget* child : m_engine->findChildren<QWidget*>()) child->installEventFilter(this);
     m_engine->show();
+}
+
+bool HtmlView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType()) child->installEventFilter(this);
+    } else if (event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && window() != this) {
+        QCoreApplication::sendEvent(window(), event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool HtmlView::Navigate(const std::string& url) {

@@ -67,6 +67,8 @@ class HtmlView : public QWidget {
     HtmlView(QWidget* parent, bool scrollBars);
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Esc pressed in the page is the window's, as in a dialog with any other focused control.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void MakeEngine();

@@ -198,14 +198,14 @@ TEST_F(BuyDlgTest, EscAndCancelHide) {
         SCOPED_TRACE(how);
         buy->ShowGoods(Goods(5, 1, 100, 80));
         ASSERT_TRUE(buy->isVisible());
-        if (how == 0) QTest::keyClick(buy, Qt::Key_Escape);
+        if (how == 0) Testing::Key(buy, Qt::Key_Escape);
         if (how == 1) ClickButton(buy, buy->Buttons(), CBuyDlg::kCancelBtn);
         if (how == 2) ClickButton(buy, buy->Buttons(), CBuyDlg::kCloseBtn);
         EXPECT_FALSE(buy->isVisible());
     }
     // Enter does nothing.
     buy->ShowGoods(Goods(5, 1, 100, 80));
-    QTest::keyClick(buy, Qt::Key_Return);
+    Testing::Key(buy, Qt::Key_Return);
     EXPECT_TRUE(buy->isVisible());
     EXPECT_TRUE(boxes.boxes.empty());
 }

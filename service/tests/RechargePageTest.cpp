@@ -143,7 +143,7 @@ TEST_F(GiftBagTest, TheFrameFollowsTheDialog) {
     EXPECT_EQ(gift.Frame()->pos(), QPoint(293, 230));
     gift.move(500, 420);
     EXPECT_EQ(gift.Frame()->pos(), QPoint(393, 350));
-    QTest::keyClick(&gift, Qt::Key_Escape);
+    Testing::Key(&gift, Qt::Key_Escape);
     EXPECT_FALSE(gift.isVisible());
     EXPECT_FALSE(gift.Frame()->isVisible());
     gift.show();
