@@ -345,6 +345,13 @@ TEST_F(LobbyDlgRequests, MatchSignUpFlipsTheFlagOnlyForARequestThatWentOut) {
         auto s = dlg.Net()->Registry()->GetSignUpClient();
         return s && s->IsConnected();
     }));
+    // The link's own login, sent on its connect, comes before any request.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const ReceivedFrame& frame : MessagesOf(signUp, 0)) {
+            if (frame.type == MSGSSLOGIN) return true;
+        }
+        return false;
+    }));
     auto matchRequests = [&] {
         size_t n = 0;
         for (const ReceivedFrame& frame : MessagesOf(signUp, 0)) n += frame.type == MSGSSREQMATCHIO;
