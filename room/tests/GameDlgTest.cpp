@@ -707,8 +707,8 @@ TEST_F(GameDlgTest, EnterOpensTheInputLineAndALetterFocusesIt) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     CInputDlg* line = dlg->InputLine();
     // inputdlgrc 20,560,500,26 below the window's corner.
-    // Direct: Enter clicks the module's focused 准备 button (the ready request goes out) and
-    // leaves the line closed.
+    // Straight to the window: through the window system Enter goes to the focused control
+    // first, here the module's 准备 button, which takes it as a click (a dialog's normal way).
     QTest::keyClick(dlg.get(), Qt::Key_Return);
     ASSERT_TRUE(line->isVisible());
     EXPECT_EQ(line->geometry(), QRect(50, 580, 500, 26));
