@@ -18,6 +18,7 @@
 #include "skin/IBtnGroup.h"
 #include "skin/ICheckGroup.h"
 #include "skin/Msgbox.h"
+#include "skin/tests/ButtonInput.h"
 #include "testing/WindowSystem.h"
 
 namespace AccountTest {
@@ -27,9 +28,7 @@ inline void ClickAt(QWidget* wnd, QPoint at) {
     Testing::Click(wnd, at);
 }
 
-inline void ClickButton(QWidget* wnd, IBtnGroup* buttons, int id) {
-    ClickAt(wnd, buttons->GetButtonRect(id).ToQRect().center());
-}
+using SkinTest::ClickButton;
 
 inline void ClickCheck(QWidget* wnd, ICheckGroup* checks, int id) {
     ClickAt(wnd, checks->GetItemRect(id).ToQRect().center());

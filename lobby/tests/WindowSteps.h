@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "account/LoginDlg.h"
+#include "account/tests/WindowInput.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "room/ClassShowWnd.h"
@@ -24,21 +25,13 @@
 #include "room/RoomWndEx.h"
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
+#include "skin/tests/ButtonInput.h"
 #include "testing/WindowSystem.h"
 
 namespace LobbyTest {
 
-// The middle of a button of the window's button group.
-inline QPoint ButtonCentre(IBtnGroup* buttons, int id) {
-    return buttons->GetButtonRect(id).ToQRect().center();
-}
-
-// The pointer onto the button, then a click on it, as a person's hand goes.
-inline void ClickButton(QWidget* window, IBtnGroup* buttons, int id) {
-    const QPoint at = ButtonCentre(buttons, id);
-    Testing::MoveTo(window, at);
-    Testing::Click(window, at);
-}
+using SkinTest::ButtonCentre;
+using SkinTest::ClickButton;
 
 // The middle of a button that a window places from its skin's strip of four frames at (x, y):
 // for the windows that give no access to their buttons.
@@ -51,10 +44,7 @@ inline QPoint StripButtonCentre(const std::string& strip, int x, int y) {
 // The account and password typed into the login window's fields and its login button clicked.
 inline void LogIn(CLoginDlg& login, const QString& account, const QString& password) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
-    Testing::ReplaceText(login.AccountEdit(), account);
-    Testing::ReplaceText(login.PasswordEdit(), password);
-    ASSERT_EQ(login.AccountEdit()->text(), account);
-    ClickButton(&login, login.Buttons(), CLoginDlg::kLoginBtn);
+    AccountTest::TypeAndLogIn(login, account, password);
 }
 
 // Turns a box page with its page buttons until page shows.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "room/BtnDlg.h"
-#include "room/tests/GameWindowInput.h"
 #include "room/tests/RoomSkin.h"
+#include "room/tests/RoomWindowInput.h"
 #include "skin/TextTipDlg.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "room/GameChatDlg.h"
-#include "room/tests/GameWindowInput.h"
 #include "room/tests/RoomSkin.h"
+#include "room/tests/RoomWindowInput.h"
 #include "service/MatchWnd.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"

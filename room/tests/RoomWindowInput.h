@@ -5,7 +5,7 @@
 
 #include <QPoint>
 
-#include "skin/IBtnGroup.h"
+#include "skin/tests/ButtonInput.h"
 #include "testing/WindowSystem.h"
 #include "util/Rect.h"
 
@@ -15,10 +15,16 @@ inline QPoint Centre(const Rect& r) {
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-// Any window with a Buttons() group: the click lands at the centre of the button's rectangle.
+// The centre of button id of a window that has Buttons().
+template <class Window>
+QPoint ButtonCentre(const Window& window, int id) {
+    return SkinTest::ButtonCentre(window.Buttons(), id);
+}
+
+// A click on button id of a shown window with a Buttons() group.
 template <class Window>
 void ClickButton(Window* window, int id) {
-    Testing::Click(window, window->Buttons()->GetButtonRect(id).ToQRect().center());
+    Testing::Click(window, ButtonCentre(*window, id));
 }
 
 }  // namespace RoomTest

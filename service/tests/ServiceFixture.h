@@ -13,6 +13,7 @@
 
 #include "lobby/tests/LobbyFixture.h"
 #include "skin/IBtnGroup.h"
+#include "skin/tests/ButtonInput.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/WindowSystem.h"
 #include "util/CodePage.h"
@@ -56,7 +57,7 @@ class ServiceDlgTest : public LobbyTest::LobbyDlgTest {
         Testing::Click(wnd, at);
     }
     static void ClickButton(QWidget* wnd, IBtnGroup* buttons, int id) {
-        Click(wnd, buttons->GetButtonRect(id).ToQRect().center());
+        SkinTest::ClickButton(wnd, buttons, id);
     }
     // A click on the main window's tool button id, as the player opens a window from it.
     void ClickLobbyButton(int id) { ClickButton(&dlg, dlg.ButtonGroup(), id); }
