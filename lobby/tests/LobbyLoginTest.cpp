@@ -28,13 +28,17 @@ TEST_F(LobbyDlgTest, CreatesTheLoginWindowFromTheSkinAndShowsItAtTheEndOfStartUp
     EXPECT_EQ(login->size(), background.size() + QSize(1, 1));
     EXPECT_EQ(login->TextColour(),
               IniReadColor("config", "textcolor", home.File("resource/login/config.ini")));
+    // The advert waits for timer 1004 (which may run out while the click below is delivered).
+    EXPECT_FALSE(login->AdvertView()->isVisible());
+    EXPECT_TRUE(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_SHOWADVERT));
     // Its commands reach the main window.
     LobbyTest::ClickButton(login, login->Buttons(), CLoginDlg::kRegisterBtn);
     ASSERT_EQ(dlg.Count(WM_LOBBY_LOGIN), 1);
     EXPECT_EQ(dlg.messages.back().wParam, static_cast<WPARAM>(CLoginDlg::kRegisterBtn));
-    // The advert shows with timer 1004, which goes.
-    EXPECT_FALSE(login->AdvertView()->isVisible());
-    dlg.OnTimer(CLobbyDlg::IDT_LOBBY_SHOWADVERT);
+    // The advert shows with the timer, which goes.
+    if (dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_SHOWADVERT)) {
+        dlg.OnTimer(CLobbyDlg::IDT_LOBBY_SHOWADVERT);
+    }
     EXPECT_TRUE(login->AdvertView()->isVisible());
     EXPECT_FALSE(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_SHOWADVERT));
 }
