@@ -74,16 +74,24 @@ size_t SkipUtf8(const unsigned char* p, size_t left) {
     return length;
 }
 
+// One converter a thread: a conversion descriptor is not shared. A program that converts on one
+// thread only may build this file with CODEPAGE_ONE_THREAD, and hold no thread-local storage.
+#ifdef CODEPAGE_ONE_THREAD
+#define CONVERTER_STORAGE static
+#else
+#define CONVERTER_STORAGE thread_local
+#endif
+
 Converter& GbkToUtf8() {
-    thread_local Converter converter("UTF-8", "CP936");
+    CONVERTER_STORAGE Converter converter("UTF-8", "CP936");
     return converter;
 }
 Converter& Utf8ToGbk() {
-    thread_local Converter converter("CP936", "UTF-8");
+    CONVERTER_STORAGE Converter converter("CP936", "UTF-8");
     return converter;
 }
 Converter& Utf8ToUtf8() {
-    thread_local Converter converter("UTF-8", "UTF-8");
+    CONVERTER_STORAGE Converter converter("UTF-8", "UTF-8");
     return converter;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QLineEdit>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 
 #include "account/AccountStore.h"
 #include "account/LoginDlg.h"
@@ -301,10 +303,10 @@ TEST_F(LoginRoad, ARefusedLobbyLoginGivesTheButtonBackAndARetryLogsIn) {
 }
 
 TEST_F(LoginRoad, TheSignUpServersQuestionIsAnsweredAndTheLoginSentAgain) {
-    bool asked = false;
-    platform.SetOverride(Peer::Server::kSignUp, MSGSSLOGIN, [&asked](const Peer::Incoming&) {
-        if (asked) return std::optional<Peer::Reply>();
-        asked = true;
+    // The platform's thread may still ask after the test: the flag lives with the override.
+    auto asked = std::make_shared<std::atomic<bool>>(false);
+    platform.SetOverride(Peer::Server::kSignUp, MSGSSLOGIN, [asked](const Peer::Incoming&) {
+        if (asked->exchange(true)) return std::optional<Peer::Reply>();
         return std::optional<Peer::Reply>(Peer::Reply{{Peer::MakeFrame(MSGREQNETTYPE, "")}});
     });
     dlg.RequestAuthLogin("tester", kDigest);
