@@ -46,6 +46,14 @@ class MsgBoxRecorder : public IMsgBoxTarget {
         }
         return false;
     }
+    // The boxes without the failed start-up link's notice, which may come at any time.
+    std::vector<RecordedBox> WithoutNetworkNotice() const {
+        std::vector<RecordedBox> out;
+        for (const RecordedBox& box : boxes) {
+            if (box.text != "请检测网络是否异常！") out.push_back(box);
+        }
+        return out;
+    }
     std::vector<RecordedBox> boxes;
     IMsgBoxTarget* forward = nullptr;
 };

@@ -93,8 +93,8 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
     // The boxes of the wheel, without the failed start-up link's.
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const LobbyTest::RecordedBox& b : boxes.boxes)
-            if (b.text != "请检测网络是否异常！") texts.push_back(b.text);
+        for (const LobbyTest::RecordedBox& b : boxes.WithoutNetworkNotice())
+            texts.push_back(b.text);
         return texts;
     }
     // MSGRESULT for 11130 from the lobby server.

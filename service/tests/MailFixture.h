@@ -22,6 +22,7 @@
 #include "skin/IBtnGroup.h"
 #include "skin/ICheckGroup.h"
 #include "skin/TipDlg.h"
+#include "skin/tests/ButtonInput.h"
 #include "skin/tests/WidgetInput.h"
 #include "testing/HttpHost.h"
 #include "testing/TcpPeer.h"
@@ -112,13 +113,8 @@ class MailPageTest : public LobbyTest::LobbyDlgTest {
         Testing::Click(mail, at);
     }
     // The boxes shown, without the failed start-up link's, which may come at any time.
-    std::vector<LobbyTest::RecordedBox> Boxes() const {
-        std::vector<LobbyTest::RecordedBox> out;
-        for (const LobbyTest::RecordedBox& b : boxes.boxes)
-            if (b.text != "请检测网络是否异常！") out.push_back(b);
-        return out;
-    }
-    void ClickButton(int id) { Click(mail->Buttons()->GetButtonRect(id).ToQRect().center()); }
+    std::vector<LobbyTest::RecordedBox> Boxes() const { return boxes.WithoutNetworkNotice(); }
+    void ClickButton(int id) { SkinTest::ClickButton(mail, mail->Buttons(), id); }
     // The middle of row k's title, away from its check box.
     QPoint Row(int k) const {
         const QSize row = mail->RowSize();

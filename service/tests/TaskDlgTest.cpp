@@ -158,12 +158,7 @@ class TaskDlgTest : public LobbyTest::LobbyDlgTest {
         Testing::Click(list, at);
     }
     // The boxes of the task window, without the failed start-up link's.
-    std::vector<LobbyTest::RecordedBox> Boxes() const {
-        std::vector<LobbyTest::RecordedBox> out;
-        for (const LobbyTest::RecordedBox& b : boxes.boxes)
-            if (b.text != "请检测网络是否异常！") out.push_back(b);
-        return out;
-    }
+    std::vector<LobbyTest::RecordedBox> Boxes() const { return boxes.WithoutNetworkNotice(); }
     QImage Picture() { return Testing::ScreenImage(list); }
 
     Testing::CTcpPeer lobby;
