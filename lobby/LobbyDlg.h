@@ -679,8 +679,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // the creators (LobbyDlgWindows.cpp)
     using Creator = void (CLobbyDlg::*)();
     void CreateSubWindows();
-    // The main window's background, decoded before the login shows the window.
-    void DecodeBackground();
+    // The pictures the main window paints when the login shows it: its background and those of
+    // the pages shown in it, decoded beforehand so that the login does not wait for them.
+    void DecodeShownPictures();
     void ScheduleNextCreator();
     std::deque<Creator> m_pendingCreators;
     bool m_loginFirst = false;

@@ -138,7 +138,7 @@ void CLobbyDlg::CreateTextItems(const std::string& skinFolder) {
 
 void CLobbyDlg::LoadImages(const std::string& skinFolder) {
     // Each old picture goes before its new one comes; a missing file leaves none.
-    m_background.Load(skinFolder + "lobby\\bkg.png");  // decoded by DecodeBackground
+    m_background.Load(skinFolder + "lobby\\bkg.png");  // decoded by DecodeShownPictures
     m_logo.reset();
     m_logo = LoadSkinImage(skinFolder + "common\\logo.png");
     m_vipImage.reset();

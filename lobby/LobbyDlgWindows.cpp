@@ -72,7 +72,7 @@ void CLobbyDlg::CreateSubWindows() {
         {&CLobbyDlg::CreateRechargeWnd, false},    // 29
         {&CLobbyDlg::CreateMailWnd, false},        // 30
         {&CLobbyDlg::InitSound, false},            // start-up's next step, the sound player
-        {&CLobbyDlg::DecodeBackground, false},     // the main window shows after the login
+        {&CLobbyDlg::DecodeShownPictures, false},  // the main window shows after the login
     };
     for (const Step& step : kSteps) {
         if (m_loginFirst && !step.forLogin) {
@@ -110,7 +110,16 @@ void CLobbyDlg::CompleteStartup() {
     m_creating = false;
 }
 
-void CLobbyDlg::DecodeBackground() { m_background.get(); }
+void CLobbyDlg::DecodeShownPictures() {
+    m_background.get();
+    // The pages that show with this window; windows of their own show later, if at all.
+    for (const QWidget* child : findChildren<QWidget*>()) {
+        if (child->isWindow() || !child->isVisibleTo(this)) continue;
+        if (const auto* pictures = dynamic_cast<const IDeferredPictures*>(child)) {
+            pictures->DecodePictures();
+        }
+    }
+}
 
 void CLobbyDlg::CreateWaitDlg() {
     // A top-level window of its own that centres on this one.

@@ -46,3 +46,12 @@ class CDeferredImage {
     mutable bool m_decoded = false;
     mutable std::unique_ptr<QImage> m_image;
 };
+
+// A window holding pictures that are decoded when it first paints. DecodePictures decodes them
+// now: a window about to show then paints without decoding (the lobby does it in idle time for
+// the windows that show with its main window after the login).
+class IDeferredPictures {
+  public:
+    virtual ~IDeferredPictures() = default;
+    virtual void DecodePictures() const = 0;
+};

@@ -93,7 +93,9 @@ class CloseRoute<Base, true> : public Base {
 }  // namespace SkinDetail
 
 template <class Base>
-class CSkinWindow : public SkinDetail::CloseRoute<Base>, public IBtnGroupCallback {
+class CSkinWindow : public SkinDetail::CloseRoute<Base>,
+                    public IBtnGroupCallback,
+                    public IDeferredPictures {
     static_assert(std::is_base_of_v<QWidget, Base>);
 
   public:
@@ -117,6 +119,9 @@ class CSkinWindow : public SkinDetail::CloseRoute<Base>, public IBtnGroupCallbac
     const SkinVariant& Variant() const { return m_variant; }
     // The rest interval after which OnMouseHover runs (tests shorten it).
     void SetHoverInterval(int ms) { m_hoverTimer.setInterval(ms); }
+    // The background; a window with more deferred pictures adds them.
+    void DecodePictures() const override { m_background.get(); }
+    bool IsBackgroundDecoded() const { return m_background.IsDecoded(); }  // tests
 
   protected:
     // The shared handlers, in client coordinates; a window may override and call them.

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "account/BankWnd.h"
 #include "account/LoginDlg.h"
 #include "account/RegisterDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "room/ClassShowWnd.h"
 #include "room/RoomWnd.h"
 #include "skin/TextTipDlg.h"
 #include "testing/WindowSystem.h"
@@ -85,7 +87,14 @@ TEST_F(LobbyDlgTest, TheLoginWindowShowsFirstAndTheOtherWindowsFollowAsTheyWould
     EXPECT_EQ(login.size(), dlg.LoginDlg()->size());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.IsStartupComplete(); }, 20000));
     EXPECT_EQ(Built(dlg), allAtOnce);
-    EXPECT_TRUE(dlg.RoomWnd() != nullptr && dlg.RoomWnd()->isVisibleTo(&dlg));
+    ASSERT_TRUE(dlg.RoomWnd() != nullptr && dlg.RoomWnd()->isVisibleTo(&dlg));
+    // What shows with the main window after the login has its pictures decoded by then; a
+    // hidden page decodes its own when it first paints.
+    ASSERT_NE(dlg.RoomWnd()->ClassPage(), nullptr);
+    EXPECT_TRUE(dlg.RoomWnd()->ClassPage()->IsBackgroundDecoded());
+    ASSERT_NE(dlg.BankWnd(), nullptr);
+    EXPECT_FALSE(dlg.BankWnd()->isVisibleTo(&dlg));
+    EXPECT_FALSE(dlg.BankWnd()->IsBackgroundDecoded());
 }
 
 // A person who signs up at once, before the idle time is over: the sign-up window is made with
