@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QQuickWindow>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -36,16 +35,18 @@ bool HasRenderNode() {
 }  // namespace
 
 void CLobbyApp::PrepareGraphics() {
-    // The login window and the panels hold web views. With a GPU their engine draws through
-    // OpenGL and wants shared contexts set first; without one, Qt's software scene graph and
-    // the engine's own software compositing draw them, and no window loads an OpenGL library
+    // The login window and the panels hold web views, whose engine the first page loads from its
+    // module (skin/WebEngineView.h); it wants shared OpenGL contexts set before the application
+    // object. With a GPU it draws through OpenGL; without one, Qt's software scene graph and the
+    // engine's own software compositing draw the pages, and no window loads an OpenGL library
     // (which would be the software renderer). The few pages share one renderer process: about
     // 20 MB of the process tree less than one each.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QByteArray flags = "--renderer-process-limit=1";
-    if (HasRenderNode()) {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    } else {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (!HasRenderNode()) {
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+            qputenv("QT_QUICK_BACKEND", "software");
+        }
         if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
             qputenv("QT_XCB_GL_INTEGRATION", "none");
         }

@@ -6,35 +6,9 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include "base/LogThread.h"
-
-CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent) {
-    QWebEngineSettings* s = settings();
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    // Addresses of other schemes would go to the desktop's handlers: never.
-    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-}
-
-bool CWebPage::IsWebAddress(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
-}
-
-bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/,
-                                       bool /*isMainFrame*/) {
-    if (IsWebAddress(url) || url == BlankUrl()) return true;
-    ++m_refused;
-    LogFormat(LOG_WARN, "web view refused an address of scheme %s",
-              url.scheme().toStdString().c_str());
-    return false;
-}
-
-QWebEnginePage* CWebPage::createWindow(WebWindowType /*type*/) { return nullptr; }
+#include "skin/WebEngineView.h"
 
 HtmlView::HtmlView(QWidget* parent) : HtmlView(parent, true) {}
 
@@ -52,18 +26,17 @@ bool HtmlView::Create(QWidget* parent, int x, int y, int width, int height, UINT
     return true;
 }
 
-void HtmlView::MakeEngine() {
-    if (m_engine != nullptr) return;
-    m_engine = new QWebEngineView(this);
-    m_page = new CWebPage(m_engine);
-    m_engine->setPage(m_page);
-    m_engine->setContextMenuPolicy(Qt::NoContextMenu);
-    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, m_scrollBars);
-    m_engine->setGeometry(rect());
+bool HtmlView::MakeEngine() {
+    if (m_engine) return true;
+    m_engine = MakeWebEngineView(this, m_scrollBars);
+    if (!m_engine) return false;
+    QWidget* engine = m_engine->Widget();
+    engine->setGeometry(rect());
     // The engine takes its keys in a child it makes later (its focus proxy).
-    m_engine->installEventFilter(this);
-    for (QWidget* child : m_engine->findChildren<QWidget*>()) child->installEventFilter(this);
-    m_engine->show();
+    engine->installEventFilter(this);
+    for (QWidget* child : engine->findChildren<QWidget*>()) child->installEventFilter(this);
+    engine->show();
+    return true;
 }
 
 bool HtmlView::eventFilter(QObject* watched, QEvent* event) {
@@ -80,57 +53,55 @@ bool HtmlView::eventFilter(QObject* watched, QEvent* event) {
 
 bool HtmlView::Navigate(const std::string& url) {
     const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-    if (!CWebPage::IsWebAddress(address)) {
+    if (!IsWebAddress(address)) {
         LogFormat(LOG_WARN, "web view: not a web address, not loaded");
         return false;
     }
     m_address = address;
-    if (isVisible()) {
-        MakeEngine();
-        m_engine->load(m_address);
-    } else if (m_engine != nullptr) {
-        m_engine->load(m_address);
-    }
+    if (isVisible() ? MakeEngine() : m_engine != nullptr) m_engine->Load(m_address);
     return true;
 }
 
 void HtmlView::Refresh() {
-    if (m_engine != nullptr) m_engine->reload();
+    if (m_engine) m_engine->Reload();
 }
 
 void HtmlView::Clear() {
     m_address.clear();
-    if (m_engine == nullptr) return;
-    m_refusedBefore += m_page->RefusedCount();
+    if (!m_engine) return;
+    m_refusedBefore += m_engine->RefusedCount();
     // Later: the engine may be in one of its own calls.
-    m_engine->hide();
-    m_engine->deleteLater();
-    m_engine = nullptr;
-    m_page = nullptr;
+    QWidget* engine = m_engine->Widget();
+    m_engine.reset();
+    engine->hide();
+    engine->deleteLater();
 }
 
 QUrl HtmlView::url() const {
-    if (m_engine != nullptr && !m_engine->url().isEmpty()) return m_engine->url();
+    if (m_engine && !m_engine->Url().isEmpty()) return m_engine->Url();
     return m_address;
 }
 
+QWidget* HtmlView::Engine() const { return m_engine ? m_engine->Widget() : nullptr; }
+
+bool HtmlView::IsLoading() const { return m_engine && m_engine->IsLoading(); }
+
 int HtmlView::RefusedCount() const {
-    return m_refusedBefore + (m_page != nullptr ? m_page->RefusedCount() : 0);
+    return m_refusedBefore + (m_engine ? m_engine->RefusedCount() : 0);
 }
 
 void HtmlView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A turn later: whoever shows the view may give it its address right after.
     QTimer::singleShot(0, this, [this] {
-        if (m_engine != nullptr || m_address.isEmpty() || !isVisible()) return;
-        MakeEngine();
-        m_engine->load(m_address);
+        if (m_engine || m_address.isEmpty() || !isVisible()) return;
+        if (MakeEngine()) m_engine->Load(m_address);
     });
 }
 
 void HtmlView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_engine != nullptr) m_engine->setGeometry(rect());
+    if (m_engine) m_engine->Widget()->setGeometry(rect());
 }
 
 HtmlViewNoScroll::HtmlViewNoScroll(QWidget* parent) : HtmlView(parent, false) {}

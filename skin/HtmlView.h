@@ -1,5 +1,5 @@
 // HtmlView and HtmlViewNoScroll: embedded web pages (the main window's panels, the login, mail,
-// recharge and activity pages) on QWebEngineView, without border or context menu, and with no
+// recharge and activity pages) on the web engine, without border or context menu, and with no
 // script bridge. Only http and https pages (and the empty page) are loaded or followed: a
 // navigation to any other scheme (file:, javascript:, data:, ...) is refused, and pages open no
 // windows. The owner deletes the view. User-interface thread only.
@@ -8,36 +8,18 @@
 // only while the view has a page to show: it is made when the view is navigated while shown, or
 // (an event-loop turn after it shows) when it is shown holding an address, and it goes when the
 // view is cleared. Until then the view paints nothing of its own and url() is the address it
-// took.
+// took. The engine comes from its module (skin/WebEngineView.h), loaded by the first view made;
+// without the module the views stay blank.
 #pragma once
 
 #include <QUrl>
-#include <QWebEnginePage>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "platform/WinTypes.h"
 
-class QWebEngineView;
-
-// The page of the views: it refuses every address that is not http or https.
-class CWebPage : public QWebEnginePage {
-  public:
-    explicit CWebPage(QObject* parent = nullptr);
-    // Whether an address may be shown.
-    static bool IsWebAddress(const QUrl& url);
-    // The empty page, which is shown too (it loads nothing).
-    static QUrl BlankUrl() { return QUrl(QStringLiteral("about:blank")); }
-    // How many addresses it has refused.
-    int RefusedCount() const { return m_refused; }
-
-  protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage* createWindow(WebWindowType type) override;
-
-  private:
-    int m_refused = 0;
-};
+class IWebEngineView;
 
 class HtmlView : public QWidget {
   public:
@@ -57,9 +39,10 @@ class HtmlView : public QWidget {
     UINT ControlId() const { return m_id; }
     // The page's address, or the one taken and not yet loaded; empty without one.
     QUrl url() const;
-    // The engine's view and its page; null while there is no page to show.
-    QWebEngineView* Engine() const { return m_engine; }
-    CWebPage* WebPage() const { return m_page; }
+    // The engine's view (a QWebEngineView); null while there is no page to show.
+    QWidget* Engine() const;
+    // Whether the page is still loading.
+    bool IsLoading() const;
     // Addresses the pages of this view refused.
     int RefusedCount() const;
 
@@ -71,13 +54,13 @@ class HtmlView : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void MakeEngine();
+    // Makes the engine's view if there is none; false when the engine is not there.
+    bool MakeEngine();
 
     const bool m_scrollBars;
-    QUrl m_address;                      // taken, shown once the engine exists
-    QWebEngineView* m_engine = nullptr;  // a child
-    CWebPage* m_page = nullptr;          // the engine's
-    int m_refusedBefore = 0;             // by pages of engines that went
+    QUrl m_address;                            // taken, shown once the engine exists
+    std::unique_ptr<IWebEngineView> m_engine;  // its widget a child
+    int m_refusedBefore = 0;                   // by pages of engines that went
     UINT m_id = 0;
 };
 

@@ -16,14 +16,19 @@ namespace {
 
 constexpr int kLoadMs = 30000;
 
+// The view's engine, which the engine's module makes.
+QWebEngineView* EngineOf(const HtmlView& view) {
+    return qobject_cast<QWebEngineView*>(view.Engine());
+}
+
 // The result of a script run in the page, waited for.
 QVariant RunScript(HtmlView& view, const QString& script) {
     std::optional<QVariant> result;
-    if (view.Engine() == nullptr) {
+    if (EngineOf(view) == nullptr) {
         ADD_FAILURE() << "no page to run " << script.toStdString();
         return QVariant();
     }
-    view.Engine()->page()->runJavaScript(script, [&](const QVariant& value) { result = value; });
+    EngineOf(view)->page()->runJavaScript(script, [&](const QVariant& value) { result = value; });
     if (!QTest::qWaitFor([&] { return result.has_value(); }, kLoadMs)) {
         ADD_FAILURE() << "no answer to " << script.toStdString();
     }
@@ -32,8 +37,8 @@ QVariant RunScript(HtmlView& view, const QString& script) {
 
 // A shown view's page loaded; its engine's view exists from the navigation on.
 bool Load(HtmlView& view, const std::string& url) {
-    if (!view.Navigate(url) || view.Engine() == nullptr) return false;
-    QSignalSpy finished(view.Engine(), &QWebEngineView::loadFinished);
+    if (!view.Navigate(url) || EngineOf(view) == nullptr) return false;
+    QSignalSpy finished(EngineOf(view), &QWebEngineView::loadFinished);
     return finished.wait(kLoadMs) && finished.first().first().toBool();
 }
 
@@ -70,7 +75,7 @@ TEST_F(HtmlViewTest, LoadsWebPagesOnlyShowsNoMenuAndHasBars) {
     ASSERT_TRUE(view->Create(&owner, 0, 0, 300, 200, 1003));
     owner.show();
     ASSERT_TRUE(Load(*view, host->Url("/a.html")));
-    EXPECT_EQ(view->Engine()->title(), "page a");
+    EXPECT_EQ(EngineOf(*view)->title(), "page a");
     const QUrl shown = view->url();
 
     EXPECT_FALSE(view->Navigate("file:///etc/passwd"));
@@ -78,10 +83,9 @@ TEST_F(HtmlViewTest, LoadsWebPagesOnlyShowsNoMenuAndHasBars) {
     EXPECT_FALSE(view->Navigate("notepad"));
     // Nor through the page: a load that bypasses Navigate is refused by the page itself,
     // and the page's own script cannot leave for another scheme.
-    const int refused = view->WebPage()->RefusedCount();
-    view->Engine()->load(QUrl("file:///etc/passwd"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return view->WebPage()->RefusedCount() > refused; }, kLoadMs));
+    const int refused = view->RefusedCount();
+    EngineOf(*view)->load(QUrl("file:///etc/passwd"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->RefusedCount() > refused; }, kLoadMs));
     RunScript(*view, "location.href = 'file:///etc/passwd'; 1");
     RunScript(*view, "setTimeout(function() { location.href = 'foo://bar/'; }, 0); 1");
     QTest::qWait(300);
@@ -110,7 +114,7 @@ TEST_F(HtmlViewTest, LoadsWebPagesOnlyShowsNoMenuAndHasBars) {
 
     ASSERT_TRUE(Load(*view, host->Url("/tall.html")));
     EXPECT_GT(RunScript(*view, kBarWidth).toInt(), 0);  // a long page has its bar here
-    QSignalSpy reloaded(view->Engine(), &QWebEngineView::loadFinished);
+    QSignalSpy reloaded(EngineOf(*view), &QWebEngineView::loadFinished);
     view->Refresh();
     EXPECT_TRUE(reloaded.wait(kLoadMs));
     delete view;  // the owner deletes it
