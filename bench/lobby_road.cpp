@@ -35,6 +35,7 @@
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/Pool.h"
+#include "skin/HtmlView.h"
 // The sanitizer tree: the web engine's own faults are passed over, as in the tests.
 #include "lobby/tests/WebEngineEnv.h"
 #include "testing/peer/LocalPlatform.h"
@@ -159,7 +160,7 @@ CLobbyDlg& Dlg() { return *g_lobbyDlg.load(); }
 double LogIn() {
     CLobbyDlg& dlg = Dlg();
     // A person types the account and the password meanwhile: the lobby has built the windows
-    // the login window did not need by then.
+    // the login window did not need, and the login window's advert page has loaded, by then.
     if (!PumpUntil([&] {
             auto auth = dlg.Net()->Registry()->GetAuthClient();
             return auth && auth->IsConnected() && dlg.IsStartupComplete();
@@ -167,6 +168,13 @@ double LogIn() {
         return -1;
     }
     if (g_road.windowsBuiltSeconds < 0) g_road.windowsBuiltSeconds = SecondsSinceProcessStart();
+    if (HtmlViewNoScroll* advert = dlg.LoginDlg()->AdvertView()) {
+        if (!PumpUntil([&] { return advert->Engine() != nullptr && !advert->IsLoading(); })) {
+            return -1;
+        }
+        // The engine paints the page after its load.
+        PumpUntil([] { return false; }, 300);
+    }
     CLoginDlg& login = *dlg.LoginDlg();
     login.AccountEdit()->setText("tester");
     login.PasswordEdit()->setText("123456");
@@ -285,6 +293,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // An installed program's files lie on the disk, not in the page cache: the lobby's first
+    // flushes to disk must not write out the copies.
+    sync();
     const fs::path runtime = home / "run";
     mkdir(runtime.c_str(), 0700);
     setenv("LOBBY_HOME", (home.string() + "/").c_str(), 1);
