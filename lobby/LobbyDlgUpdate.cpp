@@ -2,10 +2,17 @@
 // reports, and the update window that offers the lobby's own upgrade.
 #include <QMetaObject>
 
+#include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
 #include "update/IRefreshkitProxy.h"
 #include "update/UpdateDlg.h"
 #include "util/Path.h"
+
+namespace {
+
+constexpr char kLobbyUpdateFailedText[] = "大厅更新失败，请重新再试";
+
+}  // namespace
 
 void CLobbyDlg::ProxyRelease::operator()(Refreshkit::IRefreshkitProxy* proxy) const {
     proxy->Release();
@@ -37,7 +44,10 @@ void CLobbyDlg::ShowUpdateDlg() {
     if (m_updateDlg != nullptr) m_updateDlg->show();
 }
 
-void CLobbyDlg::OnLobbyUpdateFailed(int /*result*/, const std::string& /*text*/) {
-    // The lobby cannot be used until it is updated: the prompt is the only way on.
+void CLobbyDlg::OnLobbyUpdateFailed(int result, const std::string& text) {
+    LogFormat(LOG_WARN, "CLobbyDlg::OnLobbyUpdateFailed %d %s", result, text.c_str());
+    // The lobby cannot be used until it is updated: the prompt is the only way on, and the box
+    // over it says why it is back.
     if (m_updateDlg != nullptr) m_updateDlg->OnLobbyUpdateFailed();
+    ShowMsgBox(3, 1, 0x01, kLobbyUpdateFailedText);
 }

@@ -71,6 +71,7 @@ void CMatchListWnd::BuildControls(const std::string& skinDir, int rowHeight) {
     m_scroll = new CScrollWnd(this);
     m_scroll->setObjectName(QString::number(kScrollId));
     m_scroll->Init(skinDir + kScrollImage, CScrollWnd::VERTICAL, rowHeight);
+    m_scroll->installEventFilter(this);
     ReadColours();
     update();
 }
@@ -341,12 +342,23 @@ void CMatchListWnd::OnLButtonUp(int x, int y) {
     }
 }
 
-void CMatchListWnd::leaveEvent(QEvent* event) {
-    // The rows' hover goes with the mouse, as the buttons' does.
+void CMatchListWnd::LeaveRows() {
     m_mouseIn = false;
     for (MatchListItem& item : m_rows) SetRowState(item, 0);
+}
+
+void CMatchListWnd::leaveEvent(QEvent* event) {
+    // The rows' hover goes with the mouse, as the buttons' does.
+    LeaveRows();
     if (m_btnGroup) m_btnGroup->OnMouseLeave();
     CSkinWindow::leaveEvent(event);
+}
+
+bool CMatchListWnd::eventFilter(QObject* watched, QEvent* event) {
+    // On the bar the pointer has left the rows, though not the page: no row stays lit, nor
+    // lights up under where it last was as the bar scrolls them.
+    if (watched == m_scroll && event->type() == QEvent::Enter) LeaveRows();
+    return CSkinWindow::eventFilter(watched, event);
 }
 
 void CMatchListWnd::paintEvent(QPaintEvent* /*event*/) {
@@ -387,6 +399,12 @@ void CMatchListWnd::paintEvent(QPaintEvent* /*event*/) {
                       QString::fromStdString(fee), m_skin.textColorAlt);
         const int frame = row.mouseState == 2 ? 1 : row.mouseState == 3 ? 2 : 0;
         DrawFrameAt(painter, RowButtonImage(row), kRowFrames, frame, row.button);
+        // Where the details keep the foot, away from their row, the selected row wears their
+        // frame, wherever it has scrolled to.
+        if (m_layout.Scrolls() && m_layout.selected && row.roomId == m_selected) {
+            FrameRoundRect(painter, m_skin.borderColor, row.row.left, row.row.top, row.row.right,
+                           row.row.bottom);
+        }
     }
     painter.restore();
     const MatchListItem* selected = SelectedRow();

@@ -5,7 +5,8 @@
 // request: it posts WM_LOBBY_LEAVEROOM (match, 4) to sign up or withdraw and WM_LOBBY_ROOMINFO
 // to go back, and asks the owner to fetch a missing banner. Rows that do not fit with the
 // details scroll in their band, by the wheel and by a skinned scroll bar (id 1) beside them;
-// the details keep their place at the bottom.
+// the details keep their place at the bottom, and the selected row, wherever it has scrolled
+// to, is outlined in the details' frame colour.
 // User-interface thread only.
 #pragma once
 
@@ -88,6 +89,7 @@ class CMatchListWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -104,6 +106,8 @@ class CMatchListWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver
     bool RowHit(const Rect& r, int x, int y) const;
     // The rows' hover follows the point.
     void TrackRows(int x, int y);
+    // The pointer is off the rows: none is lit.
+    void LeaveRows();
     // The big buttons for the selected row, at the layout's place.
     void PlaceBigButtons(const MatchListItem* selected);
     const MatchListItem* SelectedRow() const;

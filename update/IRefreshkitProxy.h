@@ -36,9 +36,9 @@ class IRefreshkitProxy {
     // request once it has connected. While a request is open, a second call only brings the
     // updater's panel to the front. After a kind-2 request has been written (or 5 s without the
     // copy's hello) the quit function runs, unless stay is non-zero; after a kind-1 download the
-    // proxy sends the install request and quits the same way. A download that fails, a copy
-    // that cannot be made or started, and an updater that goes away are told through
-    // OnLobbyUpdateFailed.
+    // proxy sends the install request and quits the same way. A download that fails (the copy
+    // is told to quit), a copy that cannot be made or started, and an updater that goes away
+    // are told through OnLobbyUpdateFailed.
     virtual void StartLobbyUpdate(int followUp, const std::string& source, int kind, int stay) = 0;
     // Asks for the module of the key (and the sub-modules it requires): 0 requested, also when
     // it is requested already; 1 the key is not in the catalogue; 2 nothing to update; 4 too

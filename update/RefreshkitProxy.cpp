@@ -513,6 +513,11 @@ void RefreshkitProxy::OnLobbyResult(const UpdMsgLobbyResult& message) {
     m_lobbyState = LobbyUpgrade::Idle;
     m_installTimer.stop();
     if (message.result != 0) {
+        // Nothing more comes for the copy to do: it goes, and its panel with it. A new request
+        // waits for it to have gone and starts a fresh copy.
+        UpdMsgQuit quit;
+        Send(EncodeUpdateMsg(quit));
+        m_updaterIsCopy = false;
         if (m_listener != nullptr) m_listener->OnLobbyUpdateFailed(message.result, message.text);
         return;
     }

@@ -151,7 +151,7 @@ class RefreshkitProxy final : public IRefreshkitProxy, public MsgDispatcher<Refr
     std::vector<DownloadServer> m_servers;
     uint32_t m_requestTag = 0;
     Platform::CProcess m_updater;
-    bool m_updaterIsCopy = false;  // m_updater is the copy started here
+    bool m_updaterIsCopy = false;  // m_updater is the copy started here, and takes requests
     LobbyRequest m_request;
     LobbyUpgrade m_lobbyState = LobbyUpgrade::Idle;
     int m_lowerCase = 0;

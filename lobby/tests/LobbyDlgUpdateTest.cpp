@@ -64,7 +64,8 @@ TEST_F(LobbyDlgTest, TheUpdateWindowFollowsASkinSwitch) {
 }
 
 // The update button hides the prompt and asks for the download; with the built-in skin no
-// package may wait afterwards. The copy cannot be made here, so the prompt comes back.
+// package may wait afterwards. The copy cannot be made here, so the prompt comes back, and a
+// box says why.
 TEST_F(LobbyDlgTest, AFailedLobbyUpgradeBringsThePromptBack) {
     home.Write("set.lock", "[lobby]\r\nrespath=resource\\\r\ntemppath=old\\\r\n");
     TestLobbyDlg dlg;
@@ -86,6 +87,7 @@ TEST_F(LobbyDlgTest, AFailedLobbyUpgradeBringsThePromptBack) {
     EXPECT_EQ(IniReadString("lobby", "respath", setLock), "resource\\");
     EXPECT_TRUE(QTest::qWaitFor([&] { return update->isVisible(); }, 5000));
     EXPECT_EQ(proxy->LobbyState(), Refreshkit::RefreshkitProxy::LobbyUpgrade::Idle);
+    EXPECT_NE(LobbyTest::ShownBox(dlg, "大厅更新失败，请重新再试"), nullptr);
 }
 
 }  // namespace

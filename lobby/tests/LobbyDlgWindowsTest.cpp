@@ -13,6 +13,7 @@
 #include "account/LoginDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/tests/LobbyFixture.h"
+#include "lobby/tests/WindowSteps.h"
 #include "room/PsdDlg.h"
 #include "service/BigWheelDlg.h"
 #include "service/BuyDlg.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using LobbyTest::LobbyDlgTest;
+using LobbyTest::ShowsItself;
 using LobbyTest::TestLobbyDlg;
 
 // A top-level window of its own with no owner window, as a game window is.
@@ -256,18 +258,6 @@ class LobbyWindowsOnScreen : public LobbyDlgTest {
         std::filesystem::copy(std::string(std::getenv("LOBBY_BINARY_DIR")) + "/bigwheel",
                               home.File("bigwheel"), std::filesystem::copy_options::recursive, ec);
         ASSERT_FALSE(ec) << ec.message();
-    }
-    // Waits a bound for the screen to show, around a point of window, what window paints there.
-    static bool ShowsItself(QWidget* window, QPoint at) {
-        const QRect area(at - QPoint(6, 6), QSize(12, 12));
-        // What the window paints itself, whatever lies on top (grab() paints it afresh): the
-        // reference the screen is read against.
-        const QImage own =
-            window->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(area);
-        const bool shown =
-            QTest::qWaitFor([&] { return Testing::ScreenImage(window).copy(area) == own; }, 3000);
-        Testing::SaveScreenIfFailed(window);
-        return shown;
     }
 };
 

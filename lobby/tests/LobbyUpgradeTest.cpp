@@ -2,13 +2,15 @@
 // platform and shows its update prompt; its update button runs the real updater's copy, which
 // downloads the package from the platform's host; the lobby ends once the copy has the install,
 // and the copy installs it and starts the lobby again. The lobby is a process of its own (this
-// test program, running one test), because the copy installs only after it has ended.
+// test program, running one test), because the copy installs only after it has ended. And, on
+// a real display, a host without the package: what the player sees and how they get out.
 #if defined(REFRESHKIT_PROGRAM) && defined(LOCAL_PLATFORM_PROGRAM)
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -19,11 +21,15 @@
 
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/tests/PlatformLobby.h"
 #include "lobby/tests/ProgramDir.h"
+#include "lobby/tests/WindowSteps.h"
+#include "skin/Msgbox.h"
 #include "testing/TempDir.h"
 #include "testing/UpdateModule.h"
 #include "testing/WindowSystem.h"
 #include "testing/peer/Journal.h"
+#include "update/RefreshkitProxy.h"
 #include "update/UpdateDlg.h"
 #include "updater/Core/IniFile.h"
 #include "updater/Core/VersionsFile.h"
@@ -181,6 +187,74 @@ TEST_F(LobbyUpgradeTest, AWaitingPackageIsInstalledAtStartUp) {
     RunLobby("wait");
     ExpectInstalled(list);
     EXPECT_EQ(ListsFetched(), 0);
+}
+
+// The lobby in this process on a real display, against the local platform whose host holds no
+// lobby package, with the real updater beside it on the same screen.
+class LobbyUpgradeOnScreen : public LobbyTest::PlatformLobbyTest {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            GTEST_SKIP() << "the updater's windows and the lobby's are met on a real display";
+        }
+        PlatformLobbyTest::SetUp();
+        ASSERT_TRUE(platform.WriteHome(home.Path(), {"Lobby"}));
+        std::error_code ec;
+        std::filesystem::create_symlink(REFRESHKIT_PROGRAM, home.File("Refreshkit"), ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+    void TearDown() override {
+        CLobbyApp::SetExitFunction({});
+        PlatformLobbyTest::TearDown();
+    }
+};
+
+// The prompt goes at the click; the copy finds no package: it goes with its panel, a box over
+// the prompt says so, and the prompt's close button ends the lobby.
+TEST_F(LobbyUpgradeOnScreen, AFailedDownloadIsToldAndLeavesThePromptToGetOut) {
+    LobbyTest::TestLobbyDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    auto* proxy = dynamic_cast<Refreshkit::RefreshkitProxy*>(dlg.Proxy());
+    ASSERT_NE(proxy, nullptr);
+    CUpdateDlg* prompt = dlg.UpdateDlg();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
+    const QPoint onUpdate =
+        LobbyTest::StripButtonCentre(home.File("resource/update/btn_update.png"), 110, 75);
+    const QPoint onClose =
+        LobbyTest::StripButtonCentre(home.File("resource/common/btn_cls.png"), 270, 5);
+    ASSERT_TRUE(LobbyTest::ShowsItself(prompt, onClose));
+    const QImage before = Testing::ScreenImage(prompt);
+
+    Testing::MoveTo(prompt, onUpdate);
+    Testing::Click(prompt, onUpdate);
+    // At once, before the updater has answered: the screen no longer shows the prompt.
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_NE(Testing::ScreenImage(prompt), before) << "the prompt stays on the screen";
+    ASSERT_GT(proxy->UpdaterPid(), 0) << "no copy of the updater runs";
+
+    // The download fails and the prompt is back. The copy has nothing left to do: it ends, its
+    // panel with it, and removes its file; a box on top of the prompt tells why it is back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->isVisible(); }, kProgramMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !proxy->IsUpdaterRunning(); }, 10000))
+        << "the updater's copy stays";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home.Exists("Moltwing"); }, 10000));
+    CMsgbox* box = LobbyTest::ShownBox(dlg, "大厅更新失败，请重新再试");
+    ASSERT_NE(box, nullptr) << "nothing tells the player that the upgrade failed";
+    const QPoint onOk = box->Buttons()->GetButtonRect(CMsgbox::kOk).ToQRect().center();
+    EXPECT_TRUE(LobbyTest::ShowsItself(box, onOk)) << "the box lies under another window";
+    Testing::MoveTo(box, onOk);
+    Testing::Click(box, onOk);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(LobbyTest::ShowsItself(prompt, onClose)) << "the prompt lies under a window";
+
+    // The way out.
+    int exitCode = -1;
+    CLobbyApp::SetExitFunction([&](int code) { exitCode = code; });
+    Testing::MoveTo(prompt, onClose);
+    Testing::Click(prompt, onClose);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exitCode == 0; }, 5000));
+    dlg.OnDestroy();
 }
 
 }  // namespace

@@ -133,6 +133,17 @@ inline CMsgbox* ShownBox(CLobbyDlg& dlg, const std::string& text) {
     return found;
 }
 
+// Waits a bound for the screen to show, around a point of window, what window paints there
+// itself (grab() paints it afresh, whatever lies on top): whether the window lies on top there.
+inline bool ShowsItself(QWidget* window, QPoint at) {
+    const QRect area(at - QPoint(6, 6), QSize(12, 12));
+    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(area);
+    const bool shown =
+        QTest::qWaitFor([&] { return Testing::ScreenImage(window).copy(area) == own; }, 3000);
+    Testing::SaveScreenIfFailed(window);
+    return shown;
+}
+
 // The player answers the shown box that asks text with one of its buttons.
 inline void AnswerBox(CLobbyDlg& dlg, const std::string& text, int button = CMsgbox::kOk) {
     CMsgbox* box = ShownBox(dlg, text);

@@ -30,6 +30,39 @@ constexpr int kDetailTop = 516 - kMatchDetailHeight;  // 336
 constexpr int kBandWithDetails = kDetailTop - 48;     // 288
 constexpr int kWholeBand = 516 - 48;                  // 468
 
+// What the screen shows on the page's rows whose middle is in sight: those outlined in the
+// details' frame colour and those lit in the colour of a row under the pointer, by their match.
+struct Marks {
+    std::vector<int> outlined, lit;
+};
+
+bool InSight(const CMatchListWnd& page, const MatchListItem& row) {
+    const int middle = (row.row.top + row.row.bottom) / 2;
+    return middle >= page.Layout().rowBand.top && middle < page.Layout().rowBand.bottom;
+}
+
+Marks MarksOnScreen(const CMatchListWnd& page) {
+    const QImage screen = Testing::ScreenImage(&page);
+    const QColor frame = ToQColor(page.Skin().borderColor);
+    const QColor on = ToQColor(page.Skin().rowColorOn);
+    Marks marks;
+    for (const MatchListItem& row : page.Rows()) {
+        if (!InSight(page, row)) continue;
+        const int middle = (row.row.top + row.row.bottom) / 2;
+        if (screen.pixelColor(row.row.left, middle) == frame) marks.outlined.push_back(row.roomId);
+        if (screen.pixelColor(row.row.left + 5, middle) == on) marks.lit.push_back(row.roomId);
+    }
+    return marks;
+}
+
+// The selected match, when its row is in sight; else none.
+std::vector<int> SelectedInSight(const CMatchListWnd& page) {
+    for (const MatchListItem& row : page.Rows()) {
+        if (row.roomId == page.Selected() && InSight(page, row)) return {row.roomId};
+    }
+    return {};
+}
+
 class MatchListScrollTest : public MatchListTest::MatchListPageTest {
   protected:
     void TearDown() override {
@@ -298,10 +331,80 @@ TEST_F(MatchListScrollTest, ARowClickedAtTheBandsFootStaysInSightOfItsDetails) {
     const Rect row = page->Rows()[14].row;
     EXPECT_EQ(row.bottom, kDetailTop);
     EXPECT_EQ(Offset(), 15 * R - kBandWithDetails);
-    // On the screen in its colour (an even row), and the hover left it with the pointer.
+    // On the screen in its colour (an even row), outlined, and the hover left it with the
+    // pointer, which now lies on the details.
     EXPECT_TRUE(Hovered().empty());
     const QImage screen = Testing::ScreenImage(page.get());
     EXPECT_EQ(screen.pixelColor(row.left + 5, row.top + 2), ToQColor(page->Skin().rowColor));
+    EXPECT_EQ(MarksOnScreen(*page).outlined, std::vector<int>{kFirst + 14});
+}
+
+// The selected match stays outlined on its own row wherever the rows scroll, by the wheel, the
+// bar's arrows and its thumb, out of sight and back, and no other row is; only the row under
+// the pointer is lit, and none while the pointer is on the bar.
+TEST_F(MatchListScrollTest, TheSelectedMatchStaysMarkedOnItsOwnRowWhereverItScrolls) {
+    ASSERT_NO_FATAL_FAILURE(Show(40));
+    CScrollWnd* bar = page->ScrollBar();
+    const QPoint over(100, 48 + 3 * R + 10);  // on row 3 while nothing is scrolled
+    const auto rowUnderPointer = [&] { return kFirst + (over.y() - 48 + Offset()) / R; };
+    const auto expectMarks = [&](const std::string& step, const std::vector<int>& lit) {
+        SCOPED_TRACE(step + ", offset " + std::to_string(Offset()));
+        const Marks marks = MarksOnScreen(*page);
+        EXPECT_EQ(marks.outlined, SelectedInSight(*page));
+        EXPECT_EQ(marks.lit, lit);
+        Testing::SaveScreenIfFailed(page.get());
+    };
+    Testing::MoveTo(page.get(), over);
+    expectMarks("the first match, selected as the list came", {kFirst + 3});
+    Testing::Click(page.get(), over);
+    ASSERT_EQ(page->Selected(), kFirst + 3);
+    expectMarks("row 3 clicked", {kFirst + 3});
+    // The wheel moves the rows under the resting pointer, out of sight of row 3 and back.
+    for (int notch = 1; notch <= 6; ++notch) {
+        Testing::Wheel(page.get(), over, -1);
+        ASSERT_EQ(Offset(), notch * R);
+        expectMarks("the wheel down", {rowUnderPointer()});
+    }
+    ASSERT_TRUE(SelectedInSight(*page).empty());
+    for (int notch = 0; notch < 3; ++notch) {
+        Testing::Wheel(page.get(), over, 1);
+        expectMarks("the wheel up", {rowUnderPointer()});
+    }
+    ASSERT_FALSE(SelectedInSight(*page).empty());
+    // The bar: the pointer has left the rows for it.
+    const QPoint down(7, bar->height() - 7), up(7, 7);
+    Testing::MoveTo(bar, up);
+    expectMarks("the pointer on the bar", {});
+    for (int click = 0; click < 3; ++click) {
+        Testing::Click(bar, up);
+        expectMarks("the bar's up arrow", {});
+    }
+    ASSERT_EQ(Offset(), 0);
+    for (int click = 0; click < 5; ++click) {
+        Testing::Click(bar, down);
+        expectMarks("the bar's down arrow", {});
+    }
+    ASSERT_TRUE(SelectedInSight(*page).empty());
+    const QPoint thumb(7, bar->Model().ThumbPos() + 5);
+    Testing::Press(bar, thumb);
+    Testing::MoveTo(bar, QPoint(7, -40));
+    Testing::Release(bar, QPoint(7, -40));
+    ASSERT_EQ(Offset(), 0);
+    expectMarks("the thumb dragged to the top", {});
+    const QPoint grip(7, bar->Model().ThumbPos() + 5);
+    Testing::Press(bar, grip);
+    Testing::MoveTo(bar, grip + QPoint(0, 3));
+    Testing::Release(bar, grip + QPoint(0, 3));
+    ASSERT_NE(Offset() % R, 0);
+    expectMarks("the thumb part way through a row", {});
+    // Back on the rows, another click moves the outline to the row clicked.
+    const QPoint other = over + QPoint(0, 4 * R);
+    Testing::MoveTo(page.get(), other);
+    const int clicked = kFirst + (other.y() - 48 + Offset()) / R;
+    ASSERT_NE(clicked, kFirst + 3);
+    Testing::Click(page.get(), other);
+    ASSERT_EQ(page->Selected(), clicked);
+    expectMarks("another row clicked", {clicked});
 }
 
 // A list that fits stands as it always did, with no bar and nothing to scroll; one more row,
@@ -377,6 +480,28 @@ TEST_F(MatchListDemoWorld, TheLeagueOfTheDemoWorldScrolls) {
     EXPECT_TRUE(list->Layout().Scrolls());
     EXPECT_FALSE(list->ScrollBar()->isHidden());
     EXPECT_GT(list->Layout().contentHeight, 2 * list->Layout().rowBand.Height());
+
+    // The player picks the third match and turns the wheel: its row keeps its outline, the
+    // row that came under the pointer is lit; on the bar, none is.
+    dlg.setGeometry(0, 0, 1023, 737);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QPoint at = list->Rows()[2].row.ToQRect().center();
+    Testing::MoveTo(list, at);
+    Testing::Click(list, at);
+    ASSERT_EQ(list->Selected(), list->Rows()[2].roomId);
+    Testing::Wheel(list, at, -1);
+    ASSERT_EQ(list->Layout().offset, CMatchListWnd::kRowHeight);
+    Marks marks = MarksOnScreen(*list);
+    EXPECT_EQ(marks.outlined, std::vector<int>{list->Rows()[2].roomId});
+    EXPECT_EQ(marks.lit, std::vector<int>{list->Rows()[3].roomId});
+    const QPoint down(7, list->ScrollBar()->height() - 7);
+    Testing::MoveTo(list->ScrollBar(), down);
+    Testing::Click(list->ScrollBar(), down);
+    marks = MarksOnScreen(*list);
+    EXPECT_EQ(marks.outlined, std::vector<int>{list->Rows()[2].roomId});
+    EXPECT_EQ(marks.lit, std::vector<int>{});
+    Testing::SaveScreenIfFailed(list);
     dlg.OnDestroy();
 }
 

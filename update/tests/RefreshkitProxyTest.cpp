@@ -292,8 +292,9 @@ TEST_F(RefreshkitProxyTest, LobbyDownloadHandsOverTheInstallAndQuits) {
     EXPECT_TRUE(m_recorder.lobbyFailures.empty());
 }
 
-// A failed download is told, nothing ends, and the copy that still runs takes the next
-// request.
+// A failed download is told and the lobby stays; the copy, which has nothing left to do, is
+// told to quit (its panel would stay on the screen), and the next request, made while it is
+// still on its way out, goes to a fresh copy.
 TEST_F(RefreshkitProxyTest, FailedLobbyDownloadIsTold) {
     InstallStandIn();
     ::setenv("UPDATER_STANDIN_LOBBY_RESULT", "1", 1);
@@ -302,16 +303,30 @@ TEST_F(RefreshkitProxyTest, FailedLobbyDownloadIsTold) {
     EXPECT_EQ(m_recorder.lobbyFailures[0], std::make_pair(1, std::string("stand-in")));
     EXPECT_EQ(Proxy().LobbyState(), LobbyUpgrade::Idle);
     EXPECT_EQ(m_quits, 0);
-    EXPECT_TRUE(Proxy().IsConnected());
     Proxy().StartLobbyUpdate(0, "2.0.2", 1, 0);
     ASSERT_TRUE(WaitFor([&] { return m_recorder.lobbyFailures.size() == 2; }));
-    const std::vector<std::string> log = StandInLog();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "start Moltwing"), 1);
-    EXPECT_EQ(log.back(), "lobby 1 0 0 [2.0.2] " + RunningProgram());
+    EXPECT_EQ(m_recorder.lobbyFailures[1], std::make_pair(1, std::string("stand-in")));
+    const auto quits = [&] {
+        const std::vector<std::string> log = StandInLog();
+        return std::count(log.begin(), log.end(), "quit 0");
+    };
+    ASSERT_TRUE(WaitFor([&] { return quits() == 2; }));
+    const std::string program = RunningProgram();
+    const std::vector<std::string> oneCopy = {"start Moltwing", "hello",
+                                              "server http://127.0.0.1:8080/ 1 0",
+                                              "server ftp://backup/ 2 7", "lowercase 1"};
+    std::vector<std::string> expected = oneCopy;
+    expected.push_back("lobby 1 0 0 [2.0.1] " + program);
+    expected.push_back("quit 0");
+    expected.insert(expected.end(), oneCopy.begin(), oneCopy.end());
+    expected.push_back("lobby 1 0 0 [2.0.2] " + program);
+    expected.push_back("quit 0");
+    EXPECT_EQ(StandInLog(), expected);
+    EXPECT_EQ(m_quits, 0);
     // A lobby result nobody asked for is not an answer.
     Proxy().OnPipeMessage(LobbyResult(0).data(), static_cast<int>(LobbyResult(0).size()));
     EXPECT_EQ(m_quits, 0);
-    EXPECT_TRUE(Proxy().IsConnected());
+    EXPECT_EQ(Proxy().LobbyState(), LobbyUpgrade::Idle);
 }
 
 // A lobby that starts with a downloaded package starts the copy with "-install", hands the
