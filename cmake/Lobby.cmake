@@ -212,6 +212,28 @@ function(lobby_library name)
   endforeach()
 endfunction()
 
+# lobby_plain_library(name LABEL label SOURCES file... TESTS file... DEPS ...): files of the Qt
+# build's folders (paths from the top of the checkout) as a library of their own for the build
+# without Qt, so that the thread sanitizer checks them; their tests, which need no event loop,
+# run there as the test of that label.
+function(lobby_plain_library name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;TESTS;DEPS" ${ARGN})
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_library(${name} STATIC ${ARG_SOURCES})
+  lobby_warnings(${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(NOT LOBBY_TESTS)
+    return()
+  endif()
+  list(TRANSFORM ARG_TESTS PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_executable(${name}_tests ${ARG_TESTS})
+  lobby_warnings(${name}_tests)
+  target_link_libraries(${name}_tests PRIVATE ${name} lobby_testing GTest::gtest_main)
+  lobby_gtest(${ARG_LABEL} ${name}_tests)
+  set_tests_properties(${ARG_LABEL} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 900)
+endfunction()
+
 function(lobby_all_tests)
   foreach(entry IN LISTS LOBBY_TEST_FOLDERS)
     string(REPLACE "=" ";" fields "${entry}")

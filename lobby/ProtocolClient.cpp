@@ -1,11 +1,15 @@
 #include "lobby/ProtocolClient.h"
 
+#include <utility>
+
 #include "base/LogThread.h"
 #include "lobby/Pool.h"
 
 namespace {
 std::atomic<uint64_t> g_nextClientId{1};
-}
+// The client whose Close runs on this thread, holding its m_lock; null outside a Close.
+thread_local const CProtocolClient* t_closing = nullptr;
+}  // namespace
 
 CProtocolClient::CProtocolClient(int kind, int roomId, CPool* registry)
     : m_kind(kind), m_roomId(roomId), m_id(g_nextClientId.fetch_add(1)), m_registry(registry) {}
@@ -24,13 +28,20 @@ bool CProtocolClient::Send(int type, const void* body, int len) {
 }
 
 void CProtocolClient::Close() {
-    ILink* link;
+    // The final OnClose may let the registry drop this client: it stays until the end here.
+    const std::shared_ptr<CProtocolClient> keep = weak_from_this().lock();
+    std::vector<LinkStateInfo> told;
     {
+        // Under the lock, so that a final OnClose of another thread, which clears m_link under
+        // it, cannot return (and the link be freed) while the link is still being closed here.
         std::lock_guard lock(m_lock);
-        link = m_link;
+        if (m_link == nullptr) return;
+        const CProtocolClient* const outer = std::exchange(t_closing, this);
+        m_link->Close();
+        t_closing = outer;
+        told.swap(m_heldStates);
     }
-    // Not under the lock: a link that waits for a reconnect calls OnClose inside.
-    if (link != nullptr) link->Close();
+    for (const LinkStateInfo& info : told) TellLinkState(info);
 }
 
 void CProtocolClient::SetRetries(int retries) {
@@ -51,29 +62,42 @@ LRESULT CProtocolClient::Hand(UINT id, WPARAM wParam, LPARAM lParam) {
     return Platform::SendMsg(m_registry->Target(), id, wParam, lParam);
 }
 
+bool CProtocolClient::InOwnClose() const { return t_closing == this; }
+
+void CProtocolClient::TellLinkState(const LinkStateInfo& info) {
+    Hand(WM_LOBBY_LINKSTATE, static_cast<WPARAM>(m_kind), reinterpret_cast<LPARAM>(&info));
+    if (info.state != 0 || info.reconnect != 0) return;
+    // Frees this client when the call returns, unless a caller still holds it.
+    std::shared_ptr<CProtocolClient> last = m_registry->Retire(m_id);
+}
+
 void CProtocolClient::OnConnect(bool /*connected*/) {
     m_connected.store(true, std::memory_order_release);
-    LinkStateInfo info{1, m_roomId, 1, 0, 0, m_id};
-    Hand(WM_LOBBY_LINKSTATE, static_cast<WPARAM>(m_kind), reinterpret_cast<LPARAM>(&info));
+    const LinkStateInfo info{1, m_roomId, 1, 0, 0, m_id};
+    if (InOwnClose()) {
+        m_heldStates.push_back(info);  // Close holds m_lock and hands it on after
+        return;
+    }
+    TellLinkState(info);
 }
 
 void CProtocolClient::OnClose(bool active, bool reconnect) {
     LogFormat(LOG_DEBUG, CloseLogFormat(), active ? 1 : 0, reconnect ? 1 : 0);
     m_connected.store(false, std::memory_order_release);
-    if (reconnect) {
-        LinkStateInfo info{0, m_roomId, 0, static_cast<uint8_t>(active), 1, m_id};
-        Hand(WM_LOBBY_LINKSTATE, static_cast<WPARAM>(m_kind), reinterpret_cast<LPARAM>(&info));
+    const LinkStateInfo info{
+        0, m_roomId, 0, static_cast<uint8_t>(active), static_cast<uint8_t>(reconnect), m_id};
+    if (InOwnClose()) {
+        // Close holds m_lock and hands the event on after.
+        if (!reconnect) m_link = nullptr;
+        m_heldStates.push_back(info);
         return;
     }
-    // The link is gone: nobody may use it from here on.
-    {
+    if (!reconnect) {
+        // The link is freed once this returns: nobody may use it from here on.
         std::lock_guard lock(m_lock);
         m_link = nullptr;
     }
-    LinkStateInfo info{0, m_roomId, 0, static_cast<uint8_t>(active), 0, m_id};
-    Hand(WM_LOBBY_LINKSTATE, static_cast<WPARAM>(m_kind), reinterpret_cast<LPARAM>(&info));
-    // Frees this client when the call returns.
-    std::shared_ptr<CProtocolClient> last = m_registry->Retire(m_id);
+    TellLinkState(info);
 }
 
 bool CProtocolClient::OnMsg(int type, const char* body, int len, int param1, int param2, int param3,

@@ -6,12 +6,18 @@
 // Threads and lifetime:
 // - The client registry (CPool) makes a client, owns it, and attaches it to its link on the
 //   user-interface thread. The link layer then calls OnConnect, OnMsg and OnClose on its own
-//   threads; each blocks in the send until the user-interface thread has handled the event.
-// - Send, Close and the authentication client's FlushPending are user-interface thread only.
-//   That is what keeps the ILink valid during them: the link layer releases a link only after
-//   the final OnClose returns, and that OnClose first waits for the user-interface thread.
-// - After the final OnClose (reconnect false) the client lets go of its link and tells the
-//   registry, which frees it once OnClose has returned.
+//   threads; each blocks in the send until the user-interface thread has handled the event
+//   (or the send gate is closed, or there is no receiver: then it returns at once).
+// - Send, Close and SetRetries hold m_lock across their call on the link, and the final
+//   OnClose (reconnect false) clears m_link under it: the link layer may free the link as soon
+//   as that OnClose returns, so no call can be on its way into it then. m_lock is taken with
+//   no lock of the link layer held, and under it the link layer takes its own (a link's send
+//   lock, the reconnect lock, the map lock, a connection's lock, the dispatcher's queue lock);
+//   the link layer never takes m_lock under one of its locks. No window is called with m_lock
+//   held, and nothing under it waits for the dispatcher thread.
+// - After the final OnClose the client tells the registry, which lets go of it (the last
+//   reference may go with it). A client made by the registry stays alive until its Close
+//   returns, whatever OnClose comes inside.
 #pragma once
 
 #include <atomic>
@@ -25,7 +31,7 @@
 
 class CPool;
 
-class CProtocolClient : public ILinkCallback {
+class CProtocolClient : public ILinkCallback, public std::enable_shared_from_this<CProtocolClient> {
   public:
     CProtocolClient(int kind, int roomId, CPool* registry);
     ~CProtocolClient() override;
@@ -45,7 +51,11 @@ class CProtocolClient : public ILinkCallback {
     // One frame with header parameters 0; false without a link, when not connected, or when
     // the link refuses it. User-interface thread.
     bool Send(int type, const void* body, int len);
-    // Closes the link (its OnClose follows, maybe inside this call). User-interface thread.
+    // Closes the link; its final OnClose follows on a thread of the link layer, which waits
+    // until this call has left the link. A link that waits for a reconnect ends inside the call
+    // instead: its OnClose, on this thread, leaves the events to Close, which hands them to the
+    // main window once m_lock is left (a window may call this client again). Nothing without a
+    // link. User-interface thread.
     void Close();
     // The link's reconnection attempts from now on (0: a lost link stays lost). Nothing
     // without a link. User-interface thread.
@@ -66,13 +76,19 @@ class CProtocolClient : public ILinkCallback {
 
   private:
     LRESULT Hand(UINT id, WPARAM wParam, LPARAM lParam);
+    // The link came up or went down: the main window is told, and after the final down the
+    // registry lets go of this client. No lock held.
+    void TellLinkState(const LinkStateInfo& info);
+    // On this thread, inside this client's Close (which holds m_lock).
+    bool InOwnClose() const;
 
     const int m_kind;
     const int m_roomId;
     const uint64_t m_id;
     CPool* const m_registry;
-    mutable std::mutex m_lock;  // guards m_link
+    mutable std::mutex m_lock;  // guards m_link and m_heldStates; held across calls on m_link
     ILink* m_link = nullptr;
+    std::vector<LinkStateInfo> m_heldStates;  // what the link told inside Close, to be handed on
     std::atomic<bool> m_connected{false};
 };
 

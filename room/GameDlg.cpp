@@ -357,18 +357,6 @@ void CGameDlg::Apply(const LeaveChoice& choice) {
 
 void CGameDlg::StandUp() { m_owner.RequestChangeSeat(m_roomId, -1, -1, false, std::string()); }
 
-void CGameDlg::OnLeaveConfirmed(int code) {
-    if (code == 2 && m_owner.GetRoomInfo(m_roomId).roomtype == ROOMTYPE_TABLE) {
-        StandUp();
-        if (Utility::CSoundPlayer* player = m_owner.SoundPlayer()) {
-            player->StopMusicGroup(m_roomId);
-        }
-        hide();
-        return;
-    }
-    if (code == 2 || code == 4) Apply(Post(3));
-}
-
 std::string CGameDlg::TakeScreenshot() {
     if (!m_screenshot) return {};
     const QImage* logo = m_screenshot->Logo();

@@ -42,7 +42,7 @@ class IGameDlgOwner;
 struct LeaveChoice {
     enum class Kind {
         Nothing,
-        Ask,            // the message box: code, text, OK and Cancel
+        Ask,            // the main window's box, which answers it: code, text, OK and Cancel
         PostLeave,      // WM_LOBBY_LEAVEROOM with flags
         StandUp,        // seat change to table -1, seat -1
         LeaveMatchBox,  // the leave-match confirmation box
@@ -98,10 +98,6 @@ class CGameDlg : public CSkinWindow<QDialog>,
     void SetTitle(const std::string& text);
     // The module's question before leaving; "" without a module.
     std::string GetLeaveConfirmText();
-    // OK to the leave question (message-box codes 2 and 4): code 2 in a table room stands up,
-    // stops the room's music and hides the window (the module hears of it from the seat
-    // change); otherwise WM_LOBBY_LEAVEROOM with flags 3.
-    void OnLeaveConfirmed(int code);
     // Opens the input line (placeOnly false) when closed, closes it when open; placeOnly only
     // moves an open line. Not in match rooms.
     void ToggleInputLine(bool placeOnly, const std::string& text = {});

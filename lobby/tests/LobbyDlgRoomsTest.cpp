@@ -3,10 +3,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyNet.h"
@@ -30,7 +32,10 @@
 #include "testing/Wire.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/LocalPlatform.h"
+#include "util/CodePage.h"
 #include "util/ResourceCache.h"
+#include "util/SoundPlayer.h"
+#include "util/tests/SoundFiles.h"
 
 namespace {
 
@@ -70,20 +75,41 @@ class LobbyDlgRooms : public LobbyTest::PlatformLobbyTest {
         dlg.SetRoomViews(RoomViews{nullptr, &field, &panel, &pages, &lobby});
     }
     // Entered: the room's lists arrived.
-    void Enter(RoomsLobbyDlg& dlg) {
-        dlg.ConnectGameSvr(kRoom);
-        ASSERT_TRUE(PumpUntil([&] { return Count(j, "field SetTablesLoaded") == 1; }));
+    void Enter(RoomsLobbyDlg& dlg, int room = kRoom) {
+        const int loaded = Count(j, "field SetTablesLoaded");
+        const long before = static_cast<long>(platform.Journal().Entries().size());
+        dlg.ConnectGameSvr(room);
+        ASSERT_TRUE(PumpUntil([&] { return Count(j, "field SetTablesLoaded") > loaded; }));
         ASSERT_TRUE(PumpUntil(
-            [&] { return dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).userNumber == kUser; }));
-        const auto entered = platform.Journal().WaitFor(Peer::Received("game", 13010), kWait);
-        ASSERT_TRUE(entered);
-        gameConn = entered->conn;
+            [&] { return dlg.GetRoomPlayer(room, dlg.Self().UserId()).userNumber == kUser; }));
+        const long entered = IndexOf(
+            [&](const Peer::JournalEntry& e) {
+                return e.server == "game" && e.id == 13010 &&
+                       e.Field("roomid") == std::to_string(room);
+            },
+            static_cast<size_t>(before));
+        ASSERT_GE(entered, 0);
+        gameConn = platform.Journal().Entries()[static_cast<size_t>(entered)].conn;
     }
-    // The journal position of the first match, pumping the lobby's events meanwhile; -1.
-    long IndexOf(const Peer::CJournal::Match& match) {
+    // The module, seated in the room, is sent a piece of music and its own question before the
+    // user may leave, from the room's server.
+    void AskBeforeLeaving(int room, CGameDlg& game) {
+        const std::string music = home.File("music.wav");
+        ASSERT_TRUE(SoundTest::WriteWav(music, 0.2, 440));
+        for (const std::string& command : {"music " + music, std::string("confirm ") + kQuestion}) {
+            platform.Send(
+                Peer::Server::kGame, gameConn,
+                Peer::MakeFrame(MSGGAMEMSG, Peer::GameMsgBody(room, Utf8ToAnsi(command))));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return game.GetLeaveConfirmText() == kQuestion; }));
+    }
+    static constexpr const char* kQuestion = "牌局未完，确定离开？";
+    // The journal position of the first match from a position on, pumping the lobby's events
+    // meanwhile; -1.
+    long IndexOf(const Peer::CJournal::Match& match, size_t from = 0) {
         long at = -1;
         PumpUntil([&] {
-            at = platform.Journal().WaitForIndex(match, std::chrono::milliseconds(0));
+            at = platform.Journal().WaitForIndex(match, std::chrono::milliseconds(0), from);
             return at >= 0;
         });
         return at;
@@ -273,29 +299,92 @@ TEST_F(LobbyDlgRooms, TheRealGameWindowHostsTheModuleAtTheUsersTable) {
     dlg.OnDestroy();
 }
 
-// Standing up from the game window's leave question: the stand-up goes to the server, and the
-// module hears once, from the server's seat change, that the user left.
-TEST_F(LobbyDlgRooms, TheModuleIsToldOnceThatTheUserStoodUp) {
+// The game window's leave question is the main window's box, answered there with a click. In a
+// table room OK stands the user up: the stand-up goes to the server, the room's music stops and
+// the window hides, and the module is not told: it hears once, from the server's seat change,
+// that the user left. Cancel does nothing.
+TEST_F(LobbyDlgRooms, TheLeaveQuestionOfATableRoomStandsTheUserUp) {
     RoomsLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(StartWithTestGame(dlg));
+    boxes.forward = &dlg.MsgBoxes();
+    dlg.show();
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
     CGameDlg& game = static_cast<CGameDlgView*>(dlg.Rooms().GetGameDlg(kRoom))->Dlg();
     dlg.RequestChangeSeat(kRoom, 0, 2, false, false, "");
     ASSERT_TRUE(PumpUntil([&] { return game.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
+    Utility::CSoundPlayer* player = dlg.SoundPlayer();
+    ASSERT_NE(player, nullptr) << "no audio device";
+    ASSERT_NO_FATAL_FAILURE(AskBeforeLeaving(kRoom, game));
+    ASSERT_EQ(player->GroupSize(kRoom), 1);
+    // The server keeps its answer to a stand-up back, so that what the answer does shows alone.
+    platform.SetOverride(Peer::Server::kGame, MSGPLAYERCHANGESEAT,
+                         [](const Peer::Incoming& in) -> std::optional<Peer::Reply> {
+                             if (in.body.Int("totable") == -1) return Peer::Reply{};
+                             return std::nullopt;
+                         });
+    const auto standUp = [](const Peer::JournalEntry& e) {
+        return e.server == "game" && e.id == MSGPLAYERCHANGESEAT && e.Field("totable") == "-1";
+    };
+    const std::string left =
+        std::to_string(kRoom) + " PlayerLeaveGame " + std::to_string(dlg.Self().UserId());
     TakeModuleCalls();
 
-    // The answer OK to the question of context code 2, as the box gives it.
-    MsgboxContext context{2, kRoom, {}};
-    dlg.OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(CMsgbox::kOk),
-                  reinterpret_cast<LPARAM>(&context));
+    LobbyTest::ClickButton(&game, game.Buttons(), CGameDlg::kCloseButton);
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::AnswerBox(dlg, kQuestion, CMsgbox::kCancel));
+    NetTest::PumpFor(std::chrono::milliseconds(100));
+    EXPECT_LT(platform.Journal().WaitForIndex(standUp, std::chrono::milliseconds(0)), 0);
+    EXPECT_TRUE(game.isVisible());
+    EXPECT_EQ(player->GroupSize(kRoom), 1);
+
+    LobbyTest::ClickButton(&game, game.Buttons(), CGameDlg::kCloseButton);
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::AnswerBox(dlg, kQuestion, CMsgbox::kOk));
+    EXPECT_GE(IndexOf(standUp), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !game.isVisible(); }));
+    EXPECT_EQ(player->GroupSize(kRoom), 0);
+    std::vector<std::string> calls = TakeModuleCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), left), 0);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].code, 2);
+    EXPECT_EQ(boxes.boxes[1].param, kRoom);
+
+    // The server's seat change, when it comes, tells the module; the room stays.
+    platform.ClearOverrides();
+    dlg.RequestChangeSeat(kRoom, -1, -1, false, false, "");
     ASSERT_TRUE(PumpUntil(
         [&] { return dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).game.tableIndex == -1; }));
     NetTest::PumpFor(std::chrono::milliseconds(100));
-    const std::vector<std::string> calls = TakeModuleCalls();
-    const std::string left =
-        std::to_string(kRoom) + " PlayerLeaveGame " + std::to_string(dlg.Self().UserId());
+    calls = TakeModuleCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), left), 1);
-    EXPECT_FALSE(game.isVisible());
+    EXPECT_NE(dlg.Rooms().GetGameDlg(kRoom), nullptr);
+    dlg.OnDestroy();
+}
+
+// In a room without tables the same question has its own code, and OK leaves the room.
+TEST_F(LobbyDlgRooms, TheLeaveQuestionOfARoomWithoutTablesLeavesIt) {
+    constexpr int kQuickRoom = 1002;
+    RoomsLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(StartWithTestGame(dlg));
+    ASSERT_EQ(dlg.GetRoomInfo(kQuickRoom).roomtype, ROOMTYPE_NOTABLE);
+    boxes.forward = &dlg.MsgBoxes();
+    dlg.show();
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg, kQuickRoom));
+    CGameDlg& game = static_cast<CGameDlgView*>(dlg.Rooms().GetGameDlg(kQuickRoom))->Dlg();
+    dlg.RequestChangeSeat(kQuickRoom, 0, 0, false, false, "");
+    ASSERT_TRUE(PumpUntil([&] { return game.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
+    ASSERT_NO_FATAL_FAILURE(AskBeforeLeaving(kQuickRoom, game));
+
+    LobbyTest::ClickButton(&game, game.Buttons(), CGameDlg::kCloseButton);
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::AnswerBox(dlg, kQuestion, CMsgbox::kOk));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].code, 4);
+    EXPECT_EQ(boxes.boxes[0].param, kQuickRoom);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Rooms().GetGameDlg(kQuickRoom) == nullptr; }));
+    EXPECT_GE(IndexOf([&](const Peer::JournalEntry& e) {
+                  return e.server == "game" && e.conn == gameConn && e.name == "CLOSED";
+              }),
+              0);
     dlg.OnDestroy();
 }
 

@@ -555,36 +555,6 @@ TEST_F(GameDlgTest, EscapeActsAsTheCloseButton) {
     EXPECT_TRUE(dlg->isVisible()) << "Esc does not close the window itself";
 }
 
-TEST_F(GameDlgTest, LeaveAnswerStandsUpWithoutLeavingTheModuleTwice) {
-    Install("answer");
-    Utility::CSoundPlayer player;
-    owner.player = &player;
-    ASSERT_TRUE(SoundTest::WriteWav(home / "m.wav", 0.2, 440));
-    owner.AddRoom(73, ROOMTYPE_TABLE, "answer");
-    owner.AddRoom(74, ROOMTYPE_NOTABLE, "answer");
-    auto table = Open(73);
-    auto other = Open(74);
-    table->show();
-    GameMsg(*table, "music " + (home / "m.wav"));
-    ASSERT_EQ(player.GroupSize(73), 1);
-    ClearCalls("answer");
-
-    // The answers come from the main window's box, for which the recording owner stands: there
-    // is no box to click here.
-    table->OnLeaveConfirmed(2);
-    EXPECT_EQ(owner.requests, std::vector<std::string>{"seat 73 -1 -1 0 ''"});
-    EXPECT_EQ(player.GroupSize(73), 0);
-    EXPECT_FALSE(table->isVisible());
-    // The seat change that follows tells the module; the answer does not.
-    EXPECT_TRUE(Calls("answer").empty());
-
-    other->OnLeaveConfirmed(2);
-    other->OnLeaveConfirmed(4);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(owner.leaves, (std::vector<std::pair<int, int>>{{74, 3}, {74, 3}}));
-    owner.player = nullptr;
-}
-
 TEST_F(GameDlgTest, GameDataAboveTheBlockSizeIsRefusedWhole) {
     Install("sender");
     owner.AddRoom(80, ROOMTYPE_TABLE, "sender");
