@@ -131,7 +131,7 @@ int CurlFtpDownLoader::Init(const std::string&) {
         LogLine(kSource, 119, kLogError) << "初始化cUrl库出错调用curl_easy_init";
         return 0;
     }
-    if (!ApplyDownloadOptions(curl, DownloadOptions())) {
+    if (!ApplyDownloadOptions(curl, m_timeouts)) {
         LogLine(kSource, __LINE__, kLogError) << "初始化cUrl库出错: 无法限定协议";
         curl_easy_cleanup(curl);
         return 0;
