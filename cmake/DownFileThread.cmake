@@ -4,7 +4,8 @@
 find_package(CURL REQUIRED)
 add_library(lobby_downfile STATIC
   ${CMAKE_SOURCE_DIR}/service/DownFile.cpp ${CMAKE_SOURCE_DIR}/util/Download.cpp
-  ${CMAKE_SOURCE_DIR}/util/ReplacingFile.cpp ${CMAKE_SOURCE_DIR}/util/Path.cpp
+  ${CMAKE_SOURCE_DIR}/util/ReplacingFile.cpp ${CMAKE_SOURCE_DIR}/util/Md5.cpp
+  ${CMAKE_SOURCE_DIR}/util/Path.cpp
   ${CMAKE_SOURCE_DIR}/util/StringUtil.cpp ${CMAKE_SOURCE_DIR}/util/CodePage.cpp)
 lobby_warnings(lobby_downfile)
 target_include_directories(lobby_downfile PUBLIC ${CMAKE_SOURCE_DIR})
