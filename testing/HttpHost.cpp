@@ -368,6 +368,8 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
         const long long cut =
             m_behaviour.resetAfter >= 0 ? m_behaviour.resetAfter : m_behaviour.stallAfter;
         if (cut >= 0) bodyBytes = std::min<size_t>(bodyBytes, static_cast<size_t>(cut));
+        // A trickled body follows the headers piece by piece.
+        if (m_behaviour.trickleBytes > 0) bodyBytes = 0;
         m_answer = m_header + m_body.substr(0, bodyBytes);
         m_host.CountSent(m_request.path, bodyBytes);
         auto self = shared_from_this();
@@ -394,6 +396,36 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
                           });
     }
 
+    // The next piece of a trickled body after its pause, until the body is sent.
+    void SendTrickle() {
+        if (m_trickled >= m_body.size()) {
+            End();
+            return;
+        }
+        auto self = shared_from_this();
+        m_timer.expires_after(m_behaviour.trickleEvery);
+        m_timer.async_wait([self](const asio::error_code& error) {
+            if (error) return;
+            const size_t piece =
+                std::min<size_t>(self->m_body.size() - self->m_trickled,
+                                 static_cast<size_t>(self->m_behaviour.trickleBytes));
+            asio::async_write(self->m_socket,
+                              asio::buffer(self->m_body.data() + self->m_trickled, piece),
+                              [self](const asio::error_code& error, size_t written) {
+                                  if (error) return;
+                                  self->m_trickled += written;
+                                  self->m_host.CountSent(self->m_request.path, written);
+                                  self->SendTrickle();
+                              });
+        });
+    }
+
+    void End() {
+        asio::error_code ignored;
+        m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+        m_socket.close(ignored);
+    }
+
     void HoldUntilClientLeaves() {
         auto self = shared_from_this();
         m_socket.async_read_some(asio::buffer(m_drain),
@@ -406,6 +438,8 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
         asio::error_code ignored;
         if (m_endless) {
             SendFiller();
+        } else if (m_behaviour.trickleBytes > 0) {
+            SendTrickle();
         } else if (m_behaviour.resetAfter >= 0) {
             // A zero linger time makes close send a reset instead of an orderly end.
             m_socket.set_option(asio::socket_base::linger(true, 0), ignored);
@@ -414,8 +448,7 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
             // Hold the connection (and this session) until the client leaves.
             HoldUntilClientLeaves();
         } else {
-            m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-            m_socket.close(ignored);
+            End();
         }
     }
 
@@ -431,6 +464,7 @@ class CHttpHost::Impl::Session : public std::enable_shared_from_this<Session> {
     bool m_endless = false;
     std::string m_filler;
     long long m_fillerSent = 0;
+    size_t m_trickled = 0;
     char m_drain[512];
 };
 

@@ -5,9 +5,10 @@
 // text/html with the charset the page's head declares ("<meta charset=gbk>"), everything else
 // as application/octet-stream. HEAD answers the headers
 // alone. Every answer closes its connection. Per path, or for every path, it can instead answer
-// another status, wait before answering, reset the connection or stall after part of the body;
-// and it can refuse connections altogether; it can also announce another length than the body
-// has, or send a body that never ends. Every request is recorded in the order it arrived.
+// another status, wait before answering, reset the connection, stall after part of the body or
+// trickle the body out a few bytes at a time; and it can refuse connections altogether; it can
+// also announce another length than the body has, or send a body that never ends. Every request is
+// recorded in the order it arrived.
 //
 //   Testing::CHttpHost host(dir);
 //   ASSERT_TRUE(host.Start());
@@ -53,6 +54,10 @@ class CHttpHost {
         // the client reads, up to kEndlessBytes, after which the connection is held silent (so
         // that a client that does not stop fills no disk).
         bool endless = false;
+        // > 0: send the headers (with the full Content-Length), then the body trickleBytes at a
+        // time, one piece every trickleEvery, then end as a whole answer does.
+        long long trickleBytes = 0;
+        std::chrono::milliseconds trickleEvery{0};
     };
     static constexpr long long kEndlessBytes = 64LL * 1024 * 1024;
 

@@ -14,9 +14,9 @@
 #include "ipc/InstanceLock.h"
 #include "ipc/UpdateMsg.h"
 #include "updater/Core/IniFile.h"
-#include "updater/Core/ReplacementFile.h"
 #include "updater/Core/VersionsFile.h"
 #include "util/Path.h"
+#include "util/ReplacingFile.h"
 #include "util/ResourceCache.h"
 
 namespace Refreshkit {
@@ -49,8 +49,8 @@ bool MakeFreshCopy(const std::string& source, const std::string& target) {
     if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::ifstream in(source, std::ios::binary);
     if (!in) return false;
-    ReplacementFile out(target);
-    if (!out.Open(static_cast<int>(st.st_mode & 0777))) return false;
+    CReplacingFile out(target, st.st_mode & 0777);
+    if (!out.IsOpen()) return false;
     char buffer[64 * 1024];
     while (in) {
         in.read(buffer, sizeof(buffer));

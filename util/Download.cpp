@@ -19,7 +19,7 @@ bool InitCurlOnce() {
     return ok;
 }
 
-bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadOptions& options) {
+bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadTimeouts& timeouts) {
     CURL* h = static_cast<CURL*>(curlEasyHandle);
     // Without the protocol limit no transfer is made at all.
     if (curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK ||
@@ -27,9 +27,9 @@ bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadOptions& options) 
         return false;
     }
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeouts.connectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, timeouts.lowSpeedBytes);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeouts.lowSpeedSeconds);
     return true;
 }
 

@@ -5,12 +5,16 @@
 #include <functional>
 #include <string>
 
-struct DownloadOptions {
+// How long a transfer may take to connect, and how slowly it may go on before it is given up.
+struct DownloadTimeouts {
     long connectTimeoutSeconds = 10;
     // The transfer is given up when it moves fewer than lowSpeedBytes bytes per second for
     // lowSpeedSeconds seconds in a row (a stalled server).
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 15;
+};
+
+struct DownloadOptions : DownloadTimeouts {
     // Polled about once a second during the transfer (and at every progress step); true gives
     // the transfer up, which then fails.
     std::function<bool()> cancel;
@@ -21,9 +25,9 @@ struct DownloadOptions {
 // libcurl's process-wide set-up, done once whichever thread asks first; false when it failed.
 bool InitCurlOnce();
 // Sets the protocol limit (http, https and ftp, for redirects too), no signals, and the time-outs
-// of options on an easy handle; false when the protocols cannot be limited, and then the handle
-// must not be used.
-bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadOptions& options);
+// on an easy handle; false when the protocols cannot be limited, and then the handle must not be
+// used.
+bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadTimeouts& timeouts);
 // After a completed transfer on the handle: false when it was over HTTP or HTTPS and the answer's
 // status (put in *status) was not 2xx; true for every other scheme.
 bool IsSuccessfulAnswer(void* curlEasyHandle, long* status);

@@ -1,5 +1,6 @@
 #include "util/ReplacingFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,29 +8,83 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
-CReplacingFile::CReplacingFile(std::string target, mode_t mode) : m_target(std::move(target)) {
+#include "util/StringUtil.h"
+
+namespace {
+
+constexpr std::string_view kTempSuffix = "XXXXXX";
+
+// The folder part of a path (with its '/') and the name after it.
+std::pair<std::string, std::string> SplitName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {std::string(), path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The six characters that mkostemp puts in place of "XXXXXX".
+bool IsTempSuffix(std::string_view text) {
+    if (text.size() != kTempSuffix.size()) return false;
+    for (const char c : text) {
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CReplacingFile::CReplacingFile(std::string target, mode_t mode, Digest digest)
+    : m_target(std::move(target)), m_digests(digest == Digest::kMd5) {
+    if (m_digests) Md5Init(m_md5);
+    const auto [folder, name] = SplitName(m_target);
+    if (name.empty()) {
+        errno = m_target.empty() ? ENOENT : EISDIR;
+        return;
+    }
     // A dot name, so that folder listings and case-blind lookups pass over it.
-    const std::size_t slash = m_target.rfind('/');
-    const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-    m_temp = m_target.substr(0, nameAt) + "." + m_target.substr(nameAt) + ".XXXXXX";
+    m_temp = folder + "." + name + "." + std::string(kTempSuffix);
     m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
     if (m_fd < 0) {
         m_temp.clear();
         return;
     }
-    if (::fchmod(m_fd, mode) != 0) m_failed = true;
+    if (::fchmod(m_fd, mode) != 0) {
+        const int error = errno;
+        Discard();
+        errno = error;
+    }
 }
 
 CReplacingFile::~CReplacingFile() { Discard(); }
 
 bool CReplacingFile::Write(const void* data, std::size_t size) {
     if (m_fd < 0 || m_failed) return false;
-    if (!WriteAll(m_fd, data, size)) m_failed = true;
-    return !m_failed;
+    if (!WriteAll(m_fd, data, size)) {
+        m_failed = true;
+        return false;
+    }
+    if (m_digests) Md5Update(m_md5, data, size);
+    m_size += static_cast<int64_t>(size);
+    return true;
 }
 
-bool CReplacingFile::Commit() { return Close(true) && Rename(); }
+std::string CReplacingFile::Md5() {
+    if (!m_digests) return {};
+    uint8_t digest[16];
+    Md5Final(digest, m_md5);
+    char hex[32];
+    BytesToHex(hex, digest, 16);
+    return AsciiLower(std::string_view(hex, sizeof hex));
+}
+
+bool CReplacingFile::Commit() {
+    if (m_fd >= 0 && !Close(true)) return false;
+    return Rename();
+}
 
 bool CReplacingFile::Close(bool sync) {
     if (m_fd < 0) return false;
@@ -64,6 +119,29 @@ void CReplacingFile::Discard() {
     m_closed = false;
     ::unlink(m_temp.c_str());
     m_temp.clear();
+}
+
+void CReplacingFile::RemoveLeftovers(const std::string& target) {
+    const auto [folder, name] = SplitName(target);
+    if (name.empty()) return;
+    const std::string prefix = "." + name + ".";
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view found = entry->d_name;
+        if (found.size() > prefix.size() && found.substr(0, prefix.size()) == prefix &&
+            IsTempSuffix(found.substr(prefix.size()))) {
+            leftovers.emplace_back(found);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& leftover : leftovers) {
+        const std::string path = folder + leftover;
+        struct stat st {};
+        // Files only: a folder of that name is no file of ours.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
 }
 
 CReplacingFiles::CReplacingFiles() = default;

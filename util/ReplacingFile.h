@@ -1,7 +1,8 @@
 // CReplacingFile: a file that replaces its target whole or not at all. It is written under a
-// temporary name in the target's folder, flushed to disk, and renamed over the target only when
-// every write succeeded, so that a crash or a failure never leaves a half-written target; a file
-// that is not committed is removed. Not thread safe: one object belongs to one thread.
+// hidden temporary name in the target's folder (".<name>.XXXXXX"), flushed to disk, and renamed
+// over the target only when every write succeeded, so that a crash or a failure never leaves a
+// half-written target; a file that is not committed is removed, and what a killed process left
+// is removed by RemoveLeftovers. Not thread safe: one object belongs to one thread.
 //
 //   CReplacingFile out(path, ExistingMode(path, 0644));
 //   ok = out.Write(bytes.data(), bytes.size()) && out.Commit();
@@ -10,16 +11,23 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "util/Md5.h"
+
 class CReplacingFile {
   public:
-    // Creates the temporary file beside target (a filesystem path) with the given mode.
-    CReplacingFile(std::string target, mode_t mode);
+    // kMd5 digests the bytes on their way, for checks before the commit.
+    enum class Digest { kNone, kMd5 };
+
+    // Creates the temporary file beside target (a filesystem path) with the given mode; none
+    // for a target without a file name.
+    CReplacingFile(std::string target, mode_t mode, Digest digest = Digest::kNone);
     // Removes the temporary file unless it was committed.
     ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
@@ -33,15 +41,26 @@ class CReplacingFile {
 
     // Every byte, or false (and the file will not be committed).
     bool Write(const void* data, std::size_t size);
-    // Flushes to disk, closes and renames over the target; false on any failure, the temporary
-    // file removed then. Once.
+    // The bytes written so far.
+    int64_t Size() const { return m_size; }
+    // With Digest::kMd5: the MD5 of the bytes written, 32 lower-case hexadecimal digits; "" else.
+    // Once, when the writing is done.
+    std::string Md5();
+    // Flushes to disk and closes (unless Close did), then renames over the target; false on any
+    // failure, the temporary file removed then. Once.
     bool Commit();
-    // Commit's halves, for files that are flushed together (CReplacingFiles): closed, flushed
-    // first when sync; then renamed over the target. A failure removes the temporary file.
+    // Commit's halves: closed, flushed first when sync, keeping the temporary name (for files
+    // flushed together by CReplacingFiles, or many waiting to be committed together without a
+    // descriptor each); then renamed over the target. A failure removes the temporary file.
     bool Close(bool sync);
     bool Rename();
     // Closes and removes the temporary file.
     void Discard();
+
+    // Removes what a replacement of target that never ended (its process was killed) left
+    // beside it: the regular files ".<name>.XXXXXX". Only for a target that nothing else may be
+    // replacing at the time.
+    static void RemoveLeftovers(const std::string& target);
 
   private:
     std::string m_target;
@@ -49,6 +68,9 @@ class CReplacingFile {
     int m_fd = -1;
     bool m_failed = false;
     bool m_closed = false;  // closed whole, waiting for its rename
+    int64_t m_size = 0;
+    bool m_digests = false;
+    Md5Context m_md5{};
 };
 
 // CReplacingFiles: files that replace their targets in one go with one flush to disk for all

@@ -164,6 +164,25 @@ TEST_F(HttpHostTest, StallsUntilTheHostStops) {
     EXPECT_LT(rest.size(), kContent.size());
 }
 
+TEST_F(HttpHostTest, TricklesTheBodyPieceByPiece) {
+    m_host->SetBehaviour("/dir/file.txt", {.trickleBytes = 1000, .trickleEvery = 40ms});
+    const auto start = std::chrono::steady_clock::now();
+    // Part way, only the pieces of the time gone have been sent.
+    const Reply part = Exchange(m_host->Port(), Get("/dir/file.txt"), 200ms);
+    EXPECT_TRUE(part.timedOut);
+    EXPECT_NE(part.data.find("Content-Length: 10003\r\n"), std::string::npos);
+    EXPECT_GT(part.Body().size(), 0u);
+    EXPECT_LE(part.Body().size(), 6000u);
+    EXPECT_EQ(part.Body(), kContent.substr(0, part.Body().size()));
+
+    const Reply whole = Exchange(m_host->Port(), Get("/dir/file.txt"));
+    EXPECT_FALSE(whole.timedOut);
+    EXPECT_EQ(whole.error, asio::error::eof);
+    EXPECT_EQ(whole.Body(), kContent);
+    // Eleven pieces, each after its pause.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms + 11 * 40ms);
+}
+
 TEST_F(HttpHostTest, DelaysTheAnswer) {
     m_host->SetBehaviour("/dir/file.txt", {.delay = 200ms});
     const auto start = std::chrono::steady_clock::now();

@@ -10,10 +10,10 @@
 #include "updater/Core/FilePath.h"
 #include "updater/Core/Logger.h"
 #include "updater/Core/Parser.h"
-#include "updater/Core/ReplacementFile.h"
 #include "updater/Core/UpdateTask.h"
 #include "util/CodePage.h"
 #include "util/Download.h"
+#include "util/ReplacingFile.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ using Refreshkit::LogLine;
 
 // Where a transfer's body goes, and the most it may hold.
 struct BodySink {
-    ReplacementFile* file;
+    CReplacingFile* file;
     int64_t limit;
     bool overLimit = false;
 };
@@ -131,7 +131,7 @@ int CurlFtpDownLoader::Init(const std::string&) {
         LogLine(kSource, 119, kLogError) << "初始化cUrl库出错调用curl_easy_init";
         return 0;
     }
-    if (!ApplyDownloadOptions(curl, DownloadOptions())) {
+    if (!ApplyDownloadOptions(curl, m_timeouts)) {
         LogLine(kSource, __LINE__, kLogError) << "初始化cUrl库出错: 无法限定协议";
         curl_easy_cleanup(curl);
         return 0;
@@ -225,8 +225,8 @@ CurlFtpDownLoader::Attempt CurlFtpDownLoader::TryCurrentServer(const std::string
     const std::string& url = address.url;
     const std::string& host = address.host;
 
-    ReplacementFile file(local);
-    if (!file.Open()) {
+    CReplacingFile file(local, ExistingMode(local, 0644), CReplacingFile::Digest::kMd5);
+    if (!file.IsOpen()) {
         LogLine(kSource, 215, kLogError) << "打开本地文件出错" << local;
         m_task->PostEvent(TASKEVT_ERROR, "打开本地文件出错!(" + local + ")");
         Cleanup();

@@ -13,8 +13,6 @@
 
 #include "updater/Core/DownLoader.h"
 
-class ReplacementFile;
-
 // What the progress function sees of a transfer.
 struct DownloadProgressContext {
     UpdateFileEntry* entry = nullptr;  // null for the list: no events

@@ -11,6 +11,7 @@ DownLoader::DownLoader(UpdateTask* task) : m_task(task) {
     const UpdateTaskManager* manager = task != nullptr ? task->Manager() : nullptr;
     m_servers = std::make_unique<DownloadServerList>(
         manager != nullptr ? manager->Servers() : kNone, task != nullptr ? task->RequestTag() : 0);
+    if (manager != nullptr) m_timeouts = manager->GetDownloadTimeouts();
 }
 
 DownLoader::~DownLoader() = default;

@@ -1,7 +1,8 @@
 // DownLoader: fetches a task's archives into its temporary folder: decides which archives are
 // already there and complete, which files come inside a package, and reports the progress of the
 // whole step. The transfers themselves belong to a subclass (CurlFtpDownLoader), which takes the
-// task's download servers one after another, moving on whenever a transfer fails.
+// task's download servers one after another, moving on whenever a transfer fails (a server that
+// does not connect, or that stalls or trickles, fails its transfer by the time-outs).
 // Runs on its task's worker thread only, apart from construction (user-interface thread, inside
 // UpdateTask::Init).
 #pragma once
@@ -14,12 +15,21 @@
 #include "updater/Core/DownloadServerList.h"
 #include "updater/Core/Md5Hasher.h"
 #include "updater/Core/UpdateFileEntry.h"
+#include "util/Download.h"
 
 class UpdateTask;
 
+// The bounds of every transfer of the updater (the update list's included), unless the task
+// manager was given others. A server that has not connected in 10 s is not there for us; one
+// that moves less than 1 KiB a second for 30 s is stalled, or would take hours for a module,
+// and the next server may do better. 30 s rides out a network's short hiccups (libcurl averages
+// the speed over the last few seconds), since a transfer cut short starts again from nothing.
+inline constexpr DownloadTimeouts kUpdaterTimeouts{10, 1024, 30};
+
 class DownLoader {
   public:
-    // Builds the task's order of download servers from its manager's list and its request tag.
+    // Builds the task's order of download servers from its manager's list and its request tag,
+    // and takes the manager's transfer time-outs.
     explicit DownLoader(UpdateTask* task);
     virtual ~DownLoader();
     DownLoader(const DownLoader&) = delete;
@@ -64,5 +74,6 @@ class DownLoader {
     int64_t m_received = 0;    // by every transfer of this downloader
     int64_t m_lastReport = 0;  // milliseconds of the steady clock
     std::unique_ptr<DownloadServerList> m_servers;
+    DownloadTimeouts m_timeouts = kUpdaterTimeouts;
     UpdateTask* m_task;
 };

@@ -7,7 +7,6 @@
 
 #include "updater/Core/FilePath.h"
 #include "updater/Core/Logger.h"
-#include "updater/Core/ReplacementFile.h"
 #include "updater/Core/Unzipper.h"
 #include "updater/Core/UpdateTask.h"
 #include "util/ReplacingFile.h"
@@ -54,8 +53,9 @@ Installer::Extract Installer::ExtractChecked(CUnzipper& zip, const std::string& 
     ZipEntryInfo info;
     if (!zip.GetEntryInfo(info) || !zip.OpenEntry()) return Extract::kCannotOpenEntry;
     // A file the update adds takes its mode from the archive; an installed one keeps its own.
-    auto file = std::make_unique<ReplacementFile>(target);
-    if (!file->Open(static_cast<int>(ExistingMode(target, info.NewFileMode())))) {
+    auto file = std::make_unique<CReplacingFile>(target, ExistingMode(target, info.NewFileMode()),
+                                                 CReplacingFile::Digest::kMd5);
+    if (!file->IsOpen()) {
         zip.CloseEntry();
         return Extract::kCannotWrite;
     }
@@ -76,7 +76,8 @@ Installer::Extract Installer::ExtractChecked(CUnzipper& zip, const std::string& 
     if (!intact || file->Size() != entry.size || file->Md5() != entry.md5) {
         return Extract::kMismatch;
     }
-    if (!file->Seal()) return Extract::kCannotWrite;
+    // Flushed and closed, to wait for the others without a descriptor each.
+    if (!file->Close(true)) return Extract::kCannotWrite;
     staging.files.push_back(std::move(file));
     return Extract::kDone;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "updater/Core/ReplacementFile.h"
+#include "util/ReplacingFile.h"
 
 struct UpdateFileEntry;
 struct UpdatePackage;
@@ -41,7 +41,7 @@ class Installer {
     // The files unpacked beside their targets, waiting to take their places, and the archives
     // to delete once they have.
     struct Staging {
-        std::vector<std::unique_ptr<ReplacementFile>> files;
+        std::vector<std::unique_ptr<CReplacingFile>> files;
         std::vector<std::string> archives;
     };
 

@@ -7,7 +7,6 @@
 
 #include "updater/Core/FilePath.h"
 #include "updater/Core/Logger.h"
-#include "updater/Core/ReplacementFile.h"
 #include "updater/Core/Unzipper.h"
 #include "updater/Core/UpdateTask.h"
 #include "util/CodePage.h"
@@ -145,12 +144,12 @@ int Parser::Parse(const std::string& path) {
     // killed left half written beside them goes now.
     const bool installs = (m_task->Kind() & kTaskInstall) != 0;
     if (installs) {
-        ReplacementFile::RemoveLeftovers(
+        CReplacingFile::RemoveLeftovers(
             m_task->ProgramPath(m_task->LocalFolder() + "version.check"));
     }
     for (UpdateFileEntry& entry : entries) {
         if (installs) {
-            ReplacementFile::RemoveLeftovers(
+            CReplacingFile::RemoveLeftovers(
                 m_task->ProgramPath(m_task->LocalFolder() + entry.folder + entry.name));
         }
         entry.needsUpdate = NeedsUpdate(entry);

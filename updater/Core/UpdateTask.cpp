@@ -7,9 +7,9 @@
 #include "updater/Core/Installer.h"
 #include "updater/Core/Logger.h"
 #include "updater/Core/Parser.h"
-#include "updater/Core/ReplacementFile.h"
 #include "updater/Core/TaskEventNotifier.h"
 #include "updater/Core/UpdateTaskManager.h"
+#include "util/ReplacingFile.h"
 
 namespace {
 
@@ -156,9 +156,7 @@ bool UpdateTask::PopEvent(UpdateEvent& out) {
 }
 
 void UpdateTask::WriteVersionCheck() {
-    ReplacementFile file(ProgramPath(m_localFolder + "version.check"));
-    const std::string digest = GetListDigest();
-    if (file.Open() && file.Write(digest.data(), digest.size())) file.Commit();
+    ReplaceFileContents(ProgramPath(m_localFolder + "version.check"), GetListDigest());
 }
 
 UpdatePackage* UpdateTask::FindPackageForFile(const std::string& md5) const {

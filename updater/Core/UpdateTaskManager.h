@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "updater/Core/DownLoader.h"
 #include "updater/Core/DownloadServerList.h"
 #include "updater/Core/UpdateTask.h"
 
@@ -43,6 +44,10 @@ class UpdateTaskManager {
     // Appends one announced download server; tasks added afterwards use it.
     void AddServer(const std::string& name, const std::string& address, int group, int second);
     const std::vector<DownloadServer>& Servers() const { return m_servers; }
+    // The connect and low-speed time-outs of the transfers of tasks added afterwards
+    // (kUpdaterTimeouts unless a test shortens them).
+    void SetDownloadTimeouts(const DownloadTimeouts& timeouts) { m_timeouts = timeouts; }
+    const DownloadTimeouts& GetDownloadTimeouts() const { return m_timeouts; }
 
     const std::map<int, std::shared_ptr<UpdateTask>>& GetTaskMap() const { return m_tasks; }
 
@@ -53,5 +58,6 @@ class UpdateTaskManager {
   private:
     std::map<int, std::shared_ptr<UpdateTask>> m_tasks;
     std::vector<DownloadServer> m_servers;
+    DownloadTimeouts m_timeouts = kUpdaterTimeouts;
     std::shared_ptr<TaskEventNotifier> m_notifier;
 };

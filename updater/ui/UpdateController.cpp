@@ -8,13 +8,13 @@
 #include "updater/Core/FilePath.h"
 #include "updater/Core/IniFile.h"
 #include "updater/Core/Logger.h"
-#include "updater/Core/ReplacementFile.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/Core/UpdateTaskManager.h"
 #include "updater/Core/UpdaterMessages.h"
 #include "updater/Core/VersionsFile.h"
 #include "updater/ui/UpdaterApp.h"
 #include "updater/ui/UpgradePanel.h"
+#include "util/ReplacingFile.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ void UpdateController::OnUpdateLobby(const UpdMsgUpdateLobby& msg) {
     m_lobbyProgram = msg.lobbyProgram;
     // Only the copy writes the lobby's pending state; what a killed save of it left goes.
     if (m_app.IsRunningAsCopy())
-        ReplacementFile::RemoveLeftovers(MakeProgramPath(ToFsPath(kPendingFile)));
+        CReplacingFile::RemoveLeftovers(MakeProgramPath(ToFsPath(kPendingFile)));
     if (msg.kind == kTaskInstall) {
         m_app.SetLobbyInstall(1);
         m_installBegun = true;
@@ -222,7 +222,7 @@ void UpdateController::ContinueUpdateLobby(const UpdMsgUpdateLobby& msg) {
     if (m_panel == nullptr) return;
     if (msg.kind == kTaskInstall && m_app.IsRunningAsCopy()) {
         // The lobby has ended: nothing else writes versions.dat now.
-        ReplacementFile::RemoveLeftovers(MakeProgramPath(ToFsPath(kVersionsFile)));
+        CReplacingFile::RemoveLeftovers(MakeProgramPath(ToFsPath(kVersionsFile)));
         if (IsLobbyInstallDone(msg)) {
             RKLOG(Refreshkit::kLogInfo) << "UpdateController: the lobby install had been done";
             m_panel->SetInstallText("大厅更新安装成功...");

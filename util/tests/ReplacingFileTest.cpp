@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,95 @@ TEST_F(ReplacingFileTest, AWriteThatFailsIsNeverCommitted) {
     EXPECT_FALSE(committed);
     EXPECT_EQ(m_home.Read("big"), "old");
     EXPECT_EQ(Names(m_dir), std::vector<std::string>{"big"});
+}
+
+TEST_F(ReplacingFileTest, TheBytesWrittenAreCountedAndDigestedForChecksBeforeTheCommit) {
+    {
+        CReplacingFile file(m_dir + "a.zip", 0644, CReplacingFile::Digest::kMd5);
+        EXPECT_TRUE(file.Write("a", 1));
+        EXPECT_TRUE(file.Write("bc", 2));
+        EXPECT_EQ(file.Size(), 3);
+        EXPECT_EQ(file.Md5(), "900150983cd24fb0d6963f7d28e17f72");  // lower case, as lists have it
+    }
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{});
+    CReplacingFile plain(m_dir + "b", 0644);
+    EXPECT_TRUE(plain.Write("abc", 3));
+    EXPECT_EQ(plain.Size(), 3);
+    EXPECT_EQ(plain.Md5(), "");
+    // A write that failed counts nothing.
+    plain.Discard();
+    EXPECT_FALSE(plain.Write("more", 4));
+    EXPECT_EQ(plain.Size(), 3);
+}
+
+// Many files wait closed and flushed under their temporary names, then take their places.
+TEST_F(ReplacingFileTest, AFileClosedFirstWaitsUnderItsTemporaryNameForItsCommit) {
+    ASSERT_TRUE(m_home.Write("lib.so", "old"));
+    ::chmod((m_dir + "lib.so").c_str(), 0755);
+    CReplacingFile file(m_dir + "lib.so", ExistingMode(m_dir + "lib.so", 0644));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Close(true));
+    EXPECT_EQ(file.Fd(), -1);
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_EQ(m_home.Read("lib.so"), "old");
+    EXPECT_EQ(Names(m_dir).size(), 2u);
+    EXPECT_TRUE(file.Commit());
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(m_home.Read("lib.so"), "new");
+    EXPECT_EQ(ModeOf(m_dir + "lib.so"), 0755u);
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"lib.so"});
+
+    // Closed and then given up: nothing stays.
+    CReplacingFile dropped(m_dir + "lib.so", 0644);
+    ASSERT_TRUE(dropped.Write("newer", 5));
+    ASSERT_TRUE(dropped.Close(true));
+    dropped.Discard();
+    EXPECT_FALSE(dropped.Commit());
+    EXPECT_EQ(m_home.Read("lib.so"), "new");
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"lib.so"});
+}
+
+TEST_F(ReplacingFileTest, ATargetWithoutAFileNameGetsNoFile) {
+    for (const std::string& target : {std::string(), m_dir}) {
+        SCOPED_TRACE(target);
+        CReplacingFile file(target, 0644);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_FALSE(file.Write("x", 1));
+        EXPECT_FALSE(file.Commit());
+    }
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{});
+}
+
+// A writer killed before its commit leaves the target as it was and a hidden file beside it,
+// which the next run removes, and nothing else.
+TEST_F(ReplacingFileTest, WhatAKilledWriterLeftIsRemovedByTheNextRun) {
+    ASSERT_TRUE(m_home.Write("versions.dat", "old"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CReplacingFile file(m_dir + "versions.dat", 0644);
+        file.Write("half", 4);
+        ::_exit(0);  // as a kill: no destructor runs
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(m_home.Read("versions.dat"), "old");
+    const std::vector<std::string> names = Names(m_dir);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind(".versions.dat.", 0), 0u) << names[0];
+
+    // Not of this target's replacements: another name, another suffix, a folder.
+    const std::vector<std::string> others = {".other.dat.Ab3dE9", ".versions.dat.Ab3dE",
+                                             ".versions.dat.Ab3-E9", "versions.dat.Ab3dE9"};
+    for (const std::string& name : others) ASSERT_TRUE(m_home.Write(name, "keep"));
+    fs::create_directories(m_dir + ".versions.dat.AAAAAA/inside");
+    CReplacingFile::RemoveLeftovers(m_dir + "versions.dat");
+    std::vector<std::string> expected = others;
+    expected.push_back(".versions.dat.AAAAAA");
+    expected.push_back("versions.dat");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(m_dir), expected);
+    EXPECT_EQ(m_home.Read("versions.dat"), "old");
 }
 
 TEST_F(ReplacingFileTest, FilesCommittedTogetherReplaceTheirTargetsInOrder) {

@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "testing/HttpHost.h"
+#include "testing/SilentPort.h"
 #include "updater/Core/CurlFtpDownLoader.h"
 #include "updater/Core/tests/TaskFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using tasktest::ArchivePath;
 using tasktest::ListedFile;
 using tasktest::LowerMd5;
@@ -61,9 +65,27 @@ class DownloadTest : public TaskTest {
         TaskTest::TearDown();
         m_hosts.clear();
     }
+    // A manager of its own, without the servers of a case before.
+    void NewManager() {
+        m_manager = std::make_unique<UpdateTaskManager>();
+        m_receiver = std::make_unique<tasktest::EventReceiver>(m_manager.get());
+        m_manager->SetTargetWindow(m_receiver.get());
+        m_hosts.clear();
+    }
 
     std::vector<std::unique_ptr<CHttpHost>> m_hosts;
 };
+
+// Time-outs a test can wait for: a second to connect, and a second below 1000 bytes a second.
+constexpr DownloadTimeouts kQuick{1, 1000, 1};
+
+// Bytes that do not compress, so that an archive is as large as its file.
+std::string Noise(size_t size) {
+    std::mt19937 draw(7);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(draw());
+    return bytes;
+}
 
 TEST(DownloadUrlTest, ServerAddressesAndPathsJoin) {
     struct Case {
@@ -315,11 +337,7 @@ TEST_F(DownloadTest, WithNoServerLeftTheTaskFailsAndNothingIsInstalled) {
         SCOPED_TRACE(c.what);
         m_receiver->events.clear();
         m_receiver->messages.clear();
-        // A manager of its own, without the servers of the case before.
-        m_manager = std::make_unique<UpdateTaskManager>();
-        m_receiver = std::make_unique<tasktest::EventReceiver>(m_manager.get());
-        m_manager->SetTargetWindow(m_receiver.get());
-        m_hosts.clear();
+        NewManager();
         InstallFiles("games/g/", {{"", "a.dat", "old"}});
         if (c.server == "bad") {
             CHttpHost& host = AddHost();
@@ -359,6 +377,131 @@ TEST_F(DownloadTest, CancellingAStalledTransferEndsTheTask) {
     EXPECT_EQ(m_receiver->events.back().text, "任务被终止!");
     EXPECT_EQ(testdir::ReadFile(Path("games/g/big.dat")), "old");
     EXPECT_FALSE(fs::exists(Path("Update/G/big.dat.zip")));
+}
+
+// A server that does not connect, or stalls, or trickles, fails its transfer by the time-outs, and
+// the next server serves the file; later files go to the next server directly.
+TEST_F(DownloadTest, AServerThatDoesNotConnectStallsOrTricklesIsLeftForTheNext) {
+    const std::string list = "/Update/G/G.xml.zip", a = "/Update/G/a.dat.zip",
+                      b = "/Update/G/b.dat.zip";
+    const struct Case {
+        const char* what;
+        bool silent;  // the first server accepts no connection
+        std::string path;
+        CHttpHost::Behaviour first;
+        std::vector<std::string> firstRequests, secondRequests;
+    } cases[] = {
+        {"no connection", true, "", {}, {}, {list, a, b}},
+        {"the list stalls after its headers", false, list, {.stallAfter = 0}, {list}, {list, a, b}},
+        {"an archive stalls part way", false, a, {.stallAfter = 100}, {list, a}, {a, b}},
+        {"an archive is never answered", false, a, {.delay = 60s}, {list, a}, {a, b}},
+        {"an archive trickles",
+         false,
+         a,
+         {.trickleBytes = 10, .trickleEvery = 100ms},
+         {list, a},
+         {a, b}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewManager();
+        m_manager->SetDownloadTimeouts(kQuick);
+        fs::remove_all(Path("games"));
+        fs::remove_all(Path("Update"));
+        // The first server is of the task's group, the second not: in this order.
+        Testing::CSilentPort silent;
+        CHttpHost* first = nullptr;
+        if (c.silent) {
+            ASSERT_NE(silent.Port(), 0);
+            m_manager->AddServer("", silent.Url(""), 0, 0);
+        } else {
+            first = &AddHost("127.0.0.1", 0);
+        }
+        CHttpHost& second = AddHost("127.0.0.1", 1);
+        std::vector<ListedFile> files = {{"", "a.dat", Noise(3000)}, {"", "b.dat", "b content"}};
+        Serve("G", files);
+        if (first != nullptr) first->SetBehaviour(c.path, c.first);
+
+        const auto start = std::chrono::steady_clock::now();
+        StartTask("G", 3, "games\\g\\", "Update\\G\\");
+        ASSERT_TRUE(m_receiver->WaitForTerminal());
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(m_receiver->OneTerminalLast());
+        EXPECT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
+        EXPECT_EQ(testdir::ReadFile(Path("games/g/a.dat")), files[0].content);
+        EXPECT_EQ(testdir::ReadFile(Path("games/g/b.dat")), "b content");
+        if (first != nullptr) EXPECT_EQ(Paths(*first), c.firstRequests);
+        EXPECT_EQ(Paths(second), c.secondRequests);
+        // Given up by the time-outs: after their second, well before the updater's own.
+        EXPECT_GE(took, 900ms);
+        EXPECT_LT(took, 8s);
+    }
+}
+
+TEST_F(DownloadTest, WhenEveryServerStallsTheTaskFailsAndNothingIsInstalled) {
+    const struct Case {
+        const char* what;
+        std::string path;
+        CHttpHost::Behaviour first, second;
+        const char* text;
+    } cases[] = {
+        {"the list",
+         "/Update/G/G.xml.zip",
+         {.stallAfter = 0},
+         {.trickleBytes = 1, .trickleEvery = 200ms},
+         "更新服务器连接出错! \n(Update/G/G.xml.zip)"},
+        {"an archive",
+         "/Update/G/a.dat.zip",
+         {.trickleBytes = 10, .trickleEvery = 100ms},
+         {.stallAfter = 50},
+         "更新服务器连接出错! \n(Update/G/a.dat.zip)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewManager();
+        m_manager->SetDownloadTimeouts(kQuick);
+        fs::remove_all(Path("Update"));
+        InstallFiles("games/g/", {{"", "a.dat", "old"}});
+        CHttpHost& first = AddHost("127.0.0.1", 0);
+        CHttpHost& second = AddHost("127.0.0.1", 1);
+        std::vector<ListedFile> files = {{"", "a.dat", Noise(3000)}};
+        Serve("G", files);
+        first.SetBehaviour(c.path, c.first);
+        second.SetBehaviour(c.path, c.second);
+
+        StartTask("G", 3, "games\\g\\", "Update\\G\\");
+        ASSERT_TRUE(m_receiver->WaitForTerminal());
+        EXPECT_TRUE(m_receiver->OneTerminalLast());
+        EXPECT_EQ(m_receiver->events.back().code, TASKEVT_ERROR);
+        EXPECT_EQ(m_receiver->events.back().text, c.text);
+        EXPECT_EQ(Paths(second).back(), c.path);
+        EXPECT_EQ(testdir::ReadFile(Path("games/g/a.dat")), "old");
+        EXPECT_FALSE(fs::exists(Path("Update/G/a.dat.zip")));
+    }
+}
+
+TEST_F(DownloadTest, ASlowButSteadyTransferIsNotCut) {
+    // libcurl takes a new speed once a second: a limit over two seconds always sees one.
+    DownloadTimeouts timeouts = kQuick;
+    timeouts.lowSpeedSeconds = 2;
+    m_manager->SetDownloadTimeouts(timeouts);
+    CHttpHost& first = AddHost("127.0.0.1", 0);
+    CHttpHost& second = AddHost("127.0.0.1", 1);
+    // 5000 bytes a second for three seconds, above the limit and longer than its time.
+    std::vector<ListedFile> files = {{"", "a.dat", Noise(15000)}};
+    Serve("G", files);
+    first.SetBehaviour("/Update/G/a.dat.zip", {.trickleBytes = 500, .trickleEvery = 100ms});
+    InstallFiles("games/g/", {{"", "a.dat", "old"}});
+
+    StartTask("G", 3, "games\\g\\", "Update\\G\\");
+    ASSERT_TRUE(m_receiver->WaitForTerminal());
+    EXPECT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
+    EXPECT_EQ(testdir::ReadFile(Path("games/g/a.dat")), files[0].content);
+    EXPECT_EQ(Paths(first),
+              (std::vector<std::string>{"/Update/G/G.xml.zip", "/Update/G/a.dat.zip"}));
+    EXPECT_TRUE(Paths(second).empty());
+    // The panel saw it come in piece by piece.
+    EXPECT_GT(EventsOf(TASKEVT_FILE_PROGRESS).size(), 10u);
 }
 
 }  // namespace

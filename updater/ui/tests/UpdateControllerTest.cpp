@@ -3,28 +3,34 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "testing/HttpHost.h"
+#include "testing/TempDir.h"
 #include "testing/UpdateModule.h"
 #include "testing/WindowSystem.h"
 #include "updater/Core/IniFile.h"
 #include "updater/Core/UpdateTask.h"
+#include "updater/ui/DownloadTaskRow.h"
 #include "updater/ui/QDListCtrl.h"
 #include "updater/ui/UpdateController.h"
 #include "updater/ui/UpdaterApp.h"
 #include "updater/ui/UpdaterMainDlg.h"
 #include "updater/ui/UpgradePanel.h"
 #include "updater/ui/tests/UpdaterFixture.h"
+#include "util/Download.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using Testing::ListedFile;
 using UpdaterTest::NearColour;
 using UpdaterTest::RecordingTray;
@@ -156,6 +162,110 @@ TEST_F(LinkTest, AModuleIsDownloadedInstalledAndAnsweredOnce) {
     EXPECT_EQ(failed[1], "X");
     EXPECT_EQ(failed[3], "1");
     EXPECT_FALSE(m_dialog->IsEnded());
+}
+
+// A download server that stalls or trickles is given up by the time-outs and the next one serves;
+// with none left, the panel ends the task and the lobby hears of the failure as of any other.
+TEST_F(LinkTest, AStalledServerIsLeftForTheNextAndWithNoneLeftTheLobbyHearsOfIt) {
+    std::vector<ListedFile> files = {{"", "g.so", std::string(3000, 'g')}};
+    Serve("G", files);
+    // The first server, by its name: the same files.
+    testdir::TempDir stallingServed;
+    fs::copy(m_served / "Update", stallingServed / "Update", fs::copy_options::recursive);
+    Testing::CHttpHost stalling(stallingServed.path());
+    ASSERT_TRUE(stalling.Start());
+    const std::string list = "/Update/G/G.xml.zip", archive = "/Update/G/g.so.zip";
+    const struct {
+        const char* what;
+        std::string path;
+        Testing::CHttpHost::Behaviour first, second;
+        Fields result;
+    } cases[] = {
+        {"the first stalls on the archive",
+         archive,
+         {.stallAfter = 100},
+         {},
+         {"module-result", "G", "斗地主", "0", "完成更新"}},
+        {"the first trickles the list",
+         list,
+         {.trickleBytes = 1, .trickleEvery = 100ms},
+         {},
+         {"module-result", "G", "斗地主", "0", "完成更新"}},
+        // The text's second line, "(<archive>)", comes as a line of its own.
+        {"both stall on the archive",
+         archive,
+         {.stallAfter = 0},
+         {.trickleBytes = 10, .trickleEvery = 100ms},
+         {"module-result", "G", "斗地主", "1", "更新服务器连接出错! "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_home / "games");
+        stalling.ClearBehaviours();
+        m_host.ClearBehaviours();
+        stalling.SetBehaviour(c.path, c.first);
+        m_host.SetBehaviour(c.path, c.second);
+        StartUpdater("Refreshkit");
+        Panel().TaskManager().SetDownloadTimeouts(DownloadTimeouts{1, 1000, 1});
+        // A named server comes before one given by its address.
+        m_lobby->Send({"server", "http://localhost:" + std::to_string(stalling.Port()), "1", "0"});
+        AnnounceServer();
+        RequestModule("G", "斗地主");
+
+        EXPECT_EQ(m_lobby->Next("module-result", 20s), c.result);
+        EXPECT_EQ(fs::exists(m_home / "games/G/g.so"), c.result[3] == "0");
+        const std::vector<Testing::CHttpHost::Request> asked = stalling.Requests();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().path, c.path);
+        EXPECT_TRUE(WaitUntil([&] { return Panel().List().RowCount() == 0; }));
+        EXPECT_TRUE(Panel().TaskManager().GetTaskMap().empty());
+        EndUpdater();
+    }
+}
+
+// The person cancels a download that its server holds at 0 B/s: the task ends at once, not when
+// the time-outs would have ended it, and the lobby hears of it.
+TEST_F(LinkTest, CancellingADownloadThatStallsEndsItPromptly) {
+    std::vector<ListedFile> files = {{"", "g.so", std::string(3000, 'g')}};
+    Serve("G", files);
+    m_host.SetBehaviour("/Update/G/g.so.zip", {.stallAfter = 0});
+    StartUpdater("Refreshkit");
+    AnnounceServer();
+    RequestModule("G", "斗地主");
+    ASSERT_TRUE(WaitUntil([&] {
+        const DownloadTaskRow* row = Panel().List().SelectedRow();
+        return Panel().isVisible() && row != nullptr && row->stateText == "正在下载";
+    }));
+    ASSERT_TRUE(m_host.WaitForRequests(2, 20s));
+    EXPECT_EQ(Panel().List().SelectedRow()->speed, 0);
+
+    // Yes to the question, through the window system.
+    std::chrono::steady_clock::time_point answered;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible() || box->button(QMessageBox::Yes) == nullptr) {
+                continue;
+            }
+            watch.stop();
+            answered = std::chrono::steady_clock::now();
+            Testing::Click(box->button(QMessageBox::Yes));
+            return;
+        }
+    });
+    watch.start();
+    const Rect button = Panel().CancelButton().GetRect();
+    Testing::Click(&Panel(),
+                   QPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+    EXPECT_EQ(m_lobby->Next("module-result", 20s),
+              (Fields{"module-result", "G", "斗地主", "2", "任务被用户取消"}));
+    // The worker ended within the stop's wait, well before the low-speed time-out.
+    EXPECT_EQ(UpdateTask::RunningWorkers(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - answered, 3s);
+    EXPECT_EQ(Panel().List().RowCount(), 0);
+    EXPECT_FALSE(fs::exists(m_home / "games/G/g.so"));
 }
 
 // The lobby package of the platform: a new lobby program beside a data file.
