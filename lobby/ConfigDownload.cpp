@@ -44,6 +44,13 @@ bool CConfigDownload::FetchConfigIni() {
         std::filesystem::remove(temp, ec);
         return false;
     }
+    // A file naming no downlink (empty, an error page) would leave every later start without a
+    // host to ask: it is no configuration.
+    if (IniReadString("config", "downlink", temp).empty()) {
+        Log("CLobbyDlg::DownloadConfig config.ini names no downlink", LOG_ERROR);
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
     // One rename: there is never a moment without a config.ini.
     std::filesystem::rename(temp, m_exeDir + "config.ini", ec);
     if (ec) {

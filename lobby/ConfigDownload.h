@@ -2,7 +2,8 @@
 // fetches a fresh config.ini from the "downlink" host the local one names, pings the "downlink"
 // and "standby" hosts and takes the faster, then fetches the server list, the game list, the
 // module catalogue and the shop and task catalogues from it, in that order. The first failure
-// stops it; a failed download never replaces the file it was for.
+// stops it; a failed download never replaces the file it was for, and a config.ini that names no
+// downlink counts as failed.
 //
 // Runs on a thread of its own during start-up (any thread: it touches no window); downloads and
 // pings block that thread.

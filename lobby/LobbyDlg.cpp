@@ -118,9 +118,10 @@ bool CLobbyDlg::OnInitDialog() {
     g_lobbyDlg.store(this);
     // 3.
     InitPaths();
-    // 4.
+    // 4. Without a count-down: the download runs off this thread and may outlast any, and step
+    //    10 hides the box.
     CreateWaitDlg();
-    if (m_waitDlg) m_waitDlg->ShowWaitDlg("正在选择最优网络线路...", 5);
+    if (m_waitDlg) m_waitDlg->ShowWaitDlg("正在选择最优网络线路...", 0);
     // 5.
     if (!DownloadConfig()) CLobbyApp::SystemBox("下载配置失败，请检测您的网络");
     // 6. Invisible in size until the lobby login succeeds.

@@ -9,6 +9,7 @@
 #include "lobby/MacAdress.h"
 #include "lobby/MsgSenders.h"
 #include "lobby/Pool.h"
+#include "lobby/protocol/MsgIds.h"
 
 namespace {
 
@@ -75,27 +76,34 @@ void CLobbyDlg::RequestAuthLogin(const std::string& account, const std::string& 
     }
     // The authentication link is closed after every login: open it again, the login waits for
     // it. Only a connect that fails tells the player (OnAuthLoginUnreachable).
-    // A login already waiting means a connect is under way: this login replaces it.
-    const bool connecting = !registry.PendingAuth().empty();
-    registry.PendingAuth().clear();
+    // A request already waiting means a connect is under way: this login replaces a login.
+    std::vector<PendingPacket>& pending = registry.PendingAuth();
+    const bool connecting = !pending.empty();
+    std::erase_if(pending, [](const PendingPacket& p) { return p.msgId == MSGAUTHLOGIN; });
     if (QueueAuthLogin(registry, req) && !connecting) ConnectAuthSvr();
 }
 
 void CLobbyDlg::RequestRegister(const std::string& account, const std::string& nickname,
                                 const std::string& digest, char gender, int headIndex) {
-    if (!m_net || m_net->Registry() == nullptr) return;
-    std::shared_ptr<CAuthClient> auth = m_net->Registry()->GetAuthClient();
-    if (!auth) return;
+    if (!m_net || !m_net->HasNetwork() || m_net->Registry() == nullptr) return;
+    CPool& registry = *m_net->Registry();
     RegisterReq req{};
     req.account = account;
     req.nickname = nickname;
-    req.areaId = m_net->Registry()->AreaId();
+    req.areaId = registry.AreaId();
     req.digest = digest;
     req.gender = static_cast<uint8_t>(gender);
     req.mac = MacText();
     req.headIndex = headIndex;
     req.headIndex2 = headIndex;
-    SendAuthRegister(auth.get(), req);
+    if (std::shared_ptr<CAuthClient> auth = registry.GetAuthClient()) {
+        SendAuthRegister(auth.get(), req);
+        return;
+    }
+    // No authentication link (its connect at start-up failed, or a login gave it up): the
+    // sign-up waits for a new one as a login does.
+    const bool connecting = !registry.PendingAuth().empty();
+    if (QueueAuthRegister(registry, req) && !connecting) ConnectAuthSvr();
 }
 
 void CLobbyDlg::RequestLobbyLogin() {

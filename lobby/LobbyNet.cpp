@@ -1,9 +1,12 @@
 #include "lobby/LobbyNet.h"
 
+#include <algorithm>
+
 #include "base/LogThread.h"
 #include "lobby/ConnectSvr.h"
 #include "lobby/Pool.h"
 #include "lobby/ServerAddress.h"
+#include "lobby/protocol/MsgIds.h"
 #include "platform/HostName.h"
 #include "util/Random.h"
 #include "util/SkinIni.h"
@@ -109,11 +112,17 @@ void CLobbyNet::OnConnectDone(const ConnectResult& result) {
     }
     const int kind = result.task.kind;
     if (link == nullptr) {
-        if (kind == kAuthClient && !m_registry->PendingAuth().empty()) {
-            // A login waited for this link: it is the login that failed, not the start-up.
-            m_registry->PendingAuth().clear();
-            m_owner.OnAuthLoginUnreachable();
-            return;
+        std::vector<PendingPacket>& pending = m_registry->PendingAuth();
+        if (kind == kAuthClient && !pending.empty()) {
+            const bool login = std::any_of(pending.begin(), pending.end(),
+                                           [](const auto& p) { return p.msgId == MSGAUTHLOGIN; });
+            pending.clear();
+            // A login waited for this link: it is the login that failed, not the start-up. A
+            // sign-up alone is told as any failed connect.
+            if (login) {
+                m_owner.OnAuthLoginUnreachable();
+                return;
+            }
         }
         m_owner.HideWait();
         m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);

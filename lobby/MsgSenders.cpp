@@ -89,6 +89,9 @@ bool SendAuthRegister(CAuthClient* client, const RegisterReq& req) {
 bool QueueAuthLogin(CPool& registry, const LoginReq& req) {
     return SendAuthBody(registry, nullptr, MSGAUTHLOGIN, WriteAuthLoginReq, req);
 }
+bool QueueAuthRegister(CPool& registry, const RegisterReq& req) {
+    return SendAuthBody(registry, nullptr, MSGAUTHREGISTER, WriteRegisterReq, req);
+}
 
 bool SendLsLogin(CLobbyClient* client, const LoginReq& req) {
     return SendBody(client, MSGLSLOGIN, WriteLoginReq, req);

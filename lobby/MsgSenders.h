@@ -32,9 +32,10 @@ bool SendPlayerTaskAct(CLobbyClient* client, const TaskActReq& req);
 // Authentication server: queued until the link is up.
 bool SendAuthLogin(CAuthClient* client, const LoginReq& req);
 bool SendAuthRegister(CAuthClient* client, const RegisterReq& req);
-// A login for an authentication client still to be made: it waits in the registry's pending
-// list and goes out when the next authentication link comes up.
+// A login or sign-up for an authentication client still to be made: it waits in the registry's
+// pending list and goes out when the next authentication link comes up.
 bool QueueAuthLogin(CPool& registry, const LoginReq& req);
+bool QueueAuthRegister(CPool& registry, const RegisterReq& req);
 
 // Lobby server.
 bool SendLsLogin(CLobbyClient* client, const LoginReq& req);

@@ -149,6 +149,7 @@ TEST(ConfigDownload, AFailedConfigIniKeepsTheOldOneAndFetchesNothingMore) {
         const char* what;
         Behaviour behaviour;
         bool refuse;
+        const char* served = nullptr;  // what the host holds as config.ini instead
     } cases[] = {
         {"not found", Behaviour{.status = 404}, false},
         {"a server error", Behaviour{.status = 500}, false},
@@ -157,6 +158,11 @@ TEST(ConfigDownload, AFailedConfigIniKeepsTheOldOneAndFetchesNothingMore) {
         // before a stall would keep it "moving" for several seconds more.
         {"a stalled transfer", Behaviour{.stallAfter = 0}, false},
         {"a refused connection", Behaviour{}, true},
+        {"a body shorter than announced", Behaviour{.announce = 4096}, false},
+        // Taken, either would leave every later start without a host to ask.
+        {"an empty file", Behaviour{}, false, ""},
+        {"a file naming no downlink", Behaviour{}, false, "[config]\r\nstandby=http://x/\r\n"},
+        {"a page that is no INI file", Behaviour{}, false, "<html>busy</html>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,6 +171,7 @@ TEST(ConfigDownload, AFailedConfigIniKeepsTheOldOneAndFetchesNothingMore) {
         const std::string before = lines.ReadHome("config.ini");
         lines.WriteHome("config_temp.ini", "left by an earlier run");
         lines.WriteHome("svr.ini", "old svr.ini");
+        if (c.served != nullptr) lines.downlink->http.PutFile("/config.ini", c.served);
         lines.downlink->http.SetBehaviour("/config.ini", c.behaviour);
         if (c.refuse) lines.downlink->http.SetRefusing(true);
         EchoScript script({30, 29});

@@ -23,7 +23,8 @@ using LobbyTest::TestLobbyDlg;
 
 // A configuration host that takes the connection and never answers: while the download waits,
 // the wait window shows and paints its text (a timer of the test fires meanwhile and reads the
-// screen); when the download fails, start-up goes on with the failure's text.
+// screen), however long it waits; when the download fails, start-up goes on with the failure's
+// text.
 TEST_F(LobbyDlgTest, AConfigurationHostThatNeverAnswersLeavesTheWaitWindowPainting) {
     Testing::CHttpHost host(home.File("hosted"));
     ASSERT_TRUE(host.Start());
@@ -35,6 +36,7 @@ TEST_F(LobbyDlgTest, AConfigurationHostThatNeverAnswersLeavesTheWaitWindowPainti
     dlg.SetConfigDownloadOptions(options);
     bool looked = false;
     bool shown = false;
+    bool stayed = false;
     QString painted;
     int inked = 0;
     QTimer look;
@@ -51,6 +53,9 @@ TEST_F(LobbyDlgTest, AConfigurationHostThatNeverAnswersLeavesTheWaitWindowPainti
         for (int y = 0; y < screen.height(); ++y) {
             for (int x = 0; x < screen.width(); ++x) inked += screen.pixelColor(x, y) == text;
         }
+        // A download slower than the box's count-down: the box stays for all of it.
+        for (int second = 0; second < 6; ++second) theWaitDlg->OnTimer(CWaitDlg::kCountdownTimer);
+        stayed = theWaitDlg->isVisible();
         looked = true;
         host.Stop();  // the download fails at once
     });
@@ -62,6 +67,7 @@ TEST_F(LobbyDlgTest, AConfigurationHostThatNeverAnswersLeavesTheWaitWindowPainti
     EXPECT_TRUE(painted.startsWith(QString::fromUtf8("正在选择最优网络线路...")))
         << painted.toStdString();
     EXPECT_GT(inked, 40);
+    EXPECT_TRUE(stayed) << "the wait window went before the download ended";
     EXPECT_EQ(systemBoxes, std::vector<std::string>{"下载配置失败，请检测您的网络"});
     EXPECT_FALSE(theWaitDlg->isVisible());
     // The steps after the download ran in their order all the same.

@@ -16,6 +16,7 @@
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/LogCapture.h"
 #include "lobby/tests/NetSupport.h"
+#include "lobby/tests/PlatformLobby.h"
 #include "lobby/tests/ToolButtonDlg.h"
 #include "lobby/tests/WindowSteps.h"
 #include "service/BagDlg.h"
@@ -416,6 +417,46 @@ TEST_F(LoginWithoutAnswer, IsToldAfterTheWaitAndTheLoginWindowWorksAgain) {
     ASSERT_TRUE(PumpUntil([&] { return dlg.Self().value.value3 == 52000; }));
     EXPECT_FALSE(dlg.LoginDlg()->isVisible());
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The authentication server refused the connect at start-up: a sign-up opens the link itself,
+// as a login does, and is answered; while the server still refuses, the player is told.
+class AuthRefusedAtStart : public LobbyTest::PlatformLobbyTest {
+  protected:
+    void SetUp() override {
+        PlatformLobbyTest::SetUp();
+        platform.SetRefusing(Peer::Server::kAuth, true);
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.SetMsgBoxTarget(&boxes);
+        ASSERT_TRUE(WaitBox("请检测网络是否异常！"));
+        boxes.boxes.clear();
+    }
+    void TearDown() override {
+        dlg.OnDestroy();
+        PlatformLobbyTest::TearDown();
+    }
+    void SignUp(const char* account) { dlg.RequestRegister(account, "新玩家", kDigest, '1', 2); }
+
+    TestLobbyDlg dlg;
+};
+
+TEST_F(AuthRefusedAtStart, ASignUpOpensTheAuthenticationLinkOrIsToldThatItCannot) {
+    SignUp("newcomer1");
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(boxes.boxes[0].text, "请检测网络是否异常！");
+    EXPECT_EQ(boxes.boxes[0].code, 3);
+    EXPECT_EQ(dlg.LoginFailures(), 0) << "a sign-up is no login";
+
+    platform.SetRefusing(Peer::Server::kAuth, false);
+    boxes.boxes.clear();
+    SignUp("newcomer2");
+    ASSERT_TRUE(WaitBox("帐号注册成功，请尽快完善资料"));
+    const auto sent = platform.Journal().WaitFor(Peer::Received("auth", MSGAUTHREGISTER), 0s);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->Field("account"), "newcomer2");
+    // The link stays for what follows: a login goes out on it.
+    dlg.RequestAuthLogin("tester", kDigest);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Self().userNumber == 10001; }));
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ bool CFrameServer::Listen() {
     tcp::acceptor& acceptor = m_impl->acceptor;
     acceptor.open(tcp::v4(), ec);
     if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor.bind(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0), ec);
+    if (!ec) acceptor.bind(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), m_port), ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
         acceptor.close(ec);
@@ -133,6 +133,33 @@ void CFrameServer::Close(int conn) {
     } else {
         c->closeWhenSent = true;
     }
+}
+
+void CFrameServer::Reset(int conn) {
+    Connection* c = m_impl->Get(conn);
+    if (!c || !c->open) return;
+    c->open = false;
+    c->outbox.clear();
+    asio::error_code ignored;
+    c->socket.set_option(asio::socket_base::linger(true, 0), ignored);
+    c->socket.close(ignored);
+}
+
+std::vector<int> CFrameServer::OpenConns() const {
+    std::vector<int> open;
+    for (size_t i = 0; i < m_impl->connections.size(); ++i) {
+        if (IsOpen(static_cast<int>(i))) open.push_back(static_cast<int>(i));
+    }
+    return open;
+}
+
+bool CFrameServer::SetListening(bool listening) {
+    asio::error_code ec;
+    if (!listening) {
+        m_impl->acceptor.close(ec);
+        return true;
+    }
+    return m_impl->acceptor.is_open() || Listen();
 }
 
 bool CFrameServer::IsOpen(int conn) const {

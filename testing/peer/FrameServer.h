@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testing/peer/FrameCutter.h"
 
@@ -44,7 +45,14 @@ class CFrameServer {
     void Send(int conn, std::string bytes);
     // Closes conn once everything queued for it is written.
     void Close(int conn);
+    // Resets conn at once (RST), dropping what is queued for it.
+    void Reset(int conn);
     bool IsOpen(int conn) const;
+    // The open connections, oldest first.
+    std::vector<int> OpenConns() const;
+    // false closes the listener, so that connects are refused; true listens again on the same
+    // port. Open connections go on.
+    bool SetListening(bool listening);
     // Closes the listener and every connection at once.
     void Shutdown();
 

@@ -210,6 +210,26 @@ void CLocalPlatform::Impl::CloseConn(Server server, int conn) {
     OnConnClosed(server, conn);
 }
 
+void CLocalPlatform::Impl::ResetConn(Server server, int conn) {
+    if (server == Server::kConfig || !Frames(server).IsOpen(conn)) return;
+    m_journal.Add(JournalEntry{ServerName(server), conn, 0, "RESET", {}});
+    Frames(server).Reset(conn);
+    OnConnClosed(server, conn);
+}
+
+std::vector<int> CLocalPlatform::Impl::OpenConns(Server server) {
+    if (server == Server::kConfig) return {};
+    return Frames(server).OpenConns();
+}
+
+void CLocalPlatform::Impl::SetRefusing(Server server, bool refusing) {
+    if (server == Server::kConfig) {
+        m_host->SetRefusing(refusing);
+        return;
+    }
+    Frames(server).SetListening(!refusing);
+}
+
 void CLocalPlatform::Impl::Send(Server server, int conn, int id, std::string body) {
     SendFrame(server, conn, MakeFrame(id, std::move(body)));
 }
@@ -240,13 +260,18 @@ void CLocalPlatform::Impl::OnFrame(Server server, int conn, const Frame& frame) 
     Override script;
     {
         std::lock_guard<std::mutex> lock(m_overrideMutex);
-        const auto found = m_overrides.find({server, frame.type});
+        auto found = m_overrides.find({server, frame.type});
+        if (found == m_overrides.end()) found = m_overrides.find({server, kAnyMessage});
         if (found != m_overrides.end()) script = found->second;
     }
     if (script) {
         if (std::optional<Reply> reply = script(in)) {
             for (const Frame& f : reply->frames) SendFrame(server, conn, f);
-            if (reply->close) CloseConn(server, conn);
+            if (reply->reset) {
+                ResetConn(server, conn);
+            } else if (reply->close) {
+                CloseConn(server, conn);
+            }
             return;
         }
     }
@@ -503,8 +528,36 @@ void CLocalPlatform::Send(Server server, int conn, Frame frame) {
         [this, server, conn, frame = std::move(frame)] { m_impl->SendFrame(server, conn, frame); });
 }
 
+void CLocalPlatform::SendBytes(Server server, int conn, std::string bytes) {
+    m_impl->Post([this, server, conn, bytes = std::move(bytes)]() mutable {
+        if (server != Server::kConfig) m_impl->Frames(server).Send(conn, std::move(bytes));
+    });
+}
+
 void CLocalPlatform::Close(Server server, int conn) {
     m_impl->Post([this, server, conn] { m_impl->CloseConn(server, conn); });
+}
+
+void CLocalPlatform::Reset(Server server, int conn) {
+    m_impl->Post([this, server, conn] { m_impl->ResetConn(server, conn); });
+}
+
+std::vector<int> CLocalPlatform::OpenConns(Server server) {
+    // The connections live on the I/O thread.
+    std::promise<std::vector<int>> open;
+    std::future<std::vector<int>> done = open.get_future();
+    m_impl->Post([this, server, &open] { open.set_value(m_impl->OpenConns(server)); });
+    return done.get();
+}
+
+void CLocalPlatform::SetRefusing(Server server, bool refusing) {
+    std::promise<void> set;
+    std::future<void> done = set.get_future();
+    m_impl->Post([this, server, refusing, &set] {
+        m_impl->SetRefusing(server, refusing);
+        set.set_value();
+    });
+    done.wait();
 }
 
 }  // namespace Peer

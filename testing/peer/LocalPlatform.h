@@ -47,10 +47,11 @@ struct Incoming {
 };
 
 // What a scripted answer sends back on the connection, in order; close ends the connection once
-// they are written.
+// they are written, reset resets it (RST) at once instead.
 struct Reply {
     std::vector<Frame> frames;
     bool close = false;
+    bool reset = false;
 };
 
 // nullopt: the world answers as usual.
@@ -85,14 +86,25 @@ class CLocalPlatform {
     // the modules of the outdated keys installed at an older version.
     bool WriteHome(const std::string& dir, const std::vector<std::string>& outdated = {}) const;
 
-    // Scripts the answer to one message id of one server (replacing an earlier script of it).
+    // Scripts the answer to one message id of one server (replacing an earlier script of it);
+    // kAnyMessage scripts every message of the server that has no script of its own.
+    static constexpr int kAnyMessage = 0;
     void SetOverride(Server server, int id, Override script);
     void ClearOverrides();
 
     // Sends a frame on a connection of a server, after what is queued for it.
     void Send(Server server, int conn, Frame frame);
+    // Sends bytes as they are (a broken frame), after what is queued.
+    void SendBytes(Server server, int conn, std::string bytes);
     // Closes a connection of a server once what is queued for it is written.
     void Close(Server server, int conn);
+    // Resets a connection of a server (RST) at once.
+    void Reset(Server server, int conn);
+    // The open connections of a server, oldest first. Not from an override.
+    std::vector<int> OpenConns(Server server);
+    // true: the server (or the configuration host) refuses connects; false: it takes them again
+    // on the same port. Open connections go on. Not from an override.
+    void SetRefusing(Server server, bool refusing);
 
   private:
     class Impl;

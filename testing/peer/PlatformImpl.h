@@ -44,6 +44,10 @@ class CLocalPlatform::Impl {
     void Post(std::function<void()> work);
     void SendFrame(Server server, int conn, const Frame& frame);
     void CloseConn(Server server, int conn);
+    void ResetConn(Server server, int conn);
+    std::vector<int> OpenConns(Server server);
+    void SetRefusing(Server server, bool refusing);
+    CFrameServer& Frames(Server server);
 
   private:
     // One server's socket, handing its events to the platform.
@@ -96,7 +100,6 @@ class CLocalPlatform::Impl {
 
     void Send(Server server, int conn, int id, std::string body);
     std::map<int, Conn>& Conns(Server server) { return m_conns[static_cast<size_t>(server)]; }
-    CFrameServer& Frames(Server server);
 
     // Authentication, lobby and sign-up servers.
     void AnswerAuth(int conn, const DecodedBody& body);

@@ -1,7 +1,7 @@
 // LocalPlatform: the local platform as a process of its own, for the demo and end-to-end tests.
 //
 //   LocalPlatform [--world <file.json>] [--home <program dir>] [--journal <file>] [--root <dir>]
-//                 [--modules <dir>] [--module-pace <ms>] [--outdated <key>]...
+//                 [--modules <dir>] [--module-pace <ms>] [--outdated <key>]... [--control]
 //
 // It starts the configuration host and the four servers on free loopback ports, writes the
 // host's files (under --root, else a temporary folder removed at the end), with --modules the
@@ -11,6 +11,9 @@
 // an older version, so that the lobby updates it; "Lobby": the lobby's upgrade prompt), then
 // writes its journal lines to --journal (else to standard output) until SIGTERM, SIGINT or
 // SIGHUP. The READY line, which names the addresses, is always written to standard output too.
+// With --control it reads a failure script from its standard input, one command a line
+// (Control.h: refuse lobby, answer auth * none, host /svr.ini status 500, ...); a line that is
+// no command is told on standard error.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,8 +22,10 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "testing/peer/Control.h"
 #include "testing/peer/LocalPlatform.h"
 
 namespace {
@@ -28,7 +33,8 @@ namespace {
 int Usage(const std::string& why) {
     std::cerr << "LocalPlatform: " << why << "\n"
               << "usage: LocalPlatform [--world <file.json>] [--home <dir>] [--journal <file>]"
-                 " [--root <dir>] [--modules <dir>] [--module-pace <ms>] [--outdated <key>]...\n";
+                 " [--root <dir>] [--modules <dir>] [--module-pace <ms>] [--outdated <key>]..."
+                 " [--control]\n";
     return 2;
 }
 
@@ -37,8 +43,13 @@ int Usage(const std::string& why) {
 int main(int argc, char** argv) {
     std::string worldFile, home, journal, root, modules, pace, key;
     std::vector<std::string> outdated;
+    bool control = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--control") {
+            control = true;
+            continue;
+        }
         std::string* value = arg == "--world"         ? &worldFile
                              : arg == "--home"        ? &home
                              : arg == "--journal"     ? &journal
@@ -110,6 +121,18 @@ int main(int argc, char** argv) {
             if (entry.name == "READY") std::printf("%s\n", Peer::FormatJournalLine(entry).c_str());
         }
         std::fflush(stdout);
+    }
+
+    if (control) {
+        // Detached: it may block in a read when the signal comes, and ends with the process.
+        std::thread([&platform] {
+            Peer::CControl script(platform);
+            std::string why;
+            for (std::string line; std::getline(std::cin, line);) {
+                if (line.empty() || line[0] == '#') continue;
+                if (!script.Run(line, why)) std::cerr << "LocalPlatform: " << why << std::endl;
+            }
+        }).detach();
     }
 
     int signal = 0;
