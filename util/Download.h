@@ -9,8 +9,8 @@
 struct DownloadTimeouts {
     long connectTimeoutSeconds = 10;
     // The transfer is given up when it moves fewer than lowSpeedBytes bytes per second for
-    // lowSpeedSeconds seconds in a row (a stalled server).
-    long lowSpeedBytes = 1;
+    // lowSpeedSeconds seconds in a row (a stalled server, or one that trickles).
+    long lowSpeedBytes = 1024;
     long lowSpeedSeconds = 15;
 };
 

@@ -177,6 +177,21 @@ TEST_F(DownloadTest, StalledServerEndsWithinTheLowSpeedTime) {
     EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
 }
 
+// A server that sends a few bytes now and then is as good as a stalled one: the default floor
+// gives it up (here after a second below it, not the default's seconds).
+TEST_F(DownloadTest, ATrickleBelowTheDefaultFloorIsGivenUp) {
+    const std::string body(2000, 'x');
+    ASSERT_TRUE(m_host->PutFile("/config.ini", body));
+    m_host->SetBehaviour("/config.ini", {.trickleBytes = 20, .trickleEvery = 100ms});
+    DownloadOptions options;
+    options.lowSpeedSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DownloadToFile(m_host->Url("/config.ini"), m_target.string(), options));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+    EXPECT_EQ(ReadFile(m_target), kOld);
+    EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
+}
+
 TEST_F(DownloadTest, OnlyHttpHttpsAndFtp) {
     WriteFile(m_dir / "secret", "secret");
     const std::string port = std::to_string(m_host->Port());
