@@ -246,20 +246,32 @@ BENCHMARK(BM_IdleMemoryAfterLogin)
     ->Unit(benchmark::kMillisecond);
 
 // Sees the login window's first paint: the window is shown once it has drawn, since its pictures
-// are decoded as it paints.
+// are decoded as it paints. The start-up's figures are those at the first event after that paint
+// (its children's paints are part of it): what the event loop runs after it, before the watch
+// below notices the paint (the windows built in idle time), is not start-up.
 class FirstPaintWatch : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!m_painted && event->type() == QEvent::Paint) {
+        if (m_state == State::Painted) return false;
+        const bool paint = event->type() == QEvent::Paint;
+        if (m_state == State::Painting) {
+            Take();
+            if (!paint) m_state = State::Painted;
+        } else if (paint) {
             CLobbyDlg* dlg = g_lobbyDlg.load();
-            m_painted = dlg != nullptr && watched == dlg->LoginDlg();
+            if (dlg != nullptr && watched == dlg->LoginDlg()) m_state = State::Painting;
         }
         return false;
     }
-    bool Painted() const { return m_painted; }
+    bool Painted() const { return m_state == State::Painted; }
 
   private:
-    bool m_painted = false;
+    static void Take() {
+        g_road.startupSeconds = SecondsSinceProcessStart() - g_road.setupSeconds;
+        g_road.startupCpuSeconds = MainCpuSeconds() - g_road.setupCpuSeconds;
+    }
+    enum class State { Waiting, Painting, Painted };
+    State m_state = State::Waiting;
 };
 
 bool CopyFolder(const fs::path& from, const fs::path& to) {
@@ -329,9 +341,6 @@ int main(int argc, char** argv) {
                 }
                 look.stop();
                 app.removeEventFilter(&painted);
-                // From the process's start, less the benchmark's own setup.
-                g_road.startupSeconds = SecondsSinceProcessStart() - g_road.setupSeconds;
-                g_road.startupCpuSeconds = MainCpuSeconds() - g_road.setupCpuSeconds;
                 benchmark::RunSpecifiedBenchmarks();
                 status = 0;
                 dlg->done(0);
