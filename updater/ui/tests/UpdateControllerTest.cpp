@@ -281,6 +281,25 @@ TEST_F(LinkTest, TheCopyUpgradesTheLobbyAfterItHasExitedAndStartsTheInstallation
     EXPECT_TRUE(fs::exists(m_home / "Lobby"));
 }
 
+// The downloaded package cannot be recorded as waiting: nothing would install it, so the lobby
+// hears of a failure, not of a package that it ends for.
+TEST_F(LinkTest, ALobbyPackageThatCannotBeRecordedIsAFailedDownload) {
+    std::vector<ListedFile> package = LobbyPackage(m_home);
+    Serve("Lobby", package);
+    ASSERT_TRUE(UiTest::WriteText(m_home / "Moltwing", "the copy"));
+    fs::create_directories(m_home / "Update/Config.ini");  // where the record goes
+    StartUpdater("Moltwing");
+    AnnounceServer();
+    m_lobby->Send({"lobby", "1", m_home / "Lobby"});
+    const Fields result = m_lobby->Next("lobby-result");
+    ASSERT_EQ(result.size(), 3u);
+    EXPECT_EQ(result[1], "1");
+    EXPECT_EQ(result[2], "无法保存更新记录!(" + m_home / "Update/Config.ini" + ")");
+    EXPECT_FALSE(fs::exists(m_home / "resource/lobby.dat"));
+    // The lobby, still there, tells the copy to go.
+    EXPECT_FALSE(m_dialog->IsEnded());
+}
+
 TEST_F(LinkTest, ABrokenPipeClosesAnUpdaterWithNoInstallUnderWay) {
     const struct {
         const char* name;
