@@ -1,5 +1,7 @@
 #include "updater/Core/Installer.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -18,6 +20,13 @@ constexpr int kUnpackAttempts = 20;
 constexpr unsigned kBlock = 64 * 1024;
 
 bool Installs(const UpdateFileEntry& e) { return e.needsUpdate && !e.isPackage; }
+
+// A rename puts a file in place of a file or a link, never of a folder: found out only at the
+// commit, once the files before it had taken their places, it would leave the module half new.
+bool IsFolder(const std::string& target) {
+    struct stat st {};
+    return ::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 }  // namespace
 
@@ -52,6 +61,10 @@ Installer::Extract Installer::ExtractChecked(CUnzipper& zip, const std::string& 
                                              const UpdateFileEntry& entry, Staging& staging) {
     ZipEntryInfo info;
     if (!zip.GetEntryInfo(info) || !zip.OpenEntry()) return Extract::kCannotOpenEntry;
+    if (IsFolder(target)) {
+        zip.CloseEntry();
+        return Extract::kCannotWrite;
+    }
     // A file the update adds takes its mode from the archive; an installed one keeps its own.
     auto file = std::make_unique<CReplacingFile>(target, ExistingMode(target, info.NewFileMode()),
                                                  CReplacingFile::Digest::kMd5);

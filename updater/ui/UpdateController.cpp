@@ -295,20 +295,25 @@ void UpdateController::SendModuleResult(const TaskFinished& finished) {
 }
 
 void UpdateController::FinishLobbyDownload(const TaskFinished& finished) {
+    UpdMsgLobbyResult msg;
+    msg.result = finished.result;
+    msg.text = finished.text;
     if (finished.result == 0) {
         CIniFile ini(MakeProgramPath(ToFsPath(kPendingFile)));
         ini.Load();  // a missing file is an empty one
         ini.SetValueI("VERSION", "Update", 1);
         CreateDirectoryPath(GetFolderPart(ini.Path()));
-        if (!ini.Save())
+        if (!ini.Save()) {
             RKLOG(Refreshkit::kLogError) << "UpdateController cannot save " << ini.Path();
+            // A package that nothing records is never installed: the lobby, told it came,
+            // would end for nothing.
+            msg.result = 1;
+            msg.text = "无法保存更新记录!(" + ini.Path() + ")";
+        }
     }
     if (IsLobbyAlive()) {
-        UpdMsgLobbyResult msg;
-        msg.result = finished.result;
-        msg.text = finished.text;
         SendToLobby(msg);
-        return;  // the lobby answers with the install request
+        return;  // the lobby answers: the install request after a package, else quit
     }
     // No lobby to answer: its next start finds the package and asks for the install.
     CloseProgram();

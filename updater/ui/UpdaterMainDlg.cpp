@@ -19,8 +19,10 @@ UpdaterMainDlg::UpdaterMainDlg(UpdaterApp& app)
       m_controller(std::make_unique<UpdateController>(app)) {
     setWindowTitle(QStringLiteral("自动更新"));
     setWindowFlags(Qt::Tool);  // no taskbar button
-    m_asker = [](const std::string& text, const std::string& caption) {
-        return QMessageBox::warning(nullptr, QString::fromStdString(caption),
+    m_asker = [this](const std::string& text, const std::string& caption) {
+        // Over the panel, which stays on top of every other window: a box of its own would
+        // open under it, out of sight, and hold the panel until answered.
+        return QMessageBox::warning(m_panel.get(), QString::fromStdString(caption),
                                     QString::fromStdString(text),
                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };

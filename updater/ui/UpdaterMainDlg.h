@@ -50,7 +50,8 @@ class UpdaterMainDlg : public QWidget, public Platform::IMsgReceiver {
     void OnCommand(WPARAM id);
     void OnTrayNotify(LPARAM mouse);
 
-    // How the exit command asks; true for Yes. A warning box with Yes and No by default.
+    // How the exit command asks; true for Yes. A warning box over the panel, with Yes and No,
+    // by default.
     using Asker = std::function<bool(const std::string& text, const std::string& caption)>;
     void SetAsker(Asker asker) { m_asker = std::move(asker); }
     // How the tray menu is shown; the chosen item's id, 0 for none. A menu at the cursor by

@@ -42,6 +42,13 @@ class InstallTest : public TaskTest {
         std::replace(path.begin(), path.end(), '\\', '/');
         return testdir::ReadFile(Path(path));
     }
+    // A case of its own: no events, no module downloaded or installed.
+    void StartAfresh() {
+        m_receiver->events.clear();
+        m_receiver->messages.clear();
+        fs::remove_all(Path("Update"));
+        fs::remove_all(Path("games"));
+    }
     // Files whose names start with '.' beside the installed ones: left-over temporary files.
     int HiddenFiles() const {
         int count = 0;
@@ -133,6 +140,49 @@ TEST_F(InstallTest, AFileThatIsNotTheListedOneIsNotInstalled) {
     }
 }
 
+// The last file of the module cannot take its place: the files before it stay old too.
+TEST_F(InstallTest, AFileThatCannotTakeItsPlaceLeavesTheWholeModuleOld) {
+    const struct {
+        const char* what;
+        const char* folder;  // made where the last file, z.dat, goes
+        const char* file;    // or a file where its folder goes
+        bool package;
+    } cases[] = {
+        {"a folder stands where the file goes", "games/g/z.dat", nullptr, false},
+        {"the same from a package", "games/g/z.dat", nullptr, true},
+        {"a full folder stands where the file goes", "games/g/z.dat/inside", nullptr, false},
+        {"a file stands where its folder goes", nullptr, "games/g/w", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAfresh();
+        std::vector<ListedFile> files = {{"", "x.dat", "x content"},
+                                         {"sub\\", "y.dat", "y content"},
+                                         {c.file != nullptr ? "w\\" : "", "z.dat", "zzz"}};
+        std::vector<PackageSpec> packages;
+        if (c.package) packages.push_back({"pack", {0, 1, 2}, '/'});
+        Prepare(files, packages);
+        if (c.file != nullptr) {
+            fs::remove_all(Path(c.file));
+            ASSERT_TRUE(Write(c.file, "a file"));
+        } else {
+            fs::remove(Path("games/g/z.dat"));
+            fs::create_directories(Path(c.folder));
+        }
+
+        StartTask("G", kTaskInstall, "games\\g\\", "Update\\G\\");
+        ASSERT_TRUE(m_receiver->WaitForTerminal());
+        EXPECT_TRUE(m_receiver->OneTerminalLast());
+        EXPECT_EQ(m_receiver->events.back().code, TASKEVT_ERROR);
+        EXPECT_EQ(Installed(files[0]), "old x.dat");
+        EXPECT_EQ(Installed(files[1]), "old y.dat");
+        EXPECT_FALSE(fs::exists(Path("games/g/version.check")));
+        // The files unpacked beside theirs go as the worker leaves its steps.
+        ASSERT_TRUE(WaitUntil([] { return UpdateTask::RunningWorkers() == 0; }));
+        EXPECT_EQ(HiddenFiles(), 0);
+    }
+}
+
 TEST_F(InstallTest, AnArchiveThatAppearsWhileRetryingIsInstalled) {
     std::vector<ListedFile> files = {{"", "late.dat", "late content"}};
     Prepare(files, {});
@@ -216,10 +266,7 @@ TEST_F(InstallTest, AFileTheUpdateAddsTakesItsModeFromTheArchiveAndAnInstalledOn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_receiver->events.clear();
-        m_receiver->messages.clear();
-        fs::remove_all(Path("Update"));
-        fs::remove_all(Path("games"));
+        StartAfresh();
         std::vector<ListedFile> files = {{"bin\\", "tool", "#!/bin/sh\necho new\n"}};
         files[0].mode = c.fromUnix ? c.archived : 0;
         std::vector<PackageSpec> packages;

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +120,43 @@ class LinkTest : public ::testing::Test {
     std::string Ini(const std::string& file, const std::string& section, const std::string& key) {
         CIniFile ini(m_home / file);
         return ini.Load() ? ini.GetValue(section, key, "(none)") : "(no file)";
+    }
+
+    // Watches for the message box that a click is about to open: the first one shown goes to
+    // onShown; one still open long after is answered No by the watch (leftOpen), so that a
+    // fault fails rather than hangs. Watches until it goes.
+    struct QuestionWatch {
+        QTimer timer;
+        std::string asked;
+        bool leftOpen = false;
+        int ticks = 0;
+    };
+    std::unique_ptr<QuestionWatch> WatchQuestions(std::function<void(QMessageBox&)> onShown) {
+        auto watch = std::make_unique<QuestionWatch>();
+        QuestionWatch* w = watch.get();
+        w->timer.setInterval(20);
+        QObject::connect(&w->timer, &QTimer::timeout, [w, onShown = std::move(onShown)] {
+            ++w->ticks;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box == nullptr || !box->isVisible()) continue;
+                if (w->asked.empty()) {
+                    w->asked = box->text().toStdString();
+                    onShown(*box);
+                } else if (w->ticks > 500) {
+                    w->leftOpen = true;
+                    box->done(QMessageBox::No);
+                }
+            }
+        });
+        w->timer.start();
+        return watch;
+    }
+    // A click at the middle of a button of the panel.
+    void Press(const QDButton& button) {
+        const Rect rect = button.GetRect();
+        Testing::Click(&Panel(),
+                       QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
     }
 
     UpdaterHome m_home;
@@ -350,6 +390,25 @@ TEST_F(LinkTest, TheCopyUpgradesTheLobbyAfterItHasExitedAndStartsTheInstallation
     EXPECT_TRUE(fs::exists(m_home / "Lobby"));
 }
 
+// The downloaded package cannot be recorded as waiting: nothing would install it, so the lobby
+// hears of a failure, not of a package that it ends for.
+TEST_F(LinkTest, ALobbyPackageThatCannotBeRecordedIsAFailedDownload) {
+    std::vector<ListedFile> package = LobbyPackage(m_home);
+    Serve("Lobby", package);
+    ASSERT_TRUE(UiTest::WriteText(m_home / "Moltwing", "the copy"));
+    fs::create_directories(m_home / "Update/Config.ini");  // where the record goes
+    StartUpdater("Moltwing");
+    AnnounceServer();
+    m_lobby->Send({"lobby", "1", m_home / "Lobby"});
+    const Fields result = m_lobby->Next("lobby-result");
+    ASSERT_EQ(result.size(), 3u);
+    EXPECT_EQ(result[1], "1");
+    EXPECT_EQ(result[2], "无法保存更新记录!(" + m_home / "Update/Config.ini" + ")");
+    EXPECT_FALSE(fs::exists(m_home / "resource/lobby.dat"));
+    // The lobby, still there, tells the copy to go.
+    EXPECT_FALSE(m_dialog->IsEnded());
+}
+
 TEST_F(LinkTest, ABrokenPipeClosesAnUpdaterWithNoInstallUnderWay) {
     const struct {
         const char* name;
@@ -487,39 +546,53 @@ TEST_F(LinkTest, ABrokenPipeEndsTheUpdaterWithItsQuestionOpen) {
         m_realQuestions = true;
         StartStalledTask();
 
-        // Once the box shows, the lobby closes its end; a box still there much later is
-        // answered by the test, so that a fault fails rather than hangs.
-        std::string asked;
-        bool leftOpen = false;
-        QTimer watch;
-        watch.setInterval(20);
-        int ticks = 0;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            ++ticks;
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(widget);
-                if (box == nullptr || !box->isVisible()) continue;
-                if (asked.empty()) {
-                    asked = box->text().toStdString();
-                    m_lobby->Send({"close"});
-                } else if (ticks > 500) {
-                    leftOpen = true;
-                    box->done(QMessageBox::No);
-                }
-            }
-        });
-        watch.start();
-        const Rect button = c.button(Panel()).GetRect();
-        Testing::Click(&Panel(),
-                       QPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+        // Once the box shows, the lobby closes its end.
+        const auto watch = WatchQuestions([&](QMessageBox&) { m_lobby->Send({"close"}); });
+        Press(c.button(Panel()));
         EXPECT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
-        watch.stop();
-        EXPECT_FALSE(asked.empty());
-        if (c.question != nullptr) EXPECT_EQ(asked, c.question);
-        EXPECT_FALSE(leftOpen);
+        watch->timer.stop();
+        EXPECT_FALSE(watch->asked.empty());
+        if (c.question != nullptr) EXPECT_EQ(watch->asked, c.question);
+        EXPECT_FALSE(watch->leftOpen);
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());
         }
+        EndUpdater();
+    }
+}
+
+// The questions of a running task come over the panel, which stays on top of every other
+// window: a box stacked below it is neither seen nor answered, and holds the panel meanwhile.
+TEST_F(LinkTest, TheQuestionsOfARunningTaskStandOverThePanel) {
+    const struct {
+        const char* what;
+        QDButton& (*button)(UpgradePanel&);
+    } cases[] = {
+        {"the close button", [](UpgradePanel& panel) -> QDButton& { return panel.CloseButton(); }},
+        {"the cancel button",
+         [](UpgradePanel& panel) -> QDButton& { return panel.CancelButton(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_realQuestions = true;
+        StartStalledTask();
+
+        // The box, once it shows, is answered No through the window system.
+        const QWindow* over = nullptr;
+        const auto watch = WatchQuestions([&](QMessageBox& box) {
+            over = box.windowHandle() != nullptr ? box.windowHandle()->transientParent() : nullptr;
+            Testing::Click(box.button(QMessageBox::No));
+        });
+        Press(c.button(Panel()));
+        EXPECT_TRUE(WaitUntil([&] { return !watch->asked.empty(); }));
+        watch->timer.stop();
+        EXPECT_FALSE(watch->leftOpen);
+        // The window system keeps a box above the window it stands for.
+        EXPECT_NE(over, nullptr);
+        EXPECT_EQ(over, Panel().windowHandle()) << watch->asked;
+        // No: the task goes on.
+        EXPECT_FALSE(m_dialog->IsEnded());
+        EXPECT_EQ(Panel().List().RowCount(), 1);
         EndUpdater();
     }
 }
