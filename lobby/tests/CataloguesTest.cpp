@@ -217,7 +217,7 @@ TEST_F(CataloguesTest, ARoomWhoseGameKeyLeavesTheGamesFolderIsRefused) {
             c.stored ? std::vector<int32_t>{11, 12} : std::vector<int32_t>{12};
         EXPECT_EQ(fresh.GetRoomList(1), listed);
         EXPECT_EQ(fresh.GetRoomInfo(12).gamekey, "chess");
-        if (c.stored) EXPECT_EQ(fresh.GetRoomInfo(11).gamekey, c.key);
+        if (c.stored) { EXPECT_EQ(fresh.GetRoomInfo(11).gamekey, c.key); }
         EXPECT_EQ(fresh.RoomCount(), c.stored ? 2u : 1u);
         EXPECT_EQ(log.Count(std::string("CLobbyDlg::InitGameList refused the gamekey ") + c.key +
                             " of room 11"),

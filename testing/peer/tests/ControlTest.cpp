@@ -56,7 +56,7 @@ TEST(ControlScript, ReadsItsCommandsAndNamesWhatIsWrong) {
         std::string why;
         EXPECT_EQ(Peer::ParseControl(c.line, command, why), c.ok);
         EXPECT_EQ(why.empty(), c.ok);
-        if (c.ok) EXPECT_EQ(command.verb, c.verb);
+        if (c.ok) { EXPECT_EQ(command.verb, c.verb); }
     }
     Peer::ControlCommand command;
     std::string why;

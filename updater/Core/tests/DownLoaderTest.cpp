@@ -430,7 +430,7 @@ TEST_F(DownloadTest, AServerThatDoesNotConnectStallsOrTricklesIsLeftForTheNext) 
         EXPECT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
         EXPECT_EQ(testdir::ReadFile(Path("games/g/a.dat")), files[0].content);
         EXPECT_EQ(testdir::ReadFile(Path("games/g/b.dat")), "b content");
-        if (first != nullptr) EXPECT_EQ(Paths(*first), c.firstRequests);
+        if (first != nullptr) { EXPECT_EQ(Paths(*first), c.firstRequests); }
         EXPECT_EQ(Paths(second), c.secondRequests);
         // Given up by the time-outs: after their second, well before the updater's own.
         EXPECT_GE(took, 900ms);

@@ -168,7 +168,7 @@ class KillAndHostile : public ::testing::Test {
         for (const ListedFile& f : old.files) {
             const std::string path = m_home / (folder + Native(f.folder) + f.name);
             ASSERT_TRUE(UiTest::WriteText(path, f.content));
-            if (f.mode != 0) ASSERT_EQ(::chmod(path.c_str(), f.mode), 0);
+            if (f.mode != 0) { ASSERT_EQ(::chmod(path.c_str(), f.mode), 0); }
         }
     }
     // Afresh for a case: the folders go, the old version is installed below folder and the new
@@ -362,10 +362,10 @@ TEST_F(KillAndHostile, AModuleUpdateKilledAnywhereIsFinishedByTheNextRun) {
             ::kill(m_updater->Pid(), SIGKILL);
         }
         EXPECT_EQ(m_updater->WaitExit(), -1);  // killed
-        if (kill) EXPECT_TRUE(kill->Fired());
+        if (kill) { EXPECT_TRUE(kill->Fired()); }
         EndLobby();
         EachOldOrNew("games/G/", old, next);
-        if (c.leavesHalf) EXPECT_FALSE(Leftovers().empty());
+        if (c.leavesHalf) { EXPECT_FALSE(Leftovers().empty()); }
         ExpectNothingOutside();
 
         // The next run, as the lobby asks again.

@@ -552,7 +552,7 @@ TEST_F(LinkTest, ABrokenPipeEndsTheUpdaterWithItsQuestionOpen) {
         EXPECT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
         watch->timer.stop();
         EXPECT_FALSE(watch->asked.empty());
-        if (c.question != nullptr) EXPECT_EQ(watch->asked, c.question);
+        if (c.question != nullptr) { EXPECT_EQ(watch->asked, c.question); }
         EXPECT_FALSE(watch->leftOpen);
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());
