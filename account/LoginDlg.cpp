@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -444,6 +445,11 @@ void CLoginDlg::OpenFindLink() {
 void CLoginDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
     OnBtnClick(kCloseBtn);
+}
+
+void CLoginDlg::hideEvent(QHideEvent* event) {
+    CSkinWindow<QDialog>::hideEvent(event);
+    if (!event->spontaneous() && m_advertView != nullptr) m_advertView->Release();
 }
 
 void CLoginDlg::paintEvent(QPaintEvent* /*event*/) {

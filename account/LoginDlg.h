@@ -113,6 +113,9 @@ class CLoginDlg : public CSkinWindow<QDialog>,
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The system's close is the dialog's cancel: the lobby quits (1001).
     void closeEvent(QCloseEvent* event) override;
+    // Hidden by the lobby (the login accepted), the advert's page goes with its renderer; it
+    // loads again when the window shows again.
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void DoLogin();

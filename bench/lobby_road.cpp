@@ -53,6 +53,8 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
     while (!done()) {
         if (clock.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // What the program's event loop deletes later, which a bare processEvents leaves.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }

@@ -68,6 +68,10 @@ void HtmlView::Refresh() {
 
 void HtmlView::Clear() {
     m_address.clear();
+    Release();
+}
+
+void HtmlView::Release() {
     if (!m_engine) return;
     m_refusedBefore += m_engine->RefusedCount();
     // Later: the engine may be in one of its own calls.

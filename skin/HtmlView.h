@@ -7,7 +7,7 @@
 // The web engine's view (and with it the engine, its helper processes and a renderer) exists
 // only while the view has a page to show: it is made when the view is navigated while shown, or
 // (an event-loop turn after it shows) when it is shown holding an address, and it goes when the
-// view is cleared. Until then the view paints nothing of its own and url() is the address it
+// view is cleared or released. Until then the view paints nothing of its own and url() is the address it
 // took. The engine comes from its module (skin/WebEngineView.h), loaded by the first view made;
 // without the module the views stay blank.
 #pragma once
@@ -35,6 +35,9 @@ class HtmlView : public QWidget {
     void Refresh();
     // Shows nothing in place of the current page: the engine's view goes.
     void Clear();
+    // Lets the engine's view go but keeps the address, loaded again when the view next shows:
+    // for a view whose window hides for long.
+    void Release();
 
     UINT ControlId() const { return m_id; }
     // The page's address, or the one taken and not yet loaded; empty without one.

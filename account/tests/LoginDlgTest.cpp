@@ -603,6 +603,23 @@ TEST_F(LoginDlgTest, TheAdvertPageOfTheSkinLoadsWhenShownAndFollowsASkinSwitch) 
     lobby.skinName = "second";
     login.ReloadSkin(home.File("second") + "/login\\");
     EXPECT_TRUE(requested("/advert2.html"));
+    // Hidden as the lobby hides it once the login is accepted, the page goes with the engine's
+    // view; shown again, the window loads it again.
+    login.hide();
+    EXPECT_EQ(login.AdvertView()->Engine(), nullptr);
+    EXPECT_EQ(login.AdvertView()->url().toString().toStdString(), host.Url("/advert2.html"));
+    const size_t before = host.Requests().size();
+    login.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return login.AdvertView()->Engine() != nullptr; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto all = host.Requests();
+            for (size_t i = before; i < all.size(); ++i) {
+                if (all[i].path == "/advert2.html") return true;
+            }
+            return false;
+        },
+        30000));
 }
 
 TEST_F(LoginDlgTest, AnAdvertAddressThatIsNoWebPageIsNotLoaded) {
