@@ -5,10 +5,17 @@
 // system.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "lobby/LobbyDlg.h"
 #include "lobby/tests/RoadFixture.h"
@@ -23,6 +30,9 @@
 #include "service/ShopDlg.h"
 #include "service/TaskDlg.h"
 #include "service/TaskListWnd.h"
+#include "skin/HtmlView.h"
+#include "skin/Msgbox.h"
+#include "skin/PngDlg.h"
 #include "testing/WindowSystem.h"
 #include "testing/peer/Journal.h"
 
@@ -231,6 +241,147 @@ TEST_F(ServicesRoad, MailShopGiftBagAllowanceCardAndRecharge) {
             EXPECT_TRUE(boxSaid("恭喜您获得三等奖"));
             EXPECT_GE(platform.Heard(Heard("lobby", 20, "mask", "16"), spun), 0);
             EXPECT_TRUE(WaitFor([&] { return bag->GetPropCount(200) == tickets - 1; }));
+        });
+        EXPECT_TRUE(systemBoxes.empty());
+    });
+}
+
+// The places of the main screen's pop-ups, as the window system has them and as the screen shows
+// them; on a real display as well, where windows are placed by the display server.
+class ServicesOnScreen : public RoadTest::LobbyRoad {
+  protected:
+    static bool OnXcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+    // What the whole screen shows at area (screen coordinates): on a real display only.
+    static QImage ScreenAt(const QRect& area) {
+        Testing::Settle();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+
+    // Saves what the screen shows at area as test-grabs/<test name>.screen.png.
+    static void SaveScreen(const QRect& area) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString dir = QString::fromUtf8(std::getenv("LOBBY_BINARY_DIR")) + "/test-grabs";
+        QDir().mkpath(dir);
+        ScreenAt(area).save(dir + "/" + QString::fromUtf8(info->test_suite_name()) + "." +
+                            QString::fromUtf8(info->name()) + ".screen.png");
+    }
+
+    // The gift bag stands where the main window put it, its frame 107 left of and 70 above it,
+    // both as the window system has them and, on a real display, on the screen: the frame's
+    // picture around the dialog, the dialog's own close button on top of it.
+    void ExpectGiftBagInPlace(CLobbyDlg& dlg, CGiftBagDlg* gift) {
+        CPngDlg* frame = gift->Frame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return gift->isVisible() && frame->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(gift));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize size = gift->frameGeometry().size();
+        const QPoint want(std::clamp(dlg.x() + 340, area.left(), area.right() + 1 - size.width()),
+                          std::clamp(dlg.y() + 330, area.top(), area.bottom() + 1 - size.height()));
+        const QPoint frameWant = want + CGiftBagDlg::kFrameOffset;
+        // The display server's configure notices come after the show: they are let in first.
+        QTest::qWait(200);
+        Testing::Settle();
+        EXPECT_EQ(gift->windowHandle()->framePosition(), want);
+        EXPECT_EQ(frame->windowHandle()->framePosition(), frameWant);
+        EXPECT_EQ(frame->frameGeometry().topLeft(), frameWant);
+        if (OnXcb()) {
+            // The frame's own pixels in its left margin, beside the dialog.
+            const QImage picture(QString::fromStdString(home.File("resource/giftbag/pngbkg.png")));
+            ASSERT_FALSE(picture.isNull());
+            const QRect margin(40, -CGiftBagDlg::kFrameOffset.y() + 60, 12, 12);
+            const QImage own = picture.convertToFormat(QImage::Format_ARGB32).copy(margin);
+            const bool frameShown = QTest::qWaitFor(
+                [&] { return ScreenAt(margin.translated(frameWant)) == own; }, 3000);
+            EXPECT_TRUE(frameShown) << "the gift bag's frame is not around it on the screen";
+            if (!frameShown) SaveScreen(QGuiApplication::primaryScreen()->geometry());
+            const QPoint close =
+                gift->Buttons()->GetButtonRect(CGiftBagDlg::kCloseBtn).ToQRect().center();
+            EXPECT_TRUE(LobbyTest::ShowsItself(gift, close));
+        }
+        Testing::SaveScreenIfFailed(&dlg);
+    }
+};
+
+TEST_F(ServicesOnScreen, TheGiftBagAndItsFrameStandInPlaceAfterTheAccountIsChanged) {
+    // The change of account starts the lobby program again, a process of its own on the same
+    // program folder: here the second child process.
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path()));
+        std::vector<std::string> started;
+        std::vector<int> exits;
+        CLobbyApp::SetExitFunction([&](int code) { exits.push_back(code); });
+        RunLobby([&](CLobbyDlg& dlg) {
+            boxes.forward = &dlg.MsgBoxes();
+            dlg.SetMsgBoxTarget(&boxes);
+            dlg.SetProgramStarter([&](const std::string& program) {
+                started.push_back(program);
+                return true;
+            });
+            TypeAndLogIn(dlg, "tester", "123456");
+            CGiftBagDlg* gift = dlg.GiftBagDlg();
+            ASSERT_NE(gift, nullptr);
+            ASSERT_NO_FATAL_FAILURE(ExpectGiftBagInPlace(dlg, gift));
+            ClickButton(gift, gift->Buttons(), CGiftBagDlg::kCloseBtn);
+            EXPECT_FALSE(gift->isVisible());
+            EXPECT_FALSE(gift->Frame()->isVisible());
+            // The main window's close button asks; the player changes the account.
+            ClickButton(&dlg, dlg.ButtonGroup(), 1001);
+            AnswerBox(dlg, "再玩会，会有更多惊喜哦^_^", CMsgbox::kChangeAcct);
+            ASSERT_TRUE(WaitFor([&] { return !exits.empty(); }));
+        });
+        EXPECT_EQ(started.size(), 1u);
+        EXPECT_EQ(exits, std::vector<int>{0});
+    });
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path()));
+        RunLobby([&](CLobbyDlg& dlg) {
+            boxes.forward = &dlg.MsgBoxes();
+            dlg.SetMsgBoxTarget(&boxes);
+            TypeAndLogIn(dlg, "tester", "123456");
+            const long login = platform.Heard("lobby", 11001);
+            ASSERT_GE(login, 0);
+            CGiftBagDlg* gift = dlg.GiftBagDlg();
+            ASSERT_NE(gift, nullptr);
+            ASSERT_NO_FATAL_FAILURE(ExpectGiftBagInPlace(dlg, gift));
+            // The gift page lies in the dialog's page area and was asked for; the claim answers.
+            HtmlViewNoScroll* view = gift->View();
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(view->isVisible());
+            EXPECT_EQ(view->geometry(), QRect(17, 30, 281, 82));
+            EXPECT_GE(platform.Heard(Heard("config", 0, "path", "/giftbag.html")), 0);
+            ClickButton(gift, gift->Buttons(), CGiftBagDlg::kClaimBtn);
+            EXPECT_GE(platform.Heard("lobby", 11093, login), 0);
+            ASSERT_TRUE(WaitFor([&] { return boxes.Has("领取5000金币成功，请在银行查收"); }));
+            AnswerBox(dlg, "领取5000金币成功，请在银行查收");
+            EXPECT_FALSE(gift->isVisible());
+            EXPECT_FALSE(gift->Frame()->isVisible());
+            // The allowance opens over the main window, on top, and its close button answers.
+            CGetLowDlg* low = dlg.GetLowDlg();
+            ClickButton(&dlg, dlg.ButtonGroup(), 1022);
+            ASSERT_TRUE(WaitFor([&] { return low->isVisible(); }));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(low));
+            EXPECT_TRUE(dlg.frameGeometry().contains(low->frameGeometry()));
+            const QPoint lowClose =
+                low->Buttons()->GetButtonRect(CGetLowDlg::kCloseBtn).ToQRect().center();
+            if (OnXcb()) EXPECT_TRUE(LobbyTest::ShowsItself(low, lowClose));
+            ClickButton(low, low->Buttons(), CGetLowDlg::kCloseBtn);
+            EXPECT_TRUE(WaitFor([&] { return !low->isVisible(); }));
+            // The recharge page takes its place in the main window and asks for this account.
+            ClickButton(&dlg, dlg.ButtonGroup(), 1014);
+            CRechargeWnd* recharge = dlg.RechargeWnd();
+            ASSERT_TRUE(WaitFor([&] { return recharge->isVisible(); }));
+            EXPECT_EQ(recharge->window(), &dlg);
+            EXPECT_EQ(recharge->pos(), QPoint(226, 187));
+            const long page = platform.Heard(Heard("config", 0, "path", "/recharge.html"), login);
+            ASSERT_GE(page, 0);
+            EXPECT_EQ(platform.Entry(page).Field("query"), "username=tester&userid=10001");
+            Testing::SaveScreenIfFailed(&dlg);
         });
         EXPECT_TRUE(systemBoxes.empty());
     });
