@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CRoomStore store;
     ReadGameList(path, Fuzz::Folder("fuzz_lobby_catalogues") + "/", store,
-                 [](const std::string& host) { return host; });
+                 [](const std::vector<std::string>& hosts) { return hosts; });
     size_t listed = 0;
     for (const GameClassInfo& info : store.GetGameClasses()) {
         for (int32_t key : store.GetRoomList(info.id)) {

@@ -96,7 +96,7 @@ bool ReadEntries(const std::string& path, const char* countKey, const char* form
 }  // namespace
 
 GameListResult ReadGameList(const std::string& path, const std::string& skinFolder,
-                            CRoomStore& store, const HostResolver& resolve) {
+                            CRoomStore& store, const HostLookup& lookup) {
     GameListResult result;
     CLuaWrapper lua;
     if (!lua.DoFile(path)) {
@@ -106,15 +106,15 @@ GameListResult ReadGameList(const std::string& path, const std::string& skinFold
     result.ran = true;
     lua.GetString("version", result.version);
 
+    // Read first, stored once the hosts are looked up.
+    struct ReadClass {
+        GameClassInfo info;
+        std::vector<std::pair<int32_t, RoomInfo>> rooms;  // by key, in file order
+    };
+    std::vector<ReadClass> read;
     // Rooms of many classes usually share a few servers: each host is looked up once.
     std::map<std::string, std::string> addresses;
-    const auto address = [&](const std::string& host) -> std::string {
-        const auto known = addresses.find(host);
-        if (known != addresses.end()) return known->second;
-        const std::string dotted = resolve ? resolve(host) : host;
-        addresses.emplace(host, dotted);
-        return dotted;
-    };
+    std::vector<std::string> hosts;
 
     // Classes and rooms draw on one budget of entries.
     int budget = kMaxEntries;
@@ -122,7 +122,8 @@ GameListResult ReadGameList(const std::string& path, const std::string& skinFold
     for (int n = 1; n <= classes && budget > 0; ++n) {
         --budget;
         const CEntry entry(lua, Numbered("class%02d", n));
-        GameClassInfo info;
+        ReadClass& cls = read.emplace_back();
+        GameClassInfo& info = cls.info;
         info.id = entry.Int("id");
         info.type = entry.Int("type");
         info.classname = entry.Text("classname");
@@ -130,11 +131,9 @@ GameListResult ReadGameList(const std::string& path, const std::string& skinFold
         info.rulelink = entry.Text("rulelink");
         const int rooms =
             CountOf(lua, entry.Prefix() + ".roomnum", budget, "CLobbyDlg::InitGameList");
-        std::vector<int32_t> keys;
         for (int m = 1; m <= rooms; ++m) {
             --budget;
             RoomInfo room = ReadRoom(CEntry(lua, entry.Prefix() + Numbered(".roominfo%02d", m)));
-            room.roomsvrip = address(room.roomsvrip);
             int32_t key = 0;
             if (room.roomtype == ROOMTYPE_MATCH) {
                 key = room.itemid;
@@ -150,11 +149,28 @@ GameListResult ReadGameList(const std::string& path, const std::string& skinFold
                           room.gamekey.c_str(), key);
                 continue;
             }
+            if (addresses.emplace(room.roomsvrip, room.roomsvrip).second) {
+                hosts.push_back(room.roomsvrip);
+            }
+            cls.rooms.emplace_back(key, std::move(room));
+        }
+        info.image = LoadClassPicture(skinFolder, info.pic);
+    }
+
+    if (lookup && !hosts.empty()) {
+        const std::vector<std::string> dotted = lookup(hosts);
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            addresses[hosts[i]] = i < dotted.size() ? dotted[i] : "";
+        }
+    }
+    for (ReadClass& cls : read) {
+        std::vector<int32_t> keys;
+        for (auto& [key, room] : cls.rooms) {
+            room.roomsvrip = addresses[room.roomsvrip];
             keys.push_back(key);
             store.AddRoomInfo(key, room);
         }
-        info.image = LoadClassPicture(skinFolder, info.pic);
-        store.SetGameClass(info, std::move(keys));
+        store.SetGameClass(cls.info, std::move(keys));
     }
     return result;
 }

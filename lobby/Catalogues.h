@@ -46,8 +46,8 @@ struct TaskInfo {
     std::map<int32_t, int32_t> rewards;  // item id to count
 };
 
-// Dotted IPv4 text of a host name, "" when it does not resolve.
-using HostResolver = std::function<std::string(const std::string& host)>;
+// The dotted IPv4 text of each host, in the hosts' order; "" for one that does not resolve.
+using HostLookup = std::function<std::vector<std::string>(const std::vector<std::string>& hosts)>;
 
 struct GameListResult {
     bool ran = false;     // false: the file is missing or failed; nothing was stored
@@ -57,9 +57,10 @@ struct GameListResult {
 // Reads gamelist.lua into the store: every class with its picture from skinFolder, its rooms
 // (types 1 and 2 under their room id, matches of type 0 under their item id; other types are
 // dropped) and its room list. A key already in the store keeps its first record (an error
-// line) but stays in the class's list. Each distinct room server host is resolved once.
+// line) but stays in the class's list. The distinct room server hosts of the kept rooms go to
+// lookup once, together, before anything is stored; without a lookup they stay as written.
 GameListResult ReadGameList(const std::string& path, const std::string& skinFolder,
-                            CRoomStore& store, const HostResolver& resolve);
+                            CRoomStore& store, const HostLookup& lookup);
 
 // prop\config.lua: items by id (a later entry of the same id wins). False when it did not run.
 bool ReadPropList(const std::string& path, std::map<int32_t, PropInfo>& items);

@@ -58,6 +58,7 @@
 #include "lobby/WindowTimers.h"
 #include "lobby/WordFilter.h"
 #include "lobby/protocol/LobbyBodies.h"
+#include "platform/HostName.h"
 #include "platform/WindowMessage.h"
 #include "room/GameChatRules.h"
 #include "service/MatchListOwner.h"
@@ -256,8 +257,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // What the shop and task windows are given: the goods in file order, the task definitions.
     const std::vector<GoodsInfo>& GoodsList() const { return m_goodsList; }
     const std::map<int32_t, TaskInfo>& TaskDefinitions() const { return m_taskDefs; }
-    // Dotted IPv4 address of a host name; "" when it does not resolve.
-    std::string ResolveHost(const std::string& host) const;
+    // Dotted IPv4 address of a host name; "" when it does not resolve. Blocks while the name
+    // server answers: called on the connector thread and off the user-interface thread only.
+    static std::string ResolveHost(const std::string& host);
     // The configuration base the files came from (handed to the updater).
     const std::string& ConfigBase() const { return m_configBase; }
     const std::string& LobbyVersion() const { return m_lobbyVersion; }
@@ -670,6 +672,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
   private:
     // start-up steps (LobbyDlgConfig.cpp)
     bool DownloadConfig();
+    // The test's look-up from SetNetOptions, else ResolveHost; for the connects and the game
+    // list alike.
+    Platform::HostResolver HostResolverInUse() const;
     void InitGameList();
     void InitPropList();
     void InitShopList();

@@ -3,6 +3,7 @@
 #include "account/IniWriter.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/LobbyNet.h"
 #include "lobby/SkinPath.h"
 #include "platform/HostName.h"
 #include "platform/OffThread.h"
@@ -62,16 +63,36 @@ void CLobbyDlg::StartLobbyUpdate() {
     m_proxy->StartLobbyUpdate(0, m_lobbyVersion, 1, 0);
 }
 
-std::string CLobbyDlg::ResolveHost(const std::string& host) const {
+std::string CLobbyDlg::ResolveHost(const std::string& host) {
     return Platform::ResolveIpv4Text(host);
+}
+
+Platform::HostResolver CLobbyDlg::HostResolverInUse() const {
+    if (m_netOptions && m_netOptions->resolve) return m_netOptions->resolve;
+    return &CLobbyDlg::ResolveHost;
 }
 
 // ---- the catalogues ----
 
 void CLobbyDlg::InitGameList() {
+    const Platform::HostResolver resolve = HostResolverInUse();
+    const auto lookup = [&resolve](const std::vector<std::string>& hosts) {
+        std::vector<std::string> dotted = hosts;
+        std::vector<size_t> names;
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            if (!hosts[i].empty() && !Platform::IsIpv4Text(hosts[i])) names.push_back(i);
+        }
+        // Names off this thread: the wait window paints and the timers run while the name
+        // server answers, and the start-up's next step waits for the answers all the same.
+        if (!names.empty()) {
+            Platform::RunOffThread([&] {
+                for (size_t i : names) dotted[i] = resolve(hosts[i]);
+            });
+        }
+        return dotted;
+    };
     const GameListResult list =
-        ReadGameList(GetExeDir() + "gamelist.lua", m_skinFolder, m_roomStore,
-                     [this](const std::string& host) { return ResolveHost(host); });
+        ReadGameList(GetExeDir() + "gamelist.lua", m_skinFolder, m_roomStore, lookup);
     if (!list.ran) return;
     m_lobbyVersion = list.version;
     SkinTextItem& title = m_texts[kTitleText];

@@ -44,9 +44,7 @@ void CLobbyDlg::SetNetOptions(const NetOptions& options) {
 void CLobbyDlg::InitNet() {
     if (m_net) return;
     NetOptions options = m_netOptions ? *m_netOptions : NetOptions{};
-    if (!options.resolve) {
-        options.resolve = [this](const std::string& host) { return ResolveHost(host); };
-    }
+    options.resolve = HostResolverInUse();
     m_net = std::make_unique<CLobbyNet>(*this, this, std::move(options));
     m_dispatcher = std::make_unique<CNetMsgDispatcher>(*this);
     CLobbyNet* net = m_net.get();

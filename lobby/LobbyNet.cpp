@@ -7,7 +7,6 @@
 #include "lobby/Pool.h"
 #include "lobby/ServerAddress.h"
 #include "lobby/protocol/MsgIds.h"
-#include "platform/HostName.h"
 #include "util/Random.h"
 #include "util/SkinIni.h"
 
@@ -44,20 +43,17 @@ bool CLobbyNet::InitNet(const std::string& configIni) {
         return false;
     }
     m_pool = std::move(pool);
-    m_connector = std::make_unique<CConnectSvr>(m_pool.get(), m_target);
+    m_connector = std::make_unique<CConnectSvr>(m_pool.get(), m_target, m_options.resolve);
     m_connector->Start();
     return true;
-}
-
-std::string CLobbyNet::Resolve(const std::string& host) const {
-    return m_options.resolve ? m_options.resolve(host) : Platform::ResolveIpv4Text(host);
 }
 
 bool CLobbyNet::Queue(int kind, const std::string& adress, int roomId, bool showWait) {
     ServerAddress address;
     if (!SplitServerAddress(adress, address) || !m_connector || m_stopped) return false;
     if (showWait) m_owner.ShowWait(kLoadingText);
-    m_connector->AddConnect(kind, Resolve(address.host), address.port, roomId);
+    // The connector looks the host up: a slow name server holds up its thread, not this one.
+    m_connector->AddConnect(kind, address.host, address.port, roomId);
     return true;
 }
 

@@ -6,14 +6,13 @@
 //
 // Threads: every function on the user-interface thread. The clients' events reach it there
 // through the main window (WM_LOBBY_LINKSTATE to OnLinkState, WM_LOBBY_CONNECTDONE to
-// OnConnectDone); the connector only connects and posts.
+// OnConnectDone); the connector only looks up, connects and posts.
 //
 // Shutdown: close the send gate (Platform::CloseSendGate) first when a network thread may be
 // blocked in a send to the main window, then Stop; the destructor stops what still runs.
 #pragma once
 
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +20,7 @@
 #include "base/LinkPool.h"
 #include "lobby/NetOwner.h"
 #include "lobby/NetTypes.h"
+#include "platform/HostName.h"
 
 class CConnectSvr;
 class CPool;
@@ -33,8 +33,9 @@ struct NetOptions {
     int reconnectSeconds = 15;  // between attempts of a lost lobby or sign-up link
     Base::TickSource ticks;     // the link pool's clock; a monotonic one when empty
     int reconnectPollMs = 0;    // how often the reconnect thread looks; the pool's own at 0
-    std::function<std::string(const std::string& host)>
-        resolve;                         // Platform::ResolveIpv4Text if empty
+    // Host-name look-ups, on the connector thread and off the user-interface thread for the
+    // game list; Platform::ResolveIpv4Text if empty.
+    Platform::HostResolver resolve;
     Utility::CRandom* random = nullptr;  // the lobby-server draw; the process's generator if null
     // How long a login or a room entry waits for its server's answer before the player is told.
     int answerTimeoutMs = 15000;
@@ -80,9 +81,8 @@ class CLobbyNet {
     ILinkPool* LinkPool() const { return m_pool.get(); }
 
   private:
-    // Splits, resolves and queues; false when the address is not "host:port".
+    // Splits and queues; false when the address is not "host:port".
     bool Queue(int kind, const std::string& adress, int roomId, bool showWait);
-    std::string Resolve(const std::string& host) const;
 
     INetOwner& m_owner;
     QObject* const m_target;

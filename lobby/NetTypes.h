@@ -51,7 +51,7 @@ struct LinkStateInfo {
 // One connector task.
 struct ConnectTask {
     int32_t kind = 0;     // ClientKind
-    std::string address;  // dotted IPv4
+    std::string address;  // queued: the host as configured; done: its dotted IPv4 address
     int32_t port = 0;
     int32_t roomId = 0;  // kinds 3 and 5 only
 };

@@ -27,4 +27,9 @@ std::string ResolveIpv4Text(const std::string& host) {
     return inet_ntop(AF_INET, &in, text, sizeof text) != nullptr ? text : "";
 }
 
+bool IsIpv4Text(const std::string& host) {
+    in_addr in{};
+    return inet_pton(AF_INET, host.c_str(), &in) == 1;
+}
+
 }  // namespace Platform

@@ -54,9 +54,14 @@ class CataloguesTest : public ::testing::Test {
     }
     GameListResult ReadList(const std::string& text) {
         return ReadGameList(Write("gamelist.lua", text), home.File("skin/"), store,
-                            [this](const std::string& host) {
-                                lookups.push_back(host);
-                                return host == "game.example" ? "10.0.0.7" : host;
+                            [this](const std::vector<std::string>& hosts) {
+                                ++lookupCalls;
+                                lookups.insert(lookups.end(), hosts.begin(), hosts.end());
+                                std::vector<std::string> dotted;
+                                for (const std::string& host : hosts) {
+                                    dotted.push_back(host == "game.example" ? "10.0.0.7" : host);
+                                }
+                                return dotted;
                             });
     }
     static void WritePicture(const std::string& path, QRgb colour) {
@@ -69,6 +74,7 @@ class CataloguesTest : public ::testing::Test {
     ProgramDir home;
     CRoomStore store;
     std::vector<std::string> lookups;
+    int lookupCalls = 0;
 };
 
 TEST_F(CataloguesTest, GameListFillsClassesRoomsAndLists) {
@@ -107,6 +113,7 @@ TEST_F(CataloguesTest, GameListFillsClassesRoomsAndLists) {
     EXPECT_EQ(room.expreward, "奖");
     EXPECT_EQ(room.matchdetailedlink, "http://m/");
     EXPECT_EQ(room.roomsvrip, "10.0.0.7");
+    EXPECT_EQ(store.GetRoomInfo(201).roomsvrip, "10.0.0.7");  // the same host's answer
     EXPECT_EQ(room.roomsvrport, 7001);
     EXPECT_EQ(room.welcome, "欢迎");
     // The match state is never read from the file.
@@ -135,7 +142,9 @@ TEST_F(CataloguesTest, GameListFillsClassesRoomsAndLists) {
     EXPECT_EQ(store.GetGameClassInfo(2).image, nullptr);  // no pic
     EXPECT_EQ(store.GetGameClassInfo(9).id, 0);           // unknown: a default record
 
-    // Each distinct host once; "" (the rooms without an address) counts as one.
+    // Each distinct host of a kept room once, all in one look-up; "" (the rooms without an
+    // address) counts as one.
+    EXPECT_EQ(lookupCalls, 1);
     std::map<std::string, int> asked;
     for (const std::string& host : lookups) ++asked[host];
     for (const auto& entry : asked) EXPECT_EQ(entry.second, 1) << entry.first;
@@ -217,7 +226,9 @@ TEST_F(CataloguesTest, ARoomWhoseGameKeyLeavesTheGamesFolderIsRefused) {
             c.stored ? std::vector<int32_t>{11, 12} : std::vector<int32_t>{12};
         EXPECT_EQ(fresh.GetRoomList(1), listed);
         EXPECT_EQ(fresh.GetRoomInfo(12).gamekey, "chess");
-        if (c.stored) { EXPECT_EQ(fresh.GetRoomInfo(11).gamekey, c.key); }
+        if (c.stored) {
+            EXPECT_EQ(fresh.GetRoomInfo(11).gamekey, c.key);
+        }
         EXPECT_EQ(fresh.RoomCount(), c.stored ? 2u : 1u);
         EXPECT_EQ(log.Count(std::string("CLobbyDlg::InitGameList refused the gamekey ") + c.key +
                             " of room 11"),

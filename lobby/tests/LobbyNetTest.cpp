@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <future>
 #include <set>
 
@@ -34,31 +35,89 @@ class LobbyNet : public NetTest::NetFixture {
     }
 };
 
+// Refused, or a host name the name server does not know: the same failed connect.
 TEST_F(LobbyNet, AFailedConnectShowsTheNetworkBoxAndOnlyTheLobbyGivesTheLoginButtonBack) {
-    struct Case {
-        const char* name;
-        std::function<void()> connect;
-        std::vector<std::string> shown;
-    } cases[] = {
-        {"authentication", [this] { Net().ConnectAuthSvr(Svr()); }, {kNetworkBox}},
-        {"lobby", [this] { Net().ConnectLobbySvr(Svr()); }, {kNetworkBox, "login button"}},
-        {"sign-up", [this] { Net().ConnectSignUpSvr(Svr()); }, {kNetworkBox}},
-        {"game",
-         [this] { Net().ConnectGameSvr(kRoom, "127.0.0.1", Testing::FreeLoopbackPort()); },
-         {kNetworkBox}},
-    };
-    WriteSvr(Refusing(), "1", {Refusing()}, Refusing());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        harness->events.clear();
-        c.connect();
-        ASSERT_TRUE(PumpUntil([&] { return harness->Has(kNetworkBox); }));
-        EXPECT_EQ(harness->Shown(), c.shown);
-        EXPECT_TRUE(harness->Has("hide wait"));
-        // The box comes after the wait window is hidden.
-        EXPECT_EQ(harness->events.back(), c.shown.back());
+    const struct {
+        const char* why;
+        std::string host;  // of every server, each on a port where nobody listens
+    } unreachable[] = {{"refused", "127.0.0.1"}, {"unknown name", "nowhere.test"}};
+    for (const auto& u : unreachable) {
+        SCOPED_TRACE(u.why);
+        const auto adress = [&] {
+            return u.host + ":" + std::to_string(Testing::FreeLoopbackPort());
+        };
+        struct Case {
+            const char* name;
+            std::function<void()> connect;
+            std::vector<std::string> shown;
+        } cases[] = {
+            {"authentication", [this] { Net().ConnectAuthSvr(Svr()); }, {kNetworkBox}},
+            {"lobby", [this] { Net().ConnectLobbySvr(Svr()); }, {kNetworkBox, "login button"}},
+            {"sign-up", [this] { Net().ConnectSignUpSvr(Svr()); }, {kNetworkBox}},
+            {"game",
+             [&] { Net().ConnectGameSvr(kRoom, u.host, Testing::FreeLoopbackPort()); },
+             {kNetworkBox}},
+        };
+        WriteSvr(adress(), "1", {adress()}, adress());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            harness->events.clear();
+            c.connect();
+            ASSERT_TRUE(PumpUntil([&] { return harness->Has(kNetworkBox); }));
+            EXPECT_EQ(harness->Shown(), c.shown);
+            EXPECT_TRUE(harness->Has("hide wait"));
+            // The box comes after the wait window is hidden.
+            EXPECT_EQ(harness->events.back(), c.shown.back());
+        }
+        EXPECT_EQ(Registry().ClientCount(), 0);
     }
-    EXPECT_EQ(Registry().ClientCount(), 0);
+    // Only the name went to the name server, once for each connect.
+    EXPECT_EQ(names.Asked(), std::vector<std::string>(4, "nowhere.test"));
+}
+
+// Each server's host name is looked up by the connector, not on this thread; a dotted address
+// needs no look-up.
+TEST_F(LobbyNet, HostNamesAreLookedUpOnTheConnectorThread) {
+    for (const char* name : {"auth.test", "lobby.test", "signup.test"}) {
+        names.SetAnswer(name, "127.0.0.1");
+    }
+    const auto port = [](const Testing::CTcpPeer& peer) { return std::to_string(peer.Port()); };
+    WriteSvr("auth.test:" + port(authPeer), "1", {"lobby.test:" + port(lobbyPeer)},
+             "signup.test:" + port(signUpPeer));
+    ASSERT_NE(UpAuth(), nullptr);
+    ASSERT_NE(UpLobby(), nullptr);
+    ASSERT_NE(UpSignUp(), nullptr);
+    ASSERT_NE(UpGame(gamePeer), nullptr);
+    EXPECT_EQ(names.Asked(), (std::vector<std::string>{"auth.test", "lobby.test", "signup.test"}));
+    EXPECT_FALSE(names.AskedOnThisThread());
+}
+
+// A name server that is slow to answer holds up the connect, not the caller: the connect is
+// queued at once, this thread's timers run meanwhile, and the link comes up once it answers.
+TEST_F(LobbyNet, ASlowNameServerHoldsUpOnlyTheConnect) {
+    names.SetAnswer("slow.test", "127.0.0.1");
+    WriteSvr("slow.test:" + std::to_string(authPeer.Port()), "1", {Adress(lobbyPeer)},
+             Adress(signUpPeer));
+    Net().ConnectAuthSvr(Svr());
+    ASSERT_TRUE(PumpUntil([&] { return names.Holding(); }, milliseconds(3000)))
+        << "the caller waited for the name server";
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 5; }));
+    EXPECT_TRUE(names.Holding());
+    EXPECT_EQ(authPeer.Connections(), 0);
+    EXPECT_EQ(Registry().GetAuthClient(), nullptr);
+
+    names.Release();
+    ASSERT_TRUE(PumpUntil([&] {
+        auto auth = Registry().GetAuthClient();
+        return auth && auth->IsFlushed();
+    }));
+    EXPECT_TRUE(authPeer.WaitForConnections(1));
+    EXPECT_TRUE(names.AnsweredInTime());
+    EXPECT_TRUE(harness->Shown().empty());
 }
 
 TEST_F(LobbyNet, AddressesThatAreNotHostColonPortQueueNothingAndShowNothing) {

@@ -1,5 +1,6 @@
 // A real CLobbyNet in a harness, against four scripted servers on loopback (authentication,
-// lobby, sign-up, one game server), with the link pool's clock in the test's hand.
+// lobby, sign-up, one game server), with the link pool's clock and the name server in the
+// test's hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "lobby/tests/HeldResolver.h"
 #include "lobby/tests/NetSupport.h"
 #include "lobby/tests/ProgramDir.h"
 #include "testing/TcpPeer.h"
@@ -37,6 +39,7 @@ class NetFixture : public ::testing::Test {
         };
         options.reconnectPollMs = 5;
         options.random = &random;
+        options.resolve = names.Resolver();
         harness = std::make_unique<NetHarness>(options);
         ASSERT_TRUE(harness->net.InitNet(home.File("config.ini")));
     }
@@ -131,6 +134,8 @@ class NetFixture : public ::testing::Test {
     std::mutex tickMutex;
     std::map<std::thread::id, uint64_t> tickReads;  // who read the clock, how often
     Utility::CRandom random{1};
+    // The servers' host names; "slow.test" answers when the test releases it.
+    LobbyTest::HeldResolver names{{}, "slow.test"};
     std::unique_ptr<NetHarness> harness;
 };
 
