@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/StepGate.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -69,6 +70,7 @@ bool CReplacingFile::Write(const void* data, std::size_t size) {
     }
     if (m_digests) Md5Update(m_md5, data, size);
     m_size += static_cast<int64_t>(size);
+    Platform::PassStep("write", m_target);
     return true;
 }
 
@@ -106,6 +108,7 @@ bool CReplacingFile::Rename() {
     const bool ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
     if (!ok) ::unlink(m_temp.c_str());
     m_temp.clear();
+    if (ok) Platform::PassStep("rename", m_target);
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/ProgramDir.h"
+#include "platform/StepGate.h"
 
 namespace fs = std::filesystem;
 
@@ -114,7 +115,9 @@ bool RemoveDirectoryTree(const std::string& path, const std::atomic<bool>* cance
     }
     if (!fs::is_directory(status)) return true;
     if (!DeleteFolderContents(native.string(), cancel, pump)) return false;
-    return ::rmdir(native.c_str()) == 0;
+    if (::rmdir(native.c_str()) != 0) return false;
+    Platform::PassStep("remove", native.string());
+    return true;
 }
 
 void SetMessagePump(void (*pump)()) { g_pump.store(pump); }

@@ -164,7 +164,6 @@ int Parser::Parse(const std::string& path) {
     if (!toUpdate.empty()) return 1;
     m_upToDate = true;
     m_task->WriteVersionCheck();
-    m_task->PostEvent(TASKEVT_UP_TO_DATE);
     return 0;
 }
 

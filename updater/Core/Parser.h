@@ -27,8 +27,9 @@ class Parser {
     virtual ~Parser() = default;
 
     // 1 when at least one listed file needs an update; 0 otherwise: a failure or cancellation
-    // (after its terminal event) or nothing to update (after TASKEVT_UP_TO_DATE and writing
-    // version.check). A path ending in ".zip" is unpacked first beside itself: only its entry
+    // (after its terminal event) or nothing to update (UpToDate, after writing version.check;
+    // the task posts TASKEVT_UP_TO_DATE once it has done its own work after it). A path ending in
+    // ".zip" is unpacked first beside itself: only its entry
     // "<key>.xml". A document (or archive entry) above kMaxListBytes does not load.
     virtual int Parse(const std::string& path);
     // 1 when the installed copy differs from the listed file (missing, other size, other MD5);

@@ -205,8 +205,11 @@ int UpdateTask::Run() {
     }
     // A kind-2 task reads the list that its kind-1 task left in the temporary folder.
     if (!m_parser->Parse(localList)) {
+        if (!m_parser->UpToDate()) return 0;
         // Nothing to install: a task that would have installed leaves nothing downloaded behind.
-        if (m_parser->UpToDate() && (m_kind & kTaskInstall) != 0) m_installer->RemoveTempFolder();
+        // The terminal event comes last: its receiver may remove the folder itself.
+        if ((m_kind & kTaskInstall) != 0) m_installer->RemoveTempFolder();
+        PostEvent(TASKEVT_UP_TO_DATE);
         return 0;
     }
     if ((m_kind & kTaskDownload) != 0 && !m_downloader->DownloadAll()) return 0;

@@ -6,10 +6,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/StepGatePeer.h"
 #include "updater/Core/tests/TaskFixture.h"
 
 namespace {
@@ -110,6 +113,48 @@ TEST_F(TaskTest, AnInstalledModuleIsUpToDateAfterComparingEveryFile) {
     }
     m_manager->RemoveTask(id);
     EXPECT_EQ(m_manager->GetTask(id), nullptr);
+}
+
+// An install run that finds everything installed removes what lies in its temporary folder
+// before its terminal event: the event's receiver may go on to remove the folder itself, and
+// two removals at once leave it behind.
+TEST_F(TaskTest, AnUpToDateInstallRemovesItsTemporaryFolderBeforeItsTerminalEvent) {
+    const std::vector<ListedFile> files = {{"", "game.so", "module bytes"}};
+    InstallFiles("games/game/", files);
+    WriteListZip("Update/Game/", "Game", ListXml(files));
+    ASSERT_TRUE(Write("Update/Game/game.so.zip", "an archive a killed run left"));
+
+    // Held at the folder's removal: the marker posted then is handled after every event the
+    // task had posted before it.
+    Testing::StepGatePeer gate;
+    ASSERT_TRUE(gate.IsOpen());
+    gate.OpenHere();
+    const std::string folder = Testing::StepGatePeer::Normal(Path("Update/Game"));
+    std::atomic<int> terminalBeforeRemoval{-1};
+    gate.Hear([&](const std::string& what, const std::string& path) {
+        if (what != "remove" || path != folder) return true;
+        auto seen = std::make_shared<std::promise<bool>>();
+        std::future<bool> answer = seen->get_future();
+        QMetaObject::invokeMethod(
+            m_receiver.get(),
+            [this, seen] {
+                const auto& events = m_receiver->events;
+                seen->set_value(!events.empty() && IsTerminalTaskEvent(events.back().code));
+            },
+            Qt::QueuedConnection);
+        if (answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
+            terminalBeforeRemoval = answer.get() ? 1 : 0;
+        }
+        return true;
+    });
+
+    StartTask("Game", kTaskInstall, "games\\game\\", "Update\\Game\\");
+    ASSERT_TRUE(m_receiver->WaitForTerminal());
+    EXPECT_EQ(m_receiver->events.back().code, TASKEVT_UP_TO_DATE);
+    // The marker, handled however the two came.
+    ASSERT_TRUE(WaitUntil([&] { return terminalBeforeRemoval != -1; }));
+    EXPECT_EQ(terminalBeforeRemoval, 0);
+    EXPECT_FALSE(fs::exists(Path("Update/Game")));
 }
 
 TEST_F(TaskTest, FoldersThatLeaveTheProgramFolderAreRefused) {

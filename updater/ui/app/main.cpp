@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/StepGate.h"
 #include "updater/ui/UpdaterApp.h"
 #include "updater/ui/UpdaterMainDlg.h"
 
 int main(int argc, char** argv) {
+    // Tests hold the program at its steps on disk; closed unless a test opened it.
+    Platform::OpenStepGate("REFRESHKIT_TEST_STEPS");
     UpdaterApp::StartDiagnostics();
     UpdaterApp::SetUiHooks();
     UpdaterApp app(UpdaterApp::RunningProgramPath());

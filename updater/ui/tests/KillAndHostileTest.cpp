@@ -2,11 +2,8 @@
 // server that misbehaves. Whatever happens, the disk holds the old version intact or the new one
 // whole, versions.dat names what is installed, no half-written file stays, and nothing is
 // written beside the program folder; after a kill the next run finishes the update.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +12,14 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "testing/HttpHost.h"
+#include "testing/StepGatePeer.h"
 #include "testing/UpdateModule.h"
 #include "updater/Core/IniFile.h"
 #include "updater/ui/tests/UpdaterFixture.h"
@@ -38,68 +37,51 @@ using UpdaterTest::UpdaterHome;
 using UpdaterTest::WaitUntil;
 using Fields = std::vector<std::string>;
 
-// Kills a process the moment the filesystem shows a point of the update: a name created in,
-// moved into or deleted from a folder, or the folder itself deleted.
-class KillOn {
+// Kills the updater at one of its steps on disk (platform/StepGate.h): a file written to or
+// renamed into place, or a folder removed. The updater waits at each step for an answer, so the
+// kill lands exactly after that step and before anything the updater does next; the steps
+// before the armed one are answered and the updater goes on.
+class KillAt {
   public:
-    KillOn(const std::string& folder, uint32_t mask, std::string name)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name)) {
-        m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, folder.c_str(), mask) >= 0 &&
-                     ::pipe2(m_stop, O_CLOEXEC) == 0;
-    }
-    ~KillOn() {
-        if (m_thread.joinable()) {
-            const char byte = 0;
-            (void)!::write(m_stop[1], &byte, 1);
-            m_thread.join();
-        }
-        for (const int fd : {m_fd, m_stop[0], m_stop[1]}) {
-            if (fd >= 0) ::close(fd);
-        }
-    }
-    KillOn(const KillOn&) = delete;
-    KillOn& operator=(const KillOn&) = delete;
+    KillAt(std::string what, const std::string& path)
+        : m_what(std::move(what)), m_path(Testing::StepGatePeer::Normal(path)) {}
 
-    bool IsWatching() const { return m_watching; }
+    bool IsOpen() const { return m_gate.IsOpen(); }
+    // The environment of the updater to be held: its end of the socket, which it inherits.
+    void OpenGate(QProcessEnvironment& env) const {
+        const auto [name, value] = m_gate.Environment();
+        env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    }
+    // Once the updater started (with OpenGate's environment): answers its steps.
+    void Watch(pid_t pid) {
+        m_gate.Hear([this, pid](const std::string& what, const std::string& path) {
+            if (m_armed && what == m_what && path == m_path) {
+                ::kill(pid, SIGKILL);
+                m_fired = true;
+                return false;
+            }
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_passed.push_back(what + " " + path);
+            return true;
+        });
+    }
+    // From now on the step kills the updater (the earlier ones are passed).
+    void Arm() { m_armed = true; }
     bool Fired() const { return m_fired; }
-    // From now on the first matching event kills pid.
-    void Arm(pid_t pid) {
-        m_thread = std::thread([this, pid] { Watch(pid); });
+    // Every step the updater passed, as "<what> <path>".
+    std::vector<std::string> Passed() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_passed;
     }
 
   private:
-    // A name of the event matches when it equals the wanted one, or starts with it when the
-    // wanted one ends with '*'; an event of the folder itself has no name and matches "".
-    bool Matches(const std::string& name) const {
-        if (!m_name.empty() && m_name.back() == '*') {
-            return name.rfind(m_name.substr(0, m_name.size() - 1), 0) == 0;
-        }
-        return name == m_name;
-    }
-
-    void Watch(pid_t pid) {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0) return;
-            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (!Matches(event->len > 0 ? event->name : "")) continue;
-                ::kill(pid, SIGKILL);
-                m_fired = true;
-                return;
-            }
-        }
-    }
-
-    int m_fd;
-    int m_stop[2] = {-1, -1};
-    std::string m_name;
-    bool m_watching = false;
+    std::string m_what;
+    std::string m_path;
+    std::atomic<bool> m_armed{false};
     std::atomic<bool> m_fired{false};
-    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_passed;
+    Testing::StepGatePeer m_gate;  // last: its thread ends before the members it uses
 };
 
 // The largest file the updater may write: far above every file of the test's modules, far
@@ -168,7 +150,9 @@ class KillAndHostile : public ::testing::Test {
         for (const ListedFile& f : old.files) {
             const std::string path = m_home / (folder + Native(f.folder) + f.name);
             ASSERT_TRUE(UiTest::WriteText(path, f.content));
-            if (f.mode != 0) { ASSERT_EQ(::chmod(path.c_str(), f.mode), 0); }
+            if (f.mode != 0) {
+                ASSERT_EQ(::chmod(path.c_str(), f.mode), 0);
+            }
         }
     }
     // Afresh for a case: the folders go, the old version is installed below folder and the new
@@ -255,8 +239,10 @@ class KillAndHostile : public ::testing::Test {
         ASSERT_TRUE(m_lobby->Started());
         ASSERT_TRUE(m_lobby->Ready());
     }
-    // The updater (or the copy, "Moltwing", with its arguments), linked to the lobby.
-    void StartUpdater(const std::string& name, const QStringList& args = {}) {
+    // The updater (or the copy, "Moltwing", with its arguments), linked to the lobby; held at
+    // its steps by kill when there is one.
+    void StartUpdater(const std::string& name, const QStringList& args = {},
+                      KillAt* kill = nullptr) {
         std::string program = BuildProgram("Refreshkit");
         if (name == "Moltwing") {
             // Made afresh each time, as the lobby makes it, over what a killed copy left.
@@ -264,9 +250,11 @@ class KillAndHostile : public ::testing::Test {
             ASSERT_TRUE(m_home.CopyUpdater("Moltwing"));
             program = m_home / "Moltwing";
         }
-        m_updater = std::make_unique<Child>(program, args, m_home.Environment(),
-                                            AsTheLobbyStartsIt(m_home));
+        QProcessEnvironment env = m_home.Environment();
+        if (kill != nullptr) kill->OpenGate(env);
+        m_updater = std::make_unique<Child>(program, args, env, AsTheLobbyStartsIt(m_home));
         ASSERT_TRUE(m_updater->Started());
+        if (kill != nullptr) kill->Watch(m_updater->Pid());
         const Fields connected = m_lobby->Next("connected");
         ASSERT_EQ(connected.size(), 2u);
         m_lobby->Send({"server", m_host.Url(""), "1", "0"});
@@ -322,17 +310,17 @@ TEST_F(KillAndHostile, AModuleUpdateKilledAnywhereIsFinishedByTheNextRun) {
     struct Case {
         const char* what;
         const char* stalled;  // a path the host stalls on, killed once asked for it
-        const char* folder;   // else the folder watched, the event and the name
-        uint32_t event;
-        const char* name;
+        const char* step;     // else the step killed after, and the path it is done to
+        const char* path;
         bool leavesHalf;  // the kill leaves a half-written file behind
+        bool allNew;      // every file is new after the kill
     } const cases[] = {
-        {"while the list comes", "/Update/G/G.xml.zip", nullptr, 0, "", false},
-        {"while an archive comes", "/Update/G/big.dat.zip", nullptr, 0, "", false},
-        {"while a file is written", nullptr, "games/G", IN_CREATE, ".big.dat.*", true},
-        {"right after a file was replaced", nullptr, "games/G", IN_MOVED_TO, "big.dat", false},
-        {"as version.check is written", nullptr, "games/G", IN_MOVED_TO, "version.check", false},
-        {"as the temporary folder goes", nullptr, "Update", IN_DELETE, "G", false},
+        {"while the list comes", "/Update/G/G.xml.zip", nullptr, "", false, false},
+        {"while an archive comes", "/Update/G/big.dat.zip", nullptr, "", false, false},
+        {"while a file is written", nullptr, "write", "games/G/big.dat", true, false},
+        {"right after a file was replaced", nullptr, "rename", "games/G/big.dat", false, false},
+        {"as version.check is written", nullptr, "rename", "games/G/version.check", false, true},
+        {"as the temporary folder goes", nullptr, "remove", "Update/G", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,13 +330,13 @@ TEST_F(KillAndHostile, AModuleUpdateKilledAnywhereIsFinishedByTheNextRun) {
         if (c.stalled != nullptr) m_host.SetBehaviour(c.stalled, {.stallAfter = 100});
 
         StartLobby();
-        StartUpdater("Refreshkit");
-        std::unique_ptr<KillOn> kill;
-        if (c.folder != nullptr) {
-            kill = std::make_unique<KillOn>(m_home / c.folder, c.event, c.name);
-            ASSERT_TRUE(kill->IsWatching());
-            kill->Arm(m_updater->Pid());
+        std::unique_ptr<KillAt> kill;
+        if (c.step != nullptr) {
+            kill = std::make_unique<KillAt>(c.step, m_home / c.path);
+            ASSERT_TRUE(kill->IsOpen());
+            kill->Arm();
         }
+        StartUpdater("Refreshkit", {}, kill.get());
         const size_t asked = m_host.RequestCount();
         RequestModule("G");
         if (c.stalled != nullptr) {
@@ -362,10 +350,14 @@ TEST_F(KillAndHostile, AModuleUpdateKilledAnywhereIsFinishedByTheNextRun) {
             ::kill(m_updater->Pid(), SIGKILL);
         }
         EXPECT_EQ(m_updater->WaitExit(), -1);  // killed
-        if (kill) { EXPECT_TRUE(kill->Fired()); }
+        if (kill) {
+            EXPECT_TRUE(kill->Fired()) << testing::PrintToString(kill->Passed());
+        }
         EndLobby();
-        EachOldOrNew("games/G/", old, next);
-        if (c.leavesHalf) { EXPECT_FALSE(Leftovers().empty()); }
+        EXPECT_EQ(EachOldOrNew("games/G/", old, next), c.allNew);
+        if (c.leavesHalf) {
+            EXPECT_FALSE(Leftovers().empty());
+        }
         ExpectNothingOutside();
 
         // The next run, as the lobby asks again.
@@ -406,20 +398,30 @@ Version NewLobby(const UpdaterHome& home) {
     return next;
 }
 
+// What the next start of the lobby finds on disk, and so does.
+enum class Found {
+    kOfferedAgain,  // the version is not recorded and no package waits: the upgrade is offered
+    kPackageWaits,  // the copy is started with "-install" at once
+    kDone,          // all done but for starting the lobby
+};
+
 TEST_F(KillAndHostile, ALobbyUpgradeKilledAnywhereIsFinishedByTheNextRun) {
     struct Case {
         const char* what;
         const char* stalled;  // the download run stalls here and is killed
-        const char* folder;   // else the install run is killed at this point
-        uint32_t event;
-        const char* name;
+        const char* step;     // else the install run is killed after this step on this path
+        const char* path;
+        Found found;
     } const cases[] = {
-        {"while the package comes", "/Update/Lobby/big.dat.zip", nullptr, 0, ""},
-        {"while a file is written", nullptr, "", IN_CREATE, ".big.dat.*"},
-        {"right after a file was replaced", nullptr, "", IN_MOVED_TO, "big.dat"},
-        {"as versions.dat is recorded", nullptr, "config", IN_MOVED_TO, "versions.dat"},
-        {"as the downloaded package goes", nullptr, "Update/Lobby", IN_DELETE_SELF, ""},
-        {"as the package stops waiting", nullptr, "Update", IN_MOVED_TO, "Config.ini"},
+        {"while the package comes", "/Update/Lobby/big.dat.zip", nullptr, "", Found::kOfferedAgain},
+        {"while a file is written", nullptr, "write", "big.dat", Found::kPackageWaits},
+        {"right after a file was replaced", nullptr, "rename", "big.dat", Found::kPackageWaits},
+        // The next run finds every file new: nothing to install, the archives still to remove.
+        {"as the last file was replaced", nullptr, "rename", "tools/helper", Found::kPackageWaits},
+        {"as versions.dat is recorded", nullptr, "rename", "config/versions.dat",
+         Found::kPackageWaits},
+        {"as the downloaded package goes", nullptr, "remove", "Update/Lobby", Found::kPackageWaits},
+        {"as the package stops waiting", nullptr, "rename", "Update/Config.ini", Found::kDone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -431,7 +433,12 @@ TEST_F(KillAndHostile, ALobbyUpgradeKilledAnywhereIsFinishedByTheNextRun) {
 
         // The download run: the copy fetches the package while the lobby runs.
         StartLobby();
-        StartUpdater("Moltwing");
+        std::unique_ptr<KillAt> kill;
+        if (c.step != nullptr) {
+            kill = std::make_unique<KillAt>(c.step, m_home / c.path);
+            ASSERT_TRUE(kill->IsOpen());
+        }
+        StartUpdater("Moltwing", {}, kill.get());
         m_lobby->Send({"lobby", "1", lobby});
         if (c.stalled != nullptr) {
             ASSERT_TRUE(m_host.WaitForRequests(2, 30s));
@@ -446,34 +453,35 @@ TEST_F(KillAndHostile, ALobbyUpgradeKilledAnywhereIsFinishedByTheNextRun) {
             EndLobby();
         } else {
             ASSERT_EQ(m_lobby->Next("lobby-result"), (Fields{"lobby-result", "0", "完成更新"}));
-            // The install request; then the lobby ends and the copy installs, killed on the way.
-            KillOn kill(m_home / c.folder, c.event, c.name);
-            ASSERT_TRUE(kill.IsWatching());
-            kill.Arm(m_updater->Pid());
+            // The install request; then the lobby ends and the copy installs, killed on the way
+            // (the download run's steps are passed).
+            kill->Arm();
             m_lobby->Send({"lobby", "2", lobby});
             EndLobby();
             EXPECT_EQ(m_updater->WaitExit(), -1);
-            EXPECT_TRUE(kill.Fired());
+            EXPECT_TRUE(kill->Fired()) << testing::PrintToString(kill->Passed());
         }
         // Old or new; and versions.dat names the new version only once all of it is there.
         const bool allNew = EachOldOrNew("", old, next);
-        if (Ini("config/versions.dat", "CHECKSUM", "lobby") == Testing::LowerMd5(xml)) {
+        const bool recorded =
+            Ini("config/versions.dat", "CHECKSUM", "lobby") == Testing::LowerMd5(xml);
+        if (recorded) {
             EXPECT_TRUE(allNew);
         }
         ExpectNothingOutside();
 
-        // What the lobby does next, as the disk tells it (a kill lands a little after its
-        // point, sometimes past the next one).
-        bool ran = true;
-        if (Ini("Update/Config.ini", "VERSION", "Update") == "1") {
-            // A package waits: the next lobby starts the copy with "-install" at once.
+        // What the lobby does next, as the disk tells it.
+        const Found found = Ini("Update/Config.ini", "VERSION", "Update") == "1"
+                                ? Found::kPackageWaits
+                                : (recorded ? Found::kDone : Found::kOfferedAgain);
+        EXPECT_EQ(found, c.found);
+        if (found == Found::kPackageWaits) {
             StartLobby();
             StartUpdater("Moltwing", {"-install"});
             m_lobby->Send({"lobby", "2", lobby});
             EndLobby();
             EXPECT_EQ(m_updater->WaitExit(), 0);
-        } else if (Ini("config/versions.dat", "CHECKSUM", "lobby") != Testing::LowerMd5(xml)) {
-            // The upgrade is offered again.
+        } else if (found == Found::kOfferedAgain) {
             m_host.ClearBehaviours();
             StartLobby();
             StartUpdater("Moltwing");
@@ -482,8 +490,6 @@ TEST_F(KillAndHostile, ALobbyUpgradeKilledAnywhereIsFinishedByTheNextRun) {
             m_lobby->Send({"lobby", "2", lobby});
             EndLobby();
             EXPECT_EQ(m_updater->WaitExit(), 0);
-        } else {
-            ran = false;  // it was all done but for starting the lobby
         }
         EXPECT_TRUE(EachOldOrNew("", old, next));
         struct stat st {};
@@ -494,7 +500,7 @@ TEST_F(KillAndHostile, ALobbyUpgradeKilledAnywhereIsFinishedByTheNextRun) {
         EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "0");
         EXPECT_EQ(Ini("Update/Config.ini", "INSTALHELPER", "Tips"), "1");
         EXPECT_FALSE(fs::exists(m_home / "Update/Lobby"));
-        if (ran) {
+        if (found != Found::kDone) {
             // The installation's own lobby, the new one, runs again; the copy is gone.
             EXPECT_TRUE(WaitUntil([&] { return Read("started.txt") == "new\n"; }));
             EXPECT_FALSE(fs::exists(m_home / "Moltwing"));
