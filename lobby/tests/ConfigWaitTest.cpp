@@ -43,16 +43,9 @@ TEST_F(LobbyDlgTest, AConfigurationHostThatNeverAnswersLeavesTheWaitWindowPainti
     QObject::connect(&look, &QTimer::timeout, [&] {
         if (host.Requests().empty() || theWaitDlg == nullptr) return;
         look.stop();
-        Testing::Settle();
+        inked = LobbyTest::WaitTextInk(home);
         shown = theWaitDlg->isVisible();
         painted = theWaitDlg->LastPaintedText();
-        const QImage screen = Testing::ScreenImage(theWaitDlg);
-        Testing::SaveScreenIfFailed(theWaitDlg);
-        const QColor text =
-            ToQColor(IniReadColor("config", "textcolor", home.File("resource/wait/config.ini")));
-        for (int y = 0; y < screen.height(); ++y) {
-            for (int x = 0; x < screen.width(); ++x) inked += screen.pixelColor(x, y) == text;
-        }
         // A download slower than the box's count-down: the box stays for all of it.
         for (int second = 0; second < 6; ++second) theWaitDlg->OnTimer(CWaitDlg::kCountdownTimer);
         stayed = theWaitDlg->isVisible();

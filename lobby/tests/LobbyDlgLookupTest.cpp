@@ -117,15 +117,8 @@ TEST_F(LobbyDlgLookup, TheWaitWindowPaintsWhileTheGameListsHostsAreLookedUp) {
         ++ticks;
         if (looked || !names.Holding() || theWaitDlg == nullptr || ticks < 5) return;
         looked = true;
-        Testing::Settle();
+        inked = LobbyTest::WaitTextInk(home);
         shown = theWaitDlg->isVisible();
-        const QImage screen = Testing::ScreenImage(theWaitDlg);
-        Testing::SaveScreenIfFailed(theWaitDlg);
-        const QColor text =
-            ToQColor(IniReadColor("config", "textcolor", home.File("resource/wait/config.ini")));
-        for (int y = 0; y < screen.height(); ++y) {
-            for (int x = 0; x < screen.width(); ++x) inked += screen.pixelColor(x, y) == text;
-        }
         EXPECT_TRUE(names.Holding());
         names.Release();
     });

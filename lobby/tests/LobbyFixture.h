@@ -18,9 +18,13 @@
 #include "lobby/MsgBoxTarget.h"
 #include "lobby/tests/ProgramDir.h"
 #include "platform/WindowMessage.h"
+#include "skin/WaitDlg.h"
+#include "testing/WindowSystem.h"
 #include "util/CodePage.h"
+#include "util/Color.h"
 #include "util/Font.h"
 #include "util/ResourceCache.h"
+#include "util/SkinIni.h"
 
 namespace LobbyTest {
 
@@ -160,6 +164,21 @@ inline void WriteOneLobbyServer(const ProgramDir& home, uint16_t port, uint16_t 
     home.Write("svr.ini", "[authsvr]\r\nadress=127.0.0.1:" + std::to_string(authPort) +
                               "\r\n[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:" +
                               std::to_string(port) + "\r\n");
+}
+
+// The wait window as the screen shows it now (saved when the test has failed), and how many of
+// its pixels have the text colour of the skin's wait window.
+inline int WaitTextInk(const ProgramDir& home) {
+    Testing::Settle();
+    const QImage screen = Testing::ScreenImage(theWaitDlg);
+    Testing::SaveScreenIfFailed(theWaitDlg);
+    const QColor text =
+        ToQColor(IniReadColor("config", "textcolor", home.File("resource/wait/config.ini")));
+    int inked = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) inked += screen.pixelColor(x, y) == text;
+    }
+    return inked;
 }
 
 }  // namespace LobbyTest
