@@ -45,7 +45,10 @@ void PassStep(std::string_view what, std::string_view path) {
     line.reserve(what.size() + path.size() + 2);
     line.append(what).append(1, '\t').append(path).append(1, '\n');
     char answer = 0;
-    ssize_t got = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+    ssize_t got;
+    do {
+        got = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+    } while (got < 0 && errno == EINTR);
     if (got == static_cast<ssize_t>(line.size())) {
         do {
             got = ::recv(fd, &answer, 1, 0);

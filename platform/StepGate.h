@@ -10,6 +10,9 @@
 
 namespace Platform {
 
+// The variable through which a test opens Refreshkit's gate.
+inline constexpr char kRefreshkitStepsVariable[] = "REFRESHKIT_TEST_STEPS";
+
 // From main, before any thread starts: opens the gate when variable names an inherited
 // descriptor of a socket, and removes variable from the environment, so that the programs this
 // one starts never take the socket for theirs. Once.

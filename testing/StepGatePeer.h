@@ -25,7 +25,7 @@ class StepGatePeer {
   public:
     using Handler = std::function<bool(const std::string& what, const std::string& path)>;
 
-    static constexpr char kVariable[] = "REFRESHKIT_TEST_STEPS";
+    static constexpr const char* kVariable = Platform::kRefreshkitStepsVariable;
 
     StepGatePeer() {
         int pair[2];

@@ -315,7 +315,7 @@ void UpdateController::FinishLobbyDownload(const TaskFinished& finished) {
         SendToLobby(msg);
         return;  // the lobby answers: the install request after a package, else quit
     }
-    // No lobby to answer: its next start finds the package and asks for the install.
+    // No lobby to answer: its next start finds a recorded package and asks for the install.
     CloseProgram();
 }
 

@@ -126,11 +126,12 @@ TEST_F(TaskTest, AnUpToDateInstallRemovesItsTemporaryFolderBeforeItsTerminalEven
 
     // Held at the folder's removal: the marker posted then is handled after every event the
     // task had posted before it.
+    // What the gate's thread uses is declared before the gate, which ends that thread first.
+    const std::string folder = Testing::StepGatePeer::Normal(Path("Update/Game"));
+    std::atomic<int> terminalBeforeRemoval{-1};
     Testing::StepGatePeer gate;
     ASSERT_TRUE(gate.IsOpen());
     gate.OpenHere();
-    const std::string folder = Testing::StepGatePeer::Normal(Path("Update/Game"));
-    std::atomic<int> terminalBeforeRemoval{-1};
     gate.Hear([&](const std::string& what, const std::string& path) {
         if (what != "remove" || path != folder) return true;
         auto seen = std::make_shared<std::promise<bool>>();

@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     // Tests hold the program at its steps on disk; closed unless a test opened it.
-    Platform::OpenStepGate("REFRESHKIT_TEST_STEPS");
+    Platform::OpenStepGate(Platform::kRefreshkitStepsVariable);
     UpdaterApp::StartDiagnostics();
     UpdaterApp::SetUiHooks();
     UpdaterApp app(UpdaterApp::RunningProgramPath());
