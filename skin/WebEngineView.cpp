@@ -17,6 +17,11 @@ MakeWebEngineViewFn ModuleExport() {
     static const MakeWebEngineViewFn make = []() -> MakeWebEngineViewFn {
         // The program's own folder, never the program directory of its data.
         const std::filesystem::path program = Platform::RunningProgramFile();
+        // Unknown: a bare name would make the loader search its library folders.
+        if (program.empty()) {
+            LogFormat(LOG_ERROR, "web view: the program's folder is unknown, no engine");
+            return nullptr;
+        }
         const std::string path = (program.parent_path() / kWebEngineModuleName).string();
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {

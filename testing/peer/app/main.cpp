@@ -140,5 +140,8 @@ int main(int argc, char** argv) {
     platform.Stop();
     platform.Journal().SetFile(nullptr);
     if (out != stdout) std::fclose(out);
+    // The script's thread may still be in a call on the platform: end without destroying it.
+    std::fflush(stdout);
+    if (control) std::_Exit(0);
     return 0;
 }
