@@ -185,6 +185,10 @@ void RefreshkitProxy::CancelAll(int argument) {
     // Queued requests are pending modules too; none of them is reported any more.
     m_tasks.clear();
     m_queue.clear();
+    SendQuit(argument);
+}
+
+void RefreshkitProxy::SendQuit(int argument) {
     UpdMsgQuit message;
     message.argument = argument;
     Send(EncodeUpdateMsg(message));
@@ -472,8 +476,7 @@ void RefreshkitProxy::LeaveUpdater() {
         m_leaveTimer.start(m_periods.leavePollMs);
     }
     if (m_connected) {
-        UpdMsgQuit quit;
-        Send(EncodeUpdateMsg(quit));
+        SendQuit();
     }
 }
 
@@ -515,8 +518,7 @@ void RefreshkitProxy::OnLobbyResult(const UpdMsgLobbyResult& message) {
     if (message.result != 0) {
         // Nothing more comes for the copy to do: it goes, and its panel with it. A new request
         // waits for it to have gone and starts a fresh copy.
-        UpdMsgQuit quit;
-        Send(EncodeUpdateMsg(quit));
+        SendQuit();
         m_updaterIsCopy = false;
         if (m_listener != nullptr) m_listener->OnLobbyUpdateFailed(message.result, message.text);
         return;

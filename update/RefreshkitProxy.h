@@ -122,6 +122,8 @@ class RefreshkitProxy final : public IRefreshkitProxy, public MsgDispatcher<Refr
     bool InProgress(const std::string& key) const;
     bool Queued(const std::string& key) const;
     void SendTask(TaskPtr task);
+    // Tells the updater to end.
+    void SendQuit(int argument = 0);
     void SendModule(const UpdateModule& module);
     bool StartUpdater(const char* program, const std::vector<std::string>& args);
     // The pipe listens again at once when a break left it waiting for its timer.

@@ -6,6 +6,7 @@
 #include <sched.h>
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -124,7 +125,9 @@ TEST_F(ProtocolClients, ClosingALinkThatThePeerEndsAtTheSameTimeNeverUsesItFreed
         // As the main window does once the room is left: the client goes with its link.
         registry.DetachGameClient(room);
         peer.Close(round);
-        while (client->HasLink()) client->Close();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (client->HasLink() && std::chrono::steady_clock::now() < end) client->Close();
+        ASSERT_FALSE(client->HasLink()) << "round " << round;
     }
     EXPECT_TRUE(AllReleased()) << registry.ClientCount() << " clients, " << pool->LinkCount()
                                << " links";

@@ -538,10 +538,6 @@ void CLocalPlatform::Close(Server server, int conn) {
     m_impl->Post([this, server, conn] { m_impl->CloseConn(server, conn); });
 }
 
-void CLocalPlatform::Reset(Server server, int conn) {
-    m_impl->Post([this, server, conn] { m_impl->ResetConn(server, conn); });
-}
-
 std::vector<int> CLocalPlatform::OpenConns(Server server) {
     // The connections live on the I/O thread.
     std::promise<std::vector<int>> open;

@@ -98,8 +98,6 @@ class CLocalPlatform {
     void SendBytes(Server server, int conn, std::string bytes);
     // Closes a connection of a server once what is queued for it is written.
     void Close(Server server, int conn);
-    // Resets a connection of a server (RST) at once.
-    void Reset(Server server, int conn);
     // The open connections of a server, oldest first. Not from an override.
     std::vector<int> OpenConns(Server server);
     // true: the server (or the configuration host) refuses connects; false: it takes them again
