@@ -168,6 +168,16 @@ void BytesToHex(char* out, const uint8_t* data, int len) {
     }
 }
 
+std::string DigestLowerHex(const uint8_t digest[16]) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        hex[2 * i] = kDigits[digest[i] >> 4];
+        hex[2 * i + 1] = kDigits[digest[i] & 15];
+    }
+    return hex;
+}
+
 std::string Md5Hex(std::string_view bytes) {
     Md5Context ctx;
     Md5Init(ctx);

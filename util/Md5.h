@@ -19,6 +19,9 @@ void Md5Transform(uint32_t state[4], const uint8_t block[64]);
 // Writes 2 * len characters "0123456789ABCDEF", high nibble first; no terminator.
 void BytesToHex(char* out, const uint8_t* data, int len);
 
+// A digest as 32 lower-case hexadecimal characters, as the update lists write it.
+std::string DigestLowerHex(const uint8_t digest[16]);
+
 // The digest of bytes as 32 upper-case hexadecimal characters.
 std::string Md5Hex(std::string_view bytes);
 

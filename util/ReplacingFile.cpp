@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "platform/StepGate.h"
-#include "util/StringUtil.h"
 
 namespace {
 
@@ -78,9 +77,7 @@ std::string CReplacingFile::Md5() {
     if (!m_digests) return {};
     uint8_t digest[16];
     Md5Final(digest, m_md5);
-    char hex[32];
-    BytesToHex(hex, digest, 16);
-    return AsciiLower(std::string_view(hex, sizeof hex));
+    return DigestLowerHex(digest);
 }
 
 bool CReplacingFile::Commit() {

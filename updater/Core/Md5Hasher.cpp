@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "updater/Core/FilePath.h"
-#include "util/StringUtil.h"
 
 std::string Md5Hasher::HashFile(const std::string& path) {
     std::FILE* file = std::fopen(ToFsPath(path).c_str(), "rb");
@@ -33,11 +32,7 @@ std::string Md5Hasher::HashBytes(const std::string& bytes) {
     return ToHex(digest);
 }
 
-std::string Md5Hasher::ToHex(const uint8_t digest[16]) {
-    char hex[32];
-    BytesToHex(hex, digest, 16);
-    return AsciiLower(std::string_view(hex, 32));
-}
+std::string Md5Hasher::ToHex(const uint8_t digest[16]) { return DigestLowerHex(digest); }
 
 void Md5Hasher::Final(Md5Context& ctx, uint8_t digest[16]) {
     Md5Final(digest, ctx);
