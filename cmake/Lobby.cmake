@@ -23,20 +23,25 @@ if(LOBBY_FUZZ)
 endif()
 
 # Precompiled headers for the big targets: the system headers nearly every file of theirs reads.
-# On with clang only: through them GCC 12 reports false array bounds inside <string> at -O2.
+# For the libraries on with clang only: through them GCC 12 reports false array bounds inside
+# <string> at -O2. The test programs are built without optimisation (lobby_folder_tests), where
+# it reports none, so theirs are on with either compiler.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   option(LOBBY_PCH "Precompile the common system headers of the big targets" ON)
 else()
   option(LOBBY_PCH "Precompile the common system headers of the big targets" OFF)
 endif()
+option(LOBBY_TEST_PCH "Precompile the common headers of the test programs" ON)
 set(LOBBY_PCH_STD <string> <vector> <memory> <functional> <map> <algorithm> <chrono> <filesystem>)
 set(LOBBY_PCH_QT <QWidget> <QPainter> <QImage> <QString> <QTimer> <QApplication> <QLineEdit>)
 set(LOBBY_PCH_TESTS <gtest/gtest.h> <QTest> <thread> <fstream>)
+# lobby_precompile(target [TESTS] header...): TESTS for a test program.
 function(lobby_precompile target)
-  if(NOT LOBBY_PCH)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if((ARG_TESTS AND NOT LOBBY_TEST_PCH) OR (NOT ARG_TESTS AND NOT LOBBY_PCH))
     return()
   endif()
-  target_precompile_headers(${target} PRIVATE ${ARGN})
+  target_precompile_headers(${target} PRIVATE ${ARG_UNPARSED_ARGUMENTS})
   # A compiler cache can reuse objects built on a precompiled header only if the header carries
   # no time stamp (clang) or goes through the preprocessor (gcc).
   if(LOBBY_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -46,8 +51,14 @@ function(lobby_precompile target)
   endif()
 endfunction()
 
+# Warnings are errors in CI and scripts/test; a user's build only shows them.
+option(LOBBY_WERROR "Treat warnings as errors" OFF)
+
 function(lobby_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(LOBBY_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # GCC 12 reports std::string concatenation at -O2 and above as overlapping memcpy, and a
   # local record whose members are passed by value after a call as dangling (known false
   # positives of that release).
@@ -76,6 +87,21 @@ function(lobby_exclude var)
   set(${var} ${kept} PARENT_SCOPE)
 endfunction()
 
+# The test programs of a tree with the leak checker keep every library loaded to the end, so
+# that a leak inside one is reported with its name (testing/lsan/KeepLoaded.cpp).
+function(lobby_keep_loaded exe)
+  if(LOBBY_SANITIZE MATCHES "address")
+    target_sources(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/testing/lsan/KeepLoaded.cpp)
+  endif()
+endfunction()
+
+# A test program's own files are most of the build and are not what the tests check: they are
+# compiled without optimisation, which takes a third less time; the libraries under test keep the
+# tree's.
+function(lobby_test_optimisation exe)
+  target_compile_options(${exe} PRIVATE -O0)
+endfunction()
+
 # lobby_gtest(name exe): the test program exe as the test name, through cmake/run-gtest, so that a
 # program that ends before its tests did fails.
 function(lobby_gtest name exe)
@@ -95,8 +121,10 @@ function(lobby_folder_tests target folder exe)
   endif()
   add_executable(${exe} ${test_sources})
   lobby_warnings(${exe})
+  lobby_keep_loaded(${exe})
+  lobby_test_optimisation(${exe})
   if(LOBBY_QT AND NOT target MATCHES "^lobby_(base|testing)$")
-    lobby_precompile(${exe} ${LOBBY_PCH_STD} ${LOBBY_PCH_QT} ${LOBBY_PCH_TESTS})
+    lobby_precompile(${exe} TESTS ${LOBBY_PCH_STD} ${LOBBY_PCH_QT} ${LOBBY_PCH_TESTS})
   endif()
   target_link_libraries(${exe} PRIVATE ${target} GTest::gmock)
   if(TARGET lobby_testing AND NOT target STREQUAL "lobby_testing")
@@ -123,7 +151,9 @@ function(lobby_folder_tests target folder exe)
   string(REPLACE "/" "_" label "${label}")
   # The offscreen screen is as large as a player's (1280 x 1024), so that the main screen fits
   # and every button of it can be clicked.
-  set(environment "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/testing/offscreen.json;SDL_AUDIODRIVER=dummy;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # No GL: the graphics set-up of the lobby where there is no GPU (offscreen without GLX, which it
+  # would take from a DISPLAY of the user's).
+  set(environment "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/testing/offscreen.json;QT_QPA_OFFSCREEN_NO_GLX=1;SDL_AUDIODRIVER=dummy;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
   if(LOBBY_TEST_SHARDS GREATER 1)
     math(EXPR last "${LOBBY_TEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
@@ -156,7 +186,7 @@ function(lobby_screen_tests label)
   set_tests_properties(${label}_screen PROPERTIES
     LABELS "${label};screen"
     TIMEOUT 300
-    ENVIRONMENT "SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/screen-lsan.supp:print_suppressions=0;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "QT_XCB_GL_INTEGRATION=none;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/screen-lsan.supp:print_suppressions=0;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # lobby_library(name folder [folder...] DEPS ... [EXCLUDE file...]): the folders' *.cpp (not their
@@ -229,6 +259,8 @@ function(lobby_plain_library name)
   list(TRANSFORM ARG_TESTS PREPEND ${CMAKE_SOURCE_DIR}/)
   add_executable(${name}_tests ${ARG_TESTS})
   lobby_warnings(${name}_tests)
+  lobby_keep_loaded(${name}_tests)
+  lobby_test_optimisation(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE ${name} lobby_testing GTest::gtest_main)
   lobby_gtest(${ARG_LABEL} ${name}_tests)
   set_tests_properties(${ARG_LABEL} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 900)
