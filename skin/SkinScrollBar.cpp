@@ -136,7 +136,7 @@ bool AttachSkinScrollBar(QAbstractScrollArea* area, const QImage* skin) {
     a->state.leftScrollBar = area->layoutDirection() == Qt::RightToLeft;
     a->oldPolicy[SB_HORZ] = area->horizontalScrollBarPolicy();
     a->oldPolicy[SB_VERT] = area->verticalScrollBarPolicy();
-    for (int bar : {SB_HORZ, SB_VERT}) {
+    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
         const QScrollBar* own = QtBar(area, bar);
         const Qt::ScrollBarPolicy policy = a->oldPolicy[bar];
         a->state.Info(bar) = InfoOf(*own);
