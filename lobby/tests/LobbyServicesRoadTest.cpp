@@ -369,7 +369,9 @@ TEST_F(ServicesOnScreen, TheGiftBagAndItsFrameStandInPlaceAfterTheAccountIsChang
             EXPECT_TRUE(dlg.frameGeometry().contains(low->frameGeometry()));
             const QPoint lowClose =
                 low->Buttons()->GetButtonRect(CGetLowDlg::kCloseBtn).ToQRect().center();
-            if (OnXcb()) EXPECT_TRUE(LobbyTest::ShowsItself(low, lowClose));
+            if (OnXcb()) {
+                EXPECT_TRUE(LobbyTest::ShowsItself(low, lowClose));
+            }
             ClickButton(low, low->Buttons(), CGetLowDlg::kCloseBtn);
             EXPECT_TRUE(WaitFor([&] { return !low->isVisible(); }));
             // The recharge page takes its place in the main window and asks for this account.

@@ -114,7 +114,7 @@ bool CLobbySession::Start(const std::vector<std::string>& outdated) {
 bool CLobbySession::FillHome() {
     const std::string build = BuildDir();
     std::error_code ec;
-    for (const std::string& folder : {"home", "runtime", "protect", "modules"}) {
+    for (const char* folder : {"home", "runtime", "protect", "modules"}) {
         fs::create_directories(m_work + "/" + folder, ec);
     }
     ::chmod((m_work + "/runtime").c_str(), 0700);

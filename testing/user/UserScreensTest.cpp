@@ -31,12 +31,16 @@ class UserScreens : public ::testing::Test {
         m_folder = folder;
     }
 
+    // <folder>/<nn>-<name>.png, numbered in the order the pictures are taken.
+    std::string NextFile(const std::string& name) {
+        const std::string number = QString::asprintf("%02d", ++m_count).toStdString();
+        return m_folder + "/" + number + "-" + name + ".png";
+    }
+
     // The area of the screen as it shows now, as <folder>/<nn>-<name>.png.
     void Shot(CLobbySession& lobby, const std::string& name, const QRect& area) {
         const QRect shown = area.intersected(QRect(QPoint(0, 0), lobby.Screen().Size()));
-        char number[8];
-        std::snprintf(number, sizeof number, "%02d", ++m_count);
-        const std::string file = m_folder + "/" + number + "-" + name + ".png";
+        const std::string file = NextFile(name);
         EXPECT_TRUE(lobby.Screen().Grab().copy(shown).save(QString::fromStdString(file))) << file;
     }
     // The windows together, as one picture of the area they span; what no window of them
@@ -54,9 +58,7 @@ class UserScreens : public ::testing::Test {
         painter.setClipRegion(QRegion(area).subtracted(covered).translated(-area.topLeft()));
         painter.fillRect(picture.rect(), QColor(232, 232, 232));
         painter.end();
-        char number[8];
-        std::snprintf(number, sizeof number, "%02d", ++m_count);
-        const std::string file = m_folder + "/" + number + "-" + name + ".png";
+        const std::string file = NextFile(name);
         EXPECT_TRUE(picture.save(QString::fromStdString(file))) << file;
     }
     // Takes the message box that shows next, within limit, and answers it by the button drawn
