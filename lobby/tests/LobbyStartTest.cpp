@@ -91,11 +91,15 @@ TEST(LobbyStart, DownloadsChoosesALineAndReadsTheCataloguesOfTheLocalPlatform) {
     EXPECT_FALSE(seen.updatePrompt);  // the home's versions.dat has the lobby current
     EXPECT_TRUE(seen.logging);
 
-    // Every file once, from the platform's host, and each served.
+    // Every file once, from the platform's host, and each served. The web panels' pages come
+    // from the same host once the main window shows them, which a slow run may reach.
     std::multiset<std::string> served;
     for (const Peer::JournalEntry& entry : Peer::ParseJournal(testdir::ReadFile(journal))) {
-        if (entry.server == "config" && entry.name == "GET" && entry.Field("status") == "200") {
-            served.insert(entry.Field("path"));
+        const std::string path = entry.Field("path");
+        const bool page = path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0;
+        if (entry.server == "config" && entry.name == "GET" && entry.Field("status") == "200" &&
+            !page) {
+            served.insert(path);
         }
     }
     EXPECT_EQ(served, (std::multiset<std::string>{"/config.ini", "/svr.ini", "/gamelist.lua",

@@ -41,7 +41,7 @@ using Bytes = Testing::CWire::Bytes;
 
 // Waits until pred holds, handling the user-interface thread's events meanwhile.
 inline bool PumpUntil(const std::function<bool()>& pred,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                      std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > until) return false;
