@@ -474,7 +474,7 @@ void CConnect::LaunchRecv() {
 }
 
 void CConnect::StartRecv() {
-    // The socket belongs to the I/O thread: no lock is needed to start an operation on it.
+    // The socket belongs to the dispatcher thread: no lock is needed to start an operation on it.
     auto* block = new CRecvBlock;
     m_socket->async_read_some(asio::buffer(block->data, sizeof(block->data)),
                               [this, block](const asio::error_code& ec, std::size_t bytes) {

@@ -110,7 +110,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // Opens the listening socket on address:port.
     bool Listen(CDispatcher* dispatcher, asio::io_context& io, const char* address, int port);
     // Arms this connection to take the next connection of the listener. Any thread; the accept
-    // itself is started on the I/O thread.
+    // itself is started on the dispatcher thread.
     bool WaitForAccepted(CDispatcher* dispatcher, CConnect* listener);
     // Closes the socket and clears every field and queue. Only when no operation is outstanding
     // and nothing will reach the dispatcher any more.
@@ -160,19 +160,19 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     void PostSocketClose();
     void PushToDispatcher(CPacket* head);
 
-    // No lock held: start what ModifyRecv or ModifySend decided, on the I/O thread. Only with
-    // a step decided: its outstanding operation keeps the connection from being released, and
-    // once the lock is left without one the connection may be gone (its close notice may have
-    // been handed on), so nothing touches it any more.
+    // No lock held: start what ModifyRecv or ModifySend decided, in place on the dispatcher
+    // thread, else handed to it. Only with a step decided: its outstanding operation keeps the
+    // connection from being released, and once the lock is left without one the connection may
+    // be gone (its close notice may have been handed on), so nothing touches it any more.
     void LaunchRecv();
     void LaunchSend(int kind);
 
-    // I/O thread. Socket operations are started without the lock: the one send in progress
-    // (m_sending) and the receive belong to this thread.
+    // Dispatcher thread (which runs the I/O loop). Socket operations are started without the
+    // lock: the one send in progress (m_sending) and the receive belong to this thread.
     void StartRecv();
     void StartSend(int kind);
     // Send's thread, no lock held, with a data step decided: writes what the socket takes now
-    // and completes the step as the I/O thread would.
+    // and completes the step as the dispatcher thread would.
     void WriteNow(int fd, const asio::const_buffer* pieces, int count);
     void OnRecvDone(CRecvBlock* block, const asio::error_code& error, std::size_t bytes);
     void OnSendDone(int kind, const asio::error_code& error, std::size_t bytes);
@@ -217,9 +217,9 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     CLock m_lock;  // every field below
     int32_t m_status = STATUS_CLOSED;
     bool m_detached = false;     // closed by the pool: completions make no packets
-    bool m_closePosted = false;  // a socket close is on its way to the I/O thread
+    bool m_closePosted = false;  // a socket close is on its way to the I/O loop
     bool m_closePushed = false;  // the one close packet has been handed on
-    std::optional<asio::steady_timer> m_drainTimer;  // I/O thread
+    std::optional<asio::steady_timer> m_drainTimer;  // dispatcher thread
     std::chrono::steady_clock::time_point m_drainUntil;
     CPacket* m_attachHead = nullptr;
     CPacket* m_attachTail = nullptr;

@@ -44,8 +44,9 @@ class IConnectPool {
     virtual void AddBannedIP(const char* ip) = 0;
     // A null ip empties the ban set.
     virtual void RemoveBannedIP(const char* ip) = 0;
-    // Closes every connection without notice and stops the threads (500 ms). When the
-    // dispatcher is still busy in a callback after that, its connections are kept and Start
+    // Closes every connection without notice and stops the dispatcher thread (500 ms), which
+    // closes the sockets as it ends. When the dispatcher is still busy in a callback after that,
+    // its sockets are closed once the callback returns, its connections are kept and Start
     // refuses until it has ended. Holds the process-wide lock only for the state changes.
     virtual void Stop() = 0;
     // A connection to the dotted IPv4 address ip, or null. Blocks the caller until the

@@ -234,9 +234,9 @@ bool CIndirClient::SendFrame(int type, const void* body, int len, int param1, in
     // waits for this send to leave it (both sides are sequentially consistent).
     m_senders.fetch_add(1);
     Base::IConnect* connection = m_connection.load();
-    const bool sent = connection != nullptr && m_attached.load() &&
-                      connection->SendParts(head, LINK_HEADER_SIZE, static_cast<const char*>(body),
-                                            len);
+    const bool sent =
+        connection != nullptr && m_attached.load() &&
+        connection->SendParts(head, LINK_HEADER_SIZE, static_cast<const char*>(body), len);
     m_senders.fetch_sub(1, std::memory_order_release);
     return sent;
 }

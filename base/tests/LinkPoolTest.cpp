@@ -318,21 +318,20 @@ std::string SenderBody(int thread, int seq, int length) {
 int ExpectWholeFrames(const std::string& bytes, int threads) {
     std::vector<int> last(static_cast<std::size_t>(threads), -1);
     int frames = 0;
-    const LinkCutResult cut =
-        CutLinkFrames(bytes.data(), static_cast<int>(bytes.size()),
-                      [&](const LinkFrameHeader& header, const char* body) {
-                          const int t = header.param1;
-                          const int seq = header.param2;
-                          EXPECT_TRUE(t >= 0 && t < threads) << "frame of no sender";
-                          if (t < 0 || t >= threads) return false;
-                          EXPECT_GT(seq, last[t]) << "sender " << t << " out of order";
-                          last[t] = seq;
-                          EXPECT_TRUE(std::string(body, header.bodyLen) ==
-                                      SenderBody(t, seq, header.bodyLen))
-                              << "frame " << seq << " of sender " << t << " torn";
-                          ++frames;
-                          return true;
-                      });
+    const LinkCutResult cut = CutLinkFrames(
+        bytes.data(), static_cast<int>(bytes.size()),
+        [&](const LinkFrameHeader& header, const char* body) {
+            const int t = header.param1;
+            const int seq = header.param2;
+            EXPECT_TRUE(t >= 0 && t < threads) << "frame of no sender";
+            if (t < 0 || t >= threads) return false;
+            EXPECT_GT(seq, last[t]) << "sender " << t << " out of order";
+            last[t] = seq;
+            EXPECT_TRUE(std::string(body, header.bodyLen) == SenderBody(t, seq, header.bodyLen))
+                << "frame " << seq << " of sender " << t << " torn";
+            ++frames;
+            return true;
+        });
     EXPECT_FALSE(cut.bad) << "a header out of place after " << frames << " frames";
     const std::size_t rest = bytes.size() - static_cast<std::size_t>(cut.consumed);
     if (rest >= LINK_HEADER_SIZE) {
