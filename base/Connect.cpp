@@ -6,12 +6,13 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #if defined(__linux__)
 #include <linux/sockios.h>
 #endif
 
 #include <algorithm>
-#include <asio/defer.hpp>
+#include <array>
 #include <asio/post.hpp>
 #include <cerrno>
 #include <chrono>
@@ -93,7 +94,41 @@ int ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs, const std::
     }
 }
 
+// The ring for sockets with bytes of buffer: a power of two, within bounds.
+int32_t RingSizeFor(int socketBuffer) {
+    constexpr int64_t kLargest = int64_t{1} << 22;
+    const int64_t want = std::min<int64_t>(
+        kLargest, std::max<int64_t>(CConnect::kBufferSize,
+                                    int64_t{CConnect::kRingSocketBuffers} * socketBuffer));
+    int64_t size = 1;
+    while (size < want) size <<= 1;
+    return static_cast<int32_t>(size);
+}
+
 }  // namespace
+
+// The bytes of one Send: up to two pieces, taken from the front.
+struct CConnect::Source {
+    const char* data[2];
+    int left[2];
+    int part = 0;
+
+    int Left() const { return left[0] + left[1]; }
+    void Take(char* out, int n) {
+        while (n > 0) {
+            if (left[part] == 0) {
+                ++part;
+                continue;
+            }
+            const int take = std::min(n, left[part]);
+            std::memcpy(out, data[part], static_cast<std::size_t>(take));
+            data[part] += take;
+            left[part] -= take;
+            out += take;
+            n -= take;
+        }
+    }
+};
 
 CConnect::CConnect() = default;
 
@@ -387,6 +422,7 @@ void CConnect::CloseAndReset() {
         m_status = STATUS_CLOSED;
         m_detached = m_closePosted = m_closePushed = false;
         m_sendFill = 0;
+        m_ringHead = 0;
         m_outstanding = 0;
         m_sending = m_receiving = false;
         m_peerText.clear();
@@ -415,6 +451,7 @@ int32_t CConnect::GetStatus() {
 // ---------------------------------------------------------------- receiving
 
 bool CConnect::OnIoThread() const {
+    if (m_dispatcher != nullptr && CDispatcher::Current() == m_dispatcher) return true;
     return m_io != nullptr && m_io->get_executor().running_in_this_thread();
 }
 
@@ -437,7 +474,7 @@ void CConnect::LaunchRecv() {
 }
 
 void CConnect::StartRecv() {
-    // The socket belongs to the I/O thread: no lock is needed to start an operation on it.
+    // The socket belongs to the dispatcher thread: no lock is needed to start an operation on it.
     auto* block = new CRecvBlock;
     m_socket->async_read_some(asio::buffer(block->data, sizeof(block->data)),
                               [this, block](const asio::error_code& ec, std::size_t bytes) {
@@ -514,19 +551,50 @@ bool CConnect::ModifySend(int& start) {
 
 void CConnect::LaunchSend(int kind) {
     if (auto pause = s_launchPause.load(std::memory_order_relaxed)) pause(this);
-    // Deferred: an attach or close step runs after the completions already queued, and a send
-    // started from a completion handler runs after it, with the lock long left.
-    asio::defer(*m_io, [this, kind] { StartSend(kind); });
+    // The thread that owns the socket starts the step in place, with the lock left; any other
+    // hands it over.
+    if (OnIoThread()) {
+        StartSend(kind);
+    } else {
+        asio::post(*m_io, [this, kind] { StartSend(kind); });
+    }
+}
+
+void CConnect::EnsureRing() {
+    const int32_t size = RingSizeFor(m_socketBuffer);
+    if (m_ring != nullptr && (m_ringSize == size || m_sendFill > 0)) return;
+    m_ring.reset(new char[static_cast<std::size_t>(size)]);
+    m_ringSize = size;
+    m_ringHead = 0;
+}
+
+void CConnect::RingAppend(Source& source, int len) {
+    const int32_t at = (m_ringHead + m_sendFill) & (m_ringSize - 1);
+    const int first = std::min(len, m_ringSize - at);
+    source.Take(m_ring.get() + at, first);
+    source.Take(m_ring.get(), len - first);
+    m_sendFill += len;
+}
+
+int CConnect::RingFront(int limit, asio::const_buffer pieces[2]) const {
+    const int n = std::min(m_sendFill, limit);
+    if (n <= 0) return 0;
+    const int first = std::min(n, m_ringSize - m_ringHead);
+    pieces[0] = asio::const_buffer(m_ring.get() + m_ringHead, static_cast<std::size_t>(first));
+    if (first == n) return 1;
+    pieces[1] = asio::const_buffer(m_ring.get(), static_cast<std::size_t>(n - first));
+    return 2;
 }
 
 CPacket* CConnect::MoveQueuedToBuffer() {
     CPacket* moved = nullptr;
     CPacket* movedTail = nullptr;
-    while (m_sendHead != nullptr && kBufferSize - m_sendFill >= CPacket::kDataSize) {
+    if (m_sendHead == nullptr) return nullptr;
+    EnsureRing();
+    while (m_sendHead != nullptr && m_ringSize - m_sendFill >= m_sendHead->length) {
         CPacket* packet = PopFront(m_sendHead, m_sendTail);
-        std::memcpy(m_sendBuffer + m_sendFill, packet->data,
-                    static_cast<std::size_t>(packet->length));
-        m_sendFill += packet->length;
+        Source source{{packet->data, nullptr}, {packet->length, 0}};
+        RingAppend(source, packet->length);
         Append(moved, movedTail, packet);
     }
     return moved;
@@ -537,7 +605,7 @@ void CConnect::StartSend(int kind) {
         OnSendDone(kind, asio::error_code(), 0);
         return;
     }
-    int chunk;
+    std::array<asio::const_buffer, 2> pieces;
     CPacket* moved;
     {
         CAutoLock guard(m_lock);
@@ -550,15 +618,14 @@ void CConnect::StartSend(int kind) {
         moved = MoveQueuedToBuffer();
         // At most one socket buffer per write: a larger write only goes out in part, and the
         // burst of segments it makes is held back by the kernel's pacing.
-        chunk = std::min(m_sendFill, m_socketBuffer);
+        RingFront(m_socketBuffer, pieces.data());
     }
     ReleaseChain(moved);
-    // Outside the lock: the socket belongs to this thread, and the front of the buffer stays put
+    // Outside the lock: the socket belongs to this thread, and the front of the ring stays put
     // until the write completes; other threads only append behind m_sendFill.
-    m_socket->async_write_some(asio::buffer(m_sendBuffer, static_cast<std::size_t>(chunk)),
-                               [this](const asio::error_code& ec, std::size_t bytes) {
-                                   OnSendDone(SEND_DATA, ec, bytes);
-                               });
+    m_socket->async_write_some(pieces, [this](const asio::error_code& ec, std::size_t bytes) {
+        OnSendDone(SEND_DATA, ec, bytes);
+    });
 }
 
 void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t bytes) {
@@ -576,9 +643,9 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
         switch (kind) {
             case SEND_DATA: {
                 const int sent = static_cast<int>(bytes);
-                std::memmove(m_sendBuffer, m_sendBuffer + sent,
-                             static_cast<std::size_t>(m_sendFill - sent));
                 m_sendFill -= sent;
+                // An empty ring starts at its beginning again, so that a write is one piece.
+                m_ringHead = m_sendFill == 0 ? 0 : (m_ringHead + sent) & (m_ringSize - 1);
                 if (!ModifySend(next)) CloseHandling(true);
                 break;
             }
@@ -600,11 +667,19 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
     if (next != SEND_NONE) LaunchSend(next);
 }
 
-bool CConnect::Send(const char* data, int len) {
-    if (data == nullptr || len < 1) return false;
+bool CConnect::Send(const char* data, int len) { return SendParts(data, len, nullptr, 0); }
+
+bool CConnect::SendParts(const char* head, int headLen, const char* body, int bodyLen) {
+    if (headLen < 0 || bodyLen < 0 || (headLen > 0 && head == nullptr) ||
+        (bodyLen > 0 && body == nullptr) || headLen + bodyLen < 1) {
+        return false;
+    }
+    const int len = headLen + bodyLen;
+    Source source{{head, body}, {headLen, bodyLen}};
     int next = SEND_NONE;
     int direct = -1;  // the descriptor to write to at once
-    int chunk = 0;
+    asio::const_buffer pieces[2];
+    int count = 0;
     {
         CAutoLock guard(m_lock);
         if (m_status == STATUS_CLOSED || m_detached) {
@@ -616,61 +691,61 @@ bool CConnect::Send(const char* data, int len) {
                          m_status);
             return false;
         }
-        int offset = 0;
-        // Straight into the buffer only when nothing is waiting ahead of these bytes. A send in
-        // progress only reads the front of the buffer, below m_sendFill, so appending is safe.
-        if (m_status == STATUS_OPEN && m_sendHead == nullptr) {
-            offset = std::min(len, kBufferSize - m_sendFill);
-            std::memcpy(m_sendBuffer + m_sendFill, data, static_cast<std::size_t>(offset));
-            m_sendFill += offset;
+        // Straight into the ring only when nothing is waiting ahead of these bytes. A send in
+        // progress only reads the front of the ring, below m_sendFill, so appending is safe.
+        if (m_sendHead == nullptr) {
+            EnsureRing();
+            RingAppend(source, std::min(len, m_ringSize - m_sendFill));
         }
         // The rest fills the last queued packet first, so that small sends share packets.
-        if (offset < len && m_sendTail != nullptr && m_sendTail->length < CPacket::kDataSize) {
-            const int take = std::min(len - offset, CPacket::kDataSize - m_sendTail->length);
-            std::memcpy(m_sendTail->data + m_sendTail->length, data + offset,
-                        static_cast<std::size_t>(take));
+        if (source.Left() > 0 && m_sendTail != nullptr && m_sendTail->length < CPacket::kDataSize) {
+            const int take = std::min(source.Left(), CPacket::kDataSize - m_sendTail->length);
+            source.Take(m_sendTail->data + m_sendTail->length, take);
             m_sendTail->length += take;
-            offset += take;
         }
-        while (offset < len) {
+        while (source.Left() > 0) {
             CPacket* packet = MakePacket(this, CPacket::PT_DATA);
-            packet->length = std::min(len - offset, CPacket::kDataSize);
-            std::memcpy(packet->data, data + offset, static_cast<std::size_t>(packet->length));
+            packet->length = std::min(source.Left(), CPacket::kDataSize);
+            source.Take(packet->data, packet->length);
             Append(m_sendHead, m_sendTail, packet);
-            offset += packet->length;
         }
         if (!ModifySend(next)) CloseHandling(true);
-        // A connection that keeps sending without receiving streams: it expects no answer.
-        const int unanswered = m_unanswered.fetch_add(1, std::memory_order_relaxed);
-        if (unanswered < kStreamSends) m_dispatcher->NoteSend();
         // The first send since the last receive is most likely a request or an answer that
-        // someone waits for: it is written at once from this thread, which spares it the hop to
-        // the I/O thread. Later sends of a burst go there and are coalesced behind it.
+        // someone waits for: it is written at once from this thread, which spares it a turn of
+        // the I/O loop. Later sends of a burst go there and are coalesced behind it.
+        const int unanswered = m_unanswered.fetch_add(1, std::memory_order_relaxed);
         if (next == SEND_DATA && unanswered == 0 && m_status == STATUS_OPEN &&
             m_sendHead == nullptr && !m_closePosted && m_socket.has_value() &&
             m_socket->is_open()) {
             direct = m_socket->native_handle();
-            chunk = std::min(m_sendFill, m_socketBuffer);
+            count = RingFront(m_socketBuffer, pieces);
             m_directWrite.store(true, std::memory_order_release);
         }
     }
     if (direct >= 0) {
-        WriteNow(direct, chunk);
+        WriteNow(direct, pieces, count);
     } else if (next != SEND_NONE) {
         LaunchSend(next);
     }
     return true;
 }
 
-void CConnect::WriteNow(int fd, int chunk) {
-    // As StartSend: the front of the buffer stays put until this write is done; other threads
+void CConnect::WriteNow(int fd, const asio::const_buffer* pieces, int count) {
+    // As StartSend: the front of the ring stays put until this write is done; other threads
     // only append behind m_sendFill. The descriptor stays open meanwhile (CloseSocket waits).
-    const ssize_t n =
-        ::send(fd, m_sendBuffer, static_cast<std::size_t>(chunk), MSG_DONTWAIT | MSG_NOSIGNAL);
+    iovec vectors[2];
+    for (int i = 0; i < count; ++i) {
+        vectors[i].iov_base = const_cast<void*>(pieces[i].data());
+        vectors[i].iov_len = pieces[i].size();
+    }
+    msghdr message{};
+    message.msg_iov = vectors;
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
     const int error = n < 0 ? errno : 0;
     m_directWrite.store(false, std::memory_order_release);
     asio::error_code ec;
-    // A full socket buffer is no error: the rest goes through the I/O thread.
+    // A full socket buffer is no error: the rest goes through the I/O loop.
     if (n < 0 && error != EAGAIN && error != EWOULDBLOCK && error != EINTR) {
         ec = asio::error_code(error, asio::system_category());
     }

@@ -1,13 +1,13 @@
 // Base::CConnect: one TCP socket of a connection pool, for outgoing connections, accepted
-// connections and the listening socket. It buffers outgoing bytes with at most one send in
-// progress, keeps one receive posted, turns every completion into Base::CPacket units for the
+// connections and the listening socket. It buffers outgoing bytes in a ring with at most one send
+// in progress, keeps one receive posted, turns every completion into Base::CPacket units for the
 // pool's dispatcher thread, and on the dispatcher thread reassembles received bytes for its
 // Base::IConnectCallback. Users see it only as Base::IConnect.
 //
-// Socket operations run on the pool's one I/O thread, except the first send after a receive,
-// which Send writes at once on its own thread (never blocking) when no send is in progress;
-// Send, SetCallback, Close and GetIP may be called from any thread; every callback runs on the
-// dispatcher thread.
+// The dispatcher thread runs the pool's I/O loop and owns the sockets: it starts every socket
+// operation, except the first send after a receive, which Send writes at once on its own thread
+// (never blocking) when no send is in progress. Send, SetCallback, Close and GetIP may be called
+// from any thread; every callback runs on the dispatcher thread.
 #pragma once
 
 #include <asio/io_context.hpp>
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,9 @@ class IConnect {
     virtual void Close() = 0;
     // Queues len bytes; true means queued, not delivered. Any thread.
     virtual bool Send(const char* data, int len) = 0;
+    // Queues head and then body as one run of bytes that no other Send comes between; either may
+    // be empty, not both. Any thread.
+    virtual bool SendParts(const char* head, int headLen, const char* body, int bodyLen) = 0;
     // Attaches the callback; OnConnect follows on the dispatcher thread. Any thread.
     virtual void SetCallback(IConnectCallback* callback) = 0;
     // The peer's dotted IPv4 address, "0.0.0.0" when unknown. Any thread.
@@ -60,7 +64,11 @@ class IConnect {
 
 class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
   public:
+    // The reassembly buffer, and the least room of the send ring.
     static constexpr int kBufferSize = 20480;
+    // The send ring holds this many socket buffers (rounded up to a power of two), so that the
+    // sender fills one while the socket takes another.
+    static constexpr int kRingSocketBuffers = 4;
     // The sockets' send and receive buffers unless the pool sets others.
     static constexpr int kSocketBufferSize = 4096;
     // How long a connect may block its caller before it gives up.
@@ -82,6 +90,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
 
     void Close() override;
     bool Send(const char* data, int len) override;
+    bool SendParts(const char* head, int headLen, const char* body, int bodyLen) override;
     void SetCallback(IConnectCallback* callback) override;
     std::string GetIP() override;
     uint32_t GetIPNumber() override;
@@ -101,13 +110,13 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // Opens the listening socket on address:port.
     bool Listen(CDispatcher* dispatcher, asio::io_context& io, const char* address, int port);
     // Arms this connection to take the next connection of the listener. Any thread; the accept
-    // itself is started on the I/O thread.
+    // itself is started on the dispatcher thread.
     bool WaitForAccepted(CDispatcher* dispatcher, CConnect* listener);
     // Closes the socket and clears every field and queue. Only when no operation is outstanding
     // and nothing will reach the dispatcher any more.
     void CloseAndReset();
     // Closes the socket without any further notice; completions still outstanding only count
-    // down. I/O thread.
+    // down. On the thread that runs the I/O loop.
     void Detach();
     // Outstanding socket operations (receives, sends, accepts, socket closes) not completed yet.
     int Outstanding();
@@ -117,7 +126,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     void SetSocketBuffer(int bytes) { m_socketBuffer = bytes > 0 ? bytes : kSocketBufferSize; }
     int32_t GetStatus();
     // Test hook: runs on the thread that decided a send step, with the lock left, just before
-    // the step is handed to the I/O thread.
+    // the step is started (on the dispatcher thread) or handed to it.
     static void SetLaunchPauseForTest(void (*pause)(CConnect* connection)) {
         s_launchPause.store(pause);
     }
@@ -132,32 +141,39 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
   private:
     enum SendKind { SEND_NONE = -1, SEND_DATA = 0, SEND_ATTACH = 2, SEND_CLOSE = 3 };
 
+    // The calling thread runs the I/O loop of this connection's pool.
+    bool OnIoThread() const;
     // All of these run under m_lock; they decide the next step and count it as outstanding,
     // and the caller starts it once the lock is left (LaunchRecv, LaunchSend).
-    bool OnIoThread() const;
     bool ModifyRecv(bool& start);
     bool ModifySend(int& start);
     // Returns the packets moved, for release after the lock.
     CPacket* MoveQueuedToBuffer();
+    // The send ring, under m_lock. Appends what fits of the source, advancing it.
+    struct Source;
+    void EnsureRing();
+    void RingAppend(Source& source, int len);
+    // The front of the ring up to limit bytes, as at most two pieces; returns how many.
+    int RingFront(int limit, asio::const_buffer pieces[2]) const;
     // cancel: also cancel the operations still outstanding (closes the socket).
     void CloseHandling(bool cancel);
     void PostSocketClose();
     void PushToDispatcher(CPacket* head);
 
-    // No lock held: start what ModifyRecv or ModifySend decided, on the I/O thread. Only with
-    // a step decided: its outstanding operation keeps the connection from being released, and
-    // once the lock is left without one the connection may be gone (its close notice may have
-    // been handed on), so nothing touches it any more.
+    // No lock held: start what ModifyRecv or ModifySend decided, in place on the dispatcher
+    // thread, else handed to it. Only with a step decided: its outstanding operation keeps the
+    // connection from being released, and once the lock is left without one the connection may
+    // be gone (its close notice may have been handed on), so nothing touches it any more.
     void LaunchRecv();
     void LaunchSend(int kind);
 
-    // I/O thread. Socket operations are started without the lock: the one send in progress
-    // (m_sending) and the receive belong to this thread.
+    // Dispatcher thread (which runs the I/O loop). Socket operations are started without the
+    // lock: the one send in progress (m_sending) and the receive belong to this thread.
     void StartRecv();
     void StartSend(int kind);
     // Send's thread, no lock held, with a data step decided: writes what the socket takes now
-    // and completes the step as the I/O thread would.
-    void WriteNow(int fd, int chunk);
+    // and completes the step as the dispatcher thread would.
+    void WriteNow(int fd, const asio::const_buffer* pieces, int count);
     void OnRecvDone(CRecvBlock* block, const asio::error_code& error, std::size_t bytes);
     void OnSendDone(int kind, const asio::error_code& error, std::size_t bytes);
     void StartAccept(CConnect* listener);
@@ -181,9 +197,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     static inline std::atomic<void (*)(CConnect*)> s_launchPause{nullptr};
 
     std::atomic<uint64_t> m_tag{0};
-    // Sends since the last receive; from kStreamSends on the connection streams and its sends
-    // no longer make the dispatcher expect an answer.
-    static constexpr int kStreamSends = 64;
+    // Sends since the last receive: only the first of them is written by the sending thread.
     std::atomic<int> m_unanswered{0};
     CDispatcher* m_dispatcher = nullptr;
     asio::io_context* m_io = nullptr;
@@ -203,9 +217,9 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     CLock m_lock;  // every field below
     int32_t m_status = STATUS_CLOSED;
     bool m_detached = false;     // closed by the pool: completions make no packets
-    bool m_closePosted = false;  // a socket close is on its way to the I/O thread
+    bool m_closePosted = false;  // a socket close is on its way to the I/O loop
     bool m_closePushed = false;  // the one close packet has been handed on
-    std::optional<asio::steady_timer> m_drainTimer;  // I/O thread
+    std::optional<asio::steady_timer> m_drainTimer;  // dispatcher thread
     std::chrono::steady_clock::time_point m_drainUntil;
     CPacket* m_attachHead = nullptr;
     CPacket* m_attachTail = nullptr;
@@ -213,7 +227,11 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     CPacket* m_sendTail = nullptr;
     CPacket* m_closeNotice = nullptr;
     int32_t m_outstanding = 0;
-    char m_sendBuffer[kBufferSize];
+    // The send ring: m_sendFill bytes from m_ringHead on, wrapping at m_ringSize (a power of two).
+    // A send in progress reads only its front; Send only writes behind m_sendFill.
+    std::unique_ptr<char[]> m_ring;
+    int32_t m_ringSize = 0;
+    int32_t m_ringHead = 0;
     int32_t m_sendFill = 0;
     bool m_sending = false;
     bool m_receiving = false;

@@ -38,8 +38,9 @@ CConnectPool::~CConnectPool() {
         m_state = STATE_STOPPING;
     }
     // Nothing is freed under a dispatcher that still runs: the wait has no bound once the
-    // time-out has passed (see Base::CThread on the shutdown order).
-    m_sockets->CloseAll();
+    // time-out has passed (see Base::CThread on the shutdown order). The dispatcher closes the
+    // sockets as it ends.
+    m_sockets->BeginClose();
     m_dispatcher->StopAndWait(1000);
     CAutoLock guard(ConnectPoolsLock());
     if (m_dispatcherLive) FinishStop();
@@ -86,13 +87,17 @@ bool CConnectPool::Start(int listenPort, int acceptCount, int maxConnect) {
                      listenPort);
         return false;
     }
+    m_sockets->Init(acceptCount, m_dispatcher.get(), maxConnect);
     if (!m_dispatcher->InRun()) {
         m_dispatcher->SetPool(this, m_dispatcher->Ticks());
-        if (!m_dispatcher->StartThread()) return false;
+        m_dispatcher->SetIo(&m_sockets->Io());
+        if (!m_dispatcher->StartThread()) {
+            m_sockets->BeginClose();
+            return false;
+        }
         if (!m_dispatcherLive) ++g_livePools;
         m_dispatcherLive = true;
     }
-    m_sockets->Init(acceptCount, m_dispatcher.get(), maxConnect);
     if (listenPort > 0 && !m_sockets->Listen(m_listenAddress, listenPort)) return false;
     m_state = STATE_STARTED;
     return true;
@@ -110,7 +115,8 @@ void CConnectPool::Stop() {
         if (m_state != STATE_STARTED) return;
         m_state = STATE_STOPPING;
     }
-    m_sockets->CloseAll();
+    // The dispatcher closes the sockets as it ends: it owns them.
+    m_sockets->BeginClose();
     m_dispatcher->Stop(500);
     CAutoLock guard(ConnectPoolsLock());
     if (m_dispatcher->InRun()) {
@@ -125,6 +131,8 @@ void CConnectPool::Stop() {
 }
 
 void CConnectPool::FinishStop() {
+    // Already done by the dispatcher unless it never ran.
+    m_sockets->CloseAll();
     m_dispatcher->Clear();
     m_dispatcher->SetPool(nullptr, 0);
     if (m_dispatcherLive) --g_livePools;
@@ -142,6 +150,8 @@ IConnect* CConnectPool::Connect(const char* ip, int port, uint64_t tag,
     }
     return m_sockets->Connect(ip, port, tag, abort);
 }
+
+void CConnectPool::CloseSockets() { m_sockets->CloseAll(); }
 
 bool CConnectPool::OnIdle() { return m_callback != nullptr && m_callback->OnIdle(); }
 

@@ -1,6 +1,6 @@
 // Base::IConnectPool: the owner of every TCP connection of one user of the network library. One
-// I/O thread moves bytes; one dispatcher thread (Base::CDispatcher) delivers everything that
-// happens to the connections through Base::IConnectPoolCallback.
+// thread per pool, the dispatcher (Base::CDispatcher), runs the I/O loop that moves the bytes and
+// delivers everything that happens to the connections through Base::IConnectPoolCallback.
 //
 // Start and Stop are called by the owner's thread; Connect and the ban operations by any thread;
 // the callback's operations come on the dispatcher thread only.
@@ -24,7 +24,9 @@ class IConnectPoolCallback {
     virtual bool OnIdle() { return false; }
     // About once a second.
     virtual void OnTimer() {}
-    // Called when no packet is queued; waits at most 1 ms, less when a packet arrives.
+    // Called when no packet is queued. The default runs the I/O loop for at most 1 ms, less
+    // when something happens on a socket or a packet is queued; one of the callback's own that
+    // only sleeps delays the sockets by as much.
     virtual void IdleWait();
     virtual void OnAccept(IConnect* connection) = 0;
     // A connection ended that had no callback of its own (or after its callback was told).
@@ -42,8 +44,9 @@ class IConnectPool {
     virtual void AddBannedIP(const char* ip) = 0;
     // A null ip empties the ban set.
     virtual void RemoveBannedIP(const char* ip) = 0;
-    // Closes every connection without notice and stops the threads (500 ms). When the
-    // dispatcher is still busy in a callback after that, its connections are kept and Start
+    // Closes every connection without notice and stops the dispatcher thread (500 ms), which
+    // closes the sockets as it ends. When the dispatcher is still busy in a callback after that,
+    // its sockets are closed once the callback returns, its connections are kept and Start
     // refuses until it has ended. Holds the process-wide lock only for the state changes.
     virtual void Stop() = 0;
     // A connection to the dotted IPv4 address ip, or null. Blocks the caller until the
@@ -86,6 +89,8 @@ class CConnectPool : public IConnectPool {
 
     // Dispatcher thread.
     bool OnIdle();
+    // As the dispatcher ends: closes every socket and finishes their completions.
+    void CloseSockets();
     void OnTimer();
     void IdleWait();
     void OnAccept(IConnect* connection);

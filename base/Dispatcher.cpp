@@ -1,8 +1,9 @@
 #include "base/Dispatcher.h"
 
-#include <algorithm>
+#include <asio/post.hpp>
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -14,13 +15,6 @@ namespace Base {
 
 namespace {
 thread_local CDispatcher* t_current = nullptr;
-
-int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 uint64_t SteadySeconds() {
@@ -53,7 +47,6 @@ void CDispatcher::Push(CPacket* head) {
     if (head == nullptr) return;
     CPacket* tail = head;
     while (tail->next != nullptr) tail = tail->next;
-    bool wake;
     {
         std::lock_guard<std::mutex> guard(m_queueLock);
         if (m_tail != nullptr) {
@@ -62,11 +55,12 @@ void CDispatcher::Push(CPacket* head) {
             m_head = head;
         }
         m_tail = tail;
-        m_queued.store(true, std::memory_order_release);
-        wake = m_sleeping;
+        m_queued.store(true);
     }
-    // Only a sleeping thread is woken: a busy one finds the packets on its next round.
-    if (wake) m_queueSignal.notify_one();
+    // Only a thread that waits in the I/O loop needs waking; it looks at m_queued after it has
+    // said so, and this looks at m_waiting after m_queued was set, so one of the two sees the
+    // other. A wake that comes late only runs an empty handler.
+    if (t_current != this && m_waiting.load() && m_io != nullptr) asio::post(*m_io, [] {});
 }
 
 CPacket* CDispatcher::PopAll() {
@@ -75,7 +69,6 @@ CPacket* CDispatcher::PopAll() {
     CPacket* head = m_head;
     m_head = m_tail = nullptr;
     m_queued.store(false, std::memory_order_relaxed);
-    if (head != nullptr) m_recentPackets = true;
     return head;
 }
 
@@ -85,93 +78,33 @@ void CDispatcher::Clear() {
     m_batch = nullptr;
 }
 
-void CDispatcher::NoteSend() { m_lastSendNs.store(NowNs(), std::memory_order_relaxed); }
+template <class Step>
+std::size_t CDispatcher::RunIo(Step step) {
+    try {
+        return step();
+    } catch (const std::exception&) {
+        // A completion handler threw; the loop itself goes on.
+        std::fprintf(stderr, "CIOCP::IOCP_IO catch error=%d\n", errno);
+        return 1;
+    }
+}
+
+void CDispatcher::PollIo() {
+    if (m_io != nullptr) RunIo([this] { return m_io->poll(); });
+}
 
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
-    // While answers are expected (a connection that is not streaming sent lately) the
-    // next packet is often a few microseconds away: look for it briefly before sleeping, which
-    // spares both threads a futex wake-up. The look shortens (to half) while it keeps finding
-    // nothing, so that it takes less of the processor from the I/O thread when packets come
-    // slower.
-    const int64_t start = NowNs();
-    const bool answerExpected =
-        start - m_lastSendNs.load(std::memory_order_relaxed) < kAnswerExpectedNs;
-    if (!m_recentPackets || !answerExpected) {
-        if (m_recentPackets) {
-            // Packets are streaming in: give the processor to a thread that waits for it (the
-            // I/O thread, when it shares this one) once, and take what it pushed meanwhile
-            // without a sleep and a wake-up.
-            std::this_thread::yield();
-            if (m_queued.load(std::memory_order_acquire)) return;
-            if (IoSaturated(NowNs())) {
-                m_recentPackets = false;
-                std::unique_lock<std::mutex> lock(m_queueLock);
-                if (m_head == nullptr) {
-                    m_streamDozes.fetch_add(1, std::memory_order_relaxed);
-                    m_queueSignal.wait_for(lock, kStreamDoze);
-                }
-                return;
-            }
-        }
-        m_recentPackets = false;
-        SleepForPacket(limit, false, start);
+    m_ioWaited = true;
+    if (m_io == nullptr) {
+        std::this_thread::sleep_for(limit);
         return;
     }
-    m_recentPackets = false;
-    const int64_t look = std::min<int64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count(),
-        (kSpinBeforeSleep.count() * 1000) >> std::min(m_missedLooks, kMaxLookHalvings));
-    unsigned rounds = 0;
-    for (;;) {
-        if (m_queued.load(std::memory_order_acquire)) {
-            m_missedLooks = 0;
-            return;
-        }
-        if (NowNs() - start >= look) break;
-        // Mostly a pause, sometimes a yield, so that a thread that shares this processor (the
-        // I/O thread, or the one that sends) runs meanwhile.
-        if ((++rounds & 15) == 0) {
-            std::this_thread::yield();
-        } else {
-            CpuRelax();
-        }
-    }
-    ++m_missedLooks;
-    SleepForPacket(limit, true, start);
-}
-
-bool CDispatcher::IoSaturated(int64_t now) {
-    if (now - m_ioSampleNs < kIoSampleNs) return m_ioSaturated;
-    const int64_t clock = m_ioClock.load(std::memory_order_relaxed);
-    timespec cpu{};
-    if (clock == kNoClock || ::clock_gettime(static_cast<clockid_t>(clock), &cpu) != 0) {
-        m_ioSampleNs = 0;
-        m_ioSaturated = false;
-        return false;
-    }
-    const int64_t cpuNs = static_cast<int64_t>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
-    m_ioSaturated = m_ioSampleNs != 0 && (cpuNs - m_ioCpuNs) * 10 >= (now - m_ioSampleNs) * 9;
-    m_ioCpuNs = cpuNs;
-    m_ioSampleNs = now;
-    return m_ioSaturated;
-}
-
-void CDispatcher::SleepForPacket(std::chrono::milliseconds limit, bool looked, int64_t start) {
-    bool woken;
-    {
-        std::unique_lock<std::mutex> lock(m_queueLock);
-        if (m_head == nullptr) {
-            m_sleeping = true;
-            m_queueSignal.wait_for(lock, limit);
-            m_sleeping = false;
-        }
-        woken = m_head != nullptr;
-    }
-    // A packet that came soon after a look gave up says that a longer look would have caught
-    // it.
-    if (looked && woken && NowNs() - start < kSpinBeforeSleep.count() * 1000) {
-        m_missedLooks = std::max(0, m_missedLooks - 2);
-    }
+    m_waiting.store(true);
+    std::size_t ran = 0;
+    if (!m_queued.load()) ran = RunIo([&] { return m_io->run_one_for(limit); });
+    m_waiting.store(false, std::memory_order_relaxed);
+    // What became ready with the one that ended the wait.
+    if (ran > 0) PollIo();
 }
 
 void CDispatcher::AddBannedIP(const char* ip) {
@@ -203,8 +136,22 @@ bool CDispatcher::StartThread() {
 
 int CDispatcher::Run() {
     t_current = this;
+    // Also when a callback throws: the sockets are closed by the thread that owns them, and the
+    // pool learns that the thread has ended.
+    struct Exit {
+        CDispatcher* self;
+        ~Exit() {
+            self->m_pool->CloseSockets();
+            t_current = nullptr;
+            std::fputs("Info: dispatcher thread exit\n", stderr);
+            self->m_inRun.store(false, std::memory_order_release);
+        }
+    } exit{this};
     while (IsRunning()) {
-        if (m_pool->OnIdle()) continue;
+        if (m_pool->OnIdle()) {
+            PollIo();
+            continue;
+        }
         const uint64_t now = m_ticks();
         if (now != m_lastSecond) {
             m_pool->OnTimer();
@@ -215,13 +162,14 @@ int CDispatcher::Run() {
             m_batch = packet->next;
             packet->next = nullptr;
             if (!OnPacket(packet)) delete packet;
-        } else {
-            m_pool->IdleWait();
+            continue;
         }
+        // Nothing queued: the I/O loop makes the next packets. An IdleWait of the callback's own
+        // that does not run it is followed by a look at what is ready.
+        m_ioWaited = false;
+        m_pool->IdleWait();
+        if (!m_ioWaited) PollIo();
     }
-    t_current = nullptr;
-    std::fputs("Info: dispatcher thread exit\n", stderr);
-    m_inRun.store(false, std::memory_order_release);
     return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "base/IOCP.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <asio/post.hpp>
 #include <cerrno>
@@ -18,6 +16,7 @@ using Base::CConnect;
 CIOCP::CIOCP() = default;
 
 CIOCP::~CIOCP() {
+    BeginClose();
     CloseAll();
     ReleaseAll(false);
 }
@@ -29,23 +28,9 @@ void CIOCP::Init(int acceptCount, Base::CDispatcher* dispatcher, int maxConnect)
     m_maxOutgoing = std::clamp(maxConnect, 0, kMaxOutgoing);
     m_closing = false;
     m_abortConnects.store(false);
-    if (m_ioThread.joinable()) return;
+    if (m_work.has_value()) return;
     m_io.restart();
     m_work.emplace(asio::make_work_guard(m_io));
-    m_ioThread = std::thread([this, dispatcher] {
-        clockid_t clock;
-        if (dispatcher != nullptr && pthread_getcpuclockid(pthread_self(), &clock) == 0) {
-            dispatcher->SetIoClock(clock);
-        }
-        for (;;) {
-            try {
-                m_io.run();
-                return;
-            } catch (const std::exception&) {
-                std::fprintf(stderr, "CIOCP::IOCP_IO catch error=%d\n", errno);
-            }
-        }
-    });
 }
 
 bool CIOCP::Listen(const std::string& address, int port) {
@@ -125,29 +110,34 @@ void CIOCP::Remove(CConnect* connection) {
     }
 }
 
+void CIOCP::BeginClose() {
+    CAutoLock guard(m_lock);
+    m_closing = true;
+    m_abortConnects.store(true);
+    m_acceptCount = 0;
+    m_maxOutgoing = 0;
+}
+
 void CIOCP::CloseAll() {
     {
         CAutoLock guard(m_lock);
         m_closing = true;
         m_abortConnects.store(true);
-        m_acceptCount = 0;
-        m_maxOutgoing = 0;
-        if (!m_ioThread.joinable()) return;
-    }
-    // The sockets are closed on the I/O thread, which owns them; their completions then only
-    // count down, and the thread ends once the last of them has run.
-    asio::post(m_io, [this] {
-        CAutoLock guard(m_lock);
         if (m_listen != nullptr) m_listen->Detach();
         for (CConnect* connection : m_acceptList) connection->Detach();
         for (CConnect* connection : m_outgoingList) connection->Detach();
-    });
-    StopIoThread();
-}
-
-void CIOCP::StopIoThread() {
+    }
+    // The completions of the closed sockets only count down; the loop ends once the last of
+    // them has run.
     m_work.reset();
-    if (m_ioThread.joinable()) m_ioThread.join();
+    for (;;) {
+        try {
+            m_io.run();
+            return;
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "CIOCP::IOCP_IO catch error=%d\n", errno);
+        }
+    }
 }
 
 void CIOCP::ReleaseAll(bool freeBlocks) {

@@ -1,6 +1,10 @@
 // CIOCP: the sockets of one connection pool (the optional listener with its armed accepts, and
-// the outgoing connections) and the one I/O thread that runs their asio::io_context. The I/O
-// thread moves bytes and queues packets for the dispatcher; it never calls user code.
+// the outgoing connections) and the asio::io_context that moves their bytes. The pool's
+// dispatcher thread runs that loop; its completions only queue packets and never call user code.
+//
+// Init, BeginClose and ReleaseAll are called by the pool's owner; Connect by any thread; Remove
+// on the dispatcher thread; CloseAll by whichever thread runs the I/O loop last (the dispatcher
+// as it ends, or the owner once no dispatcher runs).
 #pragma once
 
 #include <asio/executor_work_guard.hpp>
@@ -10,7 +14,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "base/Lock.h"
 
@@ -27,8 +30,9 @@ class CIOCP {
     CIOCP();
     ~CIOCP();
 
-    // Starts the I/O thread and stores the limits (clamped). Owner's thread.
+    // Readies the I/O loop for a dispatcher to run and stores the limits (clamped).
     void Init(int acceptCount, Base::CDispatcher* dispatcher, int maxConnect);
+    asio::io_context& Io() { return m_io; }
     // Opens the listener and arms the accepts; port 0: nothing to listen on, success.
     bool Listen(const std::string& address, int port);
     // Blocks the caller only; never holds the lock while connecting. Any thread.
@@ -37,8 +41,11 @@ class CIOCP {
                             const std::atomic<bool>* abort = nullptr);
     // After the dispatcher handled a connection's close. Dispatcher thread.
     void Remove(Base::CConnect* connection);
-    // Closes every socket without notice and waits until the I/O thread has finished every
-    // completion; no packet is made afterwards. Owner's thread.
+    // Refuses new connects, ends those under way and takes the limits to 0.
+    void BeginClose();
+    // Closes every socket without notice and runs the I/O loop until every completion has
+    // finished; no packet is made afterwards. Only on the thread that runs the loop, or when
+    // none does.
     void CloseAll();
     // After CloseAll, once the dispatcher has stopped: releases every connection, and with
     // freeBlocks returns the free packet and connection blocks to the heap.
@@ -53,8 +60,6 @@ class CIOCP {
     int OutgoingCount();
 
   private:
-    void StopIoThread();
-
     Base::CDispatcher* m_dispatcher = nullptr;
     int m_acceptCount = 0;
     int m_socketBuffer = 4096;
@@ -68,7 +73,6 @@ class CIOCP {
     std::atomic<bool> m_abortConnects{false};  // connects under way give up
     std::deque<Base::CConnect*> m_outgoingList;
 
-    asio::io_context m_io;
+    asio::io_context m_io{1};  // one thread runs it
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work;
-    std::thread m_ioThread;
 };

@@ -120,7 +120,7 @@ void CIndirClient::ConnectionEnded(bool active, bool fromPool) {
     int retries;
     {
         CAutoLock guard(m_sendLock);
-        m_connection = nullptr;
+        DropConnection();
         m_self.reset();
         if (m_pool->Stopping()) return;
         told = m_attached && m_callback != nullptr;
@@ -221,7 +221,7 @@ void CIndirClient::OnRecvCheckAct(const char* body, int len) {
 bool CIndirClient::SendFrame(int type, const void* body, int len, int param1, int param2,
                              int param3, int param4) {
     if (len < 0 || len > MAX_LINK_BODY || (len > 0 && body == nullptr)) return false;
-    char frame[LINK_HEADER_SIZE + MAX_LINK_BODY];
+    char head[LINK_HEADER_SIZE];
     LinkFrameHeader header;
     header.bodyLen = static_cast<int16_t>(len);
     header.type = static_cast<int16_t>(type);
@@ -229,11 +229,23 @@ bool CIndirClient::SendFrame(int type, const void* body, int len, int param1, in
     header.param2 = param2;
     header.param3 = param3;
     header.param4 = param4;
-    WriteLinkFrameHeader(header, frame);
-    if (len > 0) std::memcpy(frame + LINK_HEADER_SIZE, body, static_cast<std::size_t>(len));
-    CAutoLock guard(m_sendLock);
-    if (!m_attached || m_connection == nullptr) return false;
-    return m_connection->Send(frame, LINK_HEADER_SIZE + len);
+    WriteLinkFrameHeader(header, head);
+    // Counted before the look at the connection, so that one who clears it after that look
+    // waits for this send to leave it (both sides are sequentially consistent).
+    m_senders.fetch_add(1);
+    Base::IConnect* connection = m_connection.load();
+    const bool sent =
+        connection != nullptr && m_attached.load() &&
+        connection->SendParts(head, LINK_HEADER_SIZE, static_cast<const char*>(body), len);
+    m_senders.fetch_sub(1, std::memory_order_release);
+    return sent;
+}
+
+void CIndirClient::DropConnection() {
+    m_connection.store(nullptr);
+    // A send in the connection never waits for anything this thread holds: it takes only the
+    // connection's own lock, which no thread holds while it waits for a link's.
+    while (m_senders.load() != 0) std::this_thread::yield();
 }
 
 bool CIndirClient::SendCheckAct() {
@@ -257,10 +269,10 @@ void CIndirClient::CloseLink() {
                 return;
             case State::Connecting:
             case State::Established:
-                if (m_connection != nullptr) {
+                if (Base::IConnect* connection = m_connection.load()) {
                     // The rest follows when the close of the connection arrives.
                     SetState(State::Closing);
-                    m_connection->Close();
+                    connection->Close();
                     return;
                 }
                 // The first connect is under way: its thread closes what it gets.
@@ -277,12 +289,13 @@ void CIndirClient::CloseLink() {
 
 void CIndirClient::BreakLink() {
     CAutoLock guard(m_sendLock);
-    if (m_pool->Stopping() || m_connection == nullptr) return;
+    Base::IConnect* connection = m_connection.load();
+    if (m_pool->Stopping() || connection == nullptr) return;
     const State state = GetState();
     if (state != State::Connecting && state != State::Established) return;
     // The rest follows when the close of the connection arrives.
     SetState(State::Breaking);
-    m_connection->Close();
+    connection->Close();
 }
 
 void CIndirClient::SetCallback(ILinkCallback* callback) {
@@ -292,9 +305,10 @@ void CIndirClient::SetCallback(ILinkCallback* callback) {
         m_callback = callback;
         if (m_attached) return;
         m_attached = true;
-        if (m_connection != nullptr && GetState() == State::Connecting && !m_pool->Stopping()) {
+        Base::IConnect* connection = m_connection.load();
+        if (connection != nullptr && GetState() == State::Connecting && !m_pool->Stopping()) {
             m_self = shared_from_this();
-            m_connection->SetCallback(this);
+            connection->SetCallback(this);
         }
     }
     // An end that came before the owner took the link is told now.
@@ -349,12 +363,14 @@ void CIndirClient::SetRetries(int retries) {
 
 std::string CIndirClient::GetIP() {
     CAutoLock guard(m_sendLock);
-    return m_connection != nullptr ? m_connection->GetIP() : std::string();
+    Base::IConnect* connection = m_connection.load();
+    return connection != nullptr ? connection->GetIP() : std::string();
 }
 
 uint32_t CIndirClient::GetIPNumber() {
     CAutoLock guard(m_sendLock);
-    return m_connection != nullptr ? m_connection->GetIPNumber() : 0;
+    Base::IConnect* connection = m_connection.load();
+    return connection != nullptr ? connection->GetIPNumber() : 0;
 }
 
 // ================================================================ CLink
@@ -461,7 +477,7 @@ void CIndirPool::Stop() {
         CAutoLock guard(m_mapLock);
         for (auto& [id, entry] : m_links) {
             CAutoLock send(entry.state->m_sendLock);
-            entry.state->m_connection = nullptr;
+            entry.state->DropConnection();
             entry.state->SetState(CIndirClient::State::Gone);
             entry.state->m_pendingCount = 0;
         }
@@ -653,7 +669,7 @@ void CIndirPool::OnClose(Base::IConnect* connection, bool active) {
     if (!state) return;
     {
         CAutoLock guard(state->m_sendLock);
-        if (state->m_connection != connection) {
+        if (state->m_connection.load() != connection) {
             // Ended before its connecting thread looked at it: that thread takes it for a failed
             // connect and never touches it, since the socket pool releases it now.
             if (state->m_dial == CIndirClient::Dial::InFlight)
@@ -692,7 +708,7 @@ void CIndirPool::EstablishDeadline() {
             CAutoLock send(state.m_sendLock);
             // Only a connection that waits to become established counts down.
             if (state.GetState() != CIndirClient::State::Connecting ||
-                state.m_connection == nullptr) {
+                state.m_connection.load() == nullptr) {
                 continue;
             }
             if (state.m_countdown > 0) {

@@ -35,7 +35,8 @@ class CLink;
 // The state of one link. Which thread calls what: OnConnect, OnClose and OnRecv come on the
 // dispatcher thread; SendFrame, CloseLink, SetCallback, SetRetries and GetIP on any thread; the
 // dialing steps on the thread that connects (the caller of ILinkPool::Connect or the reconnect
-// thread). Every change of the state happens under m_sendLock.
+// thread). Every change of the state happens under m_sendLock; a frame is sent without it, under
+// the connection's lock only.
 class CIndirClient : public Base::IConnectCallback,
                      public Base::CMemoryPool_Public<CIndirClient, 5>,
                      public std::enable_shared_from_this<CIndirClient> {
@@ -98,6 +99,8 @@ class CIndirClient : public Base::IConnectCallback,
     void ConnectionEnded(bool active, bool fromPool);
     // Under m_sendLock.
     void SetState(State state) { m_state.store(state, std::memory_order_release); }
+    // Under m_sendLock: forgets the connection, once no SendFrame is using it.
+    void DropConnection();
     void Queue(Notice notice, bool active);
     void AttachConnection(Base::IConnect* connection);
     // No lock held: delivers the queued notices unless another thread is delivering.
@@ -115,15 +118,19 @@ class CIndirClient : public Base::IConnectCallback,
     // The result of a connect for this link. reconnect: by the reconnect thread.
     DialResult Dialed(Base::IConnect* connection, bool reconnect, int attemptsLeft);
 
-    Base::IConnect* m_connection = nullptr;  // under m_sendLock
-    ILinkCallback* m_callback = nullptr;     // under m_sendLock
+    // Changed under m_sendLock. SendFrame reads it without that lock, counted in m_senders, and
+    // whoever clears it waits for that count (DropConnection) before the connection can go.
+    std::atomic<Base::IConnect*> m_connection{nullptr};
+    std::atomic<int> m_senders{0};
+    ILinkCallback* m_callback = nullptr;  // under m_sendLock
     CIndirPool* m_pool;
     const uint64_t m_id;
     const bool m_accepted;
     std::atomic<State> m_state{State::Connecting};
-    Base::CLock m_sendLock;    // the fields marked, the state, and every send
-    Base::CLock m_recvLock;    // the cutting of frames
-    bool m_attached = false;   // the owner called SetCallback; under m_sendLock
+    Base::CLock m_sendLock;  // the fields marked and the state
+    Base::CLock m_recvLock;  // the cutting of frames
+    // The owner called SetCallback; set under m_sendLock, read by SendFrame without it.
+    std::atomic<bool> m_attached{false};
     Dial m_dial = Dial::None;  // under m_sendLock
     // The Gone notice was delivered, or there is nobody to tell (a first connect that came to
     // nothing, whose Connect returns null); under m_sendLock.

@@ -1,5 +1,5 @@
 // Base::CPacket: the unit that carries received bytes, queued outgoing bytes and connection
-// events from the I/O thread to the dispatcher thread. Pooled. Queued outgoing bytes sit in its
+// events to the dispatcher's packet queue, from the I/O loop and from any thread. Pooled. Queued outgoing bytes sit in its
 // own 1024 bytes; the bytes of one receive stay in the block they were read into, which the
 // packet owns, so that they reach the dispatcher without a copy.
 #pragma once

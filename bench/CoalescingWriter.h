@@ -1,11 +1,12 @@
 // The plain Asio side of the network benchmarks, written as a careful Asio program would: a
 // socket that writes one buffer at a time and coalesces what is queued meanwhile behind it, and
 // a hand-over from the benchmark thread that posts one handler per batch, not per message.
-// Also the counters that the benchmark threads sleep on instead of spinning, and the kernel's
-// congestion control in the benchmark's context.
+// Also the counters that the benchmark threads sleep on instead of spinning, what the whole
+// process spends per item, and the kernel's congestion control in the benchmark's context.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -97,6 +98,31 @@ struct CoalescingWriter {
     std::mutex m_handOverLock;
     std::string m_handOver;
     bool m_posted = false;
+};
+
+// The processor time of all the process's threads and its context switches over the timed loop,
+// per item: counters that other load on the machine bends far less than the rate. Made just
+// before the loop.
+class ProcessCost {
+  public:
+    ProcessCost() { ::getrusage(RUSAGE_SELF, &m_start); }
+    void Report(benchmark::State& state, int64_t items) const {
+        rusage now{};
+        ::getrusage(RUSAGE_SELF, &now);
+        if (items <= 0) return;
+        const double cpuUs = Micros(now.ru_utime) + Micros(now.ru_stime) -
+                             Micros(m_start.ru_utime) - Micros(m_start.ru_stime);
+        const double switches = static_cast<double>(now.ru_nvcsw + now.ru_nivcsw -
+                                                    m_start.ru_nvcsw - m_start.ru_nivcsw);
+        state.counters["cpu_us_per_item"] = cpuUs / static_cast<double>(items);
+        state.counters["switches_per_item"] = switches / static_cast<double>(items);
+    }
+
+  private:
+    static double Micros(const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec);
+    }
+    rusage m_start{};
 };
 
 // The kernel's congestion control goes into the benchmark's context: with bbr its pacing holds

@@ -110,6 +110,7 @@ void BM_LinkRoundTrip(benchmark::State& state) {
     const std::string body(kBody, 'q');
     std::vector<double> rounds;
     int64_t expected = 0;
+    const ProcessCost cost;
     for (auto _ : state) {
         const auto start = Clock::now();
         for (ILink* link : clients) link->Send(11001, body.data(), kBody, 0, 0, 0, 0);
@@ -118,6 +119,7 @@ void BM_LinkRoundTrip(benchmark::State& state) {
         rounds.push_back(Micros(Clock::now() - start));
     }
     Report(state, rounds);
+    cost.Report(state, static_cast<int64_t>(rounds.size()));
     pool.Stop();
 }
 
@@ -196,6 +198,7 @@ void BM_PlainAsioRoundTrip(benchmark::State& state) {
     const std::string frame = MakeFrame();
     std::vector<double> rounds;
     int64_t expected = 0;
+    const ProcessCost cost;
     for (auto _ : state) {
         const auto start = Clock::now();
         for (auto& client : clients) client->QueueFromAnyThread(frame);
@@ -204,6 +207,7 @@ void BM_PlainAsioRoundTrip(benchmark::State& state) {
         rounds.push_back(Micros(Clock::now() - start));
     }
     Report(state, rounds);
+    cost.Report(state, static_cast<int64_t>(rounds.size()));
     asio::post(io, [&] {
         asio::error_code ec;
         for (auto& s : clients) s->socket.close(ec);

@@ -81,6 +81,7 @@ void BM_LinkFrames(benchmark::State& state) {
     const std::string body(static_cast<std::size_t>(bodySize), 'b');
     const int64_t window = WindowFor(bodySize);
     int64_t sent = 0;
+    const ProcessCost cost;
     for (auto _ : state) {
         WaitForWindow(acceptor.counter.frames, sent, window);
         link->Send(11001, body.data(), bodySize, 0, 0, 0, 0);
@@ -88,6 +89,7 @@ void BM_LinkFrames(benchmark::State& state) {
     }
     acceptor.counter.frames.WaitAtLeast(sent);
     state.SetItemsProcessed(sent);
+    cost.Report(state, sent);
     state.SetBytesProcessed(sent * (LINK_HEADER_SIZE + bodySize));
     state.counters["window_frames"] = static_cast<double>(window);
     pool.Stop();
@@ -152,6 +154,7 @@ void BM_PlainAsioFrames(benchmark::State& state) {
     std::thread thread([&] { io.run(); });
     const int64_t window = WindowFor(static_cast<int>(state.range(0)));
     int64_t sent = 0;
+    const ProcessCost cost;
     for (auto _ : state) {
         WaitForWindow(reader.frames, sent, window);
         writer.QueueFromAnyThread(frame);
@@ -159,6 +162,7 @@ void BM_PlainAsioFrames(benchmark::State& state) {
     }
     reader.frames.WaitAtLeast(sent);
     state.SetItemsProcessed(sent);
+    cost.Report(state, sent);
     state.SetBytesProcessed(sent * static_cast<int64_t>(frame.size()));
     state.counters["window_frames"] = static_cast<double>(window);
     asio::post(io, [&] {

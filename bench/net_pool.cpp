@@ -86,6 +86,7 @@ void BM_PoolEcho(benchmark::State& state) {
     while (!counter.connected.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string message(static_cast<std::size_t>(size), 'm');
     int64_t sent = 0;
+    const ProcessCost cost;
     for (auto _ : state) {
         WaitForWindow(counter.bytes, sent * size, kWindow * size);
         client->Send(message.data(), size);
@@ -93,6 +94,7 @@ void BM_PoolEcho(benchmark::State& state) {
     }
     counter.bytes.WaitAtLeast(sent * size);
     state.SetItemsProcessed(sent);
+    cost.Report(state, sent);
     state.SetBytesProcessed(sent * size);
     pool->Stop();
 }
@@ -161,6 +163,7 @@ void BM_PlainAsioEcho(benchmark::State& state) {
     std::thread thread([&] { io.run(); });
     const std::string message(static_cast<std::size_t>(size), 'm');
     int64_t sent = 0;
+    const ProcessCost cost;
     for (auto _ : state) {
         WaitForWindow(client.bytes, sent * size, kWindow * size);
         client.QueueFromAnyThread(message);
@@ -168,6 +171,7 @@ void BM_PlainAsioEcho(benchmark::State& state) {
     }
     client.bytes.WaitAtLeast(sent * size);
     state.SetItemsProcessed(sent);
+    cost.Report(state, sent);
     state.SetBytesProcessed(sent * size);
     asio::post(io, [&] {
         asio::error_code ec;

@@ -263,22 +263,10 @@ TEST_F(ConnectPool, LargeSendArrivesWholeAndInOrder) {
     EXPECT_TRUE(m_peer.Received(0) == payload + second);
 }
 
-// While the I/O thread is saturated the dispatcher sleeps on its own timer between streaming
-// packets instead of being woken per packet: a stream still arrives whole, in order, at once.
-TEST_F(ConnectPool, AStreamReadWhileTheIoThreadIsSaturatedArrivesWholeAndInOrder) {
-    // A clock that runs with the wall clock stands for an I/O thread that is always busy.
-    class Saturated : public Recorder {
-      public:
-        void OnConnect() override {
-            Base::CDispatcher* current = Base::CDispatcher::Current();
-            current->SetIoClock(CLOCK_MONOTONIC);
-            dispatcher = current;
-            Recorder::OnConnect();
-        }
-        std::atomic<Base::CDispatcher*> dispatcher{nullptr};
-    };
+// A stream of many reads reaches the callback whole and in order.
+TEST_F(ConnectPool, AStreamOfManyReadsArrivesWholeAndInOrder) {
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
-    Saturated recorder;
+    Recorder recorder;
     ASSERT_NE(ConnectAttached(recorder), nullptr);
     ASSERT_TRUE(m_peer.WaitForConnections(1));
     std::string payload;
@@ -288,12 +276,12 @@ TEST_F(ConnectPool, AStreamReadWhileTheIoThreadIsSaturatedArrivesWholeAndInOrder
             part[i] = static_cast<char>(chunk * 31 + i * 7 + i / 253);
         payload += part;
         m_peer.Send(0, part);
+        // Spread over many reads, not one kernel buffer's worth.
         std::this_thread::sleep_for(100us);
     }
     ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() >= payload.size(); }))
         << recorder.Data().size() << " of " << payload.size();
     EXPECT_TRUE(recorder.Data() == payload) << "the stream arrived changed";
-    EXPECT_GT(recorder.dispatcher.load()->StreamDozes(), 0);
 }
 
 TEST_F(ConnectPool, EarlyDataFollowsConnectNoticeInOrder) {

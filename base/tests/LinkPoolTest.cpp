@@ -306,6 +306,85 @@ TEST_F(LinkPool, ABadBodyLengthLosesTheLinkAsThePeersEnd) {
     }
 }
 
+// The body of frame seq of sender thread t: its bytes follow from both.
+std::string SenderBody(int thread, int seq, int length) {
+    std::string body(static_cast<std::size_t>(length), '\0');
+    for (int i = 0; i < length; ++i) body[i] = static_cast<char>(thread * 53 + seq * 7 + i);
+    return body;
+}
+
+// Checks the frames of one connection's bytes: each whole and as its sender made it, each
+// sender's in order; a frame cut by the end of the stream may close it. Returns the frames seen.
+int ExpectWholeFrames(const std::string& bytes, int threads) {
+    std::vector<int> last(static_cast<std::size_t>(threads), -1);
+    int frames = 0;
+    const LinkCutResult cut = CutLinkFrames(
+        bytes.data(), static_cast<int>(bytes.size()),
+        [&](const LinkFrameHeader& header, const char* body) {
+            const int t = header.param1;
+            const int seq = header.param2;
+            EXPECT_TRUE(t >= 0 && t < threads) << "frame of no sender";
+            if (t < 0 || t >= threads) return false;
+            EXPECT_GT(seq, last[t]) << "sender " << t << " out of order";
+            last[t] = seq;
+            EXPECT_TRUE(std::string(body, header.bodyLen) == SenderBody(t, seq, header.bodyLen))
+                << "frame " << seq << " of sender " << t << " torn";
+            ++frames;
+            return true;
+        });
+    EXPECT_FALSE(cut.bad) << "a header out of place after " << frames << " frames";
+    const std::size_t rest = bytes.size() - static_cast<std::size_t>(cut.consumed);
+    if (rest >= LINK_HEADER_SIZE) {
+        const LinkFrameHeader header = ReadLinkFrameHeader(bytes.data() + cut.consumed);
+        EXPECT_GT(LINK_HEADER_SIZE + header.bodyLen, static_cast<int>(rest));
+    }
+    return frames;
+}
+
+// Several threads send frames on one link while the peer drops its connection: what reaches the
+// peer is whole frames, each sender's in order, the last one perhaps cut by the drop; the link
+// comes back and carries frames again.
+TEST_F(LinkPool, FramesFromSeveralThreadsStayWholeAcrossADrop) {
+    constexpr int kThreads = 3;
+    constexpr int kFrames = 600;
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    LinkRecorder recorder;
+    ILink* link = Established(recorder, -1);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    std::atomic<int> progress{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&, t] {
+            std::mt19937 random(static_cast<unsigned>(7 + t));
+            // On until a send after the owner heard of the drop, which must fail.
+            for (int seq = 0; seq < 20 * kFrames; ++seq) {
+                const bool down = recorder.Count("close(passive,reconnect)") == 1;
+                const std::string body = SenderBody(t, seq, static_cast<int>(random() % 1500));
+                if (!link->Send(11001, body.data(), static_cast<int>(body.size()), t, seq, 0, 0))
+                    ++refused;
+                ++progress;
+                if (down && seq >= kFrames) break;
+            }
+        });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return progress.load() >= kThreads * kFrames / 3; }));
+    m_peer.Close(0);
+    for (auto& sender : senders) sender.join();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("close(passive,reconnect)") == 1; }));
+    EXPECT_GT(ExpectWholeFrames(m_peer.Received(0), kThreads), 0);
+    EXPECT_GT(refused.load(), 0) << "a send on the link without its connection succeeded";
+
+    Advance(kInterval);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == 2; }));
+    ASSERT_TRUE(m_peer.WaitForConnections(2));
+    const std::string body = SenderBody(1, 0, 300);
+    ASSERT_TRUE(link->Send(11001, body.data(), 300, 1, 0, 0, 0));
+    ASSERT_TRUE(m_peer.WaitForReceived(1, LINK_HEADER_SIZE + 300));
+    EXPECT_EQ(ExpectWholeFrames(m_peer.Received(1), kThreads), 1);
+}
+
 TEST_F(LinkPool, RefusedMessageClosesActively) {
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
     LinkRecorder recorder;
