@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/LogThread.h"
+#include "base/LogThreadFlush.h"
 #include "lobby/LobbyDlg.h"
 #include "util/CodePage.h"
 
@@ -111,6 +112,8 @@ void CLobbyApp::SystemBox(const std::string& text, bool error) {
 void CLobbyApp::SetSystemBox(SystemBoxFunction box) { SystemBoxSeam() = std::move(box); }
 
 void CLobbyApp::ExitProcess(int code) {
+    // The log writer would not get to the last lines: they are written here.
+    FlushLog();
     if (ExitSeam()) {
         ExitSeam()(code);
         return;

@@ -42,7 +42,8 @@ class CLobbyApp {
     // A plain system message box (modal, OK only; error: with the error icon).
     static void SystemBox(const std::string& text, bool error = false);
     static void SetSystemBox(SystemBoxFunction box);
-    // Ends the process at once, without tearing anything down (quit and restart).
+    // Ends the process at once, without tearing anything down (quit and restart); the log's
+    // queued lines are written first.
     static void ExitProcess(int code);
     static void SetExitFunction(ExitFunction exit);
     // Before the application object: how the windows and web views draw, through OpenGL with a
