@@ -11,6 +11,7 @@
 #include "base/LogThread.h"
 #include "base/LogThreadFlush.h"
 #include "lobby/LobbyDlg.h"
+#include "platform/Process.h"
 #include "util/CodePage.h"
 
 namespace {
@@ -127,6 +128,8 @@ void CLobbyApp::SetExitFunction(ExitFunction exit) { ExitSeam() = std::move(exit
 int LobbyMain(int argc, char** argv) {
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr) {
+        // What the lobby's children get: the graphics settings below are the lobby's own.
+        Platform::KeepStartEnvironment();
         CLobbyApp::PrepareGraphics();
         application = std::make_unique<QApplication>(argc, argv);
     }
