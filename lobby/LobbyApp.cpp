@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,27 @@ CLobbyApp::ExitFunction& ExitSeam() {
     return exit;
 }
 
+// The switch's name: the text before its '='.
+QByteArray SwitchName(const QByteArray& flag) {
+    const qsizetype equals = flag.indexOf('=');
+    return equals < 0 ? flag : flag.left(equals);
+}
+
+// The user's own flags with each of ours added that they do not set themselves.
+QByteArray WithFlags(const QByteArray& user, const QList<QByteArray>& ours) {
+    const QList<QByteArray> given = user.simplified().split(' ');
+    QByteArray flags = user.trimmed();
+    for (const QByteArray& flag : ours) {
+        const bool set = std::any_of(given.begin(), given.end(), [&](const QByteArray& g) {
+            return SwitchName(g) == SwitchName(flag);
+        });
+        if (set) continue;
+        if (!flags.isEmpty()) flags += ' ';
+        flags += flag;
+    }
+    return flags;
+}
+
 bool HasRenderNode() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
@@ -44,7 +66,7 @@ void CLobbyApp::PrepareGraphics() {
     // (which would be the software renderer). The few pages share one renderer process: about
     // 20 MB of the process tree less than one each.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QByteArray flags = "--renderer-process-limit=1";
+    QList<QByteArray> flags{"--renderer-process-limit=1"};
     if (!HasRenderNode()) {
         if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
             qputenv("QT_QUICK_BACKEND", "software");
@@ -52,11 +74,11 @@ void CLobbyApp::PrepareGraphics() {
         if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
             qputenv("QT_XCB_GL_INTEGRATION", "none");
         }
-        flags += " --disable-gpu";
+        flags.append("--disable-gpu");
     }
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
+    // Added to what the user set (--no-sandbox...), which alone would run a renderer per page;
+    // a switch the user gives a value of their own keeps it.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags));
 }
 
 CGuardRun::CGuardRun(const std::string& dumpFolder, const std::string& subFolder) {
