@@ -1,15 +1,28 @@
 #include "base/LogThread.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "base/LogThreadFlush.h"
 #include "base/ProgramDir.h"
 
 namespace {
+
+// A flush asks the writer for a pass over the queue and waits until it has found the queue
+// empty after the ask: every line queued before the ask is written then.
+std::mutex g_flushMutex;
+std::condition_variable g_flushWake;  // the writer: a flush was asked for
+std::condition_variable g_flushDone;  // the flushers: a pass has ended
+uint64_t g_flushAsked = 0;
+uint64_t g_flushPassed = 0;
+constexpr auto kFlushBound = std::chrono::seconds(2);
 
 const char* const kLevelTags[] = {" [DEBUG] ", " [INFO ] ", " [WARN ] ", " [ERROR] "};
 
@@ -71,6 +84,16 @@ std::string FormatTimestamp() {
 void StartLog(int level) { Base::CLogThread::Instance().StartWriter(level); }
 
 void StopLog() { Base::CLogThread::Instance().StopWriter(); }
+
+void FlushLog() {
+    // Started with a level that writes: Accepts(LOG_ERROR) tells both.
+    if (!Base::CLogThread::Instance().Accepts(LOG_ERROR)) return;
+    std::unique_lock<std::mutex> lock(g_flushMutex);
+    const uint64_t ticket = ++g_flushAsked;
+    g_flushWake.notify_all();
+    // A writer that cannot write (a stalled disk) does not hold the end of the process.
+    g_flushDone.wait_for(lock, kFlushBound, [ticket] { return g_flushPassed >= ticket; });
+}
 
 void Log(const char* text, int level) {
     if (text == nullptr) return;
@@ -202,6 +225,11 @@ void CLogThread::Queue(int level, const char* text, std::size_t length) {
 
 int CLogThread::Run() {
     while (IsRunning()) {
+        uint64_t asked;
+        {
+            std::lock_guard<std::mutex> flush(g_flushMutex);
+            asked = g_flushAsked;
+        }
         CLogPacket* record = nullptr;
         {
             CAutoLock guard(m_queueLock);
@@ -210,12 +238,19 @@ int CLogThread::Run() {
                 m_queue.pop_front();
             }
         }
-        if (record == nullptr) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (record != nullptr) {
+            WriteRecord(*record);
+            delete record;
             continue;
         }
-        WriteRecord(*record);
-        delete record;
+        // Empty after the flushes asked so far: they are done. Then wait for lines or a flush.
+        std::unique_lock<std::mutex> flush(g_flushMutex);
+        if (g_flushPassed < asked) {
+            g_flushPassed = asked;
+            g_flushDone.notify_all();
+        }
+        g_flushWake.wait_for(flush, std::chrono::milliseconds(200),
+                             [asked] { return g_flushAsked != asked; });
     }
     CloseFile();
     return 0;

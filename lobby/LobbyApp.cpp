@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "base/LogThread.h"
+#include "base/LogThreadFlush.h"
 #include "lobby/LobbyDlg.h"
+#include "platform/Process.h"
 #include "util/CodePage.h"
 
 namespace {
@@ -22,6 +25,27 @@ CLobbyApp::SystemBoxFunction& SystemBoxSeam() {
 CLobbyApp::ExitFunction& ExitSeam() {
     static CLobbyApp::ExitFunction exit;
     return exit;
+}
+
+// The switch's name: the text before its '='.
+QByteArray SwitchName(const QByteArray& flag) {
+    const qsizetype equals = flag.indexOf('=');
+    return equals < 0 ? flag : flag.left(equals);
+}
+
+// The user's own flags with each of ours added that they do not set themselves.
+QByteArray WithFlags(const QByteArray& user, const QList<QByteArray>& ours) {
+    const QList<QByteArray> given = user.simplified().split(' ');
+    QByteArray flags = user.trimmed();
+    for (const QByteArray& flag : ours) {
+        const bool set = std::any_of(given.begin(), given.end(), [&](const QByteArray& g) {
+            return SwitchName(g) == SwitchName(flag);
+        });
+        if (set) continue;
+        if (!flags.isEmpty()) flags += ' ';
+        flags += flag;
+    }
+    return flags;
 }
 
 bool HasRenderNode() {
@@ -42,7 +66,7 @@ void CLobbyApp::PrepareGraphics() {
     // (which would be the software renderer). The few pages share one renderer process: about
     // 20 MB of the process tree less than one each.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QByteArray flags = "--renderer-process-limit=1";
+    QList<QByteArray> flags{"--renderer-process-limit=1"};
     if (!HasRenderNode()) {
         if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
             qputenv("QT_QUICK_BACKEND", "software");
@@ -50,11 +74,11 @@ void CLobbyApp::PrepareGraphics() {
         if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
             qputenv("QT_XCB_GL_INTEGRATION", "none");
         }
-        flags += " --disable-gpu";
+        flags.append("--disable-gpu");
     }
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
+    // Added to what the user set (--no-sandbox...), which alone would run a renderer per page;
+    // a switch the user gives a value of their own keeps it.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags));
 }
 
 CGuardRun::CGuardRun(const std::string& dumpFolder, const std::string& subFolder) {
@@ -111,6 +135,8 @@ void CLobbyApp::SystemBox(const std::string& text, bool error) {
 void CLobbyApp::SetSystemBox(SystemBoxFunction box) { SystemBoxSeam() = std::move(box); }
 
 void CLobbyApp::ExitProcess(int code) {
+    // The log writer would not get to the last lines: they are written here.
+    FlushLog();
     if (ExitSeam()) {
         ExitSeam()(code);
         return;
@@ -124,6 +150,8 @@ void CLobbyApp::SetExitFunction(ExitFunction exit) { ExitSeam() = std::move(exit
 int LobbyMain(int argc, char** argv) {
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr) {
+        // What the lobby's children get: the graphics settings below are the lobby's own.
+        Platform::KeepStartEnvironment();
         CLobbyApp::PrepareGraphics();
         application = std::make_unique<QApplication>(argc, argv);
     }

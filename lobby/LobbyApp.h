@@ -37,16 +37,23 @@ class CLobbyApp {
     int ExitInstance();
     // A restart lets go of the single-instance lock before it starts the next lobby.
     void CloseInstanceLock() { m_instanceLock.Release(); }
+    // A restart that could not start the next lobby: this one goes on and holds the lock again.
+    bool ReacquireInstanceLock() {
+        return m_instanceLock.Acquire(kInstanceName) == CInstanceLock::Result::Acquired;
+    }
     bool HoldsInstanceLock() const { return m_instanceLock.IsHeld(); }
 
     // A plain system message box (modal, OK only; error: with the error icon).
     static void SystemBox(const std::string& text, bool error = false);
     static void SetSystemBox(SystemBoxFunction box);
-    // Ends the process at once, without tearing anything down (quit and restart).
+    // Ends the process at once, without tearing anything down (quit and restart); the log's
+    // queued lines are written first.
     static void ExitProcess(int code);
     static void SetExitFunction(ExitFunction exit);
     // Before the application object: how the windows and web views draw, through OpenGL with a
-    // GPU (a render node of the kernel's direct rendering), in software without one.
+    // GPU (a render node of the kernel's direct rendering), in software without one. It sets
+    // them in the process's environment; LobbyMain keeps the environment from before for the
+    // programs the lobby starts.
     static void PrepareGraphics();
 
   private:

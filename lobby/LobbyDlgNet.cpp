@@ -1,8 +1,5 @@
 // The main window's side of the network: CLobbyNet made at start-up, its window messages, what
 // it asks of the windows (INetOwner), and the restart of the lobby.
-#include <spawn.h>
-#include <unistd.h>
-
 #include <QTimer>
 
 #include "account/LoginDlg.h"
@@ -17,22 +14,18 @@
 #include "skin/WaitDlg.h"
 #include "util/Path.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kWaitSeconds = 5;
 
-// The program with no argument, no shell and none of this process's descriptors.
-bool SpawnProgram(const std::string& program) {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = 0;
-    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0;
+// The program with no argument and no shell, in a session of its own, with none of this
+// process's descriptors and the environment the lobby was started with.
+bool StartProgram(const std::string& program) {
+    Platform::CProcess lobby;
+    if (!lobby.Start(program, {})) return false;
+    LogFormat(LOG_INFO, "CLobbyDlg::RestartLobby started %s, process %d", program.c_str(),
+              lobby.Pid());
+    return true;
 }
 
 }  // namespace
@@ -106,13 +99,22 @@ LRESULT CLobbyDlg::OnLinkState(WPARAM wParam, LPARAM lParam) {
 }
 
 void CLobbyDlg::RestartLobby() {
-    CLobbyApp::Instance().CloseInstanceLock();
-    // The program's own file: the program directory (LOBBY_HOME) need not hold it.
+    CLobbyApp& app = CLobbyApp::Instance();
+    const bool held = app.HoldsInstanceLock();
+    app.CloseInstanceLock();
+    // The program's own file: the program directory (LOBBY_HOME) need not hold it. A file
+    // replaced while the lobby ran (an upgrade, a new build) is started as it is now.
     const std::string program =
         m_restartProgram.empty() ? Platform::RunningProgramFile() : m_restartProgram;
-    const bool started = m_programStarter ? m_programStarter(program) : SpawnProgram(program);
-    if (!started) LogFormat(LOG_ERROR, "CLobbyDlg::RestartLobby cannot start %s", program.c_str());
-    Platform::PostMsg(this, WM_LOBBY_QUIT, 0, static_cast<LPARAM>(0));
+    const bool started = m_programStarter ? m_programStarter(program) : StartProgram(program);
+    if (started) {
+        Platform::PostMsg(this, WM_LOBBY_QUIT, 0, static_cast<LPARAM>(0));
+        return;
+    }
+    // No other lobby comes: this one stays, as it was, and says so.
+    LogFormat(LOG_ERROR, "CLobbyDlg::RestartLobby cannot start %s", program.c_str());
+    if (held) app.ReacquireInstanceLock();
+    ShowMsgBox(3, 1, 0x01, "切换帐号失败，请重新启动大厅");
 }
 
 void CLobbyDlg::ShowNetMsgBox(int code, int face, int buttons, const std::string& text) {

@@ -1,8 +1,9 @@
 // Platform::CProcess: one process that this one started, or watches by its id, and whether it
 // still runs. Liveness comes from a pidfd, so a process that has ended but was not reaped yet
-// (a zombie still answers kill(pid, 0)) counts as ended. A child of ours is reaped as soon as
-// it is seen ended; one that was let go while running is reaped by a later call of any
-// CProcess once it has ended.
+// (a zombie still answers kill(pid, 0)) counts as ended. Every child started here is reaped as
+// soon as it ends, by one reaper thread of the process that waits on those children only (never
+// on a child that other code started, such as a QProcess's), whether or not an object still
+// holds it.
 // Not thread safe: one object belongs to one thread.
 #pragma once
 
@@ -15,8 +16,25 @@ namespace Platform {
 inline constexpr char kExeSuffix[] = "";
 
 // The file of the running program (whatever the program directory is); "" when the system
-// does not tell it.
+// does not tell it. A program file that was replaced or removed while the program runs is
+// still named by its path, which then holds the new file or nothing.
 std::string RunningProgramFile();
+// The same for the process of pid.
+std::string ProgramFileOf(int pid);
+
+// The environment of every program started here (CProcess::Start, StartBrowser): the one this
+// process had when KeepStartEnvironment was called, so that what the program later puts into
+// its own environment (the graphics settings of its toolkit) stays its own; the current one
+// until then, and again after ForgetStartEnvironment. Any thread.
+void KeepStartEnvironment();
+void ForgetStartEnvironment();
+// As "NAME=value" entries.
+std::vector<std::string> StartEnvironment();
+
+// Opens a web address (http and https only) in the user's browser: xdg-open, else the program
+// that DEFAULT_BROWSER or BROWSER names, looked up in the start environment and started with
+// it. False, and nothing started, when the address is no web address or there is no browser.
+bool StartBrowser(const std::string& url);
 
 class CProcess {
   public:
@@ -28,9 +46,9 @@ class CProcess {
 
     // Starts program (a path) with the arguments that follow its name, in a session of its own
     // so that it outlives this process, with the default signal dispositions and no signal
-    // blocked. It inherits no descriptor but 0, 1 and 2, and this process's environment with
-    // the "NAME=value" entries of env put in. Lets go of the process held before. False when
-    // it cannot be started; the object then holds none.
+    // blocked. It inherits no descriptor but 0, 1 and 2, and the start environment with the
+    // "NAME=value" entries of env put in. Lets go of the process held before. False when it
+    // cannot be started (the program is missing or cannot be run); the object then holds none.
     bool Start(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& env = {});
     // Watches the running process of a pid that is not a child started here (nothing is ever
@@ -48,18 +66,14 @@ class CProcess {
     // Whether it was started here (and so is reaped here).
     bool IsChild() const { return m_child; }
 
-    // Reaps the children let go of that have ended since.
-    static void ReapEnded();
-
   private:
-    // The process was seen ended: reap it when it is a child, close the pidfd.
+    // The process was seen ended: close the pidfd.
     void Ended();
 
     int m_pid = 0;
     int m_fd = -1;  // the pidfd; -1 when the kernel gave none
     bool m_child = false;
     bool m_ended = false;
-    bool m_reaped = false;
 };
 
 }  // namespace Platform

@@ -1,10 +1,10 @@
 #include "platform/WebLink.h"
 
-#include <QDesktopServices>
 #include <QString>
 #include <QUrl>
 
 #include "base/LogThread.h"
+#include "platform/Process.h"
 
 namespace Platform {
 
@@ -23,7 +23,8 @@ bool OpenWebUrl(const std::string& url) {
         Log("a link that is not a web address was not opened", LOG_WARN);
         return false;
     }
-    return QDesktopServices::openUrl(QUrl(QString::fromUtf8(url), QUrl::StrictMode));
+    // Not through the toolkit's desktop services: the browser gets the start environment.
+    return StartBrowser(url);
 }
 
 }  // namespace Platform

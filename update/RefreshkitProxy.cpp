@@ -36,12 +36,6 @@ constexpr char kGoneText[] = "与自动更新进程的连接已断开";
 constexpr int kFailed = 1;
 
 // The running program, as the updater's copy starts it again after the install.
-std::string RunningProgram() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
 // Writes a fresh copy of source over target, keeping source's permissions (its run bit):
 // through a temporary file that takes target's name only when complete.
 bool MakeFreshCopy(const std::string& source, const std::string& target) {
@@ -73,7 +67,7 @@ std::string LobbyRequestMessage(uint32_t tag, int followUp, int kind, int stay,
     message.kind = kind;
     message.stay = stay;
     message.catalogueVersion = source;
-    message.lobbyProgram = RunningProgram();
+    message.lobbyProgram = Platform::RunningProgramFile();
     return EncodeUpdateMsg(message);
 }
 

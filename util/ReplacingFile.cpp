@@ -144,6 +144,15 @@ void CReplacingFile::RemoveLeftovers(const std::string& target) {
     }
 }
 
+bool CReplacingFile::IsTempName(std::string_view fileName) {
+    // '.', a name of at least one character, '.', the suffix.
+    const std::size_t suffixAt = fileName.size() >= kTempSuffix.size() + 3
+                                     ? fileName.size() - kTempSuffix.size()
+                                     : std::string_view::npos;
+    return suffixAt != std::string_view::npos && fileName.front() == '.' &&
+           fileName[suffixAt - 1] == '.' && IsTempSuffix(fileName.substr(suffixAt));
+}
+
 CReplacingFiles::CReplacingFiles() = default;
 
 // Files not renamed are discarded by their own destructors.

@@ -61,6 +61,8 @@ class CReplacingFile {
     // beside it: the regular files ".<name>.XXXXXX". Only for a target that nothing else may be
     // replacing at the time.
     static void RemoveLeftovers(const std::string& target);
+    // Whether a file name has the form of a temporary file of a replacement (".<name>.XXXXXX").
+    static bool IsTempName(std::string_view fileName);
 
   private:
     std::string m_target;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/LogThread.h"
+#include "base/LogThreadFlush.h"
 
 namespace {
 
@@ -238,6 +239,22 @@ TEST_F(LogThreadTest, StopDropsQueuedLinesAndLaterLines) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(ReadFile(file), "2026-03-14 09:05:01 [ERROR] held\n");
     EXPECT_EQ(Base::CLogThread::Instance().Queued(), 0u);
+}
+
+// A flush writes every queued line, in order, before it returns: the process may end at once
+// after it (_exit), before the writer would have got to them.
+TEST_F(LogThreadTest, FlushWritesEveryQueuedLineBeforeItReturns) {
+    FlushLog();  // before the start: nothing to write, nothing made
+    EXPECT_FALSE(fs::exists(m_dir / "log"));
+    StartLog(LOG_DEBUG);
+    for (int i = 0; i < 300; ++i) LogFormat(LOG_ERROR, "line %d", i);
+    FlushLog();
+    EXPECT_EQ(Base::CLogThread::Instance().Queued(), 0u);
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        expected += "2026-03-14 09:05:01 [ERROR] line " + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(ReadFile(DayFile("2026-3", "2026-03-14")), expected);
 }
 
 struct SplitCase {

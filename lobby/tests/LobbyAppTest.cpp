@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "ipc/InstanceLock.h"
@@ -87,6 +89,46 @@ TEST(LobbyApp, OneLobbyAtATime) {
     EXPECT_TRUE(third.readAllStandardOutput().isEmpty());
     third.terminate();
     EXPECT_TRUE(third.waitForFinished(30000));
+}
+
+// The web engine's flags that the lobby needs are added to the user's own, which alone would
+// run a renderer per page; a switch the user gives a value of their own keeps it.
+TEST(LobbyApp, TheLobbyAddsItsWebEngineFlagsToTheUsersOwn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    bool gpu = false;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/dev/dri", ec)) {
+        gpu = gpu || entry.path().filename().string().rfind("renderD", 0) == 0;
+    }
+    const std::string noGpu = gpu ? "" : " --disable-gpu";
+    const struct {
+        const char* user;  // null: not set
+        std::string flags;
+    } cases[] = {
+        {nullptr, "--renderer-process-limit=1" + noGpu},
+        {"", "--renderer-process-limit=1" + noGpu},
+        {"--no-sandbox", "--no-sandbox --renderer-process-limit=1" + noGpu},
+        {" --no-sandbox  --renderer-process-limit=4 ",
+         "--no-sandbox  --renderer-process-limit=4" + noGpu},
+        {"--disable-gpu --no-sandbox", "--disable-gpu --no-sandbox --renderer-process-limit=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user != nullptr ? c.user : "(not set)");
+        // In a process of its own: the flags are the process's environment.
+        EXPECT_EXIT(
+            {
+                if (c.user != nullptr) {
+                    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", c.user, 1);
+                } else {
+                    ::unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+                }
+                CLobbyApp::PrepareGraphics();
+                const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+                std::fprintf(stderr, "flags [%s]\n", flags.constData());
+                std::_Exit(flags.toStdString() == c.flags ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 bool Crashed(int status) {

@@ -283,23 +283,52 @@ TEST_F(LobbyDlgNet, RestartStartsTheLobbyProgramWithoutOurDescriptorsAndQuits) {
     dlg.OnDestroy();
 }
 
-TEST_F(LobbyDlgNet, ARestartStartsTheRunningProgramAndQuitsAlsoWhenItCannotStart) {
-    std::vector<int> exits;
-    CLobbyApp::SetExitFunction([&](int code) { exits.push_back(code); });
-    NetLobbyDlg dlg;
-    ASSERT_TRUE(dlg.OnInitDialog());
-    std::string started;
-    dlg.SetProgramStarter([&](const std::string& program) {
-        started = program;
-        return false;
-    });
-    dlg.RestartLobby();
-    // The running program's own file, which the program directory need not hold.
-    EXPECT_EQ(started, std::filesystem::read_symlink("/proc/self/exe").string());
-    EXPECT_FALSE(home.Exists("Lobby"));
-    ASSERT_TRUE(PumpUntil([&] { return dlg.Count(WM_LOBBY_QUIT) == 1; }));
-    EXPECT_EQ(exits, std::vector<int>{0});
-    dlg.OnDestroy();
+// A restart whose program cannot be started ends nothing: the lobby stays as it was, holds its
+// lock again and tells the player; the running program's own file is what it tried.
+TEST_F(LobbyDlgNet, ARestartThatCannotStartTheLobbyTellsThePlayerAndStays) {
+    const struct {
+        const char* what;
+        bool real;  // the real start of a program that is not there, else a starter that fails
+    } cases[] = {{"no such program", true}, {"a start that fails", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> exits;
+        CLobbyApp::SetExitFunction([&](int code) { exits.push_back(code); });
+        ASSERT_TRUE(CLobbyApp::Instance().ReacquireInstanceLock());
+        NetLobbyDlg dlg;
+        ASSERT_TRUE(dlg.OnInitDialog());
+        MsgBoxRecorder boxes;
+        boxes.forward = &dlg.MsgBoxes();
+        dlg.SetMsgBoxTarget(&boxes);
+        std::string started;
+        if (c.real) {
+            dlg.SetRestartProgram(home.File("Lobby"));
+        } else {
+            dlg.SetProgramStarter([&](const std::string& program) {
+                started = program;
+                return false;
+            });
+        }
+        dlg.RestartLobby();
+        if (!c.real) {
+            // The running program's own file, which the program directory need not hold.
+            EXPECT_EQ(started, std::filesystem::read_symlink("/proc/self/exe").string());
+        }
+        EXPECT_TRUE(CLobbyApp::Instance().HoldsInstanceLock());
+        const std::string text = "切换帐号失败，请重新启动大厅";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, text);
+        EXPECT_EQ(boxes.boxes[0].face, 1);
+        EXPECT_EQ(boxes.boxes[0].buttons, 0x01);
+        EXPECT_NE(LobbyTest::ShownBox(dlg, text), nullptr);
+        // Nothing posted before a later message: no quit is on its way.
+        Platform::PostMsg(&dlg, WM_LOBBY_FACE, 0, static_cast<LPARAM>(0));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Count(WM_LOBBY_FACE) == 1; }));
+        EXPECT_EQ(dlg.Count(WM_LOBBY_QUIT), 0);
+        EXPECT_TRUE(exits.empty());
+        dlg.OnDestroy();
+        CLobbyApp::Instance().CloseInstanceLock();
+    }
 }
 
 #ifdef LOBBY_PROGRAM

@@ -44,6 +44,23 @@ bool Unreaped(int pid) {
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
+// Waits, within a bound, until nothing of pid is left to reap: the reaper has taken it.
+bool WaitReaped(int pid) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (Unreaped(pid) || ::kill(pid, 0) == 0) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// A process of this one that no CProcess started, as QProcess starts one: it ends at once.
+int ForkedChild() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    return pid;
+}
+
 // The child sees the environment given, none of our descriptors, no blocked signal and a
 // session of its own.
 TEST_F(ProcessTest, ChildInheritsNothingButTheStandardDescriptors) {
@@ -94,7 +111,7 @@ TEST_F(ProcessTest, LivenessSeesEndsAndReapsOnlyChildren) {
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     EXPECT_TRUE(child.WaitForExit(10000));
     EXPECT_FALSE(child.IsAlive());
-    EXPECT_FALSE(Unreaped(pid));  // reaped
+    EXPECT_TRUE(WaitReaped(pid));
     EXPECT_EQ(child.Pid(), pid);
 
     // A process of ours that ends when told, and that nothing reaps meanwhile.
@@ -134,22 +151,141 @@ TEST_F(ProcessTest, NothingToStartOrWatch) {
     EXPECT_TRUE(process.IsAlive());
 }
 
-// A child let go of while it runs is reaped later by any object, once it has ended.
-TEST_F(ProcessTest, ChildLetGoIsReapedOnceEnded) {
-    int pid = 0;
+// Children started here are reaped as soon as they end, whether an object still holds them or
+// was let go, with no call of anyone; a child that other code started is left to that code.
+TEST_F(ProcessTest, ChildrenAreReapedWhenTheyEndAndOnlyThey) {
+    const int other = ForkedChild();
+    ASSERT_GT(other, 0);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!Unreaped(other)) {  // it has ended, and waits for its parent
+        ASSERT_LT(std::chrono::steady_clock::now(), until);
+        std::this_thread::sleep_for(2ms);
+    }
+    CProcess held;
+    ASSERT_TRUE(held.Start("/bin/sh", {"-c", "exit 0"}));
+    int letGo = 0;
     {
         CProcess process;
-        ASSERT_TRUE(process.Start("/bin/sh", {"-c", "exit 0"}));
-        pid = process.Pid();
+        ASSERT_TRUE(process.Start("/bin/sh", {"-c", "exit 3"}));
+        letGo = process.Pid();
     }
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (Unreaped(pid) || ::kill(pid, 0) == 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "never reaped";
-        std::this_thread::sleep_for(5ms);
-        CProcess::ReapEnded();
+    EXPECT_TRUE(WaitReaped(held.Pid()));
+    EXPECT_TRUE(WaitReaped(letGo));
+    EXPECT_FALSE(held.IsAlive());
+    EXPECT_TRUE(Unreaped(other)) << "another's child was reaped";
+    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+}
+
+// A program file replaced while its program runs (an upgrade, a new build) or removed is
+// still named by its path, not by the system's mark of a file gone from it.
+TEST_F(ProcessTest, TheProgramFileOfAProgramWhoseFileWasReplacedIsItsPath) {
+    namespace fs = std::filesystem;
+    EXPECT_EQ(Platform::RunningProgramFile(), fs::read_symlink("/proc/self/exe").string());
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        const std::string program = m_dir + "/prog";
+        fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+        CProcess process;
+        ASSERT_TRUE(process.Start(program, {"30"}));
+        // The file is there as long as the process has not been started from it.
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (Platform::ProgramFileOf(process.Pid()) != program) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until);
+            std::this_thread::sleep_for(2ms);
+        }
+        if (replaced) {
+            fs::copy_file("/bin/true", program + ".new");
+            fs::rename(program + ".new", program);
+        } else {
+            fs::remove(program);
+        }
+        EXPECT_NE(fs::read_symlink("/proc/" + std::to_string(process.Pid()) + "/exe").string(),
+                  program);
+        EXPECT_EQ(Platform::ProgramFileOf(process.Pid()), program);
+        ::kill(process.Pid(), SIGKILL);
+        EXPECT_TRUE(process.WaitForExit(10000));
     }
-    siginfo_t info{};
-    EXPECT_NE(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG), 0);
+    EXPECT_EQ(Platform::ProgramFileOf(0), "");
+}
+
+// The environment a program is started with is the one kept at its start, whatever this
+// process put into its own since; the entries given on a start are put in all the same.
+TEST_F(ProcessTest, ChildrenGetTheKeptEnvironment) {
+    ::setenv("PROCESS_TEST_PROBE", "at start", 1);
+    ::unsetenv("PROCESS_TEST_ADDED");
+    Platform::KeepStartEnvironment();
+    ::setenv("PROCESS_TEST_PROBE", "changed since", 1);
+    ::setenv("PROCESS_TEST_ADDED", "added since", 1);
+    const auto run = [&](const std::string& out) {
+        CProcess process;
+        EXPECT_TRUE(process.Start(
+            "/bin/sh",
+            {"-c", "echo \"$PROCESS_TEST_PROBE|${PROCESS_TEST_ADDED-none}|$GIVEN\" > \"$OUT\""},
+            {"GIVEN=given", "OUT=" + m_dir + "/" + out}));
+        EXPECT_TRUE(process.WaitForExit(10000));
+        return Read(out);
+    };
+    EXPECT_EQ(run("kept"), "at start|none|given\n");
+    Platform::ForgetStartEnvironment();
+    EXPECT_EQ(run("current"), "changed since|added since|given\n");
+    ::unsetenv("PROCESS_TEST_PROBE");
+    ::unsetenv("PROCESS_TEST_ADDED");
+}
+
+// A web link goes to xdg-open, else to the browser DEFAULT_BROWSER or BROWSER names, found
+// and started with the kept environment; with none there, nothing opens.
+TEST_F(ProcessTest, WebLinksOpenInTheBrowserWithTheKeptEnvironment) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* program;   // the browser's file in the test's PATH folder, or none
+        const char* variable;  // what names it, when not xdg-open
+        bool opens;
+    };
+    const Case cases[] = {
+        {"xdg-open", nullptr, true},
+        {"my-browser", "BROWSER", true},
+        {"other-browser", "DEFAULT_BROWSER", true},
+        {nullptr, nullptr, false},
+    };
+    const std::string path = ::getenv("PATH") != nullptr ? ::getenv("PATH") : "";
+    const std::string url = "http://example.com/page?user=a&x=1";
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program != nullptr ? c.program : "none");
+        const std::string bin = m_dir + "/bin" + std::to_string(++round);
+        fs::create_directories(bin);
+        const std::string out = m_dir + "/opened" + std::to_string(round);
+        if (c.program != nullptr) {
+            std::ofstream(bin + "/" + c.program)
+                << "#!/bin/sh\necho \"$1|$PROCESS_TEST_PROBE\" > " << out << ".tmp\n/bin/mv " << out
+                << ".tmp " << out << "\n";
+            fs::permissions(bin + "/" + c.program, fs::perms::owner_all);
+        }
+        // Only this folder: no browser of the machine is found.
+        ::setenv("PATH", bin.c_str(), 1);
+        ::setenv("PROCESS_TEST_PROBE", "at start", 1);
+        ::unsetenv("BROWSER");
+        ::unsetenv("DEFAULT_BROWSER");
+        if (c.variable != nullptr) ::setenv(c.variable, c.program, 1);
+        Platform::KeepStartEnvironment();
+        ::setenv("PATH", path.c_str(), 1);
+        ::setenv("PROCESS_TEST_PROBE", "changed since", 1);
+        EXPECT_EQ(Platform::StartBrowser(url), c.opens);
+        EXPECT_FALSE(Platform::StartBrowser("file:///etc/passwd"));
+        if (c.opens) {
+            const auto until = std::chrono::steady_clock::now() + 10s;
+            while (!fs::exists(out)) {
+                ASSERT_LT(std::chrono::steady_clock::now(), until) << "no browser ran";
+                std::this_thread::sleep_for(2ms);
+            }
+            EXPECT_EQ(Read("opened" + std::to_string(round)), url + "|at start\n");
+        }
+        if (c.variable != nullptr) ::unsetenv(c.variable);
+    }
+    Platform::ForgetStartEnvironment();
+    ::unsetenv("PROCESS_TEST_PROBE");
+    // Only what a start opened lies in the folder: the refused link started nothing.
+    EXPECT_FALSE(fs::exists(m_dir + "/opened4"));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "updater/Core/FilePath.h"
 #include "updater/Core/Logger.h"
@@ -141,17 +143,9 @@ int Parser::Parse(const std::string& path) {
     int64_t done = 0;
     std::vector<UpdateFileEntry>& toUpdate = m_task->GetFilesToUpdate();
     // A task that installs is the only writer of the module's files: what an install that was
-    // killed left half written beside them goes now.
-    const bool installs = (m_task->Kind() & kTaskInstall) != 0;
-    if (installs) {
-        CReplacingFile::RemoveLeftovers(
-            m_task->ProgramPath(m_task->LocalFolder() + "version.check"));
-    }
+    // killed left half written among them goes now.
+    if ((m_task->Kind() & kTaskInstall) != 0) RemoveStagedFiles(entries);
     for (UpdateFileEntry& entry : entries) {
-        if (installs) {
-            CReplacingFile::RemoveLeftovers(
-                m_task->ProgramPath(m_task->LocalFolder() + entry.folder + entry.name));
-        }
         entry.needsUpdate = NeedsUpdate(entry);
         if (entry.needsUpdate) toUpdate.push_back(entry);
         if (m_task->IsCancelled()) {
@@ -165,6 +159,41 @@ int Parser::Parse(const std::string& path) {
     m_upToDate = true;
     m_task->WriteVersionCheck();
     return 0;
+}
+
+void Parser::RemoveStagedFiles(const std::vector<UpdateFileEntry>& entries) {
+    namespace fs = std::filesystem;
+    const auto normal = [](const fs::path& path) { return path.lexically_normal().string(); };
+    std::set<std::string> listed;
+    for (const UpdateFileEntry& entry : entries) {
+        listed.insert(
+            normal(m_task->ProgramPath(m_task->LocalFolder() + entry.folder + entry.name)));
+    }
+    std::set<std::string> others;
+    for (const std::string& folder : m_task->FoldersOfOtherWorkers()) {
+        others.insert(normal(fs::path(folder).parent_path()));
+    }
+    std::error_code error;
+    const fs::path root = fs::path(m_task->ProgramPath(m_task->LocalFolder())).lexically_normal();
+    // Links are not followed: a link to a folder elsewhere is not the module's. A folder that
+    // cannot be read is passed over, not the end of the walk.
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
+    const fs::recursive_directory_iterator end;
+    for (; !error && it != end; it.increment(error)) {
+        const fs::directory_entry& entry = *it;
+        const std::string path = normal(entry.path());
+        if (entry.is_symlink(error)) continue;
+        if (entry.is_directory(error)) {
+            if (others.count(path) != 0) it.disable_recursion_pending();
+            continue;
+        }
+        if (entry.is_regular_file(error) &&
+            CReplacingFile::IsTempName(entry.path().filename().string()) &&
+            listed.count(path) == 0) {
+            fs::remove(entry.path(), error);
+        }
+        error.clear();
+    }
 }
 
 int Parser::WalkDirectory(const TiXmlElement* element, std::vector<UpdateFileEntry>& files,

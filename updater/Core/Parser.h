@@ -57,6 +57,11 @@ class Parser {
   private:
     // Logs the name and posts TASKEVT_ERROR.
     void RefuseName(const std::string& what, const std::string& name);
+    // Removes what replacements of an install that was killed left anywhere in the module's
+    // folder, in one walk of it: the temporary files of the updater's replacements, whatever
+    // file they were for, but no file the list names, nothing behind a link and nothing in the
+    // folders of the other tasks that run now.
+    void RemoveStagedFiles(const std::vector<UpdateFileEntry>& entries);
 
     UpdateTask* m_task;
     std::string m_name;

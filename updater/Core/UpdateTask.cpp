@@ -1,6 +1,9 @@
 #include "updater/Core/UpdateTask.h"
 
+#include <filesystem>
+#include <initializer_list>
 #include <system_error>
+#include <utility>
 
 #include "updater/Core/CurlFtpDownLoader.h"
 #include "updater/Core/FilePath.h"
@@ -16,6 +19,26 @@ namespace {
 constexpr const char* kSource = ".\\Core\\UpdateTask";
 
 std::atomic<int> g_runningWorkers{0};
+
+// The folders that running workers write into, by task: its local and temporary folders.
+std::mutex g_foldersMutex;
+std::vector<std::pair<const UpdateTask*, std::string>> g_foldersInUse;
+
+std::string Normal(const std::string& folder) {
+    std::string out = std::filesystem::path(folder).lexically_normal().string();
+    if (out.empty() || out.back() != '/') out += '/';
+    return out;
+}
+
+void UseFolders(const UpdateTask* task, std::initializer_list<std::string> folders) {
+    std::lock_guard<std::mutex> guard(g_foldersMutex);
+    for (const std::string& folder : folders) g_foldersInUse.emplace_back(task, Normal(folder));
+}
+
+void ReleaseFolders(const UpdateTask* task) {
+    std::lock_guard<std::mutex> guard(g_foldersMutex);
+    std::erase_if(g_foldersInUse, [task](const auto& use) { return use.first == task; });
+}
 
 }  // namespace
 
@@ -74,6 +97,15 @@ std::string UpdateTask::ProgramPath(const std::string& relative) const {
 
 int UpdateTask::RunningWorkers() { return g_runningWorkers.load(); }
 
+std::vector<std::string> UpdateTask::FoldersOfOtherWorkers() const {
+    std::vector<std::string> out;
+    std::lock_guard<std::mutex> guard(g_foldersMutex);
+    for (const auto& [task, folder] : g_foldersInUse) {
+        if (task != this) out.push_back(folder);
+    }
+    return out;
+}
+
 int UpdateTask::Start() {
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
@@ -86,9 +118,11 @@ int UpdateTask::Start() {
         m_state = WorkerState::kRunning;
     }
     ++g_runningWorkers;
+    UseFolders(this, {ProgramPath(m_localFolder), ProgramPath(m_tempFolder)});
     try {
         m_worker = std::thread([self]() mutable {
             self->Run();
+            ReleaseFolders(self.get());
             {
                 std::lock_guard<std::mutex> lock(self->m_stateLock);
                 self->m_state = WorkerState::kEnded;
@@ -100,6 +134,7 @@ int UpdateTask::Start() {
     } catch (const std::system_error& e) {
         Refreshkit::LogLine(kSource, __LINE__, Refreshkit::kLogError)
             << "cannot start the worker of task " << m_id << ": " << e.what();
+        ReleaseFolders(this);
         --g_runningWorkers;
         // Left idle for good: the task is never started again.
         std::lock_guard<std::mutex> lock(m_stateLock);

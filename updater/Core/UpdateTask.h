@@ -115,6 +115,9 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
     static bool IsSafeFolder(const std::string& folder, bool allowEmpty);
     // Worker threads of all tasks that have not yet ended, stopped or not.
     static int RunningWorkers();
+    // The local and temporary folders (absolute, ending in '/') of every other task whose
+    // worker runs now: nothing but that worker writes there. Any thread.
+    std::vector<std::string> FoldersOfOtherWorkers() const;
 
   private:
     enum class WorkerState { kIdle, kRunning, kEnded };

@@ -1,5 +1,6 @@
 #include "updater/Core/VersionsFile.h"
 
+#include "util/CodePage.h"
 #include "util/Path.h"
 #include "util/SkinIni.h"
 
@@ -44,6 +45,10 @@ int VersionsFile::Read(const std::string& key, std::string& version, std::string
 int VersionsFile::Write(const std::string& key, const std::string& version,
                         const std::string& checksum) {
     if (key.empty()) return 0;
+    // Only what the readers take whole: a longer text would read back cut.
+    if (Utf8ToAnsi(version).size() >= kValueBuffer || Utf8ToAnsi(checksum).size() >= kValueBuffer) {
+        return 0;
+    }
     // Line by line as the profile writer does: every other line stays as it stood, also one
     // that an INI load would stop at, so that nothing of the other program's entries is lost.
     return WriteProfileStrings(m_path,

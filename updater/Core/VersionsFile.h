@@ -21,9 +21,9 @@ class VersionsFile {
     // for an empty key. Returns 1.
     int Read(const std::string& key, std::string& version, std::string& checksum) const;
     // Writes [CHECKSUM] key=checksum and [VERSIONS] key=version as the private-profile writer
-    // does, keeping every other line as it stands. 1 when the file was saved; 0 for an empty
-    // key, a key or text that cannot stand on its line, a file that exists but cannot be read
-    // (which is then left as it is), or when saving fails.
+    // does, keeping every other line as it stands. 1 when the file was saved; 0, the file left
+    // as it is, for an empty key, a key or text that cannot stand on its line, a text longer
+    // than Read takes (259 bytes), a file that exists but cannot be read, or when saving fails.
     int Write(const std::string& key, const std::string& version, const std::string& checksum);
 
     const std::string& Path() const { return m_path; }

@@ -127,6 +127,10 @@ void QDListCtrl::UpdateRowFromEvent(DownloadTaskRow* row, UpdateTask* task) {
     switch (e.code) {
         case TASKEVT_DOWNLOAD_PROGRESS:
             row->totalSize = e.total;
+            // The download's own share from its start, not the check's 100 % until the first
+            // bytes come; nothing to download is a download done.
+            row->phase = DownloadTaskRow::kDownloading;
+            row->percent = e.total == 0 ? 100 : Percent(e.done, e.total, row->percent);
             break;
         case TASKEVT_FILE_PROGRESS:
             row->phase = DownloadTaskRow::kDownloading;

@@ -20,6 +20,9 @@ namespace {
 
 constexpr char kPendingFile[] = "Update\\Config.ini";
 constexpr char kVersionsFile[] = "config\\versions.dat";
+// Beside [VERSION] Update: the digest of the list of the package that waits, which tells an
+// install that was done from one whose package vanished.
+constexpr char kPendingDigest[] = "Digest";
 
 }  // namespace
 
@@ -302,6 +305,7 @@ void UpdateController::FinishLobbyDownload(const TaskFinished& finished) {
         CIniFile ini(MakeProgramPath(ToFsPath(kPendingFile)));
         ini.Load();  // a missing file is an empty one
         ini.SetValueI("VERSION", "Update", 1);
+        ini.SetValue("VERSION", kPendingDigest, finished.task->GetListDigest());
         CreateDirectoryPath(GetFolderPart(ini.Path()));
         if (!ini.Save()) {
             RKLOG(Refreshkit::kLogError) << "UpdateController cannot save " << ini.Path();
@@ -325,14 +329,19 @@ void UpdateController::FinishLobbyInstall(const LobbyInstall& install) {
     CIniFile ini(MakeProgramPath(ToFsPath(kPendingFile)));
     ini.Load();
     ini.SetValueI("VERSION", "Update", 0);
-    if (install.result == 0) {
-        if (install.recordVersion) WriteVersionsEntry(install.key, install.version, install.digest);
+    // Installed files whose version is not recorded are no installed lobby: it would ask for
+    // the same upgrade at every start.
+    const bool recorded = install.result != 0 || !install.recordVersion ||
+                          WriteVersionsEntry(install.key, install.version, install.digest) != 0;
+    if (install.result == 0 && recorded) {
         // The list kept for a run after a kill goes once the version is recorded, before the
         // package stops waiting: a kill in between leaves the install recognisably done.
         if (UpdateTask::IsSafeFolder(install.tempFolder, false)) {
             RemoveDirectoryTree(MakeProgramPath(ToFsPath(install.tempFolder)), nullptr, false);
         }
         ini.SetValueI("INSTALHELPER", "Tips", 1);
+    } else if (install.result == 0 && m_panel != nullptr) {
+        m_panel->SetInstallText("大厅更新安装失败...");
     }
     CreateDirectoryPath(GetFolderPart(ini.Path()));
     if (!ini.Save()) RKLOG(Refreshkit::kLogError) << "UpdateController cannot save " << ini.Path();
@@ -353,20 +362,30 @@ bool UpdateController::IsLobbyInstallDone(const UpdMsgUpdateLobby& msg) const {
                          std::ios::binary);
         std::getline(in, done);
     }
+    // The package that waits is the one installed: without its digest (its temporary folder
+    // gone before anything was installed), the versions recorded are an older install's.
+    CIniFile pending(MakeProgramPath(ToFsPath(kPendingFile)));
+    pending.Load();
+    const std::string digest = pending.GetValue("VERSION", kPendingDigest, "");
     std::string version, checksum;
     VersionsFile(MakeProgramPath(ToFsPath(kVersionsFile)), m_app.LowerCase())
         .Read(msg.key, version, checksum);
-    return !done.empty() && checksum == done;
+    return !digest.empty() && done == digest && checksum == digest;
 }
 
 int UpdateController::WriteVersionsEntry(const std::string& key, const std::string& version,
                                          const std::string& checksum) {
     VersionsFile versions(MakeProgramPath(ToFsPath(kVersionsFile)), m_app.LowerCase());
-    const int written = versions.Write(key, version, checksum);
-    if (written == 0) {
+    // Written is what reads back as written: a value the file cannot hold whole (a line break,
+    // more than its readers take) is not recorded.
+    std::string readVersion, readChecksum;
+    const bool written = versions.Write(key, version, checksum) != 0 &&
+                         versions.Read(key, readVersion, readChecksum) != 0 &&
+                         readVersion == version && readChecksum == checksum;
+    if (!written) {
         RKLOG(Refreshkit::kLogError) << "UpdateController::WriteVersionsEntry " << key << " failed";
     }
-    return written;
+    return written ? 1 : 0;
 }
 
 std::string UpdateController::LobbyProgramPath() {

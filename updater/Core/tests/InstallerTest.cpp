@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/HttpHost.h"
 #include "updater/Core/Installer.h"
 #include "updater/Core/tests/TaskFixture.h"
 
@@ -318,18 +319,42 @@ TEST_F(InstallTest, AnEntryBeyondTheListedSizeIsNotWrittenOut) {
     }
 }
 
-TEST_F(InstallTest, AnInstallingTaskRemovesWhatAKilledInstallLeftBesideTheModulesFiles) {
+// A task that installs removes the temporary files that the replacements of a killed install
+// left anywhere in its module's folder, for files the list names or no longer names, in folders
+// it names or not; and nothing else: no listed file of that form, nothing of another name or
+// outside the module, nothing behind a link and nothing in the folders of another task at work.
+TEST_F(InstallTest, AnInstallingTaskRemovesWhatAKilledInstallLeftInTheModulesFolder) {
     std::vector<ListedFile> files = ThreeFiles();
+    files.push_back({"", ".cfg.Ab3dE9", "listed"});
     Prepare(files, {});
+    ASSERT_TRUE(Write("games/g/.cfg.Ab3dE9", "listed"));  // installed as listed: not replaced
     const std::vector<std::string> leftovers = {
-        "games/g/.x.dat.Ab3dE9", "games/g/sub/.y.dat.000000", "games/g/.version.check.qW1e2R"};
-    // Not of this module's replacements: another name, another suffix, a folder.
-    const std::vector<std::string> others = {"games/g/.other.dat.Ab3dE9", "games/g/.x.dat.Ab3dE",
-                                             "games/g/.x.dat.Ab3-E9", "games/g/x.dat.Ab3dE9",
-                                             "games/.x.dat.Ab3dE9"};
+        "games/g/.x.dat.Ab3dE9",         "games/g/sub/.y.dat.000000",
+        "games/g/.version.check.qW1e2R", "games/g/.other.dat.Ab3dE9",
+        "games/g/gone/.old.dat.Zz9Zz9",  "games/g/gone/deeper/.older.so.aaaaaa"};
+    // Not of this module's replacements: another suffix, no dot, outside the module, behind a
+    // link, in another task's folder.
+    const std::vector<std::string> others = {
+        "games/g/.x.dat.Ab3dE",      "games/g/.x.dat.Ab3-E9",   "games/g/x.dat.Ab3dE9",
+        "games/.x.dat.Ab3dE9",       "elsewhere/.e.dat.Ab3dE9", "games/g/inner/.h.dat.Ab3dE9",
+        "Update/H/.H.xml.zip.Ab3dE9"};
     for (const std::string& path : leftovers) ASSERT_TRUE(Write(path, "half"));
     for (const std::string& path : others) ASSERT_TRUE(Write(path, "keep"));
     fs::create_directories(Path("games/g/.z.dat.AAAAAA/inside"));
+    fs::create_directory_symlink(Path("elsewhere"), Path("games/g/link"));
+
+    // Another task at work in a folder inside the module's: its list never comes.
+    Testing::CHttpHost host(Path("served"));
+    ASSERT_TRUE(host.Start());
+    host.SetBehaviour("/Update/H/H.xml.zip", {.stallAfter = 0});
+    m_manager->AddServer("", host.Url(""), 0, 0);
+    const int other = StartTask("H", kTaskDownload, "games\\g\\inner\\", "Update\\H\\");
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& request : host.Requests()) {
+            if (request.path == "/Update/H/H.xml.zip") return true;
+        }
+        return false;
+    }));
 
     // A task that only reads the list leaves them.
     StartTask("G", 0, "games\\g\\", "Update\\G\\");
@@ -344,6 +369,7 @@ TEST_F(InstallTest, AnInstallingTaskRemovesWhatAKilledInstallLeftBesideTheModule
     for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(Path(path))) << path;
     for (const std::string& path : others) EXPECT_EQ(testdir::ReadFile(Path(path)), "keep") << path;
     EXPECT_TRUE(fs::is_directory(Path("games/g/.z.dat.AAAAAA/inside")));
+    m_manager->RemoveTask(other);
 }
 
 }  // namespace

@@ -85,10 +85,13 @@ TEST(VersionsFile, ReadsAndWritesAsTheProfileFunctionsLosingNoOtherLine) {
 }
 
 TEST(VersionsFile, AKeyOrTextThatCannotStandOnItsLineIsNotWritten) {
+    const std::string tooLong(260, '7');  // Read takes 259 bytes of it
+    std::string tooLongGbk;               // 130 characters of two bytes each in the file
+    for (int i = 0; i < 130; ++i) tooLongGbk += "版";
     const struct {
-        const char* key;
-        const char* version;
-        const char* checksum;
+        std::string key;
+        std::string version;
+        std::string checksum;
     } cases[] = {
         {"Go\r\n[VERSIONS]\r\nLobby", "1", "c"},
         {"Go", "1\r\nLobby=9", "c"},
@@ -97,13 +100,16 @@ TEST(VersionsFile, AKeyOrTextThatCannotStandOnItsLineIsNotWritten) {
         {"[Go]", "1", "c"},
         {";Go", "1", "c"},
         {" Go", "1", "c"},
+        {"Go", tooLong, "c"},
+        {"Go", "1", tooLong},
+        {"Go", tooLongGbk, "c"},
     };
     TempDir dir;
     const std::string path = dir / "versions.dat";
     const std::string stored = "[VERSIONS]\r\nLobby=1.0.3\r\n";
     ASSERT_TRUE(WriteFile(path, stored));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.key + " " + c.version.substr(0, 8));
         EXPECT_EQ(VersionsFile(path, 0).Write(c.key, c.version, c.checksum), 0);
         EXPECT_EQ(ReadFile(path), stored);
     }

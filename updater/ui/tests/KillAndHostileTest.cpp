@@ -512,29 +512,36 @@ TEST_F(KillAndHostile, ALobbyUpgradeKilledAnywhereIsFinishedByTheNextRun) {
 }
 
 // The state a kill leaves between the last steps of a lobby install, made by hand: the package
-// gone from the temporary folder, the files and version.check new, the package still waiting.
+// gone from the temporary folder, the files and version.check new, the package still waiting
+// under its list's digest; and a package that vanished from the temporary folder before it was
+// installed, beside an older install whose version.check and versions.dat agree.
 TEST_F(KillAndHostile, TheNextInstallRunFindsAnInstallThatWasDone) {
     const struct {
         const char* what;
+        bool installed;         // the files and version.check are the waiting package's
         bool versionsRecorded;  // versions.dat names the new version
         const char* tips;       // [INSTALHELPER] Tips after the run
     } cases[] = {
-        {"versions.dat recorded: done", true, "1"},
+        {"versions.dat recorded: done", true, true, "1"},
         // Nothing tells this from a package that went missing: not taken for done.
-        {"versions.dat still old: not taken for done", false, "(none)"},
+        {"versions.dat still old: not taken for done", true, false, "(none)"},
+        {"the package vanished before its install: not taken for done", false, false, "(none)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Version next = NewLobby(m_home);
-        const std::string xml = Prepare(kLobbyFolders, "", next, "Lobby", next);
+        const Version old = OldLobby(m_home);
+        const std::string xml = Prepare(kLobbyFolders, "", c.installed ? next : old, "Lobby", next);
         const std::string digest = Testing::LowerMd5(xml);
-        ASSERT_TRUE(UiTest::WriteText(m_home / "version.check", digest));
-        const std::string old = "0123456789abcdef0123456789abcdef";
-        ASSERT_TRUE(UiTest::WriteText(m_home / "config/versions.dat",
-                                      "[CHECKSUM]\r\nlobby=" + (c.versionsRecorded ? digest : old) +
-                                          "\r\nchess=c1\r\n[VERSIONS]\r\nlobby=" +
-                                          (c.versionsRecorded ? "2.0.0" : "1.0.0") + "\r\n"));
-        ASSERT_TRUE(UiTest::WriteText(m_home / "Update/Config.ini", "[VERSION]\r\nUpdate=1\r\n"));
+        const std::string before = "0123456789abcdef0123456789abcdef";
+        ASSERT_TRUE(UiTest::WriteText(m_home / "version.check", c.installed ? digest : before));
+        ASSERT_TRUE(UiTest::WriteText(
+            m_home / "config/versions.dat",
+            "[CHECKSUM]\r\nlobby=" + (c.versionsRecorded ? digest : before) +
+                "\r\nchess=c1\r\n[VERSIONS]\r\nlobby=" + (c.versionsRecorded ? "2.0.0" : "1.0.0") +
+                "\r\n"));
+        ASSERT_TRUE(UiTest::WriteText(m_home / "Update/Config.ini",
+                                      "[VERSION]\r\nUpdate=1\r\nDigest=" + digest + "\r\n"));
 
         StartLobby();
         StartUpdater("Moltwing", {"-install"});
@@ -544,10 +551,11 @@ TEST_F(KillAndHostile, TheNextInstallRunFindsAnInstallThatWasDone) {
         EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "0");
         EXPECT_EQ(Ini("Update/Config.ini", "INSTALHELPER", "Tips"), c.tips);
         EXPECT_EQ(Ini("config/versions.dat", "CHECKSUM", "lobby"),
-                  c.versionsRecorded ? digest : old);
+                  c.versionsRecorded ? digest : before);
         EXPECT_EQ(Ini("config/versions.dat", "CHECKSUM", "chess"), "c1");
         // The lobby runs again either way, and the copy is gone.
-        EXPECT_TRUE(WaitUntil([&] { return Read("started.txt") == "new\n"; }));
+        const std::string started = c.installed ? "new\n" : "old\n";
+        EXPECT_TRUE(WaitUntil([&] { return Read("started.txt") == started; }));
         EXPECT_FALSE(fs::exists(m_home / "Moltwing"));
         ExpectNoLeftovers();
         ExpectNothingOutside();

@@ -159,6 +159,37 @@ TEST_F(ListCtrl, DownloadProgressCountsFinishedFiles) {
     EXPECT_EQ(row->percent, 100);
 }
 
+// A row that has checked every file shows the download's own share from the download's start,
+// before a byte has come: not the check's full bar.
+TEST_F(ListCtrl, ADownloadShowsItsOwnShareFromItsStart) {
+    QDListCtrl::SetColours(QDListCtrl::ColoursForSkin(0));
+    UpdateTask* task = panel.AddTask("斗地主");
+    DownloadTaskRow* row = Row(task);
+    Feed(task, {{TASKEVT_FILE_COMPARED, "a.dll", 0, 0, 0, 4, 4}});
+    ASSERT_EQ(row->percent, 100);
+    ASSERT_EQ(row->phase, DownloadTaskRow::kChecking);
+    Feed(task, {{TASKEVT_DOWNLOAD_PROGRESS, "a.zip", 0, 600, 600, 0, 1000}});
+    EXPECT_EQ(row->percent, 0);
+    EXPECT_EQ(row->phase, DownloadTaskRow::kDownloading);
+    EXPECT_EQ(row->stateText, "正在下载");
+    // What reaches the screen: the frame's empty inside, no bar of the check's colour.
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.list.update();
+    const int cell = 1 + 105 + 60, top = 25;
+    const QImage shot = Testing::ScreenImage(&panel.list);
+    EXPECT_EQ(shot.pixelColor(cell + 50, top + 10), QColor(128, 128, 128));
+    if (HasFailure()) UiTest::SaveShot(shot, "list_download_start");
+    // Each finished archive moves it on; nothing to download is a download done.
+    Feed(task, {{TASKEVT_DOWNLOAD_PROGRESS, "a.zip", 0, 600, 600, 600, 1000}});
+    EXPECT_EQ(row->percent, 60);
+    UpdateTask* nothing = panel.AddTask("象棋");
+    Feed(nothing, {{TASKEVT_FILE_COMPARED, "b.dll", 0, 0, 0, 1, 2},
+                   {TASKEVT_DOWNLOAD_PROGRESS, "", 0, 0, 0, 0, 0}});
+    EXPECT_EQ(Row(nothing)->percent, 100);
+    EXPECT_EQ(Row(nothing)->phase, DownloadTaskRow::kDownloading);
+}
+
 TEST_F(ListCtrl, CheckingAndInstallingShowTheirShare) {
     UpdateTask* task = panel.AddTask("围棋");
     DownloadTaskRow* row = Row(task);

@@ -390,6 +390,57 @@ TEST_F(LinkTest, TheCopyUpgradesTheLobbyAfterItHasExitedAndStartsTheInstallation
     EXPECT_TRUE(fs::exists(m_home / "Lobby"));
 }
 
+// A lobby package whose list's version cannot be recorded in versions.dat as it is (a line
+// break, more than its readers take): the files are in, but the lobby would ask for the same
+// upgrade at every start, so the install is not reported done.
+TEST_F(LinkTest, ALobbyInstallWhoseVersionCannotBeRecordedIsNoSuccess) {
+    const struct {
+        const char* what;
+        std::string version;  // as the list writes it
+    } cases[] = {
+        {"a line feed", "2.0&#10;beta"},
+        {"longer than a reader takes", std::string(300, '7')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* path : {"Update", "resource", "started.txt"}) {
+            fs::remove_all(m_home / path);
+        }
+        ASSERT_TRUE(
+            m_home.WriteScript("Lobby", "echo \"old $0\" > '" + m_home / "started.txt" + "'\n"));
+        fs::remove_all(m_served / "Update");
+        ASSERT_TRUE(UiTest::WriteText(m_home / "config/versions.dat",
+                                      "[CHECKSUM]\r\nlobby=old\r\n[VERSIONS]\r\nlobby=1.0\r\n"));
+        std::vector<ListedFile> package = LobbyPackage(m_home);
+        ASSERT_FALSE(
+            Testing::WriteModule(m_served / "Update/Lobby", "Lobby", package, {}, true, c.version)
+                .empty());
+        ASSERT_TRUE(UiTest::WriteText(m_home / "Moltwing", "the copy"));
+        StartUpdater("Moltwing");
+        AnnounceServer();
+        m_lobby->Send({"lowercase", "1"});
+        m_lobby->Send({"lobby", "1", m_home / "Lobby"});
+        EXPECT_EQ(m_lobby->Next("lobby-result"), (Fields{"lobby-result", "0", "完成更新"}));
+        m_lobby->Send({"lobby", "2", m_home / "Lobby"});
+        ASSERT_TRUE(WaitUntil([&] { return Controller().IsWaitingForLobbyExit(); }));
+        InstallWnd& install = *Panel().GetInstallWnd();
+        m_lobby->Send({"exit"});
+        EXPECT_EQ(m_lobby->WaitExit(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
+        EXPECT_EQ(testdir::ReadFile(m_home / "resource/lobby.dat"), package[1].content);
+        EXPECT_EQ(install.StatusText(), "大厅更新安装失败...");
+        EXPECT_EQ(Ini("config/versions.dat", "VERSIONS", "lobby"), "1.0");
+        EXPECT_EQ(Ini("config/versions.dat", "CHECKSUM", "lobby"), "old");
+        EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "0");
+        EXPECT_EQ(Ini("Update/Config.ini", "INSTALHELPER", "Tips"), "(none)");
+        // The lobby runs again all the same: the installation's own, now the new one.
+        EXPECT_TRUE(WaitUntil([&] {
+            return testdir::ReadFile(m_home / "started.txt") == "new " + m_home / "Lobby\n";
+        }));
+        EndUpdater();
+    }
+}
+
 // The downloaded package cannot be recorded as waiting: nothing would install it, so the lobby
 // hears of a failure, not of a package that it ends for.
 TEST_F(LinkTest, ALobbyPackageThatCannotBeRecordedIsAFailedDownload) {
