@@ -13,6 +13,8 @@
 #include "service/ShopDlg.h"
 #include "service/tests/ServiceFixture.h"
 #include "skin/TipDlg.h"
+#include "testing/peer/ConfigFiles.h"
+#include "testing/peer/World.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -30,9 +32,11 @@ const char kProps[] =
 
 class BagDlgTest : public ServiceTest::ServiceDlgTest {
   protected:
+    // The catalogues the bag is built with.
+    virtual void WriteBagCatalogues() { WriteCatalogues("goodsnum = 0\n", kProps, {5, 7, 9, 60}); }
     void SetUp() override {
         ServiceDlgTest::SetUp();
-        WriteCatalogues("goodsnum = 0\n", kProps, {5, 7, 9, 60});
+        WriteBagCatalogues();
         // A highlight of one flat colour, smaller than the cells.
         LobbyTest::WriteFlat(home.File("resource/bag/onbkg.png"), 56, 56, kHighlight);
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -348,6 +352,52 @@ TEST_F(BagDlgTest, ItemChangesFromTheServersReachTheBag) {
         dlg.OnMSGREFRESHPLAYERITEM(act, 0);
         EXPECT_EQ(bag->GetPropCount(5), c.after);
     }
+}
+
+// The demo world's catalogues, as the local platform writes them: every item its account holds
+// or its shop sells shows in the bag with its count.
+class BagOfTheWorldTest : public BagDlgTest {
+  protected:
+    void WriteBagCatalogues() override {
+        WriteCatalogues(Peer::ShopLua(world), Peer::PropConfigLua(world), {21, 22, 60, 200});
+    }
+    const Peer::World world = Peer::DefaultWorld();
+};
+
+TEST_F(BagOfTheWorldTest, TheWorldsItemsAndABoughtHornShowTheirCounts) {
+    const Peer::Account& tester = world.accounts.at(0);
+    dlg.Self().areaId = world.areaId;
+    dlg.Self().userNumber = tester.userNumber;
+    // What the login brings, then a 大喇叭 bought, as the platform tells it.
+    for (const Peer::ItemEntry& item : tester.items) bag->SetProp(item.id, item.count);
+    const int big = 21;
+    const int before = bag->GetPropCount(big);
+    dlg.OnMSGREFRESHPLAYERITEM(
+        PropActInfo{{world.areaId, tester.userNumber, big, 0, 1, world.areaId, tester.userNumber}},
+        0);
+    EXPECT_EQ(bag->GetPropCount(big), before + 1);
+    // Every goods of the shop gives an item of the catalogue.
+    for (const Peer::Goods& goods : world.goods) {
+        EXPECT_EQ(dlg.GetPropInfo(goods.propId).id, goods.propId) << goods.name;
+    }
+    const QImage image = Testing::ScreenImage(bag);
+    const std::vector<int>& order = bag->Items().Order();
+    ASSERT_EQ(order.size(), tester.items.size());
+    // The count's band of each item against the same band of the last cell, which is empty.
+    const Rect& empty = bag->Grid().Cells().back();
+    for (size_t slot = 0; slot < order.size(); ++slot) {
+        const Rect& c = bag->Grid().Cells()[slot];
+        int marked = 0;
+        for (int dy = -8; dy < 0; ++dy) {
+            for (int dx = -40; dx < 0; ++dx) {
+                const int shown = image.pixelColor(c.right + dx, c.bottom + dy).lightness();
+                const int bare = image.pixelColor(empty.right + dx, empty.bottom + dy).lightness();
+                marked += bare - shown > 40;
+            }
+        }
+        EXPECT_GT(marked, 0) << "item " << order[slot] << " shows no count";
+    }
+    Testing::SaveScreenIfFailed(bag);
 }
 
 }  // namespace
