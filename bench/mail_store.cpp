@@ -1,8 +1,9 @@
 // The mail page with 1,000 stored mails: the account's store loaded (index, 1,000 header files,
 // the sorted list) and the page painted once, against the floor of reading and decoding the same
 // header files without a list. Goal: load and paint under 100 ms. And the five mails of one
-// received mail list stored: in one batch with one flush to disk, against one mail at a time,
-// each file flushed on its own (three flushes a mail), on the disk the program directory is on.
+// received mail list stored: in one batch (each file flushed, then renamed, then the folder
+// flushed once), against one mail at a time (each file flushed and renamed, and its folder
+// flushed), on the disk the program directory is on.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "base/LogThread.h"
 #include "platform/WindowMessage.h"
@@ -113,12 +114,13 @@ void CBagDlg::OnMouseMove(int x, int y) {
     // The button group, leave tracking and the rest timer of the tip.
     CSkinWindow<QDialog>::OnMouseMove(x, y);
     const int slot = ItemSlotAt(x, y);
+    // A tip is about the cell it was shown for: it goes as the pointer leaves that cell.
+    if (slot != m_hover) HideTip();
     if (slot < 0) {
         if (m_hover != -1) {
             update(HighlightArea(m_hover).ToQRect());
             m_hover = -1;
         }
-        HideTip();
         return;
     }
     if (slot != m_hover) {
@@ -126,6 +128,11 @@ void CBagDlg::OnMouseMove(int x, int y) {
         update(HighlightArea(slot).ToQRect());
         m_hover = slot;
     }
+}
+
+void CBagDlg::OnMouseLeave() {
+    CSkinWindow<QDialog>::OnMouseLeave();
+    HideTip();
 }
 
 void CBagDlg::OnLButtonUp(int x, int y) {
@@ -149,15 +156,26 @@ void CBagDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 void CBagDlg::OnMouseHover(int x, int y) {
     const int slot = ItemSlotAt(x, y);
     if (slot < 0) return;
-    const Rect& cell = m_grid.Cells()[static_cast<size_t>(slot)];
-    ShowPropTip(m_items.ItemAt(slot), cell.right + 10, cell.top - 2);
+    const int id = m_items.ItemAt(slot);
+    // The screen's area in this window's coordinates: the tip stays on it.
+    QRect area(-100000, -100000, 200000, 200000);
+    if (const QScreen* shown = screen()) {
+        area = shown->availableGeometry().translated(-mapToGlobal(QPoint(0, 0)));
+    }
+    const Rect place = m_grid.TipPlace(
+        slot, ShopRules::TipSize(TipItems(id)),
+        Rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    ShowPropTip(id, place.left, place.top);
+}
+
+std::vector<TipTextItem> CBagDlg::TipItems(int id) const {
+    const PropInfo prop = m_shop != nullptr ? m_shop->GetPropInfo(id) : PropInfo{};
+    return BagTipItems(prop, m_items.Validity(id), m_tipColours);
 }
 
 void CBagDlg::ShowPropTip(int id, int x, int y) {
     if (m_tip == nullptr) return;
-    const IShopOwner* lobby = m_shop;
-    const PropInfo prop = lobby != nullptr ? lobby->GetPropInfo(id) : PropInfo{};
-    const std::vector<TipTextItem> items = BagTipItems(prop, m_items.Validity(id), m_tipColours);
+    const std::vector<TipTextItem> items = TipItems(id);
     m_tip->ClearItems();
     m_tip->SetLinkKind(1);
     m_tip->AddTextItems(items);

@@ -45,6 +45,7 @@ class CBagDlg : public CSkinWindow<QDialog> {
 
     // The tip of an item, at (x, y) of this window.
     void ShowPropTip(int id, int x, int y);
+    // The tip of the item under the pointer, where it covers no cell of the grid.
     void OnMouseHover(int x, int y) override;
 
     const CBagItems& Items() const { return m_items; }
@@ -59,12 +60,14 @@ class CBagDlg : public CSkinWindow<QDialog> {
   protected:
     void OnMouseMove(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
+    void OnMouseLeave() override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     void ReadColours();
     void HideTip();
+    std::vector<TipTextItem> TipItems(int id) const;
     int ItemSlotAt(int x, int y) const;
 
     QObject* m_owner = nullptr;

@@ -120,6 +120,41 @@ Rect CBagGrid::HighlightArea(int slot, QSize highlight) const {
                 cell.top + dy + highlight.height()};
 }
 
+Rect CBagGrid::TipPlace(int slot, QSize tip, const Rect& area) const {
+    if (slot < 0 || slot >= CellCount()) return Rect{};
+    const Rect& cell = m_cells[static_cast<size_t>(slot)];
+    Rect grid = cell;
+    for (const Rect& r : m_cells) {
+        grid = Rect{std::min(grid.left, r.left), std::min(grid.top, r.top),
+                    std::max(grid.right, r.right), std::max(grid.bottom, r.bottom)};
+    }
+    constexpr int kGap = 10;
+    const int w = tip.width();
+    const int h = tip.height();
+    const int top = cell.top - 2;
+    const QPoint places[] = {
+        {cell.right + kGap, top},        {cell.left - kGap - w, top},
+        {grid.right + kGap, top},        {grid.left - kGap - w, top},
+        {cell.left, grid.bottom + kGap}, {cell.left, grid.top - kGap - h},
+    };
+    const auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (const QPoint& at : places) {
+        const Rect place{at.x(), at.y(), at.x() + w, at.y() + h};
+        const bool inside = place.left >= area.left && place.top >= area.top &&
+                            place.right <= area.right && place.bottom <= area.bottom;
+        if (!inside) continue;
+        if (std::none_of(m_cells.begin(), m_cells.end(),
+                         [&](const Rect& r) { return overlaps(place, r); })) {
+            return place;
+        }
+    }
+    const int left = std::max(area.left, std::min(grid.right + kGap, area.right - w));
+    const int y = std::max(area.top, std::min(top, area.bottom - h));
+    return Rect{left, y, left + w, y + h};
+}
+
 std::vector<TipTextItem> BagTipItems(const PropInfo& prop, const std::string& validity,
                                      const BagTipColours& colours) {
     std::vector<TipTextItem> items;

@@ -57,6 +57,12 @@ class CBagGrid {
     // A rectangle of highlight's size centred in the slot's cell; empty for -1 or beyond the
     // grid.
     Rect HighlightArea(int slot, QSize highlight) const;
+    // Where the tip of slot's item goes, as a rectangle of the tip's size in the grid's
+    // coordinates: beside its cell (right of it first, then left), else beside the grid (right,
+    // left), else below or above the grid, the first place inside area that covers no cell, so
+    // that the pointer can always reach every other item. When none fits, beside the grid on the
+    // right, moved into area.
+    Rect TipPlace(int slot, QSize tip, const Rect& area) const;
 
   private:
     std::vector<Rect> m_cells;

@@ -15,14 +15,14 @@ DownFileTask::DownFileTask(int kind, std::string url, std::string folder, std::s
       fileName(std::move(fileName)),
       parameter(parameter) {}
 
-CDownFile::CDownFile() : CThread("") {
-    m_options.cancel = [this] { return !IsRunning(); };
-}
+CDownFile::CDownFile() : CThread("") { SetDownloadOptions(DownloadOptions()); }
 
 CDownFile::~CDownFile() { StopAndWait(500); }
 
 void CDownFile::SetDownloadOptions(DownloadOptions options) {
     options.cancel = [this] { return !IsRunning(); };
+    // A host that streams without end would fill the disk: a smaller cap stays, none is no cap.
+    if (options.maxBytes <= 0 || options.maxBytes > kMaxFileBytes) options.maxBytes = kMaxFileBytes;
     m_options = std::move(options);
 }
 

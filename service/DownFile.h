@@ -5,8 +5,9 @@
 //
 // A fetch goes through DownloadToFile, which writes a temporary file beside the target and
 // renames it only after a complete 2xx transfer: a failed one leaves the previous file as it was
-// and no temporary file behind. Stop (and the destructor) cancels a running transfer within
-// about a second; the destructor then waits for the body, so nothing is freed under it.
+// and no temporary file behind; an answer larger than kMaxFileBytes fails the same way. Stop (and
+// the destructor) cancels a running transfer within about a second; the destructor then waits for
+// the body, so nothing is freed under it.
 #pragma once
 
 #include <deque>
@@ -31,6 +32,9 @@ struct DownFileTask {
 
 class CDownFile : public Base::CThread {
   public:
+    // A banner picture is a few hundred kilobytes at most; a larger answer fails.
+    static constexpr long long kMaxFileBytes = 4ll << 20;
+
     CDownFile();
     ~CDownFile() override;
 
@@ -38,7 +42,8 @@ class CDownFile : public Base::CThread {
     // thread's copy, valid during the call. Set once, before Start; empty: no reports.
     using Report = std::function<void(int result, const DownFileTask& task)>;
     void SetReport(Report report) { m_report = std::move(report); }
-    // Transfer settings (time-outs); the cancel hook is the thread's own. Before Start.
+    // Transfer settings (time-outs, a cap below kMaxFileBytes); the cancel hook is the thread's
+    // own, and a picture is never larger than kMaxFileBytes. Before Start.
     void SetDownloadOptions(DownloadOptions options);
 
     // Queues a task of kind 0 and returns at once. Any thread.

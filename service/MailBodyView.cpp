@@ -1,6 +1,9 @@
 #include "service/MailBodyView.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextObjectInterface>
 #include <QUrl>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -18,9 +21,37 @@ class CMailBodyView::CDocument : public QTextDocument {
     }
 };
 
+// Draws the pictures of a body in place of the document's own handler: a refused picture takes
+// no room and draws nothing (the document's handler draws a broken-picture sign in its place,
+// and reads a picture named by a local path itself).
+class CMailBodyView::CRefusedPictures : public QObject, public QTextObjectInterface {
+  public:
+    using QObject::QObject;
+
+    QSizeF intrinsicSize(QTextDocument* document, int /*position*/,
+                         const QTextFormat& format) override {
+        // Asked of the document, which refuses it and notes the name.
+        document->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+        return QSizeF(0, 0);
+    }
+    void drawObject(QPainter* /*painter*/, const QRectF& /*rect*/, QTextDocument* /*document*/,
+                    int /*position*/, const QTextFormat& /*format*/) override {}
+
+    // The layout finds the handler's interface by its name, as moc would answer it.
+    void* qt_metacast(const char* name) override {
+        if (name != nullptr &&
+            std::strcmp(name, qobject_interface_iid<QTextObjectInterface*>()) == 0) {
+            return static_cast<QTextObjectInterface*>(this);
+        }
+        return QObject::qt_metacast(name);
+    }
+};
+
 CMailBodyView::CMailBodyView(QWidget* parent)
     : QTextBrowser(parent), m_document(new CDocument(this)) {
     setDocument(m_document);
+    m_pictures = new CRefusedPictures(this);
+    m_document->documentLayout()->registerHandler(QTextFormat::ImageObject, m_pictures);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 // CMailBodyView: the open mail's body, a GBK HTML file of the store shown as rich text. Nothing
 // the body names is loaded (no pictures, style sheets or pages, from the network or from files),
-// no script runs, and a clicked link goes to the link handler only when it is http or https.
+// no script runs, and a clicked link goes to the link handler only when it is http or https. A
+// picture the body names takes no room and draws nothing.
 // User-interface thread only.
 #pragma once
 
@@ -29,8 +30,10 @@ class CMailBodyView : public QTextBrowser {
     // A document that loads nothing: left to itself it reads local files and data: addresses
     // even when the view refuses them.
     class CDocument;
+    class CRefusedPictures;
 
-    CDocument* m_document;  // a child
+    CDocument* m_document;                   // a child
+    CRefusedPictures* m_pictures = nullptr;  // a child
     std::string m_path;
     LinkHandler m_onLink;
 };

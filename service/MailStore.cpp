@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/LogThread.h"
 #include "lobby/SafeFileName.h"
+#include "platform/OffThread.h"
 #include "util/CodePage.h"
 #include "util/FileBytes.h"
 #include "util/Path.h"
@@ -114,14 +118,38 @@ std::string BodyBytes(const std::string& body) {
 
 }  // namespace
 
+bool CMailStore::OnDisk(std::function<bool()> work) const {
+    m_disk.push_back(std::move(work));
+    // Asked for while earlier work is flushed: it runs after it, before the first caller returns.
+    if (m_diskBusy) return true;
+    m_diskBusy = true;
+    std::optional<bool> own;  // the first work is this caller's
+    while (!m_disk.empty()) {
+        std::function<bool()> next = std::move(m_disk.front());
+        m_disk.pop_front();
+        // Without an application there are no events to go on with meanwhile.
+        const bool ok = QCoreApplication::instance() != nullptr
+                            ? Platform::RunOffThreadFor<bool>(next)
+                            : next();
+        if (!own) own = ok;
+    }
+    m_diskBusy = false;
+    return *own;
+}
+
 bool CMailStore::WriteMailHeader(const MailInfo& header) const {
     if (m_folder.empty()) return false;
-    return ReplaceFileContents(HeaderPath(header.id), HeaderBytes(EncodeMailInfo(header)));
+    return OnDisk(
+        [path = HeaderPath(header.id), bytes = std::string(HeaderBytes(EncodeMailInfo(header)))] {
+            return ReplaceFileContents(path, bytes);
+        });
 }
 
 bool CMailStore::WriteMailBody(int id, const std::string& body) const {
     if (m_folder.empty()) return false;
-    return ReplaceFileContents(BodyPath(id), BodyBytes(body));
+    return OnDisk([path = BodyPath(id), bytes = BodyBytes(body)] {
+        return ReplaceFileContents(path, bytes);
+    });
 }
 
 std::string CMailStore::IndexText() const {
@@ -137,21 +165,28 @@ std::string CMailStore::IndexText() const {
 
 bool CMailStore::SaveMailIndex() const {
     if (m_folder.empty()) return false;
-    return ReplaceFileContents(IndexPath(), IndexText());
+    return OnDisk(
+        [path = IndexPath(), text = IndexText()] { return ReplaceFileContents(path, text); });
 }
 
 bool CMailStore::StoreMails(const std::vector<ReceivedMail>& mails) {
     for (const ReceivedMail& mail : mails) AddMail(mail.header);
     if (m_folder.empty()) return false;
-    CReplacingFiles batch;
-    batch.SetStepHook(m_batchHook);
+    // The bytes as they stand now; the files are made and flushed off this thread.
+    auto files = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     // A mail that arrives twice in one batch ends as its last copy, as one at a time would.
     for (const ReceivedMail& mail : mails) {
-        batch.Add(BodyPath(mail.header.id), BodyBytes(mail.body));
-        batch.Add(HeaderPath(mail.header.id), HeaderBytes(EncodeMailInfo(mail.header)));
+        files->emplace_back(BodyPath(mail.header.id), BodyBytes(mail.body));
+        files->emplace_back(HeaderPath(mail.header.id),
+                            std::string(HeaderBytes(EncodeMailInfo(mail.header))));
     }
-    batch.Add(IndexPath(), IndexText());
-    return batch.Commit();
+    files->emplace_back(IndexPath(), IndexText());
+    return OnDisk([files, hook = m_batchHook] {
+        CReplacingFiles batch;
+        batch.SetStepHook(hook);
+        for (const auto& [path, bytes] : *files) batch.Add(path, bytes);
+        return batch.Commit();
+    });
 }
 
 bool CMailStore::RemoveMail(int id) {
@@ -163,9 +198,19 @@ bool CMailStore::RemoveMail(int id) {
     return true;
 }
 
-void CMailStore::DeleteBodyFile(int id) const { RemoveIfThere(BodyPath(id)); }
+void CMailStore::DeleteBodyFile(int id) const {
+    OnDisk([path = BodyPath(id)] {
+        RemoveIfThere(path);
+        return true;
+    });
+}
 
-void CMailStore::DeleteHeaderFile(int id) const { RemoveIfThere(HeaderPath(id)); }
+void CMailStore::DeleteHeaderFile(int id) const {
+    OnDisk([path = HeaderPath(id)] {
+        RemoveIfThere(path);
+        return true;
+    });
+}
 
 bool CMailStore::MarkRead(int id) {
     const int at = Find(id);

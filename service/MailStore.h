@@ -5,8 +5,16 @@
 // temporary file renamed into place). No operation reports a failure: a file that cannot be
 // written is left as it was, a header that cannot be read is skipped, and the list goes on
 // working from memory. The store tells the server nothing. User-interface thread only.
+//
+// The files are written and flushed to disk on a thread of their own while the user-interface
+// thread goes on handling its events, and every operation returns once its files are in place.
+// What is asked of the store meanwhile (a mail list that arrives, a mail opened) changes the list
+// at once and waits with its files for the work under way: the files change in the order they
+// were asked for, all of them before the first caller returns.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +36,7 @@ class CMailStore {
   public:
     // The store of account below programDir (ending in '/'): the list emptied, the folder and
     // its index made when missing (programDir's mail/ must exist), every listed header loaded.
+    // Not while the store's files are being written.
     // The account becomes one folder name inside mail/ whatever it holds. The index is read
     // whole; an entry of it that is not a decimal id is skipped.
     void LoadMailStore(const std::string& programDir, const std::string& account);
@@ -37,6 +46,7 @@ class CMailStore {
     // entry's index.
     size_t AddMail(MailInfo header);
     // <id>.mail with the header as given; <id>.html with the body's GBK form, at most 512 bytes.
+    // These and the other writes return true also when they wait behind work under way.
     bool WriteMailHeader(const MailInfo& header) const;
     bool WriteMailBody(int id, const std::string& body) const;
     // mail.ini from the list.
@@ -74,8 +84,13 @@ class CMailStore {
 
   private:
     std::string IndexText() const;
+    // Runs work (which touches files only) after the store's earlier disk work, off this thread;
+    // its result, or true when it waits behind work under way.
+    bool OnDisk(std::function<bool()> work) const;
 
     std::string m_folder;
     std::vector<MailEntry> m_mails;
     CReplacingFiles::StepHook m_batchHook;
+    mutable std::deque<std::function<bool()>> m_disk;  // waiting to run
+    mutable bool m_diskBusy = false;
 };

@@ -37,6 +37,16 @@ bool IsTempSuffix(std::string_view text) {
 
 }  // namespace
 
+bool SyncFolder(const std::string& path) {
+    const std::string folder = SplitName(path).first;
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 CReplacingFile::CReplacingFile(std::string target, mode_t mode, Digest digest)
     : m_target(std::move(target)), m_digests(digest == Digest::kMd5) {
     if (m_digests) Md5Init(m_md5);
@@ -82,7 +92,8 @@ std::string CReplacingFile::Md5() {
 
 bool CReplacingFile::Commit() {
     if (m_fd >= 0 && !Close(true)) return false;
-    return Rename();
+    // The rename made lasting too; the target is whole either way.
+    return Rename() && SyncFolder(m_target);
 }
 
 bool CReplacingFile::Close(bool sync) {
@@ -171,32 +182,25 @@ bool CReplacingFiles::Commit() {
     if (m_committed || m_failed) return false;
     m_committed = true;
     if (m_files.empty()) return true;
-    // One flush of each file system holding them (the files of a batch share a folder in
-    // practice); each file alone where that is not possible.
-    std::vector<dev_t> devices;
-    bool flushed = true;
+    // Each file flushed on its own: nothing else the file system holds waits for them.
     for (auto& file : m_files) {
-        struct stat st {};
-        if (::fstat(file->Fd(), &st) != 0) {
-            flushed = false;
-            break;
-        }
-        if (std::find(devices.begin(), devices.end(), st.st_dev) != devices.end()) continue;
-        devices.push_back(st.st_dev);
-        if (::syncfs(file->Fd()) != 0) {
-            flushed = false;
-            break;
-        }
-    }
-    for (auto& file : m_files) {
-        if (!file->Close(!flushed)) return false;
+        if (!file->Close(true)) return false;
     }
     if (m_hook) m_hook(0);
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         if (!m_files[i]->Rename()) return false;
         if (m_hook) m_hook(i + 1);
     }
-    return true;
+    // The renames made lasting, each folder once.
+    std::vector<std::string> folders;
+    bool ok = true;
+    for (const auto& file : m_files) {
+        std::string folder = SplitName(file->Target()).first;
+        if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+        ok = SyncFolder(file->Target()) && ok;
+        folders.push_back(std::move(folder));
+    }
+    return ok;
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size) {

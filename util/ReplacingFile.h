@@ -1,6 +1,7 @@
 // CReplacingFile: a file that replaces its target whole or not at all. It is written under a
 // hidden temporary name in the target's folder (".<name>.XXXXXX"), flushed to disk, and renamed
-// over the target only when every write succeeded, so that a crash or a failure never leaves a
+// over the target only when every write succeeded (the folder then flushed, so that the rename
+// lasts), so that a crash or a failure never leaves a
 // half-written target; a file that is not committed is removed, and what a killed process left
 // is removed by RemoveLeftovers. Not thread safe: one object belongs to one thread.
 //
@@ -46,8 +47,8 @@ class CReplacingFile {
     // With Digest::kMd5: the MD5 of the bytes written, 32 lower-case hexadecimal digits; "" else.
     // Once, when the writing is done.
     std::string Md5();
-    // Flushes to disk and closes (unless Close did), then renames over the target; false on any
-    // failure, the temporary file removed then. Once.
+    // Flushes to disk and closes (unless Close did), then renames over the target and flushes
+    // its folder; false on any failure, the temporary file removed then. Once.
     bool Commit();
     // Commit's halves: closed, flushed first when sync, keeping the temporary name (for files
     // flushed together by CReplacingFiles, or many waiting to be committed together without a
@@ -75,10 +76,10 @@ class CReplacingFile {
     Md5Context m_md5{};
 };
 
-// CReplacingFiles: files that replace their targets in one go with one flush to disk for all
-// of them. Each is written under a temporary name beside its target; the commit flushes the file
-// system once (each file when that cannot be done), then renames the files over their targets in
-// the order they were added. A crash at any moment leaves each target as it was or whole, and
+// CReplacingFiles: files that replace their targets in one go. Each is written under a temporary
+// name beside its target; the commit flushes each file (and nothing else of the file system),
+// then renames the files over their targets in the order they were added, then flushes each of
+// their folders once. A crash at any moment leaves each target as it was or whole, and
 // the earlier targets replaced no later than the later ones. Not thread safe.
 class CReplacingFiles {
   public:
@@ -90,8 +91,8 @@ class CReplacingFiles {
     // The bytes for path (an existing file keeps its mode, a new one gets 0644); false when
     // they could not be written, and then the batch commits nothing.
     bool Add(const std::string& path, std::string_view bytes);
-    // The flush, then every rename; false when anything failed. Nothing is renamed unless every
-    // file was written and flushed. Once.
+    // The flushes, then every rename, then the folders' flushes; false when anything failed.
+    // Nothing is renamed unless every file was written and flushed. Once.
     bool Commit();
 
     // Tests: called after the flush with 0 and after each rename with the number done.
@@ -108,6 +109,9 @@ class CReplacingFiles {
 // Writes every byte to fd, going on after interruptions; false on an error. (The crash
 // handlers have their own in platform/CrashHandler.h.)
 bool WriteAll(int fd, const void* data, std::size_t size);
+// Flushes the folder that holds path to disk, so that what was renamed or made in it lasts;
+// false when it cannot be opened or flushed.
+bool SyncFolder(const std::string& path);
 // The permission bits of an existing file, or fallback when there is none.
 mode_t ExistingMode(const std::string& path, mode_t fallback);
 // The whole content of path replaced by bytes through a CReplacingFile; an existing file keeps

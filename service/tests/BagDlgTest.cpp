@@ -3,6 +3,7 @@
 // tip, the use request of a double click and the counts the lobby's item checks read.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "service/ShopDlg.h"
 #include "service/tests/ServiceFixture.h"
 #include "skin/TipDlg.h"
+#include "testing/peer/ConfigFiles.h"
+#include "testing/peer/World.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -29,9 +32,11 @@ const char kProps[] =
 
 class BagDlgTest : public ServiceTest::ServiceDlgTest {
   protected:
+    // The catalogues the bag is built with.
+    virtual void WriteBagCatalogues() { WriteCatalogues("goodsnum = 0\n", kProps, {5, 7, 9, 60}); }
     void SetUp() override {
         ServiceDlgTest::SetUp();
-        WriteCatalogues("goodsnum = 0\n", kProps, {5, 7, 9, 60});
+        WriteBagCatalogues();
         // A highlight of one flat colour, smaller than the cells.
         LobbyTest::WriteFlat(home.File("resource/bag/onbkg.png"), 56, 56, kHighlight);
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -216,9 +221,86 @@ TEST_F(BagDlgTest, TipOfATimedItemShowsItsValidity) {
         std::vector<std::string> texts;
         for (const auto& [n, item] : bag->TipWnd()->TextItems()) texts.push_back(item.text);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "有效期： "), c.validity ? 1 : 0);
-        const Rect& cell = CellRect(c.slot);
-        EXPECT_EQ(bag->TipWnd()->pos(), bag->mapToGlobal(QPoint(cell.right + 10, cell.top - 2)));
     }
+}
+
+// The bag's cells on the screen.
+QRect OnScreen(const CBagDlg* bag, const Rect& cell) {
+    return QRect(bag->mapToGlobal(QPoint(cell.left, cell.top)), QSize(cell.Width(), cell.Height()));
+}
+
+TEST_F(BagDlgTest, TheTipCoversNoOtherCellAndGoesWithThePointer) {
+    // Items in the first row and the first cell of the second.
+    const int ids[] = {5, 7, 9, 60, 61, 62, 63};
+    for (int id : ids) bag->SetProp(id, 1);
+    CTipDlg* tip = bag->TipWnd();
+    const auto tipName = [&] {
+        return tip->TextItems().empty() ? std::string() : tip->TextItems().begin()->second.text;
+    };
+    for (int slot : {0, 1, 2, 5, 6}) {
+        SCOPED_TRACE(slot);
+        Testing::MoveTo(bag, QPoint(5, 390));
+        bag->SetHoverInterval(0);
+        Testing::MoveTo(bag, CellCentre(slot));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 2000));
+        EXPECT_EQ(tipName(), dlg.GetPropInfo(ids[slot]).name);
+        EXPECT_TRUE(Testing::OnScreen(tip));
+        for (int other = 0; other < bag->Grid().CellCount(); ++other) {
+            EXPECT_FALSE(tip->frameGeometry().intersects(OnScreen(bag, CellRect(other))))
+                << "the tip covers cell " << other;
+        }
+    }
+    // From the first item's tip the pointer goes right onto the second item: the first tip
+    // goes at once, and the second item's comes when the pointer rests there.
+    Testing::MoveTo(bag, QPoint(5, 390));
+    Testing::MoveTo(bag, CellCentre(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 2000));
+    bag->SetHoverInterval(60000);
+    Testing::MoveTo(bag, CellCentre(1));
+    EXPECT_FALSE(tip->isVisible()) << "the first item's tip stayed over its neighbours";
+    bag->SetHoverInterval(0);
+    Testing::MoveTo(bag, CellCentre(1) + QPoint(1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 2000));
+    EXPECT_EQ(tipName(), "VIP卡");
+    // The second item can be used from there.
+    Testing::DoubleClick(bag, CellCentre(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UseMessages(7) == 1; }, 2000));
+    // Out of the bag: the tip goes with the pointer.
+    bag->SetHoverInterval(60000);
+    Testing::MoveTo(bag, CellCentre(1));
+    ASSERT_TRUE(tip->isVisible());
+    Testing::LeaveAll();
+    EXPECT_FALSE(tip->isVisible()) << "the tip stayed after the pointer left the bag";
+}
+
+// What lies on top, on a real display: the offscreen platform keeps no stacking.
+class BagOnScreen : public BagDlgTest {};
+
+TEST_F(BagOnScreen, TheScreenShowsEveryOtherItemBesideATip) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "the offscreen platform keeps no stacking";
+    }
+    for (int id : {5, 7, 9, 60, 61, 62, 63}) bag->SetProp(id, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bag));
+    bag->SetHoverInterval(0);
+    for (int slot : {0, 3}) {
+        SCOPED_TRACE(slot);
+        Testing::MoveTo(bag, QPoint(5, 390));
+        Testing::MoveTo(bag, CellCentre(slot));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bag->TipWnd()->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bag->TipWnd()));
+        // What the bag paints by itself, the reference the screen is held to.
+        const QImage own = bag->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int other = 0; other < 7; ++other) {
+            if (other == slot) continue;
+            const QPoint at = CellCentre(other);
+            const bool shown = QTest::qWaitFor(
+                [&] { return Testing::ScreenImage(bag).pixelColor(at) == own.pixelColor(at); },
+                3000);
+            EXPECT_TRUE(shown) << "cell " << other << " lies under the tip";
+        }
+    }
+    Testing::SaveScreenIfFailed(bag);
 }
 
 TEST_F(BagDlgTest, TheLobbysItemChecksReadTheBag) {
@@ -270,6 +352,52 @@ TEST_F(BagDlgTest, ItemChangesFromTheServersReachTheBag) {
         dlg.OnMSGREFRESHPLAYERITEM(act, 0);
         EXPECT_EQ(bag->GetPropCount(5), c.after);
     }
+}
+
+// The demo world's catalogues, as the local platform writes them: every item its account holds
+// or its shop sells shows in the bag with its count.
+class BagOfTheWorldTest : public BagDlgTest {
+  protected:
+    void WriteBagCatalogues() override {
+        WriteCatalogues(Peer::ShopLua(world), Peer::PropConfigLua(world), {21, 22, 60, 200});
+    }
+    const Peer::World world = Peer::DefaultWorld();
+};
+
+TEST_F(BagOfTheWorldTest, TheWorldsItemsAndABoughtHornShowTheirCounts) {
+    const Peer::Account& tester = world.accounts.at(0);
+    dlg.Self().areaId = world.areaId;
+    dlg.Self().userNumber = tester.userNumber;
+    // What the login brings, then a 大喇叭 bought, as the platform tells it.
+    for (const Peer::ItemEntry& item : tester.items) bag->SetProp(item.id, item.count);
+    const int big = 21;
+    const int before = bag->GetPropCount(big);
+    dlg.OnMSGREFRESHPLAYERITEM(
+        PropActInfo{{world.areaId, tester.userNumber, big, 0, 1, world.areaId, tester.userNumber}},
+        0);
+    EXPECT_EQ(bag->GetPropCount(big), before + 1);
+    // Every goods of the shop gives an item of the catalogue.
+    for (const Peer::Goods& goods : world.goods) {
+        EXPECT_EQ(dlg.GetPropInfo(goods.propId).id, goods.propId) << goods.name;
+    }
+    const QImage image = Testing::ScreenImage(bag);
+    const std::vector<int>& order = bag->Items().Order();
+    ASSERT_EQ(order.size(), tester.items.size());
+    // The count's band of each item against the same band of the last cell, which is empty.
+    const Rect& empty = bag->Grid().Cells().back();
+    for (size_t slot = 0; slot < order.size(); ++slot) {
+        const Rect& c = bag->Grid().Cells()[slot];
+        int marked = 0;
+        for (int dy = -8; dy < 0; ++dy) {
+            for (int dx = -40; dx < 0; ++dx) {
+                const int shown = image.pixelColor(c.right + dx, c.bottom + dy).lightness();
+                const int bare = image.pixelColor(empty.right + dx, empty.bottom + dy).lightness();
+                marked += bare - shown > 40;
+            }
+        }
+        EXPECT_GT(marked, 0) << "item " << order[slot] << " shows no count";
+    }
+    Testing::SaveScreenIfFailed(bag);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "service/DownFile.h"
@@ -62,7 +64,8 @@ class DownFileThreadTest : public ::testing::Test {
         ASSERT_TRUE(host->Start());
         folder = (dir / "pics") + "/";
     }
-    void StartThread(bool withReport = true) {
+    // Options of a short low-speed time unless given.
+    void StartThread(bool withReport = true, std::optional<DownloadOptions> given = {}) {
         if (withReport) {
             down.SetReport([this](int result, const DownFileTask& task) {
                 Report r{result, task, {}, host->RequestCount()};
@@ -73,7 +76,7 @@ class DownFileThreadTest : public ::testing::Test {
         }
         DownloadOptions options;
         options.lowSpeedSeconds = 1;
-        down.SetDownloadOptions(options);
+        down.SetDownloadOptions(given ? *given : options);
         ASSERT_TRUE(down.Start());
     }
     void TearDown() override { down.Stop(5000); }
@@ -122,6 +125,38 @@ TEST_F(DownFileThreadTest, StoresOnlyACompleteAnswerAndLeavesNoTemporaryFile) {
         EXPECT_EQ(r.task.fileName, "7.png");
         EXPECT_EQ(r.task.parameter, 7);
         EXPECT_EQ(r.stored, c.stored);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"7.png"});
+    }
+}
+
+TEST_F(DownFileThreadTest, APictureLargerThanTheCapIsAFailure) {
+    const std::string over(static_cast<size_t>(CDownFile::kMaxFileBytes) + 1, 'p');
+    const std::string atCap(static_cast<size_t>(CDownFile::kMaxFileBytes), 'q');
+    const struct {
+        const char* name;
+        const std::string* body;
+        CHttpHost::Behaviour behaviour;
+        int result;
+    } cases[] = {
+        {"one byte over", &over, {}, 0},
+        {"at the cap", &atCap, {}, 1},
+        // A host that streams without end: the thread stops reading at the cap.
+        {"streamed without end", &atCap, {.endless = true}, 0},
+    };
+    // With the lobby's own options, which set no cap, and their time-outs: a few megabytes go
+    // through a loaded machine in their time.
+    StartThread(true, DownloadOptions());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testdir::WriteFile(folder + "7.png", "old"));
+        ASSERT_TRUE(host->PutFile("/big.png", *c.body));
+        host->SetBehaviour("/big.png", c.behaviour);
+        reports.Clear();
+        down.AddTask(host->Url("/big.png"), folder, "7.png", 7);
+        const std::vector<Report> got = reports.WaitFor(1, 60s);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].result, c.result);
+        EXPECT_EQ(got[0].stored.size(), c.result == 1 ? c.body->size() : 3u);
         EXPECT_EQ(Entries(), std::vector<std::string>{"7.png"});
     }
 }

@@ -5,14 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QMetaObject>
+#include <QObject>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lobby/protocol/CommonBodies.h"
 #include "service/MailInfo.h"
 #include "service/MailStore.h"
+#include "testing/TcpPeer.h"
 #include "testing/TempDir.h"
 #include "util/CodePage.h"
 #include "util/SkinIni.h"
@@ -434,6 +439,43 @@ TEST_F(MailStoreTest, MailsArrivingTogetherAreStoredAsOneAtATime) {
     memory.LoadMailStore(program + "none/", "b");
     EXPECT_FALSE(memory.StoreMails(Arrivals({1, 2})));
     EXPECT_EQ(Ids(memory), (std::vector<int>{2, 1}));
+}
+
+// The files are flushed on a thread of their own: the user-interface thread handles its events
+// meanwhile, and what it asks of the store then comes to the disk after the batch.
+TEST_F(MailStoreTest, ABatchIsFlushedWhileTheUserInterfaceThreadGoesOn) {
+    CMailStore store;
+    store.LoadMailStore(program, "t");
+    const std::thread::id ui = std::this_thread::get_id();
+    QObject receiver;
+    std::atomic<bool> handled{false};
+    std::vector<std::thread::id> flushers;
+    store.SetBatchHook([&](size_t renamed) {
+        flushers.push_back(std::this_thread::get_id());
+        if (renamed != 0) return;
+        // After the flush, before the renames: the user-interface thread opens mail 1.
+        QMetaObject::invokeMethod(
+            &receiver,
+            [&] {
+                EXPECT_TRUE(store.MarkRead(1));
+                handled = true;
+            },
+            Qt::QueuedConnection);
+        EXPECT_TRUE(Testing::WaitUntil([&] { return handled.load(); }))
+            << "the user-interface thread waited for the flush";
+    });
+    ASSERT_TRUE(store.StoreMails(Arrivals({1, 2})));
+    EXPECT_TRUE(handled);
+    ASSERT_FALSE(flushers.empty());
+    for (const std::thread::id& id : flushers) EXPECT_NE(id, ui);
+    // Every file in place when the call returns, the opened mail's header after the batch's.
+    EXPECT_EQ(Index("t"), "2,1");
+    MailInfo one;
+    ASSERT_TRUE(DecodeMailInfo(ReadFile(Store("t") + "1.mail"), one));
+    EXPECT_EQ(one.read, 1);
+    MailInfo two;
+    ASSERT_TRUE(DecodeMailInfo(ReadFile(Store("t") + "2.mail"), two));
+    EXPECT_EQ(two.read, 0);
 }
 
 // The lobby dies while a batch of mails is stored, at every step of it: the store it leaves

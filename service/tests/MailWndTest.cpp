@@ -290,6 +290,42 @@ TEST_F(MailWndTest, TheBodyLoadsNothingItNames) {
     }
 }
 
+TEST_F(MailWndTest, ARefusedPictureTakesNoRoomAndDrawsNothing) {
+    std::filesystem::create_directories(home.File("mail/tester"));
+    QImage red(24, 24, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(StoreFile("local.png")), "PNG"));
+    const std::string text = "<p>祝您游戏愉快！</p><p>第二行</p>";
+    // The same text with pictures before, inside and after it: from a host, by a relative
+    // name, by an absolute path of a real file, and one that names its own size.
+    const std::string pictures =
+        "<p><img src=\"http://127.0.0.1:9/a.png\">祝您<img src=\"local.png\">游戏愉快！"
+        "<img src=\"" +
+        StoreFile("local.png") +
+        "\"></p><p>第二行<img src=\"b.png\" width=\"40\" height=\"30\"></p>";
+    mail->LoadMailStore("tester");
+    for (int id : {1, 2}) {
+        mail->AddMail(Mail(id, 1));
+        mail->WriteMailHeader(Mail(id, 1));
+        mail->WriteMailBody(id, id == 1 ? text : pictures);
+    }
+    dlg.ShowPage(mail);
+    const auto shown = [&](int row) {
+        Click(Row(row));
+        return Testing::ScreenImage(mail->BodyView());
+    };
+    // Rows: 2 first (newest), then 1.
+    const QImage withPictures = shown(0);
+    ASSERT_EQ(mail->OpenMailId(), 2);
+    const QImage plain = shown(1);
+    ASSERT_EQ(mail->OpenMailId(), 1);
+    EXPECT_EQ(withPictures, plain) << "the pictures changed what the body shows";
+    if (withPictures != plain) {
+        withPictures.save(QString::fromStdString(home.File("with-pictures.png")));
+        Testing::SaveScreenIfFailed(mail);
+    }
+}
+
 TEST_F(MailWndTest, TheTipShowsOverAnAttachmentAndGoesWithThePointer) {
     Load({Mail(2, 1, 1)});
     mail->SetHoverInterval(0);

@@ -56,6 +56,8 @@ void CLocalPlatform::Impl::AnswerGame(int conn, const DecodedBody& body) {
             return PlayerAct(conn, body);
         case 60:
             return EchoChat(conn, body);
+        case 100:
+            return UseRoomItem(conn, body);
         case 31:
             return AnswerRoomBank(conn, body);
         default:
@@ -269,8 +271,11 @@ void CLocalPlatform::Impl::LeaveRoom(int conn) {
 }
 
 void CLocalPlatform::Impl::EchoChat(int conn, const DecodedBody& body) {
-    RoomState* room = RoomOf(conn, nullptr);
+    Occupant* me = nullptr;
+    RoomState* room = RoomOf(conn, &me);
     if (!room) return;
+    // A horn's line without a horn goes nowhere.
+    if (!TakeHorn(conn, *me, static_cast<int>(body.Int("kind")))) return;
     ChatBody chat;
     chat.roomId = static_cast<int>(body.Int("roomid"));
     chat.kind = static_cast<int>(body.Int("kind"));

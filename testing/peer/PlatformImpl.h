@@ -183,6 +183,14 @@ class CLocalPlatform::Impl {
     void ClaimGiftBag(int conn, const Account& account);
     void UseCard(int conn, const DecodedBody& body);
     void SpinWheel(int conn, const Account& account);
+    // Item uses (PlatformItems.cpp). TakeItem takes count of an item for a use: 0, or the
+    // reason it cannot (none owned, too few).
+    int TakeItem(const Account& account, int item, int count);
+    void UseLobbyItem(int conn, const Account& account, const DecodedBody& body);
+    void UseRoomItem(int conn, const DecodedBody& body);
+    // A horn line (chat kinds 3 and 4) takes one horn from its sender and tells him; false when
+    // he has none. Other lines take nothing.
+    bool TakeHorn(int conn, const Occupant& sender, int kind);
     std::map<int, Holdings> m_holdings;  // user number -> holdings
     std::set<std::string> m_usedCards;   // digests of the cards taken
 

@@ -1,8 +1,9 @@
 // The lobby server's services: each user's items, ingots, mails and tasks, changed by mail
-// marks and claims (26), purchases (110), task actions (120), the allowance (11091), the gift
-// bag (11093), prepaid cards (11120) and lucky-wheel spins (11130). Each is answered with
-// MSGRESULT and, where something changed, the items acted on (MSGREFRESHPLAYERITEM), the fresh
-// values (22), mails (25) or tasks (27). Only the logged-in user, for himself, is answered.
+// marks and claims (26), item uses (100, PlatformItems.cpp), purchases (110), task actions (120),
+// the allowance (11091), the gift bag (11093), prepaid cards (11120) and lucky-wheel spins (11130).
+// Each is answered with MSGRESULT and, where something changed, the items acted on
+// (MSGREFRESHPLAYERITEM), the fresh values (22), mails (25) or tasks (27). Only the logged-in user,
+// for himself, is answered.
 #include <algorithm>
 #include <ctime>
 
@@ -16,6 +17,7 @@ constexpr int MSGRESULT_ID = 2;
 constexpr int MSGPLAYERMAILINFO_ID = 25;
 constexpr int MSGPLAYERTASKINFO_ID = 27;
 constexpr int MSGMARKMAIL_ID = 26;
+constexpr int MSGPLAYERITEMACT_ID = 100;
 constexpr int MSGREFRESHPLAYERITEM_ID = 101;
 constexpr int MSGBUYITEM_ID = 110;
 constexpr int MSGPLAYERTASKACT_ID = 120;
@@ -135,6 +137,7 @@ int CLocalPlatform::Impl::ItemCount(const Account& account, int item) {
 bool CLocalPlatform::Impl::AnswerServices(int conn, const DecodedBody& body) {
     switch (body.id) {
         case MSGMARKMAIL_ID:
+        case MSGPLAYERITEMACT_ID:
         case MSGBUYITEM_ID:
         case MSGPLAYERTASKACT_ID:
         case MSGLSSINGUP_ID:
@@ -157,6 +160,9 @@ bool CLocalPlatform::Impl::AnswerServices(int conn, const DecodedBody& body) {
     switch (body.id) {
         case MSGMARKMAIL_ID:
             MarkMail(conn, *account, body);
+            break;
+        case MSGPLAYERITEMACT_ID:
+            UseLobbyItem(conn, *account, body);
             break;
         case MSGBUYITEM_ID:
             BuyGoods(conn, *account, body);

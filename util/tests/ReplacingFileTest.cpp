@@ -1,17 +1,50 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "testing/ProgramHome.h"
 #include "util/ReplacingFile.h"
+
+// The flushes this program asks of the system, as they go to it: each one is recorded (what it
+// flushed, and when among the renames) and then made for real.
+namespace flushes {
+std::mutex lock;
+std::atomic<bool> recording{false};
+std::vector<std::string> seen;  // "fsync <dev>:<ino>", "syncfs"
+
+void Note(std::string what) {
+    if (!recording) return;
+    std::lock_guard<std::mutex> hold(lock);
+    seen.push_back(std::move(what));
+}
+std::string Inode(const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+}  // namespace flushes
+
+extern "C" int fsync(int fd) {
+    struct stat st {};
+    if (flushes::recording && ::fstat(fd, &st) == 0) flushes::Note("fsync " + flushes::Inode(st));
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int syncfs(int fd) {
+    flushes::Note("syncfs");
+    return static_cast<int>(::syscall(SYS_syncfs, fd));
+}
 
 namespace {
 
@@ -238,6 +271,52 @@ TEST_F(ReplacingFileTest, FilesCommittedTogetherReplaceTheirTargetsInOrder) {
     EXPECT_EQ(ModeOf(m_dir + "a"), 0600u);
     EXPECT_EQ(ModeOf(m_dir + "b"), 0644u);
     EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"a", "b"}));
+}
+
+// A batch flushes its own files and then its folder, never the whole file system (which would
+// wait for whatever else is being written there, an update's package for one).
+TEST_F(ReplacingFileTest, ABatchFlushesItsFilesAndTheirFolderOnly) {
+    fs::create_directories(m_dir + "sub");
+    const std::vector<std::string> names = {"1.html", "1.mail", "sub/2.html", "mail.ini"};
+    CReplacingFiles batch;
+    std::vector<size_t> flushedAtRename;  // flushes seen at each step
+    batch.SetStepHook([&](std::size_t) {
+        std::lock_guard<std::mutex> hold(flushes::lock);
+        flushedAtRename.push_back(flushes::seen.size());
+    });
+    for (const std::string& name : names) ASSERT_TRUE(batch.Add(m_dir + name, "bytes " + name));
+    {
+        std::lock_guard<std::mutex> hold(flushes::lock);
+        flushes::seen.clear();
+    }
+    flushes::recording = true;
+    const bool committed = batch.Commit();
+    flushes::recording = false;
+    ASSERT_TRUE(committed);
+    const auto inode = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return flushes::Inode(st);
+    };
+    // Each file before the renames (a renamed target is the flushed temporary file), then each
+    // folder once after the last rename.
+    std::vector<std::string> expected;
+    for (const std::string& name : names) expected.push_back("fsync " + inode(m_dir + name));
+    expected.push_back("fsync " + inode(m_dir));
+    expected.push_back("fsync " + inode(m_dir + "sub"));
+    EXPECT_EQ(flushes::seen, expected);
+    ASSERT_EQ(flushedAtRename.size(), names.size() + 1);
+    EXPECT_EQ(flushedAtRename.front(), names.size());  // the files, before any rename
+    EXPECT_EQ(flushedAtRename.back(), names.size());   // the folders, after the last
+
+    // One file alone: itself, then its folder.
+    flushes::seen.clear();
+    flushes::recording = true;
+    const bool replaced = ReplaceFileContents(m_dir + "alone", "bytes");
+    flushes::recording = false;
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(flushes::seen, (std::vector<std::string>{"fsync " + inode(m_dir + "alone"),
+                                                       "fsync " + inode(m_dir)}));
 }
 
 TEST_F(ReplacingFileTest, ABatchWithAFileThatCannotBeWrittenReplacesNothing) {

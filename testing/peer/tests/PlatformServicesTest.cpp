@@ -315,6 +315,106 @@ TEST_F(PlatformServices, AllowanceGiftBagCardsAndWheelAnswerOnce) {
     EXPECT_EQ(Answer(MSGLSBIGWHEEL).result, 100053);
 }
 
+// A use that goes through is told as the item acted on and never answered with a result (the
+// lobby shows every result of a use as a failure); a refused one is answered with its reason.
+TEST_F(PlatformServices, ItemsUsedInTheLobbyAreTakenOrRefused) {
+    const auto use = [&](int item) {
+        lobby->Send(
+            MSGPLAYERITEMACT,
+            ItemActReq{
+                .areaId = 1, .userNumber = kTester, .itemId = item, .value1 = 1, .value2 = kTester},
+            WriteItemActReq);
+    };
+    // tester holds one rename card.
+    use(60);
+    std::vector<int> others;
+    EXPECT_EQ(Changes(&others), (std::vector<ItemChange>{{60, 1, 1}}));
+    EXPECT_TRUE(others.empty()) << "a use that went through was answered";
+    const struct {
+        int item;
+        int result;
+    } refused[] = {
+        {60, 100051},                  // used up
+        {999, 100051},                 // never owned
+        {21, 100050},                  // horns go with their lines
+        {22, 100050},  {200, 100050},  // tickets with the wheel
+        {5, 100050},                   // a room's item
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.item);
+        use(c.item);
+        const Result r = Answer(MSGPLAYERITEMACT);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.value1, c.item);
+        EXPECT_TRUE(Changes().empty());
+    }
+}
+
+// In a room: a horn's line takes a horn and tells its sender before the line goes out, and
+// without a horn the line goes nowhere; a room's item the player lacks is refused.
+TEST_F(PlatformServices, HornLinesTakeAHornAndRoomItemsAreRefused) {
+    auto game = Enter(1001, kTester, kTesterDigest, Token());
+    const auto entered = game->NextOf(MSGRESULT);
+    ASSERT_TRUE(entered);
+    ASSERT_EQ(ReadBody(*entered, ReadResultInfo)->result, 0);
+    game->Drain(200ms);
+    // What follows a request on the game link: item changes as (item, action, count), lines
+    // as their chat kind, results as their reason.
+    const auto after = [&] {
+        std::vector<std::string> seen;
+        while (auto frame = game->Next(200ms)) {
+            if (frame->type == MSGREFRESHPLAYERITEM) {
+                const auto act = ReadBody(*frame, ReadPropActInfo);
+                EXPECT_TRUE(act);
+                if (!act) continue;
+                EXPECT_EQ(act->value[1], kTester);
+                seen.push_back("item " + std::to_string(act->value[2]) + " " +
+                               std::to_string(act->value[3]) + " " + std::to_string(act->value[4]));
+            } else if (frame->type == MSGCHAT) {
+                seen.push_back("line " + std::to_string(ReadBody(*frame, ReadChatInfo)->kind));
+            } else if (frame->type == MSGRESULT) {
+                const auto r = ReadBody(*frame, ReadResultInfo);
+                EXPECT_EQ(r->requestId, MSGPLAYERITEMACT);
+                seen.push_back("refused " + std::to_string(r->result));
+            }
+        }
+        return seen;
+    };
+    using Seen = std::vector<std::string>;
+    const auto line = [&](int kind) {
+        ChatInfo chat{.roomId = 1001, .kind = kind, .sender = "测试玩家", .text = "喇叭"};
+        game->Send(MSGGSCHAT, chat, WriteChatInfo);
+        return after();
+    };
+    // Two big horns (21), five small ones (22).
+    EXPECT_EQ(line(3), (Seen{"item 21 1 1", "line 3"}));
+    EXPECT_EQ(line(3), (Seen{"item 21 1 1", "line 3"}));
+    EXPECT_EQ(line(3), Seen{});
+    EXPECT_EQ(line(4), (Seen{"item 22 1 1", "line 4"}));
+    EXPECT_EQ(line(6), Seen{"line 6"});
+
+    const struct {
+        int item;
+        const char* seen;
+    } uses[] = {
+        {5, "refused 100051"},   // not owned
+        {23, "refused 100054"},  // tester's score is not negative
+        {60, "refused 100050"},  // a lobby's item
+        {21, "refused 100050"},  // horns go with their lines
+    };
+    for (const auto& u : uses) {
+        SCOPED_TRACE(u.item);
+        game->Send(MSGPLAYERITEMACT,
+                   ItemActReq{.areaId = 1,
+                              .userNumber = kTester,
+                              .itemId = u.item,
+                              .value1 = 1,
+                              .value2 = kTester},
+                   WriteItemActReq);
+        EXPECT_EQ(after(), Seen{u.seen});
+    }
+}
+
 TEST_F(PlatformServices, AnotherUsersRequestIsOnlyJournalled) {
     lobby->Send(MSGLSGIFTBAG, UserIdInfo{1, 10002}, WriteUserIdInfo);
     EXPECT_TRUE(lobby->Drain(200ms).empty());
