@@ -48,6 +48,7 @@ SkinVariant MainWindowVariant() {
     variant.press = SkinVariant::Press::TitleBand;  // the window's own rule: y < 31
     variant.ok = SkinVariant::OkKey::Ignore;
     variant.cancel = SkinVariant::CancelKey::Ignore;
+    variant.taskBarEntry = true;
     return variant;
 }
 

@@ -62,7 +62,8 @@ SkinVariant GameVariant() {
     variant.shape = SkinVariant::Shape::RoundCorners;
     variant.ok = SkinVariant::OkKey::Ignore;  // Enter is OnOK
     variant.cancel = SkinVariant::CancelKey::Close1001;
-    variant.startup = SkinVariant::Startup::Plain;  // its own task-bar entry
+    variant.startup = SkinVariant::Startup::Plain;
+    variant.taskBarEntry = true;  // its own entry, without an owner window
     return variant;
 }
 

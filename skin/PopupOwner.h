@@ -44,3 +44,7 @@ void PlacePopup(QWidget* popup, const QWidget* over);
 void PlacePopupAt(QWidget* popup, QPoint topLeft);
 // PlacePopup over the owner's window, when the owner is a widget.
 void CenterWindow(QWidget* window, Platform::IMsgReceiver* owner);
+// The window a pop-up of owner shows over now, which it is transient for: the one the owner's
+// IPopupAnchor names (the login window while the main window waits), else the owner's window;
+// null when the owner is no widget.
+const QWidget* SeenWindowOf(Platform::IMsgReceiver* owner);
