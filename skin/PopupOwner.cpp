@@ -62,8 +62,8 @@ void PlacePopup(QWidget* popup, const QWidget* over) {
                area);
 }
 
-void PlacePopupAt(QWidget* popup, QPoint topLeft) {
-    MoveInside(popup, topLeft, AvailableArea(popup, nullptr));
+void PlacePopupAt(QWidget* popup, QPoint topLeft, const QWidget* screenOf) {
+    MoveInside(popup, topLeft, AvailableArea(popup, screenOf));
 }
 
 void CenterWindow(QWidget* window, Platform::IMsgReceiver* owner) {
