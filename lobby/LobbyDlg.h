@@ -941,6 +941,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnSignUpLoginResult(const ResultInfo& result);
     // A refused login: the quit question from the third failure on, else the text as a notice.
     void TellLoginFailure(const std::string& text, int noticeFace);
+    // A login's failure, told in the one box of its kind: a later failure replaces what it
+    // shows, a successful login closes it.
+    void ShowLoginFailure(int code, int face, const std::string& text);
     // A login waits for the answer of its authentication or lobby server (ResetLoginButton
     // and the lobby login's success end the wait); without one in time it is given up and told.
     void AwaitLoginAnswer();

@@ -11,6 +11,7 @@
 #include "account/AccountStore.h"
 #include "account/LoginDlg.h"
 #include "lobby/LobbyNet.h"
+#include "lobby/MsgboxPool.h"
 #include "lobby/Pool.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
@@ -23,6 +24,7 @@
 #include "service/BagItems.h"
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
+#include "skin/Msgbox.h"
 #include "skin/WaitDlg.h"
 #include "testing/WindowSystem.h"
 #include "testing/peer/AnswerBodies.h"
@@ -423,6 +425,38 @@ TEST_F(LoginWithoutAnswer, IsToldAfterTheWaitAndTheLoginWindowWorksAgain) {
     ASSERT_TRUE(PumpUntil([&] { return dlg.Self().value.value3 == 52000; }));
     EXPECT_FALSE(dlg.LoginDlg()->isVisible());
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A failed login's box is left on the screen while the player tries again: the next failure is
+// told in that same box, and the login that succeeds closes it, so that its OK (which quits)
+// cannot end the session the player has since opened.
+TEST_F(LoginWithoutAnswer, OneFailureBoxStandsAndTheLoginThatSucceedsClosesIt) {
+    dlg.SetMsgBoxTarget(nullptr);  // the lobby's own boxes
+    CMsgboxPool& pool = dlg.MsgBoxes();
+    auto shown = [&] {
+        std::vector<CMsgbox*> boxes;
+        for (int i = 0; i < pool.Count(); ++i) {
+            if (pool.Box(i)->isVisible()) boxes.push_back(pool.Box(i));
+        }
+        return boxes;
+    };
+    platform.SetOverride(Peer::Server::kAuth, MSGAUTHLOGIN, [](const Peer::Incoming&) {
+        return std::optional<Peer::Reply>(Peer::Reply{});
+    });
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_NO_FATAL_FAILURE(LogInByHand());
+        ASSERT_TRUE(PumpUntil([&] { return dlg.LoginFailures() == attempt; }));
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0]->Context().code, 1);
+    }
+    EXPECT_EQ(shown()[0]->Text(), "长时间未响应，稍后请重新登录");
+
+    platform.ClearOverrides();
+    dlg.SetNetOptions(NetOptions{});
+    ASSERT_NO_FATAL_FAILURE(LogInByHand());
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Self().value.value3 == 52000; }));
+    EXPECT_TRUE(shown().empty()) << "the failure's box outlives the login that succeeded";
 }
 
 // The authentication server refused the connect at start-up: a sign-up opens the link itself,
