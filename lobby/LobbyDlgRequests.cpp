@@ -100,8 +100,10 @@ void CLobbyDlg::RequestRegister(const std::string& account, const std::string& n
         return;
     }
     // No authentication link (its connect at start-up failed, or a login gave it up): the
-    // sign-up waits for a new one as a login does.
-    const bool connecting = !registry.PendingAuth().empty();
+    // sign-up waits for a new one as a login does, and a sign-up still waiting is replaced.
+    std::vector<PendingPacket>& pending = registry.PendingAuth();
+    const bool connecting = !pending.empty();
+    std::erase_if(pending, [](const PendingPacket& p) { return p.msgId == MSGAUTHREGISTER; });
     if (QueueAuthRegister(registry, req) && !connecting) ConnectAuthSvr();
 }
 

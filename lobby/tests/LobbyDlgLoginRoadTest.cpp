@@ -499,4 +499,19 @@ TEST_F(AuthRefusedAtStart, ASignUpOpensTheAuthenticationLinkOrIsToldThatItCannot
     ASSERT_TRUE(PumpUntil([&] { return dlg.Self().userNumber == 10001; }));
 }
 
+// A second press of the sign-up while the authentication link is still being opened: the
+// sign-up that waits for the link is replaced, as a login is, and only the later one goes.
+TEST_F(AuthRefusedAtStart, ASecondSignUpWhileTheLinkOpensReplacesTheFirst) {
+    platform.SetRefusing(Peer::Server::kAuth, false);
+    SignUp("newcomer3");
+    SignUp("newcomer4");  // in the same turn: the link's connect is under way
+    ASSERT_TRUE(WaitBox("帐号注册成功，请尽快完善资料"));
+    NetTest::PumpFor(std::chrono::milliseconds(300));
+    std::vector<std::string> accounts;
+    for (const Peer::JournalEntry& e : platform.Journal().Entries()) {
+        if (Peer::Received("auth", MSGAUTHREGISTER)(e)) accounts.push_back(e.Field("account"));
+    }
+    EXPECT_EQ(accounts, std::vector<std::string>{"newcomer4"});
+}
+
 }  // namespace
