@@ -32,6 +32,7 @@ SkinVariant LoginVariant() {
     variant.press = SkinVariant::Press::Page;  // the window's own band decides (OnLButtonDown)
     variant.ok = SkinVariant::OkKey::Btn1002;  // Enter anywhere in the window logs in
     variant.cancel = SkinVariant::CancelKey::Close1001;
+    variant.taskBarEntry = true;
     return variant;
 }
 

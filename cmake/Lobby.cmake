@@ -189,6 +189,21 @@ function(lobby_screen_tests label)
     ENVIRONMENT "QT_XCB_GL_INTEGRATION=none;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/screen-lsan.supp:print_suppressions=0;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
+# lobby_wm_tests(label): the tests of the folder's test program about what a real window manager
+# makes of the windows (suites named *UnderWindowManager: task-bar entries, transient parents),
+# run on a virtual X display of their own under openbox, as the test <label>_wm. Elsewhere (the
+# offscreen platform, a display without a window manager) those tests skip. Called from a
+# folder's tests/CMakeLists.txt.
+function(lobby_wm_tests label)
+  add_test(NAME ${label}_wm COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run-xvfb bash
+           ${CMAKE_SOURCE_DIR}/cmake/with-openbox bash ${CMAKE_SOURCE_DIR}/cmake/run-gtest
+           $<TARGET_FILE:${LOBBY_TEST_TARGET}> --gtest_filter=*UnderWindowManager.*)
+  set_tests_properties(${label}_wm PROPERTIES
+    LABELS "${label};screen"
+    TIMEOUT 300
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;QT_XCB_GL_INTEGRATION=none;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/screen-lsan.supp:print_suppressions=0;LOBBY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOBBY_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
 # lobby_library(name folder [folder...] DEPS ... [EXCLUDE file...]): the folders' *.cpp (not their
 # tests) as one static library. Each folder's tests are one executable: <name>_tests for a
 # library of one folder, <name>_<label>_tests for a library of several. EXCLUDE names sources and

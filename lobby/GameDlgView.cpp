@@ -93,6 +93,11 @@ void CGameDlgView::ShowGameWindow() { m_dlg->show(); }
 
 void CGameDlgView::HideGameWindow() { m_dlg->hide(); }
 
+void CGameDlgView::UserLeftTable(int64_t userId) {
+    // Hidden: the user's leaving was told already.
+    if (m_dlg->isVisible()) IGameView::UserLeftTable(userId);
+}
+
 void CGameDlgView::StopMusicGroup() { ::StopMusicGroup(m_dlg->RoomId()); }
 
 void CGameDlgView::ShowBank(bool show) { m_dlg->ShowBank(show); }

@@ -29,6 +29,7 @@ class CGameDlgView : public IGameView {
     void SetMatchPanel(const std::string& title, const std::array<std::string, 3>& lines) override;
     void ShowGameWindow() override;
     void HideGameWindow() override;
+    void UserLeftTable(int64_t userId) override;
     void StopMusicGroup() override;
     void ShowBank(bool show) override;
     void PlaySound(const std::string& file) override;

@@ -48,6 +48,7 @@ SkinVariant MainWindowVariant() {
     variant.press = SkinVariant::Press::TitleBand;  // the window's own rule: y < 31
     variant.ok = SkinVariant::OkKey::Ignore;
     variant.cancel = SkinVariant::CancelKey::Ignore;
+    variant.taskBarEntry = true;
     return variant;
 }
 
@@ -193,11 +194,13 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_LOBBY_CHATINPUT:
-            // The chat line hands its text (UTF-8) during the send.
+            // The chat line hands its text (UTF-8) during the send, hidden; it stays open for
+            // the next line while the room shows.
             if (wParam != 0) {
                 OnChatInput(*reinterpret_cast<const std::string*>(wParam),
                             static_cast<int>(lParam));
             }
+            UpdateChatLine();
             return 0;
         case WM_LOBBY_USEPROP:
             OnUseProp(static_cast<int>(wParam));
@@ -236,19 +239,36 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-bool CLobbyDlg::PreTranslateMessage(QKeyEvent* event) {
+bool CLobbyDlg::PreTranslateMessage(QWidget* target, QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) return false;
-    if (m_chatEdit != nullptr && m_chatEdit->window()->isVisible() && !m_chatEdit->hasFocus()) {
-        m_chatEdit->setFocus(Qt::OtherFocusReason);
+    // Keys typed into the main window only: a pop-up's own field (a password, a game window's
+    // line) keeps what is typed into it.
+    if (m_chatEdit == nullptr || target->window() != this || m_chatEdit->window() == this) {
+        return false;
     }
-    return false;  // the key goes on to its window
+    // A line closed with Esc opens again while a room shows.
+    if (m_inputDlg != nullptr && m_chatEdit == m_inputDlg->Edit() && !m_inputDlg->isVisible()) {
+        UpdateChatLine();
+    }
+    QWidget* line = m_chatEdit->window();
+    if (!line->isVisible()) return false;
+    line->activateWindow();
+    m_chatEdit->setFocus(Qt::OtherFocusReason);
+    // The key that moved the focus is the line's first: nothing typed is lost.
+    QKeyEvent moved(event->type(), event->key(), event->modifiers(), event->text(),
+                    event->isAutoRepeat(), event->count());
+    QCoreApplication::sendEvent(m_chatEdit, &moved);
+    return true;
 }
 
 bool CLobbyDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        if (PreTranslateMessage(static_cast<QKeyEvent*>(event))) return true;
+        if (PreTranslateMessage(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
     }
+    WatchChatLineViews(watched, event->type());
     return CSkinWindow<QDialog>::eventFilter(watched, event);
 }
 

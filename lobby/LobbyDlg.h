@@ -32,6 +32,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QEvent>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -232,6 +233,18 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // The chat line's edit field, which takes the focus when the player types while the line
     // is shown; set by the chat line's creator.
     void SetChatLineEdit(QWidget* edit) { m_chatEdit = edit; }
+
+    // ---- the lobby's chat line (LobbyDlgChat.cpp) ----
+    // It shows while a room's table page and the side panel show in the main screen, and hides
+    // while they do not; it opens with the keyboard in it. Run again whenever one of them shows
+    // or hides, the main window's state changes, and after each line.
+    void UpdateChatLine();
+    bool ChatLineWanted() const;
+    // Its place under the room page, in screen coordinates: (left + 15, bottom - 26) of the
+    // page's window rectangle, 45 narrower than the page, 25 high.
+    Rect ChatLineRect() const;
+    // A shown line follows the room page (the main window moved).
+    void MoveAttachedWnds();
 
     // ---- configuration, catalogues and the lobby's own update (LobbyDlgConfig.cpp) ----
     // The room store: rooms and matches by key (see CRoomStore).
@@ -656,8 +669,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
   protected:
     void OnTimer(int id);
     void DrawSkin(QPainter& painter);
-    // A key pressed anywhere in the lobby, before its window sees it; true when handled.
-    bool PreTranslateMessage(QKeyEvent* event);
+    // A key pressed anywhere in the lobby, before target sees it; true when handled. A key
+    // (but Esc and Enter) typed into the main window while the chat line shows goes to the
+    // line, with the focus.
+    bool PreTranslateMessage(QWidget* target, QKeyEvent* event);
 
     void OnMouseMove(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
@@ -668,6 +683,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // OnMove: MoveAttachedWnds.
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     // start-up steps (LobbyDlgConfig.cpp)
@@ -844,6 +861,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     std::array<QWidget*, kCentrePageCount> m_centrePages{};
     QWidget* m_chatEdit = nullptr;
     CChatGate m_lobbyChatGate;  // the lobby chat line's interval
+    // UpdateChatLine once the show or hide under way is over.
+    void ScheduleChatLineUpdate();
+    void WatchChatLineViews(const QObject* watched, QEvent::Type type);
+    bool m_chatLineUpdatePending = false;
 
     // -- the update proxy: made by InitWindow, kept until the window itself goes --
     struct ProxyRelease {
@@ -920,6 +941,9 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnSignUpLoginResult(const ResultInfo& result);
     // A refused login: the quit question from the third failure on, else the text as a notice.
     void TellLoginFailure(const std::string& text, int noticeFace);
+    // A login's failure, told in the one box of its kind: a later failure replaces what it
+    // shows, a successful login closes it.
+    void ShowLoginFailure(int code, int face, const std::string& text);
     // A login waits for the answer of its authentication or lobby server (ResetLoginButton
     // and the lobby login's success end the wait); without one in time it is given up and told.
     void AwaitLoginAnswer();

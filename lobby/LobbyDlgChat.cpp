@@ -1,7 +1,12 @@
-// The lobby's own chat line and the items used from the bag.
+// The lobby's own chat line: where it shows and its lines; and the items used from the bag.
+#include <QKeyEvent>
+#include <QTimer>
+
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyPropUse.h"
+#include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
+#include "room/RoomWnd.h"
 #include "room/SpeakerDlg.h"
 #include "service/BagDlg.h"
 #include "util/ResourceCache.h"
@@ -10,8 +15,72 @@ namespace {
 
 constexpr int kNoticeCode = 3;
 constexpr int kButtonOk = 1;
+constexpr int kChatLineChannel = 6;
+// The line under the room page: its left plus 15, its bottom less 26, 45 narrower, 25 high.
+constexpr int kLineLeft = 15;
+constexpr int kLineAbove = 26;
+constexpr int kLineNarrower = 45;
+constexpr int kLineHeight = 25;
 
 }  // namespace
+
+Rect CLobbyDlg::ChatLineRect() const {
+    if (m_roomWnd == nullptr) return {};
+    const QPoint page = m_roomWnd->mapToGlobal(QPoint(0, 0));
+    const int left = page.x() + kLineLeft;
+    const int top = page.y() + m_roomWnd->height() - kLineAbove;
+    return Rect{left, top, left + m_roomWnd->width() - kLineNarrower, top + kLineHeight};
+}
+
+bool CLobbyDlg::ChatLineWanted() const {
+    const bool mainScreen = isVisible() && !isMinimized() && !size().isEmpty();
+    return mainScreen && m_inputDlg != nullptr && IsInRoom() && m_roomWnd->isVisible() &&
+           m_roomRightWnd != nullptr && m_roomRightWnd->isVisible();
+}
+
+void CLobbyDlg::UpdateChatLine() {
+    if (m_inputDlg == nullptr) return;
+    if (!ChatLineWanted()) {
+        // Its text waits for the room to show again; leaving the room empties it.
+        if (m_inputDlg->isVisible()) m_inputDlg->hide();
+        return;
+    }
+    if (m_inputDlg->isVisible()) {
+        MoveAttachedWnds();
+    } else {
+        m_inputDlg->Show(true, kChatLineChannel, std::string(), ChatLineRect());
+    }
+}
+
+void CLobbyDlg::ScheduleChatLineUpdate() {
+    // After the change under way is over: the side panel shows before the table page does.
+    if (m_chatLineUpdatePending) return;
+    m_chatLineUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_chatLineUpdatePending = false;
+        UpdateChatLine();
+    });
+}
+
+void CLobbyDlg::WatchChatLineViews(const QObject* watched, QEvent::Type type) {
+    const bool shown = type == QEvent::Show || type == QEvent::Hide;
+    if ((watched == this && (shown || type == QEvent::WindowStateChange)) ||
+        (shown && watched != nullptr &&
+         (watched == m_roomWnd || watched == m_roomRightWnd.get()))) {
+        ScheduleChatLineUpdate();
+    }
+}
+
+void CLobbyDlg::MoveAttachedWnds() {
+    if (m_inputDlg != nullptr && m_inputDlg->isVisible()) {
+        m_inputDlg->setGeometry(ChatLineRect().ToQRect());
+    }
+}
+
+void CLobbyDlg::moveEvent(QMoveEvent* event) {
+    CSkinWindow<QDialog>::moveEvent(event);
+    MoveAttachedWnds();
+}
 
 void CLobbyDlg::SetChatClock(std::function<uint32_t()> seconds) {
     m_lobbyChatGate = CChatGate(std::move(seconds));

@@ -18,19 +18,27 @@ namespace {
 constexpr int kButtonOk = 1;
 constexpr int kRefreshButton = 1018;
 constexpr int kFullDataMask = 0x1043B;
+// The box a login's failure is told in: one on the screen, whatever the number of failures.
+constexpr int kLoginFailureSlot = 1;
 
 }  // namespace
 
+void CLobbyDlg::ShowLoginFailure(int code, int face, const std::string& text) {
+    m_msgBoxTarget->ShowSlotMsgBox(kLoginFailureSlot, code, face, kButtonOk, text);
+}
+
 void CLobbyDlg::TellLoginFailure(const std::string& text, int noticeFace) {
     if (m_authFailures >= 3) {
-        ShowMsgBox(1, 1, kButtonOk, "登录失败，请稍后再试");
+        ShowLoginFailure(1, 1, "登录失败，请稍后再试");
     } else {
-        ShowMsgBox(3, noticeFace, kButtonOk, text);
+        ShowLoginFailure(3, noticeFace, text);
     }
 }
 
 void CLobbyDlg::OnMSGAUTHLOGINRE(const AuthLoginResult& r) {
     if (r.result == 0) {
+        // An earlier failure's box would quit the session it is left to answer.
+        m_msgBoxTarget->CloseSlotMsgBox(kLoginFailureSlot);
         CPool* registry = m_net ? m_net->Registry() : nullptr;
         if (registry != nullptr) m_self.areaId = registry->AreaId();
         m_self.userNumber = r.userNumber;

@@ -77,12 +77,9 @@ void CLobbyDlg::StandUpAnswer(int roomId) {
         return;
     }
     RequestChangeSeat(roomId, -1, -1, false, false, std::string());
-    // The module hears that the user left from the server's seat change, once; telling it here
-    // too would end the user's game twice.
-    if (IGameView* view = GetGameDlg(roomId)) {
-        view->StopMusicGroup();
-        view->HideGameWindow();
-    }
+    // Told now, whether or not the server's seat change ever comes; the window hides with it,
+    // so that the seat change does not tell it again.
+    if (IGameView* view = GetGameDlg(roomId)) view->UserLeftTable(m_self.UserId());
 }
 
 void CLobbyDlg::OnMsgBoxResult(int button, const MsgboxContext& context) {

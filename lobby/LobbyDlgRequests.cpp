@@ -17,7 +17,6 @@ constexpr int kBigSpeaker = 21;
 constexpr int kSmallSpeaker = 22;
 constexpr int kResetCard = 23;
 constexpr int kLuckyTicket = 200;
-constexpr int kButtonOk = 1;
 constexpr int kButtonsBuy = 0x88;  // buy and cancel
 constexpr int kCodeBuy = 17;
 
@@ -49,8 +48,8 @@ bool CLobbyDlg::LacksItem(int itemId, const std::string& text) {
 void CLobbyDlg::LoginUnreachable() {
     ResetLoginButton();
     ++m_authFailures;
-    ShowMsgBox(1, 1, kButtonOk,
-               m_authFailures >= 3 ? "长时间未响应，稍后请重新登录" : "网络异常，请尝试重新登录");
+    ShowLoginFailure(
+        1, 1, m_authFailures >= 3 ? "长时间未响应，稍后请重新登录" : "网络异常，请尝试重新登录");
 }
 
 void CLobbyDlg::OnAuthLoginUnreachable() { LoginUnreachable(); }
@@ -101,8 +100,10 @@ void CLobbyDlg::RequestRegister(const std::string& account, const std::string& n
         return;
     }
     // No authentication link (its connect at start-up failed, or a login gave it up): the
-    // sign-up waits for a new one as a login does.
-    const bool connecting = !registry.PendingAuth().empty();
+    // sign-up waits for a new one as a login does, and a sign-up still waiting is replaced.
+    std::vector<PendingPacket>& pending = registry.PendingAuth();
+    const bool connecting = !pending.empty();
+    std::erase_if(pending, [](const PendingPacket& p) { return p.msgId == MSGAUTHREGISTER; });
     if (QueueAuthRegister(registry, req) && !connecting) ConnectAuthSvr();
 }
 

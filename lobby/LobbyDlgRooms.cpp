@@ -142,6 +142,8 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
         explicit Pages(CLobbyDlg& lobby) : m_lobby(lobby) {}
         void ShowPage(int page, const GameClassInfo& cls, const RoomInfo& room) override {
             if (m_lobby.m_roomWnd != nullptr) m_lobby.m_roomWnd->ShowPage(page, cls, room);
+            // The chat line comes with the table page and goes with it.
+            m_lobby.ScheduleChatLineUpdate();
         }
         int CurrentPage() const override {
             return m_lobby.m_roomWnd != nullptr ? m_lobby.m_roomWnd->CurrentPage() : -1;

@@ -51,14 +51,45 @@ CMsgboxPool::Entry& CMsgboxPool::Target() {
     return oldestNotice != nullptr ? *oldestNotice : *oldest;
 }
 
+uint64_t CMsgboxPool::Ask(Entry& target, int code, int face, int buttons, const std::string& text,
+                          int param, const std::string& extra) {
+    if (!target.box->ShowMessage(code, param, extra, face, buttons, text)) return 0;
+    target.shownAt = ++m_serial;
+    target.buttons = buttons;
+    return m_serial;
+}
+
 void CMsgboxPool::ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
                              const std::string& extra) {
     if (m_boxes.empty()) {
         LogFormat(LOG_WARN, "CMsgboxPool::ShowMsgBox code %d: no message box yet", code);
         return;
     }
-    Entry& target = Target();
-    if (!target.box->ShowMessage(code, param, extra, face, buttons, text)) return;
-    target.shownAt = ++m_serial;
-    target.buttons = buttons;
+    Ask(Target(), code, face, buttons, text, param, extra);
+}
+
+CMsgboxPool::Entry* CMsgboxPool::SlotBox(int slot) {
+    const auto found = m_slots.find(slot);
+    if (found == m_slots.end()) return nullptr;
+    for (Entry& entry : m_boxes) {
+        if (entry.shownAt == found->second && entry.box->isVisible()) return &entry;
+    }
+    return nullptr;
+}
+
+void CMsgboxPool::ShowSlotMsgBox(int slot, int code, int face, int buttons,
+                                 const std::string& text) {
+    if (m_boxes.empty()) {
+        LogFormat(LOG_WARN, "CMsgboxPool::ShowSlotMsgBox code %d: no message box yet", code);
+        return;
+    }
+    Entry* shown = SlotBox(slot);
+    const uint64_t serial =
+        Ask(shown != nullptr ? *shown : Target(), code, face, buttons, text, 0, {});
+    if (serial != 0) m_slots[slot] = serial;
+}
+
+void CMsgboxPool::CloseSlotMsgBox(int slot) {
+    if (Entry* shown = SlotBox(slot)) shown->box->hide();
+    m_slots.erase(slot);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class CMsgboxPool : public IMsgBoxTarget {
     // Nothing while the pool is empty (before the main window made its first box).
     void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
                     const std::string& extra) override;
+    void ShowSlotMsgBox(int slot, int code, int face, int buttons,
+                        const std::string& text) override;
+    void CloseSlotMsgBox(int slot) override;
 
   private:
     struct Entry {
@@ -45,9 +49,15 @@ class CMsgboxPool : public IMsgBoxTarget {
     };
     // The box that takes a question now.
     Entry& Target();
+    // The question into that box; its serial, 0 when the box took none.
+    uint64_t Ask(Entry& target, int code, int face, int buttons, const std::string& text, int param,
+                 const std::string& extra);
+    // The box still showing the slot's last question; null when none does.
+    Entry* SlotBox(int slot);
 
     Platform::IMsgReceiver* m_owner;
     std::string m_skinDir;
     std::vector<Entry> m_boxes;
     uint64_t m_serial = 0;
+    std::map<int, uint64_t> m_slots;  // slot -> the serial of its last question
 };

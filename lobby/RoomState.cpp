@@ -331,9 +331,7 @@ void CRoomState::OnMSGPLAYERCHANGESEAT(int roomId, const SeatChangeInfo& change)
     if (dlg == nullptr) return;
     if (user) {
         if (roomtype == ROOMTYPE_MATCH) return;
-        dlg->StopMusicGroup();
-        dlg->PlayerLeaveGame(id);
-        dlg->HideGameWindow();
+        dlg->UserLeftTable(id);
     } else if (change.fromTable == UserTable(roomId)) {
         dlg->PlayerLeaveGame(id);
     }

@@ -52,6 +52,14 @@ class IGameView {
 
     virtual void ShowGameWindow() = 0;
     virtual void HideGameWindow() = 0;
+    // The user left his table (his stand-up answered, or the server's seat change): the room's
+    // music stops, the module hears it and the window hides. The game window does it only
+    // while it shows, so that the module hears it once, from whichever comes first.
+    virtual void UserLeftTable(int64_t userId) {
+        StopMusicGroup();
+        PlayerLeaveGame(userId);
+        HideGameWindow();
+    }
     // Stops the room's music group.
     virtual void StopMusicGroup() = 0;
     // The game window's bank dialog (IGameWndCallback::ShowBank).

@@ -2,12 +2,14 @@
 
 #include <QPainter>
 
+#include "platform/TaskBar.h"
 #include "room/EditDlg.h"
 #include "skin/SkinAssets.h"
 
 CBubbleDlg::CBubbleDlg(QWidget* parent) : QWidget(parent, kPassThroughWindow) {
     IgnoreMouseAndFocus(this);
     setAttribute(Qt::WA_TranslucentBackground);
+    Platform::KeepOutOfTaskBar(this);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(kHideMs);
     QObject::connect(&m_hideTimer, &QTimer::timeout, this, [this] { OnTimer(kHideTimer); });

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/TaskBar.h"
 #include "skin/RichEditCtrlEx.h"
 
 void IgnoreMouseAndFocus(QWidget* widget) {
@@ -15,6 +16,7 @@ void IgnoreMouseAndFocus(QWidget* widget) {
 CEditDlg::CEditDlg(QWidget* bubble) : QWidget(bubble, kPassThroughWindow) {
     IgnoreMouseAndFocus(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    Platform::KeepOutOfTaskBar(this);
 }
 
 CEditDlg::~CEditDlg() = default;

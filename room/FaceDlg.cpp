@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/TaskBar.h"
 #include "skin/ChatText.h"
 #include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
@@ -64,6 +65,7 @@ CFaceDlg::CFaceDlg(Platform::IMsgReceiver* owner, QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowOpacity(kOpacity / 255.0);
+    Platform::KeepOutOfTaskBar(this);
 }
 
 CFaceDlg::~CFaceDlg() = default;

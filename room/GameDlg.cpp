@@ -62,7 +62,8 @@ SkinVariant GameVariant() {
     variant.shape = SkinVariant::Shape::RoundCorners;
     variant.ok = SkinVariant::OkKey::Ignore;  // Enter is OnOK
     variant.cancel = SkinVariant::CancelKey::Close1001;
-    variant.startup = SkinVariant::Startup::Plain;  // its own task-bar entry
+    variant.startup = SkinVariant::Startup::Plain;
+    variant.taskBarEntry = true;  // its own entry, without an owner window
     return variant;
 }
 
@@ -455,8 +456,9 @@ void CGameDlg::ToggleInputLine(bool placeOnly, const std::string& text) {
 
 void CGameDlg::FollowWindow() {
     const QPoint corner = geometry().topLeft();
-    if (m_strip) m_strip->move(corner + m_stripOffset);
-    if (m_chatPane) m_chatPane->move(corner + m_chatPaneOffset);
+    // At the skin's offsets as far as the game window's screen allows.
+    if (m_strip) PlacePopupAt(m_strip.get(), corner + m_stripOffset, this);
+    if (m_chatPane) PlacePopupAt(m_chatPane.get(), corner + m_chatPaneOffset, this);
     for (auto& [key, bubble] : m_bubbles) {
         if (!bubble->isVisible()) continue;
         const auto anchor = m_bubbleAnchors.find(key);

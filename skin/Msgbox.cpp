@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/TaskBar.h"
 #include "skin/BtnGoup.h"
 #include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
@@ -127,6 +128,7 @@ bool CMsgbox::ShowMessage(int code, int param, const std::string& extra, int fac
         }
     }
     if (!text.empty()) m_text = text;
+    Platform::SetPopupOwner(this, SeenWindowOf(m_owner));
     CenterWindow(this, m_owner);
     show();
     // A box shown again keeps its old place in the stacking order; a question goes on top of

@@ -13,12 +13,19 @@ QObject* OwnerObject(Platform::IMsgReceiver* owner) { return dynamic_cast<QObjec
 
 namespace {
 
+// The widget that stands for over now: what its window's IPopupAnchor names, else over.
+const QWidget* StandIn(const QWidget* over) {
+    if (over == nullptr) return nullptr;
+    if (const auto* anchor = dynamic_cast<const IPopupAnchor*>(over->window())) {
+        if (const QWidget* stand = anchor->PopupAnchor()) return stand;
+    }
+    return over;
+}
+
 // What the user sees of over, in screen coordinates; empty when nothing.
 QRect SeenArea(const QWidget* over) {
+    over = StandIn(over);
     if (over == nullptr) return {};
-    if (const auto* anchor = dynamic_cast<const IPopupAnchor*>(over->window())) {
-        if (const QWidget* stand = anchor->PopupAnchor()) over = stand;
-    }
     const QWidget* top = over->window();
     if (!over->isVisible() || over->size().isEmpty() || top->isMinimized()) return {};
     return over == top ? top->frameGeometry()
@@ -55,11 +62,17 @@ void PlacePopup(QWidget* popup, const QWidget* over) {
                area);
 }
 
-void PlacePopupAt(QWidget* popup, QPoint topLeft) {
-    MoveInside(popup, topLeft, AvailableArea(popup, nullptr));
+void PlacePopupAt(QWidget* popup, QPoint topLeft, const QWidget* screenOf) {
+    MoveInside(popup, topLeft, AvailableArea(popup, screenOf));
 }
 
 void CenterWindow(QWidget* window, Platform::IMsgReceiver* owner) {
     const auto* ownerWidget = dynamic_cast<const QWidget*>(owner);
     PlacePopup(window, ownerWidget != nullptr ? ownerWidget->window() : nullptr);
+}
+
+const QWidget* SeenWindowOf(Platform::IMsgReceiver* owner) {
+    const auto* ownerWidget = dynamic_cast<const QWidget*>(owner);
+    const QWidget* stand = StandIn(ownerWidget != nullptr ? ownerWidget->window() : nullptr);
+    return stand != nullptr ? stand->window() : nullptr;
 }

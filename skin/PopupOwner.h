@@ -40,7 +40,13 @@ class IPopupAnchor {
 // available area when over is null, hidden or empty; and wholly inside that screen's available
 // area as far as its size allows, its top-left corner first. Every pop-up is placed by it.
 void PlacePopup(QWidget* popup, const QWidget* over);
-// The same at a top-left corner of its own (screen coordinates), kept inside the screen.
-void PlacePopupAt(QWidget* popup, QPoint topLeft);
+// The same at a top-left corner of its own (screen coordinates), kept inside the screen: that
+// of screenOf's window when given (a satellite stays on the screen of the window it follows),
+// else the pop-up's own.
+void PlacePopupAt(QWidget* popup, QPoint topLeft, const QWidget* screenOf = nullptr);
 // PlacePopup over the owner's window, when the owner is a widget.
 void CenterWindow(QWidget* window, Platform::IMsgReceiver* owner);
+// The window a pop-up of owner shows over now, which it is transient for: the one the owner's
+// IPopupAnchor names (the login window while the main window waits), else the owner's window;
+// null when the owner is no widget.
+const QWidget* SeenWindowOf(Platform::IMsgReceiver* owner);

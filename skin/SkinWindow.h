@@ -22,6 +22,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/TaskBar.h"
 #include "skin/DeferredImage.h"
 #include "skin/IBtnGroup.h"
 #include "skin/ICheckGroup.h"
@@ -53,6 +54,9 @@ struct SkinVariant {
     CancelKey cancel = CancelKey::Ignore;
     Startup startup = Startup::Plain;
     bool page = false;  // a child of its parent rather than a window of its own
+    // A window of the task bar (the main, login and game windows); every other window is a
+    // pop-up, transient for its owner and out of the task bar (platform/TaskBar.h).
+    bool taskBarEntry = false;
 };
 
 // The window region of a w x h window whose corners are cut by ellipse x ellipse ellipses:
@@ -183,7 +187,10 @@ template <class Base>
 Qt::WindowFlags CSkinWindow<Base>::Flags(const SkinVariant& variant) {
     if (variant.page) return Qt::Widget;
     Qt::WindowFlags flags = Qt::FramelessWindowHint;
-    flags |= std::is_base_of_v<QDialog, Base> ? Qt::Dialog : Qt::Window;
+    // A window of the task bar is a normal window: a dialog is transient for a window of its
+    // own, and a task bar leaves such windows out.
+    const bool dialog = std::is_base_of_v<QDialog, Base> && !variant.taskBarEntry;
+    flags |= dialog ? Qt::Dialog : Qt::Window;
     using S = SkinVariant::Startup;
     if (variant.startup == S::ToolTopmostHidden || variant.startup == S::Tool) {
         flags |= Qt::Tool;
@@ -201,6 +208,7 @@ CSkinWindow<Base>::CSkinWindow(const SkinVariant& variant, QWidget* parent)
     if (variant.startup == S::Layered) this->setAttribute(Qt::WA_TranslucentBackground);
     if (variant.startup == S::LayeredAlpha) this->setWindowOpacity(225.0 / 255.0);
     SkinDetail::WatchApplicationQuit();
+    if (!variant.page && !variant.taskBarEntry) Platform::KeepOutOfTaskBar(this);
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setInterval(kHoverMs);
     QObject::connect(&m_hoverTimer, &QTimer::timeout, this,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/TaskBar.h"
 #include "util/Font.h"
 #include "util/StringUtil.h"
 
@@ -101,6 +102,7 @@ void CTextTipDlg::ShowTextTip(const std::string& text, QWidget* anchor, int x, i
     }
     move(TextTipPosition(screen, x, y, size));
     update(m_item.rect.ToQRect());
+    Platform::SetPopupOwner(this, anchor);  // one tip for every window: the anchor's owns it
     show();
 }
 

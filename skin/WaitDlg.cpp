@@ -4,6 +4,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "platform/TaskBar.h"
 #include "skin/PopupOwner.h"
 #include "util/Font.h"
 #include "util/SkinIni.h"
@@ -81,6 +82,7 @@ void CWaitDlg::ShowWaitDlg(const std::string& text, int timeoutSeconds) {
     m_text.text = text;
     m_countdown = timeoutSeconds;
     update(TextPaintRect());
+    Platform::SetPopupOwner(this, SeenWindowOf(m_owner));
     show();
     activateWindow();
 }

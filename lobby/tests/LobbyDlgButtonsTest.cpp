@@ -539,8 +539,9 @@ TEST_F(InRoomButtons, StandingUpInATableRoomKeepsTheRoomAndOtherRoomsAreLeft) {
     Answer(2, CMsgbox::kOk, kRoom);
     ASSERT_TRUE(PumpUntil([&] { return SentTypes().size() > sent; }));
     EXPECT_EQ(SentTypes()[sent], MSGPLAYERCHANGESEAT);
-    // The module is not told here: the server's seat change tells it (RoomStateTest).
-    EXPECT_EQ(journal, (RoomTest::Journal{"game 7 StopMusicGroup", "game 7 hide"}));
+    // The user's leaving, at once: the game window tells it once (LobbyDlgRoomsTest).
+    EXPECT_EQ(journal, (RoomTest::Journal{"game 7 StopMusicGroup", "game 7 PlayerLeaveGame 3:1001",
+                                          "game 7 hide"}));
     EXPECT_TRUE(dlg->leaves.empty());
     // The answer comes after the room has gone: no window, only the stand-up request.
     dlg->CloseGameRoom(kRoom);

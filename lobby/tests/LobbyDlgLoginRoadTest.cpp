@@ -11,6 +11,7 @@
 #include "account/AccountStore.h"
 #include "account/LoginDlg.h"
 #include "lobby/LobbyNet.h"
+#include "lobby/MsgboxPool.h"
 #include "lobby/Pool.h"
 #include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
@@ -23,6 +24,7 @@
 #include "service/BagItems.h"
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
+#include "skin/Msgbox.h"
 #include "skin/WaitDlg.h"
 #include "testing/WindowSystem.h"
 #include "testing/peer/AnswerBodies.h"
@@ -425,6 +427,38 @@ TEST_F(LoginWithoutAnswer, IsToldAfterTheWaitAndTheLoginWindowWorksAgain) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// A failed login's box is left on the screen while the player tries again: the next failure is
+// told in that same box, and the login that succeeds closes it, so that its OK (which quits)
+// cannot end the session the player has since opened.
+TEST_F(LoginWithoutAnswer, OneFailureBoxStandsAndTheLoginThatSucceedsClosesIt) {
+    dlg.SetMsgBoxTarget(nullptr);  // the lobby's own boxes
+    CMsgboxPool& pool = dlg.MsgBoxes();
+    auto shown = [&] {
+        std::vector<CMsgbox*> boxes;
+        for (int i = 0; i < pool.Count(); ++i) {
+            if (pool.Box(i)->isVisible()) boxes.push_back(pool.Box(i));
+        }
+        return boxes;
+    };
+    platform.SetOverride(Peer::Server::kAuth, MSGAUTHLOGIN, [](const Peer::Incoming&) {
+        return std::optional<Peer::Reply>(Peer::Reply{});
+    });
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_NO_FATAL_FAILURE(LogInByHand());
+        ASSERT_TRUE(PumpUntil([&] { return dlg.LoginFailures() == attempt; }));
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0]->Context().code, 1);
+    }
+    EXPECT_EQ(shown()[0]->Text(), "长时间未响应，稍后请重新登录");
+
+    platform.ClearOverrides();
+    dlg.SetNetOptions(NetOptions{});
+    ASSERT_NO_FATAL_FAILURE(LogInByHand());
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Self().value.value3 == 52000; }));
+    EXPECT_TRUE(shown().empty()) << "the failure's box outlives the login that succeeded";
+}
+
 // The authentication server refused the connect at start-up: a sign-up opens the link itself,
 // as a login does, and is answered; while the server still refuses, the player is told.
 class AuthRefusedAtStart : public LobbyTest::PlatformLobbyTest {
@@ -463,6 +497,21 @@ TEST_F(AuthRefusedAtStart, ASignUpOpensTheAuthenticationLinkOrIsToldThatItCannot
     // The link stays for what follows: a login goes out on it.
     dlg.RequestAuthLogin("tester", kDigest);
     ASSERT_TRUE(PumpUntil([&] { return dlg.Self().userNumber == 10001; }));
+}
+
+// A second press of the sign-up while the authentication link is still being opened: the
+// sign-up that waits for the link is replaced, as a login is, and only the later one goes.
+TEST_F(AuthRefusedAtStart, ASecondSignUpWhileTheLinkOpensReplacesTheFirst) {
+    platform.SetRefusing(Peer::Server::kAuth, false);
+    SignUp("newcomer3");
+    SignUp("newcomer4");  // in the same turn: the link's connect is under way
+    ASSERT_TRUE(WaitBox("帐号注册成功，请尽快完善资料"));
+    NetTest::PumpFor(std::chrono::milliseconds(300));
+    std::vector<std::string> accounts;
+    for (const Peer::JournalEntry& e : platform.Journal().Entries()) {
+        if (Peer::Received("auth", MSGAUTHREGISTER)(e)) accounts.push_back(e.Field("account"));
+    }
+    EXPECT_EQ(accounts, std::vector<std::string>{"newcomer4"});
 }
 
 }  // namespace

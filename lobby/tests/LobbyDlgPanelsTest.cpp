@@ -2,10 +2,12 @@
 // them, and the lobby chat line's and the bag's messages against servers on loopback.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 
+#include "lobby/CentrePages.h"
 #include "lobby/LobbyNet.h"
 #include "lobby/LobbyPropUse.h"
 #include "lobby/MsgboxPool.h"
@@ -68,7 +70,8 @@ class LobbyDlgPanels : public LobbyTest::LobbyDlgTest {
     void SetUp() override {
         LobbyDlgTest::SetUp();
         for (Testing::CTcpPeer* peer : {&auth, &lobby, &game}) ASSERT_TRUE(peer->Listen());
-        for (const char* folder : {"games/testgame/room", "head"}) {
+        // The whole test game: a room entered loads its module, which the process keeps.
+        for (const char* folder : {"games/testgame", "head"}) {
             std::error_code ec;
             std::filesystem::create_directories(home.File(folder), ec);
             std::filesystem::copy(std::string(std::getenv("LOBBY_BINARY_DIR")) + "/" + folder,
@@ -124,10 +127,11 @@ class LobbyDlgPanels : public LobbyTest::LobbyDlgTest {
         dlg.RoomWnd()->ShowPage(CRoomWnd::kTablePage, GameClassInfo{}, room);
         ASSERT_TRUE(dlg.IsInRoom());
     }
-    // Types a line into the lobby's chat line and presses Enter.
+    // Types a line into the lobby's chat line, which shows in a room, and presses Enter.
     static void Say(TestLobbyDlg& dlg, const std::string& text, int channel = 6) {
         CInputDlg* input = dlg.InputDlg();
-        input->Show(true, channel, {}, Rect{300, 300, 600, 327});
+        ASSERT_TRUE(PumpUntil([&] { return input->isVisible(); })) << "no chat line";
+        input->Show(true, channel, {}, dlg.ChatLineRect());
         Testing::ReplaceText(input->Edit(), QString::fromStdString(text));
         Testing::Key(input->Edit(), Qt::Key_Return);
     }
@@ -308,16 +312,20 @@ TEST_F(LobbyDlgPanels, ChatLineGoesToTheTableRoomWithinItsLimitAndInterval) {
     const std::string line61 = line60 + "a";
 
     // Without the table view the room is 0, which has no game server: nothing goes out.
-    Say(dlg, "大厅里");
+    const std::string hall = "大厅里";
+    Platform::SendMsg(&dlg, WM_LOBBY_CHATINPUT, reinterpret_cast<WPARAM>(&hall), 6);
     EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(dlg.InputDlg()->isVisible()) << "the chat line shows outside a room";
     // The interval counts from that line too.
     now += 3;
-    ASSERT_NO_FATAL_FAILURE(ShowTable(dlg));
-    Say(dlg, line61);
+    dlg.ShowPage(dlg.RoomWnd());
+    dlg.EnterRoom(kRoom);
+    ASSERT_TRUE(dlg.IsInRoom());
+    ASSERT_NO_FATAL_FAILURE(Say(dlg, line61));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].code, 3);
     EXPECT_EQ(boxes.boxes[0].text, "您输出的聊天信息超过限制，请重新输入");
-    Say(dlg, line60, 5);
+    ASSERT_NO_FATAL_FAILURE(Say(dlg, line60, 5));
     std::optional<ReceivedFrame> got = Nth(game, MSGGSCHAT, 1);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->body, ChatBody(kRoom, 5, line60));
@@ -325,20 +333,81 @@ TEST_F(LobbyDlgPanels, ChatLineGoesToTheTableRoomWithinItsLimitAndInterval) {
     // One second later the line waits and the send time stays; three seconds after the sent
     // line the next one goes.
     now += 1;
-    Say(dlg, "早了");
+    ASSERT_NO_FATAL_FAILURE(Say(dlg, "早了"));
     now += 1;
-    Say(dlg, "还早");
+    ASSERT_NO_FATAL_FAILURE(Say(dlg, "还早"));
     // The waiting lines go to the room side panel's chat view.
     ASSERT_NE(dlg.RoomRightWnd(), nullptr);
     const QString shown = dlg.RoomRightWnd()->ChatView()->toPlainText();
     EXPECT_TRUE(shown.contains("请先休息一会吧，2秒后再试^_^")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("请先休息一会吧，1秒后再试^_^")) << shown.toStdString();
     now += 1;
-    Say(dlg, "到了");
+    ASSERT_NO_FATAL_FAILURE(Say(dlg, "到了"));
     got = Nth(game, MSGGSCHAT, 2);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->body, ChatBody(kRoom, 6, "到了"));
     EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+// Entering a room opens the lobby's chat line under the room page, with the keyboard in it:
+// what the player types there goes to the room's game server, and the line stays for the next.
+TEST_F(LobbyDlgPanels, InARoomTheChatLineLiesUnderTheRoomPageAndSendsWhatIsTyped) {
+    TestLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Connect(dlg));
+    CInputDlg* line = dlg.InputDlg();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible()) << "no room yet";
+    auto placeUnderPage = [&] {
+        const QRect page(dlg.RoomWnd()->mapToGlobal(QPoint(0, 0)), dlg.RoomWnd()->size());
+        return QRect(page.left() + 15, page.top() + page.height() - 26, page.width() - 45, 25);
+    };
+
+    dlg.ShowPage(dlg.RoomWnd());  // where the player chose the room
+    NetTest::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(line->isVisible()) << "no room yet";
+    dlg.EnterRoom(kRoom);
+    ASSERT_TRUE(PumpUntil([&] { return line->isVisible(); })) << "no chat line in the room";
+    EXPECT_EQ(line->geometry(), placeUnderPage());
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == line->Edit(); }))
+        << "the chat line does not have the keyboard";
+    Testing::Type(line->Edit(), "大家好");
+    Testing::Key(line->Edit(), Qt::Key_Return);
+    std::optional<ReceivedFrame> got = Nth(game, MSGGSCHAT, 1);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->body, ChatBody(kRoom, 6, "大家好"));
+    ASSERT_TRUE(PumpUntil([&] { return line->isVisible(); })) << "the line is gone after a line";
+    EXPECT_TRUE(line->Text().empty());
+
+    // A letter typed into the main window goes to the line, the letter with it.
+    now += 3;
+    QApplication::setActiveWindow(&dlg);
+    dlg.RoomWnd()->setFocus();
+    Testing::Key(dlg.RoomWnd(), Qt::Key_H);
+    EXPECT_EQ(QApplication::focusWidget(), line->Edit());
+    EXPECT_EQ(line->Text(), "h");
+    // The line follows the main window.
+    dlg.move(dlg.pos() + QPoint(24, 16));
+    EXPECT_EQ(line->geometry(), placeUnderPage());
+
+    // Another centre page covers the room page: the line goes, its text kept, and comes back.
+    dlg.ShowPage(dlg.CentrePage(CentrePages::kBankPage));
+    ASSERT_TRUE(PumpUntil([&] { return !line->isVisible(); }));
+    dlg.ShowPage(dlg.RoomWnd());
+    ASSERT_TRUE(PumpUntil([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->Text(), "h");
+    // Minimised, the main screen takes it along.
+    dlg.showMinimized();
+    ASSERT_TRUE(PumpUntil([&] { return !line->isVisible(); }));
+    dlg.showNormal();
+    ASSERT_TRUE(PumpUntil([&] { return line->isVisible(); }));
+
+    // Leaving the room closes and empties it.
+    dlg.CloseRoomWnd(kRoom);
+    ASSERT_TRUE(PumpUntil([&] { return !line->isVisible(); }));
+    EXPECT_TRUE(line->Text().empty());
+    NetTest::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(line->isVisible());
+    Testing::SaveScreenIfFailed(&dlg);
 }
 
 TEST_F(LobbyDlgPanels, BagItemsAnswerOrGoToTheirServer) {

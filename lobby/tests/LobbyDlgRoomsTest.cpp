@@ -300,9 +300,9 @@ TEST_F(LobbyDlgRooms, TheRealGameWindowHostsTheModuleAtTheUsersTable) {
 }
 
 // The game window's leave question is the main window's box, answered there with a click. In a
-// table room OK stands the user up: the stand-up goes to the server, the room's music stops and
-// the window hides, and the module is not told: it hears once, from the server's seat change,
-// that the user left. Cancel does nothing.
+// table room OK stands the user up: the stand-up goes to the server, the room's music stops, the
+// module hears that the user left and the window hides, whether or not the server's seat change
+// ever comes; when it comes, the module is not told again. Cancel does nothing.
 TEST_F(LobbyDlgRooms, TheLeaveQuestionOfATableRoomStandsTheUserUp) {
     RoomsLobbyDlg dlg;
     ASSERT_NO_FATAL_FAILURE(StartWithTestGame(dlg));
@@ -343,19 +343,20 @@ TEST_F(LobbyDlgRooms, TheLeaveQuestionOfATableRoomStandsTheUserUp) {
     EXPECT_TRUE(PumpUntil([&] { return !game.isVisible(); }));
     EXPECT_EQ(player->GroupSize(kRoom), 0);
     std::vector<std::string> calls = TakeModuleCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), left), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), left), 1)
+        << "the module is not told while the server's seat change is held back";
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].code, 2);
     EXPECT_EQ(boxes.boxes[1].param, kRoom);
 
-    // The server's seat change, when it comes, tells the module; the room stays.
+    // The server's seat change, when it comes, tells the module nothing more; the room stays.
     platform.ClearOverrides();
     dlg.RequestChangeSeat(kRoom, -1, -1, false, false, "");
     ASSERT_TRUE(PumpUntil(
         [&] { return dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).game.tableIndex == -1; }));
     NetTest::PumpFor(std::chrono::milliseconds(100));
     calls = TakeModuleCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), left), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), left), 0) << "told twice";
     EXPECT_NE(dlg.Rooms().GetGameDlg(kRoom), nullptr);
     dlg.OnDestroy();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <climits>
@@ -371,29 +372,44 @@ TEST_F(LobbyDlgTest, MessageBoxesNeverReplaceAVisibleQuestion) {
     EXPECT_EQ(second->Text(), "第二");
 }
 
-TEST_F(LobbyDlgTest, TypingMovesTheFocusToAShownChatLine) {
+TEST_F(LobbyDlgTest, TypingInTheMainWindowMovesTheFocusToAShownChatLine) {
     TestLobbyDlg dlg;
     dlg.OnInitDialog();
+    dlg.setGeometry(100, 100, 400, 300);
+    dlg.show();
     QWidget chatLine;
     QLineEdit other(&chatLine), edit(&chatLine);
-    QLineEdit elsewhere;
+    QLineEdit elsewhere;  // a field of a window of its own, as a password prompt's
     elsewhere.show();
     chatLine.show();
     other.setFocus();
     dlg.SetChatLineEdit(&edit);
+    QApplication::setActiveWindow(&dlg);
 
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-        Testing::Key(&elsewhere, key);
+        Testing::Key(&dlg, key);
         EXPECT_EQ(chatLine.focusWidget(), &other) << key;
     }
-    Testing::Key(&elsewhere, Qt::Key_A);
+    // What is typed into another window stays there.
+    QApplication::setActiveWindow(&elsewhere);
+    elsewhere.setFocus();
+    Testing::Key(&elsewhere, Qt::Key_B);
+    EXPECT_EQ(chatLine.focusWidget(), &other);
+    EXPECT_EQ(elsewhere.text(), "b");
+    // A letter typed into the main window goes to the line, with the focus.
+    QApplication::setActiveWindow(&dlg);
+    Testing::Key(&dlg, Qt::Key_A);
     EXPECT_EQ(chatLine.focusWidget(), &edit);
+    EXPECT_EQ(edit.text(), "a");
 
     // A hidden chat line takes nothing.
     other.setFocus();
     chatLine.hide();
-    Testing::Key(&elsewhere, Qt::Key_B);
+    QApplication::setActiveWindow(&dlg);
+    Testing::Key(&dlg, Qt::Key_C);
     EXPECT_EQ(chatLine.focusWidget(), &other);
+    EXPECT_EQ(edit.text(), "a");
+    dlg.OnDestroy();
 }
 
 }  // namespace

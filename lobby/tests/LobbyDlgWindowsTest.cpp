@@ -11,10 +11,16 @@
 #include <set>
 
 #include "account/LoginDlg.h"
+#include "lobby/GameDlgView.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/WindowSteps.h"
+#include "room/BtnDlg.h"
+#include "room/GameChatDlg.h"
+#include "room/GameDlg.h"
+#include "room/InputDlg.h"
 #include "room/PsdDlg.h"
+#include "room/RoomRightWnd.h"
 #include "service/BigWheelDlg.h"
 #include "service/BuyDlg.h"
 #include "service/GetLowDlg.h"
@@ -22,7 +28,9 @@
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
+#include "skin/TipDlg.h"
 #include "testing/WindowSystem.h"
+#include "testing/XWindows.h"
 
 namespace {
 
@@ -285,6 +293,122 @@ TEST_F(LobbyWindowsOnScreen, TheAllowanceComesOnTopWhenItOpens) {
         EXPECT_TRUE(ShowsItself(low, lowClose)) << "the allowance dialog stayed under the wheel";
         Testing::Click(low, lowClose);
         EXPECT_FALSE(low->isVisible());
+    });
+}
+
+// What a real window manager (openbox) makes of the lobby's windows: a task bar lists the main
+// window, the login window and each game window, and nothing else; every pop-up is transient for
+// the window it belongs to.
+class LobbyWindowsUnderWindowManager : public LobbyDlgTest {
+  protected:
+    static constexpr int kRoom = 41;
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+            !Testing::WindowManagerRuns()) {
+            GTEST_SKIP() << "no window manager on this display";
+        }
+        LobbyDlgTest::SetUp();
+        // The test game, for a game window with its satellites.
+        std::error_code ec;
+        std::filesystem::copy(std::string(std::getenv("LOBBY_BINARY_DIR")) + "/games",
+                              home.File("games"), std::filesystem::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+};
+
+// Managed, and listed: no skip state, transient for no window.
+::testing::AssertionResult ListedInTaskBar(const QWidget* window) {
+    if (!Testing::WaitManaged(window)) return ::testing::AssertionFailure() << "not managed";
+    if (Testing::SkipsTaskBar(window)) {
+        return ::testing::AssertionFailure() << "it skips the task bar";
+    }
+    if (Testing::XTransientFor(window) != 0) {
+        return ::testing::AssertionFailure() << "transient for " << Testing::XTransientFor(window);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Managed, out of the task bar and the pager, transient for owner's window.
+::testing::AssertionResult PopupOf(const QWidget* popup, const QWidget* owner) {
+    if (!Testing::WaitManaged(popup)) return ::testing::AssertionFailure() << "not managed";
+    std::string states;
+    for (const std::string& state : Testing::XNetWmState(popup)) states += state + " ";
+    if (!Testing::SkipsTaskBar(popup) ||
+        states.find("_NET_WM_STATE_SKIP_PAGER") == std::string::npos) {
+        return ::testing::AssertionFailure() << "in the task bar; its states: " << states;
+    }
+    if (Testing::XTransientFor(popup) != Testing::XWindowOf(owner)) {
+        return ::testing::AssertionFailure() << "transient for " << Testing::XTransientFor(popup)
+                                             << ", not its owner " << Testing::XWindowOf(owner);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LobbyWindowsUnderWindowManager, OnlyTheMainLoginAndGameWindowsHaveTaskBarEntries) {
+    TestLobbyDlg dlg;
+    RoomInfo room;
+    room.roomid = kRoom;
+    room.roomtype = ROOMTYPE_TABLE;
+    room.gamekey = "testgame";
+    room.gamename = "测试游戏";
+    room.roomname = "一号房";
+    RunMainWindow(dlg, [&] {
+        ASSERT_TRUE(dlg.AddRoomInfo(kRoom, room));
+        // The login window, and a notice over it.
+        CLoginDlg* login = dlg.LoginDlg();
+        ASSERT_NE(login, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+        EXPECT_TRUE(ListedInTaskBar(login)) << "the login window";
+        dlg.ShowMsgBox(3, 0, 1, "登录窗口上的提示");
+        CMsgbox* box = dlg.MsgBoxes().Box(0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_TRUE(PopupOf(box, login)) << "a box over the login window";
+        Testing::Click(box, box->Buttons()->GetButtonRect(CMsgbox::kOk).ToQRect().center());
+        ASSERT_FALSE(box->isVisible());
+
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        EXPECT_TRUE(ListedInTaskBar(&dlg)) << "the main window";
+        // The same box again, over the main window: a window manager drops the states of a
+        // window it no longer shows.
+        dlg.ShowMsgBox(3, 0, 1, "主窗口上的提示");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_TRUE(PopupOf(box, &dlg)) << "a box over the main window";
+        ShowTextTip("提示", &dlg, 200, 100);
+        ASSERT_NE(g_TextTipDlg, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(g_TextTipDlg));
+        EXPECT_TRUE(PopupOf(g_TextTipDlg, &dlg)) << "the text tip";
+        CRoomRightWnd* panel = dlg.RoomRightWnd();
+        ASSERT_NE(panel, nullptr);
+        panel->show();
+        panel->ShowPlayerCard(RoomPlayerInfo{});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->Card()));
+        EXPECT_TRUE(PopupOf(panel->Card(), &dlg)) << "a player card";
+        CInputDlg* line = dlg.InputDlg();
+        ASSERT_NE(line, nullptr);
+        line->Show(true, 6, "", Rect{300, 600, 700, 625});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(line));
+        EXPECT_TRUE(PopupOf(line, &dlg)) << "the chat line";
+
+        // A game window at a table, its chat pane and strip beside it.
+        dlg.OpenGameDlg(kRoom);
+        auto* view = static_cast<CGameDlgView*>(dlg.GetGameDlg(kRoom));
+        ASSERT_NE(view, nullptr);
+        CGameDlg& game = view->Dlg();
+        ASSERT_NE(game.GameWnd(), nullptr) << "the test game did not load";
+        game.GameWnd()->EnterTable(0, 0, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
+        EXPECT_TRUE(ListedInTaskBar(&game)) << "the game window";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(game.ChatPane()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(game.Strip()));
+        EXPECT_TRUE(PopupOf(game.ChatPane(), &game)) << "the chat pane";
+        EXPECT_TRUE(PopupOf(game.Strip(), &game)) << "the button strip";
+        game.ToggleInputLine(false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(game.InputLine()));
+        EXPECT_TRUE(PopupOf(game.InputLine(), &game)) << "the game's input line";
+        game.ShowPlayerTip(RoomPlayerInfo{});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(game.Tip()));
+        EXPECT_TRUE(PopupOf(game.Tip(), &game)) << "the game's player card";
+        dlg.CloseGameRoom(kRoom);
     });
 }
 

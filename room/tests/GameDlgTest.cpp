@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -642,6 +643,50 @@ TEST_F(GameDlgTest, ChatPaneAndStripFollowTheModule) {
     GameMsg(*dlg, "strip 1");
     EXPECT_FALSE(dlg->isMinimized());
     EXPECT_TRUE(strip->isVisible());
+}
+
+// The chat pane and the strip follow the game window at the skin's offsets as far as its screen
+// allows: the window dragged towards the screen's right edge (the test game's pane lies 800 to
+// the right of its corner) keeps them whole on the screen, and dragged back they are at their
+// offsets again.
+TEST_F(GameDlgTest, DraggedToTheScreensEdgeThePaneAndStripStayOnIt) {
+    Install("edge");
+    owner.AddRoom(95, ROOMTYPE_TABLE, "edge");
+    auto dlg = Open(95);
+    dlg->move(100, 50);
+    dlg->GameWnd()->EnterTable(0, 0, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    CGameChatDlg* pane = dlg->ChatPane();
+    CBtnDlg* strip = dlg->Strip();
+    ASSERT_TRUE(pane->isVisible());
+    ASSERT_TRUE(strip->isVisible());
+    EXPECT_EQ(pane->pos(), QPoint(100, 50) + QPoint(800, 0));
+    const QRect screen = dlg->screen()->availableGeometry();
+
+    // Pressed on the title band, away from the title buttons, and moved 100 at a time.
+    const QPoint grip(200, 30);
+    auto drag = [&](int dx, int dy, int steps) {
+        Testing::Press(dlg.get(), grip);
+        for (int i = 0; i < steps; ++i) Testing::MoveTo(dlg.get(), grip + QPoint(dx, dy));
+        Testing::Release(dlg.get(), grip);
+    };
+    drag(100, 0, 3);
+    ASSERT_EQ(dlg->pos(), QPoint(400, 50));
+    EXPECT_TRUE(Testing::OnScreen(pane)) << "the pane lies at " << pane->geometry().x();
+    EXPECT_EQ(pane->geometry().right(), screen.right());
+    EXPECT_EQ(pane->y(), 50);
+    EXPECT_TRUE(Testing::OnScreen(strip));
+    // Down towards the bottom: the strip, 600 below the corner, stays above it.
+    drag(0, 100, 4);
+    ASSERT_EQ(dlg->pos(), QPoint(400, 450));
+    EXPECT_TRUE(Testing::OnScreen(strip)) << "the strip lies at " << strip->geometry().y();
+    EXPECT_TRUE(Testing::OnScreen(pane));
+
+    drag(-100, -100, 3);
+    ASSERT_EQ(dlg->pos(), QPoint(100, 150));
+    EXPECT_EQ(pane->pos(), QPoint(100, 150) + QPoint(800, 0));
+    EXPECT_EQ(strip->pos(), QPoint(100, 150) + QPoint(540, 600));
+    Testing::SaveScreenIfFailed(dlg.get());
 }
 
 TEST_F(GameDlgTest, HidingEmptiesThePlayerListAndShowingShowsNoSatellite) {

@@ -156,6 +156,26 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     ASSERT_TRUE(lobby.WaitPicture(lobby.Skin("room/chair.png"), main->rect, 20s))
         << "the table field shows no free chair";
 
+    Step("say something in the room");
+    // The room's chat line lies under the room page, a window of the lobby as high as a line,
+    // its send button at its right end.
+    const auto chatLine = lobby.WaitWindow(
+        [&](const TopWindow& w) {
+            return w.rect.height() == 25 && w.rect.width() > 200 && main->rect.contains(w.rect);
+        },
+        15s);
+    ASSERT_TRUE(chatLine) << "the room has no chat line";
+    ASSERT_TRUE(lobby.WaitPicture(lobby.Skin("input/btn_send.png", 4, 0), chatLine->rect, 10s))
+        << "the chat line shows no send button";
+    const size_t beforeChat = lobby.JournalSize();
+    ASSERT_TRUE(lobby.ClickAndType(*chatLine, chatLine->rect.center(), "hello room"))
+        << "the chat line does not take the keyboard";
+    screen.Key("Return");
+    const long said = lobby.WaitJournal(Message("game", 60, "text", "hello room"), beforeChat);
+    ASSERT_GE(said, 0) << "the line did not reach the room's game server";
+    EXPECT_EQ(lobby.Journal().at(static_cast<size_t>(said)).Field("roomid"),
+              std::to_string(room.roomId));
+
     Step("enter the locked table with its password");
     ASSERT_TRUE(lobby.WaitPicture(lobby.Skin("room/lock.png"), main->rect, 10s));
     const QImage shownField = screen.Grab();
