@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QWidget>
 #include <functional>
+#include <unordered_map>
 
+#include "skin/BtnGoupPictures.h"
 #include "skin/SkinGeometry.h"
 #include "util/Color.h"
 #include "util/Font.h"
@@ -25,17 +27,50 @@ class CHideWatch : public QObject {
     std::function<void()> m_hidden;
 };
 
+// The groups by their parent window, each with what decodes its shown buttons' pictures, for
+// DecodeShownButtonPictures.
+struct GroupEntry {
+    const CBtnGoup* group;
+    std::function<void()> decodeShown;
+};
+std::unordered_multimap<const QWidget*, GroupEntry>& Groups() {
+    static std::unordered_multimap<const QWidget*, GroupEntry> groups;
+    return groups;
+}
+
+void Unregister(const CBtnGoup* group, const QWidget* parent) {
+    auto [from, to] = Groups().equal_range(parent);
+    for (auto it = from; it != to; ++it) {
+        if (it->second.group == group) {
+            Groups().erase(it);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 CBtnGoup::CBtnGoup() = default;
 
-CBtnGoup::~CBtnGoup() = default;
+CBtnGoup::~CBtnGoup() {
+    if (m_parent != nullptr) Unregister(this, m_parent);
+}
 
 void CBtnGoup::Init(QWidget* parent, IBtnGroupCallback* callback, COLORREF numberColour,
                     bool showZeroBadge) {
+    if (m_parent != nullptr) Unregister(this, m_parent);
     m_parent = parent;
     m_hideWatch.reset();
     if (parent != nullptr) {
+        // What Draw would draw: the visible buttons' strips, and the badges that show.
+        auto decodeShown = [this] {
+            for (const auto& [id, item] : m_buttons) {
+                if (!item.Live()) continue;
+                item.strip.get();
+                if (item.number > 0 || m_showZeroBadge) item.badge.get();
+            }
+        };
+        Groups().emplace(parent, GroupEntry{this, decodeShown});
         m_hideWatch = std::make_unique<CHideWatch>([this] { DropPictures(); });
         parent->installEventFilter(m_hideWatch.get());
     }
@@ -214,6 +249,11 @@ void CBtnGoup::DropPictures() {
         item.strip.Drop();
         item.badge.Drop();
     }
+}
+
+void DecodeShownButtonPictures(const QWidget* window) {
+    auto [from, to] = Groups().equal_range(window);
+    for (auto it = from; it != to; ++it) it->second.decodeShown();
 }
 
 int CBtnGoup::DecodedPictures() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skin/BtnGoup.h"
+#include "skin/BtnGoupPictures.h"
 #include "skin/SkinWindow.h"
 #include "skin/tests/Host.h"
 #include "skin/tests/SkinFiles.h"
@@ -328,6 +329,12 @@ TEST_F(BtnGroupTest, PicturesAreDecodedAtTheFirstPaintAndLetGoWhenTheWindowHides
     g->AddButton(1002, hiddenStrip, 40, 40, false, BTN_NORMAL);
     EXPECT_EQ(g->GetButtonRect(1001), (Rect{10, 10, 30, 20}));
     EXPECT_EQ(g->GetButtonSize(1002), QSize(20, 10));
+    EXPECT_EQ(SkinImageCacheSize(), before);
+
+    // Decoded ahead of the first paint, what it would draw.
+    DecodeShownButtonPictures(&other);
+    EXPECT_EQ(SkinImageCacheSize(), before + 2);  // not the hidden button's strip
+    g->DropPictures();
     EXPECT_EQ(SkinImageCacheSize(), before);
 
     SkinTest::ShowInsideScreen(&other, QPoint(40, 140));
