@@ -38,16 +38,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "account/LoginDlg.h"
 #include "bench/ProcessMemory.h"
+#include "bench/ProcessStart.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyNet.h"
@@ -91,22 +90,6 @@ double MainCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// Seconds since this process started (the kernel's start time, in clock ticks since boot).
-double SecondsSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command's closing parenthesis; the start time is field 22.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-    }
-    timespec boot{};
-    clock_gettime(CLOCK_BOOTTIME, &boot);
-    const double since = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
-    return since - std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // How long the lobby and the floor idle before their memory is taken.
@@ -254,7 +237,8 @@ double LogIn() {
         })) {
         return -1;
     }
-    if (g_road.windowsBuiltSeconds < 0) g_road.windowsBuiltSeconds = SecondsSinceProcessStart();
+    if (g_road.windowsBuiltSeconds < 0)
+        g_road.windowsBuiltSeconds = BenchClock::SecondsSinceProcessStart();
     if (HtmlViewNoScroll* advert = dlg.LoginDlg()->AdvertView()) {
         if (!PumpUntil([&] { return advert->Engine() != nullptr && !advert->IsLoading(); })) {
             return -1;
@@ -367,7 +351,7 @@ class FirstPaintWatch : public QObject {
 
   private:
     static void Take() {
-        g_road.startupSeconds = SecondsSinceProcessStart() - g_road.setupSeconds;
+        g_road.startupSeconds = BenchClock::SecondsSinceProcessStart() - g_road.setupSeconds;
         g_road.startupCpuSeconds = MainCpuSeconds() - g_road.setupCpuSeconds;
     }
     enum class State { Waiting, Painting, Painted };

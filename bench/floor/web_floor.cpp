@@ -9,7 +9,6 @@
 // window has painted (seconds since the process started, as the lobby's start-up is taken),
 // "loaded" once the page has loaded, "failed" when it does not, and ends when its standard input
 // closes or gives a line.
-#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -17,31 +16,15 @@
 #include <QTimer>
 #include <QWebEngineView>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 
+#include "bench/ProcessStart.h"
 // The sanitizer tree: the web engine's own faults are passed over, as in the tests.
 #include "lobby/tests/WebEngineEnv.h"
 
 namespace {
-
-// Seconds since this process started (the kernel's start time, in clock ticks since boot).
-double SecondsSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-    }
-    timespec boot{};
-    clock_gettime(CLOCK_BOOTTIME, &boot);
-    const double since = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
-    return since - std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 void Say(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
@@ -55,7 +38,7 @@ class PaintWatch : public QObject {
         : m_window(window), m_painted(std::move(painted)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (m_painted && event->type() == QEvent::Paint && watched == m_window) {
-            Say("painted " + std::to_string(SecondsSinceProcessStart()));
+            Say("painted " + std::to_string(BenchClock::SecondsSinceProcessStart()));
             // Once the paint is over.
             QTimer::singleShot(0, m_window, std::exchange(m_painted, nullptr));
         }
