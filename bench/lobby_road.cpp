@@ -1,18 +1,32 @@
 // The lobby's road against the local platform: from the start of the process to its login
 // window shown and painted, from the login click to the player's data shown in the main window
 // (each in wall time and in the main thread's CPU time, the counter main_cpu_ms), and the memory
-// once it idles after the login: the lobby process's resident set (idle_rss_mb) and the
-// proportional set of the whole process tree, the web engine's helpers included (tree_pss_mb). The
-// lobby starts once per process, so each figure is one measured run (manual time): run the program
-// ten times for a median. The platform runs in this process on its own thread; what the
-// benchmark sets up in the process before the lobby's application object (the platform's start
-// and the copies of the default skin, the test game and the heads from the build folder, the
-// program's own folder or LOBBY_BINARY_DIR) is left out of the start-up, in wall and CPU time.
-// Goals, on an idle machine: start-up under 300 ms, login under 50 ms, 150 MB of RSS and of the
-// tree's PSS.
+// once it idles after the login: the lobby process's resident set (idle_rss_mb) and the pages of
+// the whole process tree, the web engine's helpers included, each physical page counted once
+// (tree_mb; root only, else -1). Beside it, in the same run and before the lobby starts, the
+// floor that any program showing a web page stands on: web_floor (bench/floor/), one small page
+// in one web view with the lobby's graphics set-up, whose start-up to its first paint and whose
+// memory after the same idle are measured the same way; the lobby's figures are also given as
+// ratios to the floor's (startup_ratio, rss_ratio, tree_ratio).
+//
+// The lobby starts once per process, so each figure is one measured run (manual time): run the
+// program ten times for a median. The platform (LocalPlatform, beside this program) runs as a
+// process of its own, outside the lobby's tree; what the benchmark does before the lobby's
+// application object (the platform's start, the floor's run and the copies of the program
+// folder's files from the build folder, the program's own folder or LOBBY_BINARY_DIR) is left
+// out of the start-up, in wall and CPU time. Goals, on an idle machine: start-up under 300 ms
+// and before the floor's first paint, login under 50 ms, rss_ratio at most 1.25 and tree_ratio
+// at most 1.2.
+// Like CI and a player without a display, it draws offscreen unless QT_QPA_PLATFORM says
+// otherwise, and then without DISPLAY, so that no window system's GL is loaded.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,13 +38,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "account/LoginDlg.h"
+#include "bench/ProcessMemory.h"
+#include "bench/ProcessStart.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyNet.h"
@@ -38,8 +54,8 @@
 #include "skin/HtmlView.h"
 // The sanitizer tree: the web engine's own faults are passed over, as in the tests.
 #include "lobby/tests/WebEngineEnv.h"
-#include "testing/peer/LocalPlatform.h"
-#include "testing/peer/World.h"
+#include "util/Image.h"
+#include "util/SkinIni.h"
 
 namespace {
 
@@ -69,15 +85,6 @@ void Click(QWidget* widget, const QPoint& at) {
     QApplication::sendEvent(widget, &release);
 }
 
-long long ResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-    }
-    return -1;
-}
-
 // The main thread's CPU time, in seconds.
 double MainCpuSeconds() {
     timespec now{};
@@ -85,61 +92,9 @@ double MainCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Seconds since this process started (the kernel's start time, in clock ticks since boot).
-double SecondsSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command's closing parenthesis; the start time is field 22.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-    }
-    timespec boot{};
-    clock_gettime(CLOCK_BOOTTIME, &boot);
-    const double since = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
-    return since - std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The children of every process of the set, and theirs, by their parent ids.
-std::set<int> ProcessTree(int root) {
-    std::set<int> tree{root};
-    bool grew = true;
-    while (grew) {
-        grew = false;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            const int pid = std::stoi(name);
-            if (tree.count(pid) != 0) continue;
-            std::ifstream stat(entry.path() / "stat");
-            std::string line;
-            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
-            std::istringstream fields(line.substr(line.rfind(')') + 2));
-            std::string state;
-            int parent = 0;
-            fields >> state >> parent;
-            if (tree.count(parent) != 0) {
-                tree.insert(pid);
-                grew = true;
-            }
-        }
-    }
-    return tree;
-}
-
-// The proportional set of a process tree: every process's share of the pages it maps.
-long long TreePssBytes() {
-    long long total = 0;
-    for (int pid : ProcessTree(getpid())) {
-        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-        std::string line;
-        while (std::getline(rollup, line)) {
-            if (line.rfind("Pss:", 0) == 0) total += std::stoll(line.substr(4)) * 1024;
-        }
-    }
-    return total;
-}
+// How long the lobby and the floor idle before their memory is taken.
+constexpr int kIdleMs = 3000;
+constexpr double kMb = 1024.0 * 1024.0;
 
 struct Road {
     // The benchmark's own setup in the lobby's process (its options, the copied skin, the
@@ -151,9 +106,122 @@ struct Road {
     double windowsBuiltSeconds = -1;  // every window built, from the process's start
     bool loggedIn = false;
     double loginCpuSeconds = -1;
-    std::string failure;
 };
 Road g_road;
+
+// The floor's figures; negative where it did not get so far.
+struct Floor {
+    double startupSeconds = -1;  // from its process's start to its window's first paint
+    long long residentBytes = -1;
+    long long treeBytes = -1;
+};
+Floor g_floor;
+
+double Ratio(double lobby, double floor) { return lobby >= 0 && floor > 0 ? lobby / floor : -1; }
+
+// A program started with its standard input and output on pipes.
+class CChild {
+  public:
+    // Starts program with args; false (told) when it does not start.
+    bool Start(const fs::path& program, std::vector<std::string> args) {
+        int input[2], output[2];
+        if (pipe2(input, O_CLOEXEC) != 0) return false;
+        if (pipe2(output, O_CLOEXEC) != 0) {
+            close(input[0]);
+            close(input[1]);
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        args.insert(args.begin(), program.string());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const int spawned =
+            posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        m_input = input[1];
+        m_output = output[0];
+        if (spawned != 0) {
+            std::fprintf(stderr, "lobby_road: %s does not start\n", args[0].c_str());
+            m_pid = 0;
+            return false;
+        }
+        return true;
+    }
+    // Ends it.
+    ~CChild() {
+        if (m_input >= 0) close(m_input);
+        if (m_output >= 0) close(m_output);
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    // Its output's lines, each handed to take until it returns true, for at most a minute;
+    // whether it did.
+    bool ReadUntil(const std::function<bool(const std::string&)>& take) {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < until) {
+            for (size_t end; (end = m_lines.find('\n')) != std::string::npos;) {
+                const std::string line = m_lines.substr(0, end);
+                m_lines.erase(0, end + 1);
+                if (take(line)) return true;
+            }
+            pollfd ready{m_output, POLLIN, 0};
+            if (poll(&ready, 1, 1000) <= 0) continue;
+            char buffer[256];
+            const ssize_t got = read(m_output, buffer, sizeof buffer);
+            if (got <= 0) return false;
+            m_lines.append(buffer, static_cast<size_t>(got));
+        }
+        return false;
+    }
+    int Pid() const { return m_pid; }
+
+  private:
+    pid_t m_pid = 0;
+    int m_input = -1;
+    int m_output = -1;
+    std::string m_lines;
+};
+
+// Runs web_floor on url in a window of width x height until it has loaded and idled as the
+// lobby does, takes its figures and ends it; false, with the reason told, when it failed.
+bool RunFloor(const fs::path& program, const std::string& url, int width, int height) {
+    CChild floor;
+    if (!floor.Start(program, {url, std::to_string(width), std::to_string(height)})) return false;
+    bool loaded = false;
+    floor.ReadUntil([&](const std::string& line) {
+        if (line.rfind("painted ", 0) == 0) g_floor.startupSeconds = std::stod(line.substr(8));
+        loaded = line == "loaded";
+        return loaded || line == "failed";
+    });
+    if (!loaded) {
+        std::fprintf(stderr, "lobby_road: the floor's page did not load\n");
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMs));
+    g_floor.residentBytes = BenchMemory::ResidentBytes(floor.Pid());
+    g_floor.treeBytes = BenchMemory::TreeOwnBytes(BenchMemory::ProcessTree(floor.Pid()));
+    return true;
+}
+
+// The local platform's process, which is no part of the lobby's tree.
+int g_platformPid = 0;
+
+// The web engine's views alive in the lobby.
+int LiveWebViews() {
+    int views = 0;
+    for (const QWidget* widget : QApplication::allWidgets()) {
+        if (widget->inherits("QWebEngineView")) ++views;
+    }
+    return views;
+}
 
 CLobbyDlg& Dlg() { return *g_lobbyDlg.load(); }
 
@@ -169,7 +237,8 @@ double LogIn() {
         })) {
         return -1;
     }
-    if (g_road.windowsBuiltSeconds < 0) g_road.windowsBuiltSeconds = SecondsSinceProcessStart();
+    if (g_road.windowsBuiltSeconds < 0)
+        g_road.windowsBuiltSeconds = BenchClock::SecondsSinceProcessStart();
     if (HtmlViewNoScroll* advert = dlg.LoginDlg()->AdvertView()) {
         if (!PumpUntil([&] { return advert->Engine() != nullptr && !advert->IsLoading(); })) {
             return -1;
@@ -199,6 +268,8 @@ void BM_StartUpToLoginWindow(benchmark::State& state) {
         state.SetIterationTime(g_road.startupSeconds);
     }
     state.counters["main_cpu_ms"] = g_road.startupCpuSeconds * 1000;
+    state.counters["floor_startup_ms"] = g_floor.startupSeconds * 1000;
+    state.counters["startup_ratio"] = Ratio(g_road.startupSeconds, g_floor.startupSeconds);
 }
 BENCHMARK(BM_StartUpToLoginWindow)
     ->Name("lobby_road_startup_to_login_window")
@@ -228,18 +299,29 @@ BENCHMARK(BM_LoginClickToDataShown)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The resident memory after a second of idling in the main window, logged in.
+// The memory after the lobby has idled in the main window, logged in, against the floor's.
 void BM_IdleMemoryAfterLogin(benchmark::State& state) {
     for (auto _ : state) {
         if (!g_road.loggedIn && LogIn() < 0) {
             state.SkipWithError("the login failed");
             break;
         }
-        PumpUntil([] { return false; }, 1000);
-        state.SetIterationTime(1.0);
+        PumpUntil([] { return false; }, kIdleMs);
+        state.SetIterationTime(kIdleMs / 1000.0);
     }
-    state.counters["idle_rss_mb"] = static_cast<double>(ResidentBytes()) / (1024.0 * 1024.0);
-    state.counters["tree_pss_mb"] = static_cast<double>(TreePssBytes()) / (1024.0 * 1024.0);
+    const auto resident = static_cast<double>(BenchMemory::ResidentBytes(getpid()));
+    std::set<int> processes = BenchMemory::ProcessTree(getpid());
+    processes.erase(g_platformPid);
+    const auto tree = static_cast<double>(BenchMemory::TreeOwnBytes(processes));
+    state.counters["idle_rss_mb"] = resident / kMb;
+    state.counters["tree_mb"] = tree >= 0 ? tree / kMb : -1;
+    state.counters["floor_rss_mb"] = static_cast<double>(g_floor.residentBytes) / kMb;
+    state.counters["floor_tree_mb"] =
+        g_floor.treeBytes >= 0 ? static_cast<double>(g_floor.treeBytes) / kMb : -1;
+    state.counters["rss_ratio"] = Ratio(resident, static_cast<double>(g_floor.residentBytes));
+    state.counters["tree_ratio"] = Ratio(tree, static_cast<double>(g_floor.treeBytes));
+    state.counters["web_views"] = LiveWebViews();
+    state.counters["pictures_mb"] = static_cast<double>(SkinImageCacheBytes()) / kMb;
 }
 BENCHMARK(BM_IdleMemoryAfterLogin)
     ->Name("lobby_road_idle_memory_after_login")
@@ -269,7 +351,7 @@ class FirstPaintWatch : public QObject {
 
   private:
     static void Take() {
-        g_road.startupSeconds = SecondsSinceProcessStart() - g_road.setupSeconds;
+        g_road.startupSeconds = BenchClock::SecondsSinceProcessStart() - g_road.setupSeconds;
         g_road.startupCpuSeconds = MainCpuSeconds() - g_road.setupCpuSeconds;
     }
     enum class State { Waiting, Painting, Painted };
@@ -285,7 +367,12 @@ bool CopyFolder(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Offscreen with a display at hand would still load its GL through GLX.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
     // As the program prepares itself, with the web engine's sandbox off for root.
     if (getuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -300,12 +387,23 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/lobby_road_XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     const fs::path home = pattern;
-    for (const char* folder : {"resource", "games", "head"}) {
+    // What the demo's program folder holds (the skin, the heads, the mail and item pictures,
+    // the lucky wheel's prizes), and the test game.
+    for (const char* folder : {"resource", "skin", "head", "mail", "prop", "bigwheel", "games"}) {
+        if (!fs::exists(build / folder)) continue;
         if (!CopyFolder(build / folder, home / folder)) {
-            std::fprintf(stderr, "lobby_road: no %s in %s\n", folder, build.c_str());
+            std::fprintf(stderr, "lobby_road: %s of %s not copied\n", folder, build.c_str());
             fs::remove_all(home);
             return 1;
         }
+    }
+    // The updater, which the lobby starts from its own folder when a module is out of date.
+    std::error_code ec;
+    fs::copy_file(build / "Refreshkit", home / "Refreshkit", ec);
+    if (!fs::exists(home / "resource")) {
+        std::fprintf(stderr, "lobby_road: no resource in %s\n", build.c_str());
+        fs::remove_all(home);
+        return 1;
     }
     // An installed program's files lie on the disk, not in the page cache: the lobby's first
     // flushes to disk must not write out the copies.
@@ -317,8 +415,22 @@ int main(int argc, char** argv) {
 
     int status = 1;
     {
-        Peer::CLocalPlatform platform(Peer::DefaultWorld());
-        const bool started = platform.Start("") && platform.WriteHome(home.string() + "/");
+        // The platform as a process of its own, as a player's lobby meets its servers: its
+        // journal to a file, its READY line once the program directory is written.
+        const fs::path programs = fs::canonical("/proc/self/exe").parent_path();
+        CChild platform;
+        const bool started =
+            platform.Start(programs / "LocalPlatform", {"--home", home.string() + "/", "--journal",
+                                                        (home / "journal.txt").string()}) &&
+            platform.ReadUntil(
+                [](const std::string& line) { return line.find(" READY ") != std::string::npos; });
+        g_platformPid = platform.Pid();
+        // The floor shows the page of the main window's top panel, in the panel's size.
+        if (started) {
+            const std::string url =
+                IniReadString("main", "toplink_resource", (home / "config.ini").string());
+            RunFloor(programs / "web_floor", url, 624, 94);
+        }
         g_road.setupCpuSeconds = MainCpuSeconds() - setupCpu;
         g_road.setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
         if (!started) {
@@ -362,7 +474,6 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Shutdown();
-    std::error_code ec;
     fs::remove_all(home, ec);
     return status;
 }

@@ -1,8 +1,5 @@
 #include "lobby/LobbyDlg.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -161,15 +158,8 @@ bool CLobbyDlg::OnInitDialog() {
 }
 
 void CLobbyDlg::InitSound() {
-    // One audio device for the process, kept open to its end: the process's player plays on it.
-    // SDL would turn SIGINT and SIGTERM into events nobody reads, and the lobby would not end.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    static const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-                               Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
-    if (!opened) {
-        LogFormat(LOG_WARN, "CLobbyDlg::InitSound: no audio device, %s", SDL_GetError());
-        return;
-    }
+    // The process's player, both switches off. It loads the audio libraries and opens the one
+    // audio device of the process, kept to its end, when it first has something to play.
     m_soundPlayer = &Utility::CSoundPlayer::Global();
     m_soundPlayer->SetEffectsOn(false);
     m_soundPlayer->EnableMusic(false);

@@ -823,7 +823,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     IMsgBoxTarget* m_msgBoxTarget = nullptr;  // the pool unless a test put another
     bool m_userSetFirstUse = false;
     CWordFilter m_wordFilter;
-    Utility::CSoundPlayer* m_soundPlayer = nullptr;  // the process's player, when audio opened
+    Utility::CSoundPlayer* m_soundPlayer = nullptr;  // the process's player, once made
 
     // -- the process-wide wait window (theWaitDlg) and text tip (g_TextTipDlg), owned here --
     std::unique_ptr<CWaitDlg> m_waitDlg;

@@ -12,6 +12,7 @@
 #include "lobby/MsgboxPool.h"
 #include "service/BagDlg.h"
 #include "service/ShopDlg.h"
+#include "skin/BtnGoupPictures.h"
 #include "skin/Msgbox.h"
 #include "skin/TextTipDlg.h"
 #include "skin/WaitDlg.h"
@@ -112,12 +113,15 @@ void CLobbyDlg::CompleteStartup() {
 
 void CLobbyDlg::DecodeShownPictures() {
     m_background.get();
-    // The pages that show with this window; windows of their own show later, if at all.
+    DecodeShownButtonPictures(this);
+    // The pages that show with this window, and their buttons; windows of their own show later,
+    // if at all.
     for (const QWidget* child : findChildren<QWidget*>()) {
         if (child->isWindow() || !child->isVisibleTo(this)) continue;
         if (const auto* pictures = dynamic_cast<const IDeferredPictures*>(child)) {
             pictures->DecodePictures();
         }
+        DecodeShownButtonPictures(child);
     }
 }
 

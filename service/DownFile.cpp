@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/CurlLibrary.h"
 #include "util/Path.h"
 
 DownFileTask::DownFileTask(int kind, std::string url, std::string folder, std::string fileName,
@@ -47,12 +48,16 @@ int CDownFile::Run() {
                         std::make_move_iterator(m_queue.end()));
             m_queue.clear();
         }
-        for (const DownFileTask& task : pass) {
-            if (!IsRunning()) break;
-            const DownFileTask copy = task;
-            const bool ok =
-                DownloadToFile(copy.url, ToFsPath(copy.folder + copy.fileName), m_options);
-            if (m_report) m_report(ok ? 1 : 0, copy);
+        if (!pass.empty()) {
+            // libcurl for the pass; it goes while the thread waits for tasks.
+            const CCurlLease curl;
+            for (const DownFileTask& task : pass) {
+                if (!IsRunning()) break;
+                const DownFileTask copy = task;
+                const bool ok =
+                    DownloadToFile(copy.url, ToFsPath(copy.folder + copy.fileName), m_options);
+                if (m_report) m_report(ok ? 1 : 0, copy);
+            }
         }
         Pause();
     }

@@ -1,16 +1,79 @@
 #include "skin/BtnGoup.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QWidget>
+#include <functional>
+#include <unordered_map>
 
-#include "skin/SkinAssets.h"
+#include "skin/BtnGoupPictures.h"
 #include "skin/SkinGeometry.h"
 #include "util/Color.h"
 #include "util/Font.h"
 
+namespace {
+
+// Calls its function when the widget it watches is hidden by the program; a window minimised by
+// the window system keeps its pictures.
+class CHideWatch : public QObject {
+  public:
+    explicit CHideWatch(std::function<void()> hidden) : m_hidden(std::move(hidden)) {}
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !event->spontaneous()) m_hidden();
+        return false;
+    }
+
+  private:
+    std::function<void()> m_hidden;
+};
+
+// The groups by their parent window, each with what decodes its shown buttons' pictures, for
+// DecodeShownButtonPictures.
+struct GroupEntry {
+    const CBtnGoup* group;
+    std::function<void()> decodeShown;
+};
+std::unordered_multimap<const QWidget*, GroupEntry>& Groups() {
+    static std::unordered_multimap<const QWidget*, GroupEntry> groups;
+    return groups;
+}
+
+void Unregister(const CBtnGoup* group, const QWidget* parent) {
+    auto [from, to] = Groups().equal_range(parent);
+    for (auto it = from; it != to; ++it) {
+        if (it->second.group == group) {
+            Groups().erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+CBtnGoup::CBtnGoup() = default;
+
+CBtnGoup::~CBtnGoup() {
+    if (m_parent != nullptr) Unregister(this, m_parent);
+}
+
 void CBtnGoup::Init(QWidget* parent, IBtnGroupCallback* callback, COLORREF numberColour,
                     bool showZeroBadge) {
+    if (m_parent != nullptr) Unregister(this, m_parent);
     m_parent = parent;
+    m_hideWatch.reset();
+    if (parent != nullptr) {
+        // What Draw would draw: the visible buttons' strips, and the badges that show.
+        auto decodeShown = [this] {
+            for (const auto& [id, item] : m_buttons) {
+                if (!item.Live()) continue;
+                item.strip.get();
+                if (item.number > 0 || m_showZeroBadge) item.badge.get();
+            }
+        };
+        Groups().emplace(parent, GroupEntry{this, decodeShown});
+        m_hideWatch = std::make_unique<CHideWatch>([this] { DropPictures(); });
+        parent->installEventFilter(m_hideWatch.get());
+    }
     m_callback = callback;
     m_numberColour = numberColour;
     m_showZeroBadge = showZeroBadge;
@@ -25,12 +88,10 @@ void CBtnGoup::AddButton(int id, const std::string& strip, int x, int y, bool vi
 void CBtnGoup::AddBadgeButton(int id, const std::string& strip, const std::string& badge, int x,
                               int y, int badgeDx, int badgeDy, bool visible, int state,
                               int number) {
-    auto image = SkinLoadImage(strip);
-    if (!image) return;
     BtnItem item;
-    item.rect = Rect{x, y, x + image->width() / 4, y + image->height()};
-    item.strip = std::move(image);
-    if (!badge.empty()) item.badge = SkinLoadImage(badge);
+    if (!item.strip.Load(strip)) return;
+    item.rect = Rect{x, y, x + item.strip.width() / 4, y + item.strip.height()};
+    if (!badge.empty()) item.badge.Load(badge);
     item.visible = visible;
     item.badgeDx = badgeDx;
     item.badgeDy = badgeDy;
@@ -43,20 +104,14 @@ void CBtnGoup::SetButtonImage(int id, const std::string& strip) {
     BtnItem* item = Find(id);
     if (item == nullptr) return;
     item->badge.reset();
-    item->strip = SkinLoadImage(strip);
+    item->strip.Load(strip);
 }
 
 void CBtnGoup::SetButtonImages(int id, const std::string& strip, const std::string& badge) {
     BtnItem* item = Find(id);
     if (item == nullptr) return;
-    item->strip.reset();
     item->badge.reset();
-    auto newStrip = SkinLoadImage(strip);
-    auto newBadge = SkinLoadImage(badge);
-    if (newStrip) {
-        item->strip = std::move(newStrip);
-        item->badge = std::move(newBadge);
-    }
+    if (item->strip.Load(strip)) item->badge.Load(badge);
 }
 
 bool CBtnGoup::OnMouseMove(int x, int y) {
@@ -115,15 +170,17 @@ void CBtnGoup::OnMouseLeave() {
 void CBtnGoup::Draw(QPainter& painter) {
     for (const auto& [id, item] : m_buttons) {
         if (!item.Live()) continue;
-        const int w = item.strip->width() / 4;
+        // Frames by the header's size, as the rectangle was made: a body that does not decode
+        // draws nothing.
+        const int w = item.strip.width() / 4;
         painter.drawImage(item.rect.ToQRect(), *item.strip,
-                          QRect(w * item.state, 0, w, item.strip->height()));
+                          QRect(w * item.state, 0, w, item.strip.height()));
         if (item.number <= 0 && !m_showZeroBadge) continue;
         if (!item.badge) continue;  // no badge: an empty text rectangle, nothing shows
         const int left = item.rect.left + item.badgeDx;
         const int top = item.rect.top + item.badgeDy;
         painter.drawImage(QPoint(left, top), *item.badge);
-        const QRect text(left + 1, top + (item.badge->height() - 12) / 2, item.badge->width(), 12);
+        const QRect text(left + 1, top + (item.badge.height() - 12) / 2, item.badge.width(), 12);
         painter.save();
         painter.setFont(m_numberFont);
         painter.setPen(ToQColor(m_numberColour));
@@ -184,7 +241,28 @@ int CBtnGoup::GetButtonNumber(int id) {
 QSize CBtnGoup::GetButtonSize(int id) {
     const BtnItem* item = Find(id);
     if (item == nullptr || !item->strip) return QSize();
-    return QSize{item->strip->width() / 4, item->strip->height()};
+    return QSize{item->strip.width() / 4, item->strip.height()};
+}
+
+void CBtnGoup::DropPictures() {
+    for (auto& [id, item] : m_buttons) {
+        item.strip.Drop();
+        item.badge.Drop();
+    }
+}
+
+void DecodeShownButtonPictures(const QWidget* window) {
+    auto [from, to] = Groups().equal_range(window);
+    for (auto it = from; it != to; ++it) it->second.decodeShown();
+}
+
+int CBtnGoup::DecodedPictures() const {
+    int decoded = 0;
+    for (const auto& [id, item] : m_buttons) {
+        decoded += (item.strip && item.strip.IsDecoded() ? 1 : 0) +
+                   (item.badge && item.badge.IsDecoded() ? 1 : 0);
+    }
+    return decoded;
 }
 
 int CBtnGoup::HitTest(int x, int y) {

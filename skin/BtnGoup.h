@@ -1,5 +1,8 @@
 // CBtnGoup: the button group of every skinned window (see IBtnGroup). Buttons are kept and
-// walked in ascending id order; the group owns their images. User-interface thread.
+// walked in ascending id order; the group owns their images. A strip's size comes from its
+// file's header when the button is added; its pixels are decoded when the group first draws it
+// and let go when the parent window is hidden, so that a window never shown holds none.
+// User-interface thread.
 #pragma once
 
 #include <QFont>
@@ -7,12 +10,15 @@
 #include <map>
 #include <memory>
 
+#include "skin/DeferredImage.h"
 #include "skin/IBtnGroup.h"
+
+class QObject;
 
 class CBtnGoup : public IBtnGroup {
   public:
-    CBtnGoup() = default;
-    ~CBtnGoup() override = default;
+    CBtnGoup();
+    ~CBtnGoup() override;
     CBtnGoup(const CBtnGoup&) = delete;
     CBtnGoup& operator=(const CBtnGoup&) = delete;
 
@@ -41,10 +47,15 @@ class CBtnGoup : public IBtnGroup {
     QSize GetButtonSize(int id) override;
     int HitTest(int x, int y) override;
 
+    // Lets go of every decoded strip and badge; the next draw decodes them again.
+    void DropPictures();
+    // How many strips and badges are decoded now (tests).
+    int DecodedPictures() const;
+
   private:
     struct BtnItem {
-        std::unique_ptr<QImage> strip;
-        std::unique_ptr<QImage> badge;  // may be null
+        CDeferredImage strip;
+        CDeferredImage badge;  // may hold none
         bool visible = false;
         Rect rect;
         int badgeDx = 0;
@@ -52,7 +63,7 @@ class CBtnGoup : public IBtnGroup {
         int state = BTN_NORMAL;
         int number = 0;
         // A button without a strip is neither drawn nor reached by the mouse.
-        bool Live() const { return visible && strip != nullptr; }
+        bool Live() const { return visible && static_cast<bool>(strip); }
     };
 
     BtnItem* Find(int id);
@@ -61,6 +72,7 @@ class CBtnGoup : public IBtnGroup {
     void Place(BtnItem& item, int x, int y);
 
     QWidget* m_parent = nullptr;
+    std::unique_ptr<QObject> m_hideWatch;  // on the parent
     IBtnGroupCallback* m_callback = nullptr;
     std::map<int, BtnItem> m_buttons;
     QFont m_numberFont;

@@ -49,6 +49,12 @@ void CDeferredImage::reset() {
     m_image.reset();
 }
 
+void CDeferredImage::Drop() {
+    if (m_path.empty()) return;
+    m_image.reset();
+    m_decoded = false;
+}
+
 const QImage* CDeferredImage::get() const {
     if (m_held && !m_decoded) {
         m_decoded = true;

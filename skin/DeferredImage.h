@@ -36,7 +36,10 @@ class CDeferredImage {
     const QImage* get() const;
     const QImage& operator*() const;
     const QImage* operator->() const { return &**this; }
-    // Whether the pixels have been looked at (tests).
+    // Lets go of the pixels of a picture taken from its file; the next look decodes it again.
+    // A picture handed in decoded has no file to come back from and stays.
+    void Drop();
+    // Whether the pixels have been looked at since the picture was taken or dropped (tests).
     bool IsDecoded() const { return m_decoded; }
 
   private:
@@ -47,9 +50,9 @@ class CDeferredImage {
     mutable std::unique_ptr<QImage> m_image;
 };
 
-// A window holding pictures that are decoded when it first paints. DecodePictures decodes them
-// now: a window about to show then paints without decoding (the lobby does it in idle time for
-// the windows that show with its main window after the login).
+// A window holding pictures that are decoded when it first paints and let go when it is hidden.
+// DecodePictures decodes them now: a window about to show then paints without decoding (the
+// lobby does it in idle time for the windows that show with its main window after the login).
 class IDeferredPictures {
   public:
     virtual ~IDeferredPictures() = default;

@@ -9,6 +9,7 @@
 // switch), and IBtnGroupCallback::OnBtnClick. User-interface thread only.
 #pragma once
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -125,6 +126,9 @@ class CSkinWindow : public SkinDetail::CloseRoute<Base>,
     void SetHoverInterval(int ms) { m_hoverTimer.setInterval(ms); }
     // The background; a window with more deferred pictures adds them.
     void DecodePictures() const override { m_background.get(); }
+    // Hidden by the program, the window lets go of its decoded background (its button group
+    // does the same with its strips) and of its off-screen picture; minimised, it keeps them.
+    virtual void DropPictures() { m_background.Drop(); }
     bool IsBackgroundDecoded() const { return m_background.IsDecoded(); }  // tests
 
   protected:
@@ -355,6 +359,14 @@ bool CSkinWindow<Base>::event(QEvent* event) {
     if (event->type() == QEvent::Close && SkinDetail::ApplicationQuitting()) {
         event->accept();
         return true;
+    }
+    if (event->type() == QEvent::Hide && !event->spontaneous()) {
+        DropPictures();
+        // Nor does a hidden window keep its off-screen picture (a pixel stays, which every
+        // platform's store takes): its next show paints it whole, at its size.
+        if (this->isWindow() && this->backingStore() != nullptr) {
+            this->backingStore()->resize(QSize(1, 1));
+        }
     }
     return Base::event(event);
 }

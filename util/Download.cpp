@@ -7,43 +7,58 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 #include "base/LogThread.h"
+#include "util/CurlLibrary.h"
 #include "util/ReplacingFile.h"
 
 bool InitCurlOnce() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ok;
+    // A lease for the rest of the process: the library stays loaded and set up.
+    static const CCurlLease* lease = new CCurlLease();
+    return static_cast<bool>(*lease);
 }
 
-bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadTimeouts& timeouts) {
-    CURL* h = static_cast<CURL*>(curlEasyHandle);
+namespace {
+
+bool ApplyOptions(const CurlApi& curl, CURL* h, const DownloadTimeouts& timeouts) {
     // Without the protocol limit no transfer is made at all.
-    if (curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK) {
+    if (curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK ||
+        curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK) {
         return false;
     }
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeouts.connectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, timeouts.lowSpeedBytes);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeouts.lowSpeedSeconds);
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeouts.connectTimeoutSeconds);
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, timeouts.lowSpeedBytes);
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeouts.lowSpeedSeconds);
     return true;
 }
 
-bool IsSuccessfulAnswer(void* curlEasyHandle, long* status) {
-    CURL* h = static_cast<CURL*>(curlEasyHandle);
+bool SuccessfulAnswer(const CurlApi& curl, CURL* h, long* status) {
     *status = 0;
     const char* scheme = nullptr;
-    curl_easy_getinfo(h, CURLINFO_SCHEME, &scheme);
+    curl.easy_getinfo(h, CURLINFO_SCHEME, &scheme);
     if (scheme == nullptr ||
         (strcasecmp(scheme, "http") != 0 && strcasecmp(scheme, "https") != 0)) {
         return true;
     }
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
+    curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
     return *status >= 200 && *status <= 299;
+}
+
+}  // namespace
+
+bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadTimeouts& timeouts) {
+    const CCurlLease curl;
+    return curl && ApplyOptions(*curl.Api(), static_cast<CURL*>(curlEasyHandle), timeouts);
+}
+
+bool IsSuccessfulAnswer(void* curlEasyHandle, long* status) {
+    const CCurlLease curl;
+    if (!curl) {
+        *status = 0;
+        return false;
+    }
+    return SuccessfulAnswer(*curl.Api(), static_cast<CURL*>(curlEasyHandle), status);
 }
 
 namespace {
@@ -52,7 +67,8 @@ namespace {
 std::string LoggedUrl(const std::string& url) { return url.substr(0, url.find('?')); }
 
 struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    const CurlApi* curl;
+    void operator()(CURL* handle) const { curl->easy_cleanup(handle); }
 };
 
 // The file being written and what the options allow it.
@@ -81,29 +97,33 @@ int PollCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // One transfer into file; true when it completed and, over HTTP, the answer was 2xx.
 bool Transfer(const std::string& url, CReplacingFile& file, const DownloadOptions& options) {
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    const CCurlLease lease;
+    if (!lease) return false;
+    const CurlApi& c = *lease.Api();
+    std::unique_ptr<CURL, EasyDeleter> curl(c.easy_init(), EasyDeleter{&c});
     if (!curl) return false;
     CURL* h = curl.get();
     char error[CURL_ERROR_SIZE] = {};
     Sink sink{file, options.maxBytes};
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    c.easy_setopt(h, CURLOPT_URL, url.c_str());
+    c.easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    c.easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     // An announced size over the limit is refused before its body comes.
     if (options.maxBytes > 0) {
-        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+        c.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     }
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    c.easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     if (options.cancel) {
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &PollCancel);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &options);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        c.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &PollCancel);
+        c.easy_setopt(h, CURLOPT_XFERINFODATA, &options);
+        c.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
-    if (!ApplyDownloadOptions(h, options)) {
+    if (!ApplyOptions(c, h, options)) {
         Log("DownloadToFile: the protocols cannot be limited", LOG_ERROR);
         return false;
     }
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = c.easy_perform(h);
+    lease.TransferEnded(h, code);
     if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         LogFormat(LOG_WARN, "DownloadToFile %s failed: larger than %lld bytes",
                   LoggedUrl(url).c_str(), options.maxBytes);
@@ -111,11 +131,11 @@ bool Transfer(const std::string& url, CReplacingFile& file, const DownloadOption
     }
     if (code != CURLE_OK) {
         LogFormat(LOG_WARN, "DownloadToFile %s failed: %s", LoggedUrl(url).c_str(),
-                  error[0] != '\0' ? error : curl_easy_strerror(code));
+                  error[0] != '\0' ? error : c.easy_strerror(code));
         return false;
     }
     long status = 0;
-    if (!IsSuccessfulAnswer(h, &status)) {
+    if (!SuccessfulAnswer(c, h, &status)) {
         LogFormat(LOG_WARN, "DownloadToFile %s failed: HTTP status %ld", LoggedUrl(url).c_str(),
                   status);
         return false;
@@ -127,7 +147,6 @@ bool Transfer(const std::string& url, CReplacingFile& file, const DownloadOption
 
 bool DownloadToFile(const std::string& url, const std::string& path,
                     const DownloadOptions& options) {
-    InitCurlOnce();
     if (std::filesystem::path(path).filename().empty()) return false;
     CReplacingFile file(path, ExistingMode(path, 0644));
     if (!file.IsOpen()) {

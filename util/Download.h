@@ -1,5 +1,6 @@
 // One-call file download over libcurl (http, https and ftp only). Blocks the calling thread for
-// the whole transfer; any thread, no shared state besides libcurl's one-time global set-up.
+// the whole transfer; any thread. libcurl is loaded for the download and let go after it
+// (util/CurlLibrary.h).
 #pragma once
 
 #include <functional>
@@ -22,7 +23,8 @@ struct DownloadOptions : DownloadTimeouts {
     long long maxBytes = 0;
 };
 
-// libcurl's process-wide set-up, done once whichever thread asks first; false when it failed.
+// libcurl loaded and set up for the rest of the process, for a program that makes its own easy
+// handles; done once whichever thread asks first; false when it failed.
 bool InitCurlOnce();
 // Sets the protocol limit (http, https and ftp, for redirects too), no signals, and the time-outs
 // on an easy handle; false when the protocols cannot be limited, and then the handle must not be

@@ -13,20 +13,35 @@
 
 namespace {
 
-// Decoded pictures by file, with the bytes they were decoded from (their size and hash).
+// Decoded pictures by file, with the bytes they were decoded from (their size and hash). The
+// cache does not keep a picture alive: it goes with the last image drawn from it.
 struct CachedImage {
     size_t size = 0;
     size_t hash = 0;
-    QImage image;
+    std::weak_ptr<const QImage> pixels;
 };
 struct ImageCache {
     std::mutex lock;
     std::unordered_map<std::string, CachedImage> images;
-    size_t keptAtLastPrune = 0;
 };
 ImageCache& Cache() {
     static ImageCache cache;
     return cache;
+}
+
+// An image over the picture's pixels, read-only (a change copies them first), that holds the
+// picture until it and its copies go.
+std::unique_ptr<QImage> ImageOver(std::shared_ptr<const QImage> pixels) {
+    const QImage& picture = *pixels;
+    auto* hold = new std::shared_ptr<const QImage>(std::move(pixels));
+    return std::make_unique<QImage>(
+        picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
+        picture.format(),
+        [](void* info) { delete static_cast<std::shared_ptr<const QImage>*>(info); }, hold);
+}
+
+void DropExpiredLocked(ImageCache& cache) {
+    std::erase_if(cache.images, [](const auto& entry) { return entry.second.pixels.expired(); });
 }
 
 }  // namespace
@@ -47,19 +62,6 @@ QImage DecodeSkinImage(const std::string& bytes) {
     return image;
 }
 
-namespace {
-
-// Drops the pictures only the cache still holds, once it has grown to twice what it kept.
-void PruneLocked(ImageCache& cache) {
-    if (cache.images.size() < 2 * cache.keptAtLastPrune + 64) return;
-    for (auto it = cache.images.begin(); it != cache.images.end();) {
-        it = it->second.image.isDetached() ? cache.images.erase(it) : std::next(it);
-    }
-    cache.keptAtLastPrune = cache.images.size();
-}
-
-}  // namespace
-
 std::unique_ptr<QImage> LoadSkinImage(std::string_view path) {
     const std::string file = FindFileNoCase(path);
     std::string bytes;
@@ -73,21 +75,34 @@ std::unique_ptr<QImage> LoadSkinImage(std::string_view path) {
         auto found = cache.images.find(key);
         if (found != cache.images.end() && found->second.size == bytes.size() &&
             found->second.hash == hash) {
-            return std::make_unique<QImage>(found->second.image);
+            if (auto pixels = found->second.pixels.lock()) return ImageOver(std::move(pixels));
         }
     }
     QImage image = DecodeSkinImage(bytes);
     if (image.isNull()) return nullptr;
+    auto pixels = std::make_shared<const QImage>(std::move(image));
     std::lock_guard<std::mutex> guard(cache.lock);
-    PruneLocked(cache);
-    cache.images[key] = CachedImage{bytes.size(), hash, image};
-    return std::make_unique<QImage>(std::move(image));
+    DropExpiredLocked(cache);
+    cache.images[key] = CachedImage{bytes.size(), hash, pixels};
+    return ImageOver(std::move(pixels));
 }
 
 size_t SkinImageCacheSize() {
     ImageCache& cache = Cache();
     std::lock_guard<std::mutex> guard(cache.lock);
+    DropExpiredLocked(cache);
     return cache.images.size();
+}
+
+size_t SkinImageCacheBytes() {
+    ImageCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    size_t bytes = 0;
+    for (const auto& [key, entry] : cache.images) {
+        if (const auto pixels = entry.pixels.lock())
+            bytes += static_cast<size_t>(pixels->sizeInBytes());
+    }
+    return bytes;
 }
 
 void PremultiplyAlpha(QImage& image) {

@@ -19,10 +19,11 @@ class QString;
 // to case), its colours premultiplied by hand when the file has an alpha channel; null when it
 // cannot be loaded. The caller owns it. A file is decoded once while its bytes stay the same:
 // the images of one file share their pixels until one of them is changed (QImage copies on
-// write), and the cache lets go of a picture that no image holds any more.
+// write), and the pixels go with the last image that draws from them: the cache keeps none.
 std::unique_ptr<QImage> LoadSkinImage(std::string_view path);
-// The pictures the cache holds now (tests).
+// The pictures some image still draws from (tests), and their bytes (benchmarks).
 size_t SkinImageCacheSize();
+size_t SkinImageCacheBytes();
 // What LoadSkinImage makes of a file's bytes, without the cache; null when they are no image.
 QImage DecodeSkinImage(const std::string& bytes);
 // Each of blue, green and red becomes c * a / 255 (truncated); alpha stays. The colours are

@@ -1,7 +1,5 @@
 #include "util/SoundPlayer.h"
 
-#include <SDL_mixer.h>
-
 #include <QObject>
 #include <algorithm>
 #include <atomic>
@@ -10,6 +8,7 @@
 #include "base/Lock.h"
 #include "base/LogThread.h"
 #include "platform/WindowMessage.h"
+#include "util/MixerLibrary.h"
 #include "util/Path.h"
 
 namespace Utility {
@@ -48,6 +47,21 @@ struct Effect {
 struct CSoundPlayer::Impl : QObject, Platform::IMsgReceiver {
     explicit Impl(CSoundPlayer& owner) : player(owner) {}
 
+    // The mixer, its library loaded and the device opened the first time something is to play;
+    // null when there is no audio.
+    const MixerApi* Audio() {
+        if (mix != nullptr) return mix;
+        bool openedNow = false;
+        mix = OpenMixer(&openedNow);
+        if (mix == nullptr) return nullptr;
+        if (player.m_ownsMusic) mix->HookMusicFinished(&OnMusicFinished);
+        // A device opened for this player plays at its volume from the start.
+        if (openedNow) player.SetVolume(player.m_volume);
+        return mix;
+    }
+    // The mixer when its device is open, without opening it.
+    const MixerApi* OpenAudio() const { return mix != nullptr ? mix : OpenedMixer(); }
+
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM) override {
         if (id == kStreamEnd) OnStreamEnd(static_cast<uint64_t>(wParam));
         return 0;
@@ -57,7 +71,7 @@ struct CSoundPlayer::Impl : QObject, Platform::IMsgReceiver {
     // track was halted, replaced or its group stopped since) is ignored.
     void OnStreamEnd(uint64_t serial) {
         Base::CAutoLock lock(soundLock);
-        if (serial == 0 || serial != currentSerial || Mix_PlayingMusic()) return;
+        if (serial == 0 || serial != currentSerial || mix->PlayingMusic()) return;
         const int groupId = currentGroup;
         ClearCurrent();
         auto it = groups.find(groupId);
@@ -71,9 +85,9 @@ struct CSoundPlayer::Impl : QObject, Platform::IMsgReceiver {
         Track& track = groups[groupId][static_cast<size_t>(index)];
         const uint64_t serial = ++serials;
         g_playingSerial = serial;
-        if (Mix_PlayMusic(track.music, 0) != 0) {
+        if (mix->PlayMusic(track.music, 0) != 0) {
             g_playingSerial = 0;
-            LogFormat(LOG_WARN, "music not played: %s: %s", track.file.c_str(), Mix_GetError());
+            LogFormat(LOG_WARN, "music not played: %s: %s", track.file.c_str(), mix->GetError());
             return;
         }
         currentSerial = serial;
@@ -85,7 +99,7 @@ struct CSoundPlayer::Impl : QObject, Platform::IMsgReceiver {
     // Halts the music stream on purpose: its end callback sees serial 0 and reports nothing.
     void Halt() {
         g_playingSerial = 0;
-        Mix_HaltMusic();
+        if (mix != nullptr) mix->HaltMusic();
         ClearCurrent();
     }
 
@@ -98,14 +112,14 @@ struct CSoundPlayer::Impl : QObject, Platform::IMsgReceiver {
     bool HoldsMusic(int groupId) const { return currentSerial != 0 && currentGroup == groupId; }
 
     void FreeGroup(std::vector<Track>& tracks) {
-        for (Track& track : tracks) Mix_FreeMusic(track.music);
+        for (Track& track : tracks) mix->FreeMusic(track.music);
         tracks.clear();
     }
 
     void SweepEffects() {
-        std::erase_if(effects, [](const Effect& e) {
-            if (Mix_Playing(e.channel) && Mix_GetChunk(e.channel) == e.chunk) return false;
-            Mix_FreeChunk(e.chunk);
+        std::erase_if(effects, [this](const Effect& e) {
+            if (mix->Playing(e.channel) && mix->GetChunk(e.channel) == e.chunk) return false;
+            mix->FreeChunk(e.chunk);
             return true;
         });
     }
@@ -120,7 +134,8 @@ struct CSoundPlayer::Impl : QObject, Platform::IMsgReceiver {
     }
 
     CSoundPlayer& player;
-    Base::CLock soundLock;  // guards the groups and the current track
+    const MixerApi* mix = nullptr;  // set by Audio; there are tracks and effects only with it
+    Base::CLock soundLock;          // guards the groups and the current track
     std::map<int32_t, std::vector<Track>> groups;
     std::vector<int> order;  // group ids, the one started last at the back
     std::vector<Effect> effects;
@@ -136,36 +151,39 @@ CSoundPlayer::CSoundPlayer(CRandom& random)
     // takes them, a second one alive beside it plays effects only.
     QObject* none = nullptr;
     m_ownsMusic = g_endReceiver.compare_exchange_strong(none, m_impl.get());
-    if (m_ownsMusic) {
-        Mix_HookMusicFinished(&OnMusicFinished);
-    } else {
+    if (!m_ownsMusic) {
         Log("CSoundPlayer: another player owns the music; this one plays effects only", LOG_ERROR);
     }
 }
 
 CSoundPlayer::~CSoundPlayer() {
-    if (m_ownsMusic) {
+    const MixerApi* mix = m_impl->mix;
+    if (m_ownsMusic && mix != nullptr) {
         // After the hook is replaced under the mixer's lock no callback can still be running.
-        Mix_HookMusicFinished(nullptr);
+        mix->HookMusicFinished(nullptr);
         g_endReceiver = nullptr;
         Base::CAutoLock lock(m_impl->soundLock);
         m_impl->Halt();
         for (auto& [id, tracks] : m_impl->groups) m_impl->FreeGroup(tracks);
+    } else if (m_ownsMusic) {
+        g_endReceiver = nullptr;
     }
-    for (const Effect& e : m_impl->effects) Mix_FreeChunk(e.chunk);  // halts its channel
+    for (const Effect& e : m_impl->effects) mix->FreeChunk(e.chunk);  // halts its channel
 }
 
 void CSoundPlayer::PlaySoundOnce(const std::string& path) {
     if (!m_effectsOn) return;
+    const MixerApi* mix = m_impl->Audio();
+    if (mix == nullptr) return;
     m_impl->SweepEffects();
-    Mix_Chunk* chunk = Mix_LoadWAV(FindFileNoCase(path).c_str());
+    Mix_Chunk* chunk = mix->LoadWAV(FindFileNoCase(path).c_str());
     if (chunk == nullptr) {
-        LogFormat(LOG_WARN, "sound not loaded: %s: %s", path.c_str(), Mix_GetError());
+        LogFormat(LOG_WARN, "sound not loaded: %s: %s", path.c_str(), mix->GetError());
         return;
     }
-    const int channel = Mix_PlayChannel(-1, chunk, 0);
+    const int channel = mix->PlayChannel(-1, chunk, 0);
     if (channel < 0) {
-        Mix_FreeChunk(chunk);
+        mix->FreeChunk(chunk);
         return;
     }
     m_impl->effects.push_back(Effect{channel, chunk});
@@ -174,10 +192,11 @@ void CSoundPlayer::PlaySoundOnce(const std::string& path) {
 void CSoundPlayer::PlayMusicGroup(int groupId, const std::vector<std::string>& files) {
     if (!m_ownsMusic) return;
     std::vector<Track> tracks;
-    for (const std::string& file : files) {
-        Mix_Music* music = Mix_LoadMUS(FindFileNoCase(file).c_str());
+    const MixerApi* mix = files.empty() ? nullptr : m_impl->Audio();
+    for (const std::string& file : mix != nullptr ? files : std::vector<std::string>()) {
+        Mix_Music* music = mix->LoadMUS(FindFileNoCase(file).c_str());
         if (music == nullptr) {
-            LogFormat(LOG_WARN, "music not loaded: %s: %s", file.c_str(), Mix_GetError());
+            LogFormat(LOG_WARN, "music not loaded: %s: %s", file.c_str(), mix->GetError());
             continue;
         }
         tracks.push_back(Track{file, music});
@@ -226,12 +245,14 @@ void CSoundPlayer::EnableMusic(bool on) {
     Base::CAutoLock lock(m_impl->soundLock);
     if (on == m_musicOn) return;
     m_musicOn = on;
+    // A track plays only once the mixer is there.
+    const MixerApi* mix = m_impl->mix;
     if (!on) {
-        if (m_impl->currentSerial != 0 && !Mix_PausedMusic()) Mix_PauseMusic();
+        if (m_impl->currentSerial != 0 && !mix->PausedMusic()) mix->PauseMusic();
         return;
     }
-    if (m_impl->currentSerial != 0 && Mix_PausedMusic()) {
-        Mix_ResumeMusic();
+    if (m_impl->currentSerial != 0 && mix->PausedMusic()) {
+        mix->ResumeMusic();
         return;
     }
     const int group = m_impl->ActiveGroup();
@@ -241,14 +262,23 @@ void CSoundPlayer::EnableMusic(bool on) {
 
 void CSoundPlayer::SetVolume(int percent) {
     m_volume = std::clamp(percent, 0, 100);
+    // Without a device yet: the volume is set when one is opened for this player.
+    const MixerApi* mix = m_impl->OpenAudio();
+    if (mix == nullptr) return;
     const int mixer = m_volume * MIX_MAX_VOLUME / 100;
-    Mix_Volume(-1, mixer);
-    if (m_ownsMusic) Mix_VolumeMusic(mixer);
+    mix->Volume(-1, mixer);
+    if (m_ownsMusic) mix->VolumeMusic(mixer);
 }
 
-int CSoundPlayer::MixerMusicVolume() { return Mix_VolumeMusic(-1); }
+int CSoundPlayer::MixerMusicVolume() {
+    const MixerApi* mix = OpenedMixer();
+    return mix != nullptr ? mix->VolumeMusic(-1) : 0;
+}
 
-int CSoundPlayer::MixerEffectsVolume() { return Mix_Volume(-1, -1); }
+int CSoundPlayer::MixerEffectsVolume() {
+    const MixerApi* mix = OpenedMixer();
+    return mix != nullptr ? mix->Volume(-1, -1) : 0;
+}
 
 std::string CSoundPlayer::CurrentTrack() const {
     Base::CAutoLock lock(m_impl->soundLock);
@@ -258,7 +288,7 @@ std::string CSoundPlayer::CurrentTrack() const {
 
 bool CSoundPlayer::IsMusicPaused() const {
     Base::CAutoLock lock(m_impl->soundLock);
-    return m_impl->currentSerial != 0 && Mix_PausedMusic() != 0;
+    return m_impl->currentSerial != 0 && m_impl->mix->PausedMusic() != 0;
 }
 
 double CSoundPlayer::MusicPosition() const {
@@ -266,7 +296,7 @@ double CSoundPlayer::MusicPosition() const {
     if (m_impl->currentSerial == 0) return 0.0;
     const Track& track =
         m_impl->groups[m_impl->currentGroup][static_cast<size_t>(m_impl->currentIndex)];
-    return Mix_GetMusicPosition(track.music);
+    return m_impl->mix->GetMusicPosition(track.music);
 }
 
 int CSoundPlayer::GroupSize(int groupId) const {
@@ -276,6 +306,7 @@ int CSoundPlayer::GroupSize(int groupId) const {
 }
 
 int CSoundPlayer::LiveEffects() const {
+    if (m_impl->mix == nullptr) return 0;
     m_impl->SweepEffects();
     return static_cast<int>(m_impl->effects.size());
 }

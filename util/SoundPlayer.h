@@ -7,7 +7,9 @@
 // Threads: every operation runs on the user-interface thread. The end-of-stream callback of
 // SDL_mixer runs on the audio thread (or inside a halt); it only posts the end to the player's
 // receiver, and the follow-on is chosen and started on the user-interface thread.
-// Assumes SDL audio and the mixer are open (Mix_OpenAudio) for the player's whole life.
+// The mixer's library is loaded and the process's audio device opened the first time a player
+// has something to play (util/MixerLibrary.h); until then a player only keeps its switches and
+// its volume, and a process that plays nothing never loads the audio libraries.
 // The mixer's music stream and its end hook belong to the whole process, so only one player at
 // a time owns the music (the first made while none lives, normally Global()); another player made
 // beside it plays effects and refuses every music call.

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -360,6 +363,14 @@ TEST_F(LobbyDlgNet, TheLobbyProgramConnectsTheAuthenticationServerAtStartUp) {
     EXPECT_TRUE(authPeer.WaitForConnections(1, std::chrono::seconds(60)));
     // The lobby holds the link: a request made on it would go out.
     EXPECT_FALSE(authPeer.WaitForPeerClosed(0, std::chrono::milliseconds(300)));
+    // Its downloads are over and it has played nothing: it holds neither libcurl nor the audio
+    // libraries.
+    std::ifstream maps("/proc/" + std::to_string(lobby.processId()) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)),
+                             std::istreambuf_iterator<char>());
+    ASSERT_FALSE(mapped.empty());
+    EXPECT_EQ(mapped.find("/libcurl"), std::string::npos);
+    EXPECT_EQ(mapped.find("/libSDL2"), std::string::npos);
     lobby.terminate();
     EXPECT_TRUE(lobby.waitForFinished(30000));
     EXPECT_TRUE(authPeer.WaitForPeerClosed(0));

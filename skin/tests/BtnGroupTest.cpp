@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "skin/BtnGoup.h"
+#include "skin/BtnGoupPictures.h"
 #include "skin/SkinWindow.h"
 #include "skin/tests/Host.h"
 #include "skin/tests/SkinFiles.h"
 #include "testing/WindowSystem.h"
+#include "util/Image.h"
 
 namespace {
 
@@ -311,6 +313,42 @@ TEST_F(BtnGroupTest, BadgeNumberZeroShowsOnlyWithTheFlag) {
     EXPECT_EQ(PixelAt(40, 3), QColor(0, 0, 0));
     group->SetButtonImages(1001, strip, badge);
     EXPECT_EQ(PixelAt(40, 3), QColor(255, 0, 0));
+}
+
+// A strip takes its size from its file at once but is decoded only when the group first draws
+// it, and let go when its window is hidden: a window never shown holds no picture of its
+// buttons, and one shown again paints what it painted before.
+TEST_F(BtnGroupTest, PicturesAreDecodedAtTheFirstPaintAndLetGoWhenTheWindowHides) {
+    const std::string hiddenStrip =
+        SkinTest::WriteStrip(dir, "hidden.png", 20, 10, 4, 1, {kFrames[3]});
+    CGroupWnd other;
+    CBtnGoup* g = other.Group();
+    g->Init(&other, &clicks, RGB(255, 255, 255), false);
+    const size_t before = SkinImageCacheSize();
+    g->AddBadgeButton(1001, strip, badge, 10, 10, 22, 2, true, BTN_NORMAL, 5);
+    g->AddButton(1002, hiddenStrip, 40, 40, false, BTN_NORMAL);
+    EXPECT_EQ(g->GetButtonRect(1001), (Rect{10, 10, 30, 20}));
+    EXPECT_EQ(g->GetButtonSize(1002), QSize(20, 10));
+    EXPECT_EQ(SkinImageCacheSize(), before);
+
+    // Decoded ahead of the first paint, what it would draw.
+    DecodeShownButtonPictures(&other);
+    EXPECT_EQ(SkinImageCacheSize(), before + 2);  // not the hidden button's strip
+    g->DropPictures();
+    EXPECT_EQ(SkinImageCacheSize(), before);
+
+    SkinTest::ShowInsideScreen(&other, QPoint(40, 140));
+    const QImage first = Testing::ScreenImage(&other);
+    EXPECT_EQ(first.pixelColor(15, 15), kFrames[0]);
+    EXPECT_EQ(first.pixelColor(33, 13), QColor(255, 0, 0));  // the badge
+    EXPECT_EQ(SkinImageCacheSize(), before + 2);             // not the hidden button's strip
+
+    other.hide();
+    EXPECT_EQ(SkinImageCacheSize(), before);
+    SkinTest::ShowInsideScreen(&other, QPoint(40, 140));
+    EXPECT_EQ(Testing::ScreenImage(&other), first);
+    EXPECT_EQ(SkinImageCacheSize(), before + 2);
+    Testing::SaveScreenIfFailed(&other);
 }
 
 TEST_F(BtnGroupTest, LoadsTheGeneratedCloseButton) {

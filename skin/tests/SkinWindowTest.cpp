@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -406,7 +407,8 @@ TEST_F(SkinWindowTest, TheApplicationsQuitClosesWindowsThatRefuseEveryOtherClose
 }
 
 // A window built hidden takes its background's size at once but decodes the picture only when
-// it first paints: windows that never show hold none, and a first show looks as always.
+// it first paints: windows that never show hold none, and a first show looks as always. Hidden
+// again, it holds none until it next paints.
 TEST_F(SkinWindowTest, TheBackgroundIsDecodedWhenTheWindowFirstPaints) {
     windows.push_back(std::make_unique<CExampleDlg>(SkinVariant{}));
     CExampleDlg* dlg = windows.back().get();
@@ -424,6 +426,17 @@ TEST_F(SkinWindowTest, TheBackgroundIsDecodedWhenTheWindowFirstPaints) {
     EXPECT_TRUE(dlg->BackgroundDecoded());
     EXPECT_EQ(shot.pixelColor(100, 30), kBackground);
     EXPECT_EQ(shot.pixelColor(25, 65), kOkFrames[0]);
+
+    // Hidden, it lets go of the picture and of its off-screen copy; shown again, it paints the
+    // same.
+    dlg->hide();
+    EXPECT_FALSE(dlg->BackgroundDecoded());
+    ASSERT_NE(dlg->backingStore(), nullptr);
+    EXPECT_LT(dlg->backingStore()->size().width(), 2);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    EXPECT_EQ(Testing::ScreenImage(dlg), shot);
+    EXPECT_TRUE(dlg->BackgroundDecoded());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "testing/HttpHost.h"
 #include "testing/TcpPeer.h"
+#include "util/CurlLibrary.h"
 #include "util/Download.h"
 
 namespace {
@@ -220,6 +221,55 @@ TEST_F(DownloadTest, TargetThatCannotBeWritten) {
     EXPECT_FALSE(DownloadToFile(m_host->Url("/config.ini"), (m_dir / "local" / "sub").string()));
     EXPECT_TRUE(fs::is_directory(m_dir / "local" / "sub"));
     EXPECT_EQ(ReadFile(m_target), kOld);
+}
+
+// libcurl is loaded for a download and goes after it, so that a program between downloads
+// holds none of it; a lease held over several downloads keeps it for all of them.
+TEST_F(DownloadTest, LibcurlIsThereForTheDownloadsAndGoesAfterThem) {
+    ASSERT_TRUE(m_host->PutFile("/config.ini", kNew));
+    const std::string url = m_host->Url("/config.ini");
+    bool loadedDuring = false;
+    DownloadOptions options;
+    options.cancel = [&] {
+        loadedDuring = IsCurlLoaded();
+        return false;
+    };
+    EXPECT_FALSE(IsCurlLoaded());
+    EXPECT_TRUE(DownloadToFile(url, m_target.string(), options));
+    EXPECT_TRUE(loadedDuring);
+    EXPECT_FALSE(IsCurlLoaded());
+    {
+        const CCurlLease lease;
+        ASSERT_TRUE(lease);
+        EXPECT_TRUE(DownloadToFile(url, m_target.string()));
+        EXPECT_TRUE(IsCurlLoaded());
+        // Given up by its caller after the name was resolved: no resolver is left behind.
+        options.cancel = [] { return true; };
+        EXPECT_FALSE(DownloadToFile(url, m_target.string(), options));
+    }
+    EXPECT_FALSE(IsCurlLoaded());
+    EXPECT_EQ(ReadFile(m_target), kNew);
+}
+
+// Only a transfer given up before its name lookup was done may leave the resolver running.
+TEST(CurlLibrary, ATransferGivenUpBeforeItsLookupKeepsTheLibrary) {
+    const struct {
+        CURLcode code;
+        curl_off_t lookupMicros;
+        bool mayLeave;
+    } cases[] = {
+        {CURLE_OK, 120, false},
+        {CURLE_OPERATION_TIMEDOUT, 0, true},
+        {CURLE_OPERATION_TIMEDOUT, 120, false},
+        {CURLE_ABORTED_BY_CALLBACK, 0, true},
+        {CURLE_ABORTED_BY_CALLBACK, 120, false},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, false},
+        {CURLE_COULDNT_CONNECT, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MayLeaveResolverRunning(c.code, c.lookupMicros), c.mayLeave)
+            << c.code << " " << c.lookupMicros;
+    }
 }
 
 }  // namespace

@@ -272,16 +272,20 @@ TEST_F(ImageFiles, AFileIsDecodedOnceWhileItsBytesStay) {
 
 TEST_F(ImageFiles, TheCacheLetsGoOfPicturesNoImageHolds) {
     const size_t before = SkinImageCacheSize();
-    const auto kept =
-        LoadSkinImage(Write("kept.png", QImage::Format_ARGB32, qRgba(1, 2, 3, 4), "PNG"));
+    auto kept = LoadSkinImage(Write("kept.png", QImage::Format_ARGB32, qRgba(1, 2, 3, 4), "PNG"));
     for (int i = 0; i < 200; ++i) {
         const std::string name = "dropped" + std::to_string(i) + ".png";
         EXPECT_NE(
             LoadSkinImage(Write(name.c_str(), QImage::Format_ARGB32, qRgba(i, 0, 0, 200), "PNG")),
             nullptr);
     }
-    EXPECT_LT(SkinImageCacheSize(), before + 201);
+    EXPECT_EQ(SkinImageCacheSize(), before + 1);
     EXPECT_EQ(LoadSkinImage(m_dir + "/kept.png")->constBits(), kept->constBits());
+    // A copy of an image holds the picture too; the last one to go takes it along.
+    const QImage copy = *kept;
+    kept.reset();
+    EXPECT_EQ(SkinImageCacheSize(), before + 1);
+    EXPECT_EQ(LoadSkinImage(m_dir + "/kept.png")->constBits(), copy.constBits());
 }
 
 }  // namespace
