@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QScreen>
 #include <algorithm>
 
 #include "account/BankDlg.h"
@@ -454,11 +455,42 @@ void CGameDlg::ToggleInputLine(bool placeOnly, const std::string& text) {
 
 // ---- satellites follow the window ----
 
+namespace {
+
+// One axis of SatellitePlace: the satellite's start for a window from start, length long.
+int SatelliteStart(int start, int length, int offset, int size, int screenStart, int screenEnd) {
+    const int at = start + offset;
+    if (at >= screenStart && at + size <= screenEnd) return at;
+    int mirrored = at;
+    if (offset >= length) {
+        mirrored = start - (offset - length) - size;  // after the window: before it
+    } else if (offset + size <= 0) {
+        mirrored = start + length - (offset + size);  // before the window: after it
+    }
+    return mirrored >= screenStart && mirrored + size <= screenEnd ? mirrored : at;
+}
+
+}  // namespace
+
+QPoint SatellitePlace(const QRect& window, QPoint offset, QSize size, const QRect& screen) {
+    return QPoint(SatelliteStart(window.left(), window.width(), offset.x(), size.width(),
+                                 screen.left(), screen.left() + screen.width()),
+                  SatelliteStart(window.top(), window.height(), offset.y(), size.height(),
+                                 screen.top(), screen.top() + screen.height()));
+}
+
 void CGameDlg::FollowWindow() {
     const QPoint corner = geometry().topLeft();
-    // At the skin's offsets as far as the game window's screen allows.
-    if (m_strip) PlacePopupAt(m_strip.get(), corner + m_stripOffset, this);
-    if (m_chatPane) PlacePopupAt(m_chatPane.get(), corner + m_chatPaneOffset, this);
+    // At the skin's offsets, or mirrored beside the window, as far as its screen allows.
+    const QRect screenArea = screen() != nullptr ? screen()->availableGeometry() : QRect();
+    auto follow = [&](QWidget* satellite, QPoint offset) {
+        const QPoint at = screenArea.isEmpty()
+                              ? corner + offset
+                              : SatellitePlace(geometry(), offset, satellite->size(), screenArea);
+        PlacePopupAt(satellite, at, this);
+    };
+    if (m_strip) follow(m_strip.get(), m_stripOffset);
+    if (m_chatPane) follow(m_chatPane.get(), m_chatPaneOffset);
     for (auto& [key, bubble] : m_bubbles) {
         if (!bubble->isVisible()) continue;
         const auto anchor = m_bubbleAnchors.find(key);

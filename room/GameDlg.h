@@ -66,6 +66,11 @@ LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus, bool signedUp);
 std::map<int, std::string> ReadPhrases(const std::string& iniFile, int maxCount);
 // The question asked when the user leaves while playing.
 extern const char kPlayingLeaveText[];
+// The top-left corner of a satellite of size that follows the game window at offset from its
+// corner: there, unless that leaves the screen where the satellite lies beside the window (the
+// chat pane right of it, the strip below); then on the window's other side at the same distance,
+// if it fits there. The caller keeps the result inside the screen.
+QPoint SatellitePlace(const QRect& window, QPoint offset, QSize size, const QRect& screen);
 
 class CGameDlg : public CSkinWindow<QDialog>,
                  public Platform::IMsgReceiver,

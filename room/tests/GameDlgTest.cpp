@@ -673,13 +673,18 @@ TEST_F(GameDlgTest, DraggedToTheScreensEdgeThePaneAndStripStayOnIt) {
     drag(100, 0, 3);
     ASSERT_EQ(dlg->pos(), QPoint(400, 50));
     EXPECT_TRUE(Testing::OnScreen(pane)) << "the pane lies at " << pane->geometry().x();
-    EXPECT_EQ(pane->geometry().right(), screen.right());
+    // Where it does not fit on the right it goes to the left, over none of the window's
+    // buttons.
+    EXPECT_FALSE(pane->geometry().intersects(dlg->geometry()))
+        << "the pane lies at " << pane->geometry().x() << " over the game window";
+    EXPECT_EQ(pane->geometry().right(), dlg->geometry().left() - 1);
     EXPECT_EQ(pane->y(), 50);
     EXPECT_TRUE(Testing::OnScreen(strip));
     // Down towards the bottom: the strip, 600 below the corner, stays above it.
     drag(0, 100, 4);
     ASSERT_EQ(dlg->pos(), QPoint(400, 450));
     EXPECT_TRUE(Testing::OnScreen(strip)) << "the strip lies at " << strip->geometry().y();
+    EXPECT_LE(strip->geometry().bottom(), screen.bottom());
     EXPECT_TRUE(Testing::OnScreen(pane));
 
     drag(-100, -100, 3);
@@ -687,6 +692,31 @@ TEST_F(GameDlgTest, DraggedToTheScreensEdgeThePaneAndStripStayOnIt) {
     EXPECT_EQ(pane->pos(), QPoint(100, 150) + QPoint(800, 0));
     EXPECT_EQ(strip->pos(), QPoint(100, 150) + QPoint(540, 600));
     Testing::SaveScreenIfFailed(dlg.get());
+}
+
+// A satellite at its offset while it fits; beside the window, on the other side where it does
+// not; left as it is (for the caller to keep inside the screen) where neither fits or it lies
+// over the window.
+TEST(SatellitePlace, MirrorsASatelliteBesideTheWindowThatDoesNotFit) {
+    const QRect screen(0, 0, 1280, 1024);
+    struct Case {
+        const char* what;
+        QRect window;
+        QPoint offset;
+        QSize size;
+        QPoint expected;
+    } cases[] = {
+        {"fits on the right", {100, 50, 800, 600}, {800, 0}, {240, 500}, {900, 50}},
+        {"right off: left", {400, 50, 800, 600}, {800, 0}, {240, 500}, {160, 50}},
+        {"right off, a gap kept", {400, 50, 800, 600}, {810, 0}, {240, 500}, {150, 50}},
+        {"neither side fits", {100, 50, 1100, 600}, {1100, 0}, {240, 500}, {1200, 50}},
+        {"left off: right", {-50, 50, 600, 600}, {-200, 0}, {200, 500}, {550, 50}},
+        {"below off: above", {400, 450, 800, 600}, {540, 600}, {260, 40}, {940, 410}},
+        {"over the window stays", {400, 450, 800, 600}, {540, 580}, {260, 40}, {940, 1030}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SatellitePlace(c.window, c.offset, c.size, screen), c.expected) << c.what;
+    }
 }
 
 TEST_F(GameDlgTest, HidingEmptiesThePlayerListAndShowingShowsNoSatellite) {
