@@ -457,14 +457,16 @@ void CGameDlg::ToggleInputLine(bool placeOnly, const std::string& text) {
 
 namespace {
 
-// One axis of SatellitePlace: the satellite's start for a window from start, length long.
+// One axis of SatellitePlace: the satellite's start for a window from start, length long. It
+// lies beside the window where its middle is outside it; mirrored, it keeps its distance (or its
+// overlap) from the window's edge.
 int SatelliteStart(int start, int length, int offset, int size, int screenStart, int screenEnd) {
     const int at = start + offset;
     if (at >= screenStart && at + size <= screenEnd) return at;
     int mirrored = at;
-    if (offset >= length) {
+    if (2 * offset + size > 2 * length) {
         mirrored = start - (offset - length) - size;  // after the window: before it
-    } else if (offset + size <= 0) {
+    } else if (2 * offset + size < 0) {
         mirrored = start + length - (offset + size);  // before the window: after it
     }
     return mirrored >= screenStart && mirrored + size <= screenEnd ? mirrored : at;
