@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/LinkPool.h"
@@ -143,6 +144,8 @@ TEST_F(ProtocolClients, ClosingALinkThatWaitsForItsReconnectEndsItInsideTheClose
     std::shared_ptr<CProtocolClient> later = Connect(kGameClient, 1, 0);
     ASSERT_TRUE(client && later);
     ASSERT_TRUE(Testing::WaitUntil([&] { return client->IsConnected() && later->IsConnected(); }));
+    // Its reconnects are refused, however long this thread takes to get to the Close.
+    peer.StopListening();
     peer.Close(0);
     ASSERT_TRUE(Testing::WaitUntil([&] { return !client->IsConnected(); }));
     // The dispatcher thread is telling of the loss; what it ends after comes when it is done.
@@ -160,7 +163,13 @@ TEST_F(ProtocolClients, ClosingALinkThatWaitsForItsReconnectEndsItInsideTheClose
 
     raw->Close();
     receiver.watched = nullptr;
-    ASSERT_EQ(receiver.states.size(), 1u);
+    std::string seen;
+    for (const LinkStateInfo& state : receiver.states) {
+        seen += " (state " + std::to_string(state.state) + ", active " +
+                std::to_string(state.active) + ", reconnect " + std::to_string(state.reconnect) +
+                ", client " + std::to_string(state.client) + ")";
+    }
+    ASSERT_EQ(receiver.states.size(), 1u) << "told:" << seen << "; closed client " << id;
     const LinkStateInfo& end = receiver.states[0];
     EXPECT_EQ(end.state, 0);
     EXPECT_EQ(end.active, 1);
