@@ -419,21 +419,31 @@ void CConnect::CloseAndReset() {
         m_tag.store(0);
         m_recvLength = 0;
         m_aborted = false;
+        m_recvBlock.reset();
+        m_queued.store(0, std::memory_order_relaxed);
         m_status = STATUS_CLOSED;
         m_detached = m_closePosted = m_closePushed = false;
+        // A ring that a burst made larger goes; the next connection starts small again.
+        if (m_ringSize > RingSizeFor(m_socketBuffer)) {
+            m_ring.reset();
+            m_ringSize = 0;
+        }
+        m_retired.reset();
+        m_writeRing = nullptr;
         m_sendFill = 0;
         m_ringHead = 0;
         m_outstanding = 0;
         m_sending = m_receiving = false;
+        m_sentSinceRecv = false;
         m_peerText.clear();
         m_peerNumber = 0;
-        for (CPacket** list : {&m_sendHead, &m_attachHead, &m_closeNotice, &m_earlyHead}) {
+        for (CPacket** list : {&m_attachHead, &m_closeNotice, &m_earlyHead}) {
             while (CPacket* packet = *list) {
                 *list = packet->next;
                 Append(release, releaseTail, packet);
             }
         }
-        m_sendTail = m_attachTail = m_earlyTail = nullptr;
+        m_attachTail = m_earlyTail = nullptr;
     }
     ReleaseChain(release);
 }
@@ -474,52 +484,66 @@ void CConnect::LaunchRecv() {
 }
 
 void CConnect::StartRecv() {
-    // The socket belongs to the dispatcher thread: no lock is needed to start an operation on it.
-    auto* block = new CRecvBlock;
-    m_socket->async_read_some(asio::buffer(block->data, sizeof(block->data)),
-                              [this, block](const asio::error_code& ec, std::size_t bytes) {
-                                  OnRecvDone(block, ec, bytes);
-                              });
+    // The socket and the receive buffer belong to the dispatcher thread: no lock is needed to
+    // start an operation on them.
+    if (m_recvBlock == nullptr) m_recvBlock.reset(new CRecvBlock);
+    m_socket->async_read_some(
+        asio::buffer(m_recvBlock->data, sizeof(m_recvBlock->data)),
+        [this](const asio::error_code& ec, std::size_t bytes) { OnRecvDone(ec, bytes); });
 }
 
-void CConnect::OnRecvDone(CRecvBlock* block, const asio::error_code& error, std::size_t bytes) {
-    // The packet is made before the lock is taken; the bytes stay in the block they were read
-    // into.
+bool CConnect::MayDeliverNow() const {
+    // Only with nothing of this connection queued ahead of the bytes, a callback attached (until
+    // then they wait on the early-data list), and a dispatcher that runs the loop for its own
+    // pass (not after an OnIdle that asked for no packet).
+    return m_callback != nullptr && !m_aborted && m_queued.load(std::memory_order_relaxed) == 0 &&
+           CDispatcher::Current() == m_dispatcher && m_dispatcher->Delivering();
+}
+
+void CConnect::OnRecvDone(const asio::error_code& error, std::size_t bytes) {
+    const bool data = !error && bytes > 0;
+    {
+        CAutoLock guard(m_lock);
+        if (m_detached || !data) {
+            --m_outstanding;
+            if (!m_detached) {
+                // A peer close is not an error: the receive is over and the connection ends.
+                if (error == asio::error::eof || !error) m_receiving = false;
+                CloseHandling(true);
+            }
+            return;
+        }
+        m_sentSinceRecv = false;
+    }
     CPacket* packet = nullptr;
-    if (!error && bytes > 0) {
-        m_unanswered.store(0, std::memory_order_relaxed);
-        packet = MakePacket(this, CPacket::PT_DATA);
-        packet->block = block;
-        packet->length = static_cast<int32_t>(bytes);
+    if (MayDeliverNow()) {
+        // The receive stays outstanding meanwhile, so no close notice can be handed on before
+        // the callback has seen these bytes, whatever it does with the connection.
+        m_dispatcher->Deliver([&] { Reassemble(m_recvBlock->data, static_cast<int>(bytes)); });
     } else {
-        delete block;
+        packet = MakePacket(this, CPacket::PT_DATA);
+        packet->block = m_recvBlock.release();
+        packet->length = static_cast<int32_t>(bytes);
     }
     bool next;
     {
         CAutoLock guard(m_lock);
         --m_outstanding;
+        m_receiving = false;
         if (m_detached) {
             next = false;
-        } else if (packet == nullptr) {
-            // A peer close is not an error: the receive is over and the connection ends.
-            if (error == asio::error::eof || !error) m_receiving = false;
-            CloseHandling(true);
-            return;
-        } else {
-            m_receiving = false;
-            if (!ModifyRecv(next)) {
-                // The data goes before the close notice.
-                PushToDispatcher(packet);
-                packet = nullptr;
-                CloseHandling(m_closeNotice == nullptr);
-            }
+        } else if (!ModifyRecv(next)) {
+            // The data goes before the close notice.
+            PushToDispatcher(packet);
+            packet = nullptr;
+            CloseHandling(m_closeNotice == nullptr);
         }
     }
     if (packet != nullptr) {
         if (next) {
             // The next receive keeps an operation outstanding, so no close notice can overtake
             // this packet; the dispatcher is woken with no lock of the connection held.
-            m_dispatcher->Push(packet);
+            PushToDispatcher(packet);
         } else {
             delete packet;
         }
@@ -536,7 +560,7 @@ bool CConnect::ModifySend(int& start) {
     int kind;
     if (m_attachHead != nullptr) {
         kind = SEND_ATTACH;
-    } else if (m_sendFill > 0 || m_sendHead != nullptr) {
+    } else if (m_sendFill > 0) {
         kind = SEND_DATA;
     } else if (m_closeNotice != nullptr) {
         kind = SEND_CLOSE;
@@ -560,12 +584,30 @@ void CConnect::LaunchSend(int kind) {
     }
 }
 
-void CConnect::EnsureRing() {
-    const int32_t size = RingSizeFor(m_socketBuffer);
-    if (m_ring != nullptr && (m_ringSize == size || m_sendFill > 0)) return;
-    m_ring.reset(new char[static_cast<std::size_t>(size)]);
-    m_ringSize = size;
+bool CConnect::Reserve(int need) {
+    const int32_t base = RingSizeFor(m_socketBuffer);
+    if (m_ring != nullptr && m_ringSize - m_sendFill >= need &&
+        (m_ringSize >= base || m_sendFill > 0))
+        return true;
+    int64_t size = base;
+    while (size - m_sendFill < need) size <<= 1;
+    if (size > kLargestRing) return false;
+    std::unique_ptr<char[]> ring(new char[static_cast<std::size_t>(size)]);
+    if (m_sendFill > 0) {
+        // The queued bytes move to the front of the larger ring, in order.
+        const int first = std::min(m_sendFill, m_ringSize - m_ringHead);
+        std::memcpy(ring.get(), m_ring.get() + m_ringHead, static_cast<std::size_t>(first));
+        std::memcpy(ring.get() + first, m_ring.get(), static_cast<std::size_t>(m_sendFill - first));
+    }
+    // The write in progress still reads the old ring outside the lock; it goes when that write
+    // has completed. What the write takes is counted off the front of the new ring alike.
+    if (m_ring != nullptr && m_sending && m_ring.get() == m_writeRing) {
+        m_retired = std::move(m_ring);
+    }
+    m_ring = std::move(ring);
+    m_ringSize = static_cast<int32_t>(size);
     m_ringHead = 0;
+    return true;
 }
 
 void CConnect::RingAppend(Source& source, int len) {
@@ -576,28 +618,15 @@ void CConnect::RingAppend(Source& source, int len) {
     m_sendFill += len;
 }
 
-int CConnect::RingFront(int limit, asio::const_buffer pieces[2]) const {
+int CConnect::RingFront(int limit, asio::const_buffer pieces[2]) {
     const int n = std::min(m_sendFill, limit);
     if (n <= 0) return 0;
+    m_writeRing = m_ring.get();
     const int first = std::min(n, m_ringSize - m_ringHead);
     pieces[0] = asio::const_buffer(m_ring.get() + m_ringHead, static_cast<std::size_t>(first));
     if (first == n) return 1;
     pieces[1] = asio::const_buffer(m_ring.get(), static_cast<std::size_t>(n - first));
     return 2;
-}
-
-CPacket* CConnect::MoveQueuedToBuffer() {
-    CPacket* moved = nullptr;
-    CPacket* movedTail = nullptr;
-    if (m_sendHead == nullptr) return nullptr;
-    EnsureRing();
-    while (m_sendHead != nullptr && m_ringSize - m_sendFill >= m_sendHead->length) {
-        CPacket* packet = PopFront(m_sendHead, m_sendTail);
-        Source source{{packet->data, nullptr}, {packet->length, 0}};
-        RingAppend(source, packet->length);
-        Append(moved, movedTail, packet);
-    }
-    return moved;
 }
 
 void CConnect::StartSend(int kind) {
@@ -606,7 +635,6 @@ void CConnect::StartSend(int kind) {
         return;
     }
     std::array<asio::const_buffer, 2> pieces;
-    CPacket* moved;
     {
         CAutoLock guard(m_lock);
         if (m_detached) {
@@ -614,13 +642,10 @@ void CConnect::StartSend(int kind) {
             m_sending = false;
             return;
         }
-        // Bytes queued since the send was decided go out with it.
-        moved = MoveQueuedToBuffer();
         // At most one socket buffer per write: a larger write only goes out in part, and the
         // burst of segments it makes is held back by the kernel's pacing.
         RingFront(m_socketBuffer, pieces.data());
     }
-    ReleaseChain(moved);
     // Outside the lock: the socket belongs to this thread, and the front of the ring stays put
     // until the write completes; other threads only append behind m_sendFill.
     m_socket->async_write_some(pieces, [this](const asio::error_code& ec, std::size_t bytes) {
@@ -635,6 +660,11 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
         CAutoLock guard(m_lock);
         --m_outstanding;
         m_sending = false;
+        if (kind == SEND_DATA) {
+            // The write is over: a ring it still read while a larger one took its place goes.
+            m_retired.reset();
+            m_writeRing = nullptr;
+        }
         if (m_detached) return;
         if (error) {
             CloseHandling(true);
@@ -691,32 +721,21 @@ bool CConnect::SendParts(const char* head, int headLen, const char* body, int bo
                          m_status);
             return false;
         }
-        // Straight into the ring only when nothing is waiting ahead of these bytes. A send in
-        // progress only reads the front of the ring, below m_sendFill, so appending is safe.
-        if (m_sendHead == nullptr) {
-            EnsureRing();
-            RingAppend(source, std::min(len, m_ringSize - m_sendFill));
+        // Behind what is queued; a send in progress only reads the front of the ring, below
+        // m_sendFill, so appending is safe, and a ring that must grow keeps the old one for it.
+        if (!Reserve(len)) {
+            std::fputs("Warning: CConnect::Send send buffer full\n", stderr);
+            return false;
         }
-        // The rest fills the last queued packet first, so that small sends share packets.
-        if (source.Left() > 0 && m_sendTail != nullptr && m_sendTail->length < CPacket::kDataSize) {
-            const int take = std::min(source.Left(), CPacket::kDataSize - m_sendTail->length);
-            source.Take(m_sendTail->data + m_sendTail->length, take);
-            m_sendTail->length += take;
-        }
-        while (source.Left() > 0) {
-            CPacket* packet = MakePacket(this, CPacket::PT_DATA);
-            packet->length = std::min(source.Left(), CPacket::kDataSize);
-            source.Take(packet->data, packet->length);
-            Append(m_sendHead, m_sendTail, packet);
-        }
+        RingAppend(source, len);
         if (!ModifySend(next)) CloseHandling(true);
         // The first send since the last receive is most likely a request or an answer that
         // someone waits for: it is written at once from this thread, which spares it a turn of
         // the I/O loop. Later sends of a burst go there and are coalesced behind it.
-        const int unanswered = m_unanswered.fetch_add(1, std::memory_order_relaxed);
-        if (next == SEND_DATA && unanswered == 0 && m_status == STATUS_OPEN &&
-            m_sendHead == nullptr && !m_closePosted && m_socket.has_value() &&
-            m_socket->is_open()) {
+        const bool first = !m_sentSinceRecv;
+        m_sentSinceRecv = true;
+        if (next == SEND_DATA && first && m_status == STATUS_OPEN && !m_closePosted &&
+            m_socket.has_value() && m_socket->is_open()) {
             direct = m_socket->native_handle();
             count = RingFront(m_socketBuffer, pieces);
             m_directWrite.store(true, std::memory_order_release);
@@ -780,6 +799,9 @@ uint32_t CConnect::GetIPNumber() {
 
 void CConnect::PushToDispatcher(CPacket* head) {
     if (head != nullptr && m_dispatcher != nullptr) {
+        int count = 0;
+        for (CPacket* packet = head; packet != nullptr; packet = packet->next) ++count;
+        m_queued.fetch_add(count, std::memory_order_relaxed);
         m_dispatcher->Push(head);
     } else {
         ReleaseChain(head);

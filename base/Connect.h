@@ -1,13 +1,15 @@
 // Base::CConnect: one TCP socket of a connection pool, for outgoing connections, accepted
 // connections and the listening socket. It buffers outgoing bytes in a ring with at most one send
-// in progress, keeps one receive posted, turns every completion into Base::CPacket units for the
-// pool's dispatcher thread, and on the dispatcher thread reassembles received bytes for its
-// Base::IConnectCallback. Users see it only as Base::IConnect.
+// in progress, keeps one receive posted, and reassembles received bytes for its
+// Base::IConnectCallback on the pool's dispatcher thread. Users see it only as Base::IConnect.
 //
 // The dispatcher thread runs the pool's I/O loop and owns the sockets: it starts every socket
 // operation, except the first send after a receive, which Send writes at once on its own thread
-// (never blocking) when no send is in progress. Send, SetCallback, Close and GetIP may be called
-// from any thread; every callback runs on the dispatcher thread.
+// (never blocking) when no send is in progress. A receive completion offers its bytes to the
+// callback in place when none of the connection's packets waits in the dispatcher's queue;
+// otherwise, and for every other event (an accept, an attach, a close), a Base::CPacket goes
+// through the queue, so that nothing overtakes what came before it. Send, SetCallback, Close and
+// GetIP may be called from any thread; every callback runs on the dispatcher thread.
 #pragma once
 
 #include <asio/io_context.hpp>
@@ -67,8 +69,10 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // The reassembly buffer, and the least room of the send ring.
     static constexpr int kBufferSize = 20480;
     // The send ring holds this many socket buffers (rounded up to a power of two), so that the
-    // sender fills one while the socket takes another.
+    // sender fills one while the socket takes another; it doubles while a burst needs more.
     static constexpr int kRingSocketBuffers = 4;
+    // The most bytes a connection holds queued for sending.
+    static constexpr int kLargestRing = 1 << 30;
     // The sockets' send and receive buffers unless the pool sets others.
     static constexpr int kSocketBufferSize = 4096;
     // How long a connect may block its caller before it gives up.
@@ -132,6 +136,8 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     }
 
     // --- Dispatcher thread ---
+    // A packet of this connection was taken from the dispatcher's queue.
+    void Dequeued() { m_queued.fetch_sub(1, std::memory_order_relaxed); }
     // The bytes of one receive. True when the connection kept the packet (it arrived before a
     // callback); otherwise the caller releases it.
     bool OnData(CPacket* packet);
@@ -147,14 +153,15 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // and the caller starts it once the lock is left (LaunchRecv, LaunchSend).
     bool ModifyRecv(bool& start);
     bool ModifySend(int& start);
-    // Returns the packets moved, for release after the lock.
-    CPacket* MoveQueuedToBuffer();
-    // The send ring, under m_lock. Appends what fits of the source, advancing it.
+    // The send ring, under m_lock. Room for need more bytes, the ring grown when it lacks it;
+    // false when it would grow beyond kLargestRing.
+    bool Reserve(int need);
+    // Appends len bytes of the source (room reserved), advancing it.
     struct Source;
-    void EnsureRing();
     void RingAppend(Source& source, int len);
-    // The front of the ring up to limit bytes, as at most two pieces; returns how many.
-    int RingFront(int limit, asio::const_buffer pieces[2]) const;
+    // The front of the ring up to limit bytes, as at most two pieces, for the write that starts;
+    // returns how many.
+    int RingFront(int limit, asio::const_buffer pieces[2]);
     // cancel: also cancel the operations still outstanding (closes the socket).
     void CloseHandling(bool cancel);
     void PostSocketClose();
@@ -174,7 +181,9 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // Send's thread, no lock held, with a data step decided: writes what the socket takes now
     // and completes the step as the dispatcher thread would.
     void WriteNow(int fd, const asio::const_buffer* pieces, int count);
-    void OnRecvDone(CRecvBlock* block, const asio::error_code& error, std::size_t bytes);
+    void OnRecvDone(const asio::error_code& error, std::size_t bytes);
+    // The received bytes go to the callback at once, not through the queue.
+    bool MayDeliverNow() const;
     void OnSendDone(int kind, const asio::error_code& error, std::size_t bytes);
     void StartAccept(CConnect* listener);
     void OnAcceptDone(const asio::error_code& error);
@@ -197,8 +206,6 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     static inline std::atomic<void (*)(CConnect*)> s_launchPause{nullptr};
 
     std::atomic<uint64_t> m_tag{0};
-    // Sends since the last receive: only the first of them is written by the sending thread.
-    std::atomic<int> m_unanswered{0};
     CDispatcher* m_dispatcher = nullptr;
     asio::io_context* m_io = nullptr;
     int m_socketBuffer = kSocketBufferSize;
@@ -206,7 +213,10 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     std::optional<asio::ip::tcp::socket> m_socket;
     std::optional<asio::ip::tcp::acceptor> m_acceptor;
     asio::ip::tcp::endpoint m_acceptPeer;
-    IConnectCallback* m_callback = nullptr;  // dispatcher thread only
+    IConnectCallback* m_callback = nullptr;   // dispatcher thread only
+    std::unique_ptr<CRecvBlock> m_recvBlock;  // the next receive's buffer; I/O loop only
+    // This connection's packets in the dispatcher's queue.
+    std::atomic<int> m_queued{0};
 
     CPacket* m_earlyHead = nullptr;  // data that arrived before a callback
     CPacket* m_earlyTail = nullptr;
@@ -223,18 +233,22 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     std::chrono::steady_clock::time_point m_drainUntil;
     CPacket* m_attachHead = nullptr;
     CPacket* m_attachTail = nullptr;
-    CPacket* m_sendHead = nullptr;
-    CPacket* m_sendTail = nullptr;
     CPacket* m_closeNotice = nullptr;
     int32_t m_outstanding = 0;
     // The send ring: m_sendFill bytes from m_ringHead on, wrapping at m_ringSize (a power of two).
-    // A send in progress reads only its front; Send only writes behind m_sendFill.
+    // A send in progress reads only its front; Send only writes behind m_sendFill. A ring that
+    // the write in progress reads (m_writeRing) stays in m_retired when a larger one replaces it.
     std::unique_ptr<char[]> m_ring;
+    std::unique_ptr<char[]> m_retired;
+    const char* m_writeRing = nullptr;
     int32_t m_ringSize = 0;
     int32_t m_ringHead = 0;
     int32_t m_sendFill = 0;
     bool m_sending = false;
     bool m_receiving = false;
+    // A send came since the last receive: only the first of them is written by the sending
+    // thread.
+    bool m_sentSinceRecv = false;
     // Set under m_lock while Send's thread writes to the socket; CloseSocket waits for it.
     std::atomic<bool> m_directWrite{false};
     std::string m_peerText;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/Connect.h"
 #include "base/ConnectPool.h"
@@ -90,7 +91,14 @@ std::size_t CDispatcher::RunIo(Step step) {
 }
 
 void CDispatcher::PollIo() {
-    if (m_io != nullptr) RunIo([this] { return m_io->poll(); });
+    if (m_io == nullptr) return;
+    // A bounded batch: under a steady stream more completions are always ready, and the loop
+    // must still come back to its flag, the queue and the timer.
+    RunIo([this] {
+        std::size_t ran = 0;
+        while (ran < kPollBatch && m_io->poll_one() > 0) ++ran;
+        return ran;
+    });
 }
 
 void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
@@ -100,11 +108,15 @@ void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
         return;
     }
     m_waiting.store(true);
+    // Completions call back in place from here on.
+    m_delivering = true;
     std::size_t ran = 0;
     if (!m_queued.load()) ran = RunIo([&] { return m_io->run_one_for(limit); });
-    m_waiting.store(false, std::memory_order_relaxed);
     // What became ready with the one that ended the wait.
     if (ran > 0) PollIo();
+    m_delivering = false;
+    m_waiting.store(false, std::memory_order_relaxed);
+    if (m_thrown) std::rethrow_exception(std::exchange(m_thrown, nullptr));
 }
 
 void CDispatcher::AddBannedIP(const char* ip) {
@@ -176,6 +188,7 @@ int CDispatcher::Run() {
 bool CDispatcher::OnPacket(CPacket* packet) {
     CConnect* connection = packet->connection;
     if (connection == nullptr) return false;
+    connection->Dequeued();
     switch (packet->type) {
         case CPacket::PT_DATA:
             return connection->OnData(packet);

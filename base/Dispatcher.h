@@ -1,9 +1,9 @@
 // Base::CDispatcher: the one thread ("dispatcher") of a connection pool. It runs the pool's I/O
-// loop (the asio::io_context of its sockets), whose completions only turn what happened into
-// packets, and between them it runs every connection callback, the reassembly of received bytes
-// and the once-a-second timer. The packet queue is the one hand-over, also for packets that
-// other threads make (a close, an attach), so the events of a connection reach their callbacks in
-// order and never concurrently.
+// loop (the asio::io_context of its sockets) and every connection callback, the reassembly of
+// received bytes and the once-a-second timer. A receive completion hands its bytes to the
+// callback in place when nothing of its connection is queued; every other event goes through the
+// packet queue, also those that other threads make (a close, an attach), so the events of a
+// connection reach their callbacks in order and never concurrently.
 //
 // Push, the ban operations and Current may be called from any thread; SetPool, SetIo,
 // SetTickSource, StartThread and Clear by the pool's owner while the thread is stopped;
@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -55,9 +56,22 @@ class CDispatcher : public CThread {
     void RemoveBannedIP(const char* ip);
     bool IsBanned(const std::string& ip);
 
-    // Runs the I/O loop until a completion has run, a packet is pushed or `limit` has passed,
-    // then every completion that is ready. Dispatcher thread (the default IdleWait).
+    // Runs the I/O loop until a completion has run, a packet is pushed or `limit` has passed.
+    // Dispatcher thread (the default IdleWait).
     void WaitForPacket(std::chrono::milliseconds limit);
+    // A completion may call back now: the thread runs the loop for its own pass, not after an
+    // OnIdle that asked for no packet. Dispatcher thread.
+    bool Delivering() const { return m_delivering; }
+    // Calls back from inside a completion: what the callback throws leaves the loop afterwards
+    // and ends the thread, as it does from a packet. Dispatcher thread.
+    template <class Call>
+    void Deliver(Call call) {
+        try {
+            call();
+        } catch (...) {
+            if (!m_thrown) m_thrown = std::current_exception();
+        }
+    }
     // The dispatcher whose thread is calling, or null.
     static CDispatcher* Current();
     // Run has been entered and has not returned yet (also after a Stop that timed out).
@@ -67,10 +81,11 @@ class CDispatcher : public CThread {
     int Run() override;
 
   private:
+    static constexpr std::size_t kPollBatch = 64;
     // True when the packet was kept (by its connection); otherwise the caller releases it.
     bool OnPacket(CPacket* packet);
     CPacket* PopAll();
-    // Runs the completions that are ready, without waiting.
+    // Runs the completions that are ready, up to kPollBatch, without waiting.
     void PollIo();
     // Runs I/O work, reporting what escapes a completion handler.
     template <class Step>
@@ -82,8 +97,10 @@ class CDispatcher : public CThread {
     CPacket* m_batch = nullptr;  // taken from the queue, not handled yet; dispatcher thread
     uint64_t m_lastSecond = 0;
     TickSource m_ticks;
-    bool m_ioWaited = false;  // WaitForPacket ran in this pass; dispatcher thread
-    std::mutex m_queueLock;   // m_head, m_tail
+    bool m_ioWaited = false;      // WaitForPacket ran in this pass; dispatcher thread
+    bool m_delivering = false;    // dispatcher thread
+    std::exception_ptr m_thrown;  // what a callback threw inside a completion; dispatcher thread
+    std::mutex m_queueLock;       // m_head, m_tail
     CPacket* m_head = nullptr;
     CPacket* m_tail = nullptr;
     std::atomic<bool> m_queued{false};   // m_head is set; read without the lock

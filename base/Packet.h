@@ -1,7 +1,7 @@
-// Base::CPacket: the unit that carries received bytes, queued outgoing bytes and connection
-// events to the dispatcher's packet queue, from the I/O loop and from any thread. Pooled. Queued outgoing bytes sit in its
-// own 1024 bytes; the bytes of one receive stay in the block they were read into, which the
-// packet owns, so that they reach the dispatcher without a copy.
+// Base::CPacket: the unit that carries connection events to the dispatcher's packet queue, from
+// the I/O loop and from any thread: an accept, an attach, a close, and received bytes that must
+// wait behind one of them. Pooled. The bytes of one receive stay in the block they were read
+// into, which the packet owns, so that they reach the dispatcher without a copy.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,8 @@ struct CRecvBlock : CMemoryPool_Public<CRecvBlock, 4> {
 
 class CPacket : public CMemoryPool_Public<CPacket, 5> {
   public:
-    static constexpr int kDataSize = 1024;
-
     enum Type : int32_t {
-        PT_DATA = 0,           // received bytes; also outgoing bytes waiting in a send queue
+        PT_DATA = 0,           // received bytes, in block
         PT_ACCEPT = 1,         // an accept completed and the peer may stay
         PT_ATTACH = 2,         // SetCallback was called; parameter is the callback
         PT_CLOSE_ACTIVE = 3,   // the connection ended through Close
@@ -35,15 +33,14 @@ class CPacket : public CMemoryPool_Public<CPacket, 5> {
     int32_t length = 0;
     int32_t type = PT_DATA;
     void* parameter = nullptr;
-    CRecvBlock* block = nullptr;  // owned: the received bytes, when set
-    char data[kDataSize];
+    CRecvBlock* block = nullptr;  // owned: the received bytes of a data packet
 
     CPacket() = default;
     ~CPacket() { delete block; }
     CPacket(const CPacket&) = delete;
     CPacket& operator=(const CPacket&) = delete;
 
-    const char* Bytes() const { return block != nullptr ? block->data : data; }
+    const char* Bytes() const { return block != nullptr ? block->data : nullptr; }
 };
 
 // Releases a chain of packets linked through next.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -410,6 +412,36 @@ TEST_F(ConnectPool, PeerCloseWhileAnAttachIsOnItsWayEndsAfterTheAttach) {
     EXPECT_EQ(m_callback.Closes(), 0) << "the close overtook the attach";
 }
 
+// One record of a sender: its thread, its number, and a body whose bytes follow from both.
+std::string Record(int thread, int seq, int length) {
+    std::string record(7 + static_cast<std::size_t>(length), '\0');
+    record[0] = static_cast<char>(thread);
+    std::memcpy(record.data() + 1, &seq, 4);
+    const uint16_t len = static_cast<uint16_t>(length);
+    std::memcpy(record.data() + 5, &len, 2);
+    for (int i = 0; i < length; ++i) record[7 + i] = static_cast<char>(thread * 31 + seq + i);
+    return record;
+}
+
+// Cuts a stream into records; false at the first record that is not whole and well formed.
+bool ParseRecords(const std::string& bytes, std::vector<std::vector<int>>& seqs, bool allowCut) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 7) return allowCut;
+        const int thread = static_cast<unsigned char>(bytes[at]);
+        int seq;
+        uint16_t len;
+        std::memcpy(&seq, bytes.data() + at + 1, 4);
+        std::memcpy(&len, bytes.data() + at + 5, 2);
+        if (thread >= static_cast<int>(seqs.size())) return false;
+        if (bytes.size() - at - 7 < len) return allowCut;
+        if (bytes.compare(at, 7u + len, Record(thread, seq, len)) != 0) return false;
+        seqs[thread].push_back(seq);
+        at += 7u + len;
+    }
+    return true;
+}
+
 // A peer of the test's own on loopback whose reading the test drives: one accepted connection,
 // with a small receive buffer so that bytes sent to it pile up in the sender's kernel.
 class ManualPeer {
@@ -444,6 +476,14 @@ class ManualPeer {
             return ::ioctl(m_fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
         });
     }
+    // The other side has closed the connection (what came before it is read and dropped).
+    bool Closed() {
+        return WaitUntil([&] {
+            char buffer[256];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+        });
+    }
     // Reads until `total` bytes have come in all, or the stream ends or fails.
     void ReadUpTo(std::string& into, std::size_t total) {
         char buffer[16384];
@@ -460,6 +500,129 @@ class ManualPeer {
     int m_fd = -1;
     int m_port = 0;
 };
+
+// A burst far larger than the socket buffers, sent while the peer reads nothing: the bytes pile
+// up behind a write that waits for room, and all of them reach the peer whole and in order once
+// it reads, also from several threads at once.
+TEST_F(ConnectPool, BurstBeyondTheSocketBuffersArrivesWholeAndInOrder) {
+    ManualPeer peer;
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Recorder recorder;
+    Base::IConnect* connection = m_pool->Connect("127.0.0.1", peer.Port());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(peer.Accept());
+    connection->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+    constexpr int kThreads = 3;
+    constexpr int kRecords = 400;
+    std::vector<std::thread> senders;
+    std::atomic<bool> refused{false};
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&, t] {
+            for (int seq = 0; seq < kRecords; ++seq) {
+                const std::string record = Record(t, seq, 900 + (seq * 37 + t) % 1400);
+                if (!connection->Send(record.data(), static_cast<int>(record.size())))
+                    refused = true;
+            }
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    ASSERT_FALSE(refused.load());
+    std::size_t total = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int seq = 0; seq < kRecords; ++seq) total += 7 + 900 + (seq * 37 + t) % 1400;
+    }
+    std::string atPeer;
+    peer.ReadUpTo(atPeer, total);
+    ASSERT_EQ(atPeer.size(), total);
+    std::vector<std::vector<int>> arrived(kThreads);
+    ASSERT_TRUE(ParseRecords(atPeer, arrived, false)) << "a record arrived torn or twice";
+    std::vector<int> all(kRecords);
+    for (int seq = 0; seq < kRecords; ++seq) all[seq] = seq;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(arrived[t], all) << "thread " << t;
+    m_pool->Stop();  // before the peer and the recorder go
+}
+
+// While the pool's OnIdle asks for another pass at once, the sockets are still read but nothing
+// reaches a callback and no timer call is made; once it stops asking, the bytes held back come
+// first, then those that arrive later, whole and in order.
+TEST(ConnectPoolIdle, BusyOnIdleHoldsReceivedBytesBackInOrder) {
+    class BusyIdle : public PoolRecorder {
+      public:
+        bool OnIdle() override {
+            passes.fetch_add(1);
+            return busy.load();
+        }
+        std::atomic<bool> busy{false};
+        std::atomic<int64_t> passes{0};
+    } callback;
+    ManualPeer peer;
+    std::atomic<uint64_t> ticks{100};
+    std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+    pool->SetCallback(&callback);
+    pool->SetTickSource([&] { return ticks.load(); });
+    ASSERT_TRUE(pool->Start(0, 0, 1));
+    Base::IConnect* connection = pool->Connect("127.0.0.1", peer.Port());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(peer.Accept());
+    Recorder recorder;
+    connection->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+
+    // Passes that began after a moment: the dispatcher has looked at the sockets since then.
+    const auto passesAfter = [&](int64_t from, int64_t more) {
+        return WaitUntil([&] { return callback.passes.load() >= from + more; });
+    };
+    callback.busy = true;
+    ASSERT_TRUE(passesAfter(callback.passes.load(), 2));
+    const int timers = callback.timers.load();
+    peer.Send("first,");
+    ASSERT_TRUE(peer.Delivered());
+    ++ticks;
+    ASSERT_TRUE(passesAfter(callback.passes.load(), 3));
+    EXPECT_EQ(recorder.Data(), "") << "bytes reached the callback while OnIdle asked for a pass";
+    EXPECT_EQ(callback.timers.load(), timers) << "a timer call while OnIdle asked for a pass";
+
+    callback.busy = false;
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Data() == "first,"; })) << recorder.Data();
+    peer.Send("second");
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() >= 12; }));
+    EXPECT_EQ(recorder.Data(), "first,second");
+    EXPECT_EQ(callback.timers.load(), timers + 1);
+    pool->Stop();  // the tick source reads ticks, which ends with this scope
+}
+
+// A callback that throws from OnRecv ends the dispatcher thread, as any callback that throws
+// does; the pool still stops cleanly.
+TEST(ConnectPoolIdle, CallbackThatThrowsEndsTheDispatcher) {
+    class Throwing : public Recorder {
+      public:
+        int OnRecv(const char* data, int len) override {
+            Recorder::OnRecv(data, len);
+            throw std::runtime_error("callback fault");
+        }
+    } recorder;
+    PoolRecorder callback;
+    ManualPeer peer;
+    std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+    pool->SetCallback(&callback);
+    ASSERT_TRUE(pool->Start(0, 0, 1));
+    Base::IConnect* connection = pool->Connect("127.0.0.1", peer.Port());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(peer.Accept());
+    connection->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+    testing::internal::CaptureStderr();
+    peer.Send("boom");
+    // The dispatcher closes every socket as it ends; Stop waits for the thread to have ended.
+    const bool ended = peer.Closed();
+    pool->Stop();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended) << "the dispatcher went on after the callback threw";
+    EXPECT_NE(errors.find("Error: thread dispatcher run catch a err"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("CIOCP::IOCP_IO catch"), std::string::npos) << errors;
+    EXPECT_EQ(recorder.Data(), "boom");
+}
 
 // A close after queued bytes while received bytes lie unread at the socket: closing the socket
 // then resets the connection, which throws away what the kernel still holds to send, so the
@@ -681,36 +844,6 @@ TEST(ConnectPoolStop, StopThatTimesOutRefusesStartUntilTheDispatcherEnds) {
 }  // namespace
 
 namespace {
-
-// One record of a sender: its thread, its number, and a body whose bytes follow from both.
-std::string Record(int thread, int seq, int length) {
-    std::string record(7 + static_cast<std::size_t>(length), '\0');
-    record[0] = static_cast<char>(thread);
-    std::memcpy(record.data() + 1, &seq, 4);
-    const uint16_t len = static_cast<uint16_t>(length);
-    std::memcpy(record.data() + 5, &len, 2);
-    for (int i = 0; i < length; ++i) record[7 + i] = static_cast<char>(thread * 31 + seq + i);
-    return record;
-}
-
-// Cuts a stream into records; false at the first record that is not whole and well formed.
-bool ParseRecords(const std::string& bytes, std::vector<std::vector<int>>& seqs, bool allowCut) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        if (bytes.size() - at < 7) return allowCut;
-        const int thread = static_cast<unsigned char>(bytes[at]);
-        int seq;
-        uint16_t len;
-        std::memcpy(&seq, bytes.data() + at + 1, 4);
-        std::memcpy(&len, bytes.data() + at + 5, 2);
-        if (thread >= static_cast<int>(seqs.size())) return false;
-        if (bytes.size() - at - 7 < len) return allowCut;
-        if (bytes.compare(at, 7u + len, Record(thread, seq, len)) != 0) return false;
-        seqs[thread].push_back(seq);
-        at += 7u + len;
-    }
-    return true;
-}
 
 // Several threads send records on one connection while its peer echoes them and another
 // thread closes it: every record whose Send succeeded reaches the peer whole, once and in its
