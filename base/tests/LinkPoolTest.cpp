@@ -370,6 +370,8 @@ TEST_F(LinkPool, FramesFromSeveralThreadsStayWholeAcrossADrop) {
         });
     }
     ASSERT_TRUE(WaitUntil([&] { return progress.load() >= kThreads * kFrames / 3; }));
+    // Bytes enough for a whole frame have reached the peer before it drops the connection.
+    ASSERT_TRUE(m_peer.WaitForReceived(0, 2 * (LINK_HEADER_SIZE + 1500)));
     m_peer.Close(0);
     for (auto& sender : senders) sender.join();
     ASSERT_TRUE(WaitUntil([&] { return recorder.Count("close(passive,reconnect)") == 1; }));
