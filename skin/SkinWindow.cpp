@@ -46,7 +46,8 @@ void ReturnFreedMemorySoon() {
     QCoreApplication* application = QCoreApplication::instance();
     if (pending || application == nullptr) return;
     pending = true;
-    QTimer::singleShot(0, application, [] {
+    // A second later: a trim walks the whole heap, and tips hide as often as the pointer moves.
+    QTimer::singleShot(1000, application, [] {
         pending = false;
         Platform::ReturnFreeMemory();
     });

@@ -70,7 +70,7 @@ namespace SkinDetail {
 // tip keeps the application from ending. The first skinned window starts the watch.
 bool ApplicationQuitting();
 void WatchApplicationQuit();
-// Gives what hidden windows let go back to the system once the event loop comes round again:
+// Gives what hidden windows let go back to the system a second after the first of them hid:
 // one pass for all the windows hidden meanwhile.
 void ReturnFreedMemorySoon();
 
