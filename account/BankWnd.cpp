@@ -12,6 +12,7 @@
 #include "account/TransferWnd.h"
 #include "base/LogThread.h"
 #include "skin/BtnGoup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -43,7 +44,7 @@ constexpr char kValueFont[] = "宋体,13,0";
 
 }  // namespace
 
-CBankWnd::CBankWnd(QWidget* parent) : CSkinWindow<QWidget>(CBankPage::ChildVariant(), parent) {}
+CBankWnd::CBankWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {}
 
 CBankWnd::~CBankWnd() = default;
 

@@ -10,7 +10,7 @@
 #include "account/AccountOwner.h"
 #include "account/UserNameDlg.h"
 #include "base/LogThread.h"
-#include "lobby/UserSet.h"
+#include "data/UserSet.h"
 #include "platform/WebLink.h"
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"

@@ -9,6 +9,7 @@
 #include "account/PlayerDataChecks.h"
 #include "skin/BtnGoup.h"
 #include "skin/HeadWnd.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -37,7 +38,7 @@ constexpr Rect kItemRects[CPlayerBaseDataWnd::kItemCount] = {
 }  // namespace
 
 CPlayerBaseDataWnd::CPlayerBaseDataWnd(QWidget* parent)
-    : CSkinWindow<QWidget>(CBankPage::ChildVariant(), parent) {}
+    : CSkinWindow<QWidget>(PageVariant(), parent) {}
 
 CPlayerBaseDataWnd::~CPlayerBaseDataWnd() = default;
 

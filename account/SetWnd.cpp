@@ -8,11 +8,11 @@
 
 #include "account/AccountOwner.h"
 #include "account/UserSettings.h"
-#include "lobby/UserSet.h"
-#include "room/PageDrawing.h"
+#include "data/UserSet.h"
 #include "skin/CheckGroup.h"
 #include "skin/MyEditBrowse.h"
 #include "skin/MySlider.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Path.h"
@@ -20,15 +20,6 @@
 #include "util/SoundPlayer.h"
 
 namespace {
-
-SkinVariant SetPageVariant() {
-    SkinVariant variant;
-    variant.press = SkinVariant::Press::Page;
-    variant.trackLeave = false;
-    variant.shape = SkinVariant::Shape::Plain;
-    variant.page = true;
-    return variant;
-}
 
 constexpr ButtonPlace kButtons[] = {
     {CSetWnd::kBackBtn, "..\\common\\btn_back.png", 472, 12},
@@ -86,7 +77,7 @@ Utility::CSoundPlayer* LobbySoundPlayer(const IAccountOwner* lobby) {
 
 }  // namespace
 
-CSetWnd::CSetWnd(QWidget* parent) : CSkinWindow<QWidget>(SetPageVariant(), parent) {}
+CSetWnd::CSetWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {}
 
 CSetWnd::~CSetWnd() = default;
 

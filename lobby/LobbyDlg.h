@@ -46,21 +46,21 @@
 
 #include "account/AccountOwner.h"
 #include "account/BankOwner.h"
-#include "lobby/Catalogues.h"
+#include "data/Catalogues.h"
+#include "data/PlayerRecords.h"
+#include "data/SelfPlayer.h"
 #include "lobby/ConfigDownload.h"
 #include "lobby/MsgBoxTarget.h"
-#include "lobby/NetMsgHandler.h"
-#include "lobby/NetOwner.h"
-#include "lobby/PlayerRecords.h"
 #include "lobby/PlayerWindows.h"
 #include "lobby/RoomState.h"
-#include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
 #include "lobby/WordFilter.h"
-#include "lobby/protocol/LobbyBodies.h"
+#include "net/NetMsgHandler.h"
+#include "net/NetOwner.h"
 #include "platform/HostName.h"
 #include "platform/WindowMessage.h"
+#include "protocol/LobbyBodies.h"
 #include "room/GameChatRules.h"
 #include "service/MatchListOwner.h"
 #include "service/ServiceOwner.h"
@@ -328,7 +328,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool IsMatchRoom(int roomId) override;
     void LeaveRoom(int roomId) override;
     // Null before InitNet.
-    CLobbyNet* Net() const override { return m_net.get(); }
+    CLobbyNet* Net() const { return m_net.get(); }
 
     // ---- rooms, tables and seats (LobbyDlgRooms.cpp; the rules are CRoomState's) ----
     CRoomState& Rooms();
@@ -422,6 +422,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool RequestBigWheel() override;
     // action 2 read, 3 take the attachments.
     void RequestMarkMail(int mailId, int action) override;
+    void RequestTaskAct(int action, int taskId) override;
     void RequestLobbyUseProp(int itemId, int targetAreaId, int targetNumber);
     void RequestRoomUseProp(int roomId, int itemId, int targetAreaId, int targetNumber);
     void RequestBuyGoods(int goodsId, int count, const std::string& safeDigest, int value1,

@@ -4,7 +4,7 @@
 #include "account/SwitchDlg.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/ToolButtons.h"
-#include "lobby/protocol/PlayerStatus.h"
+#include "protocol/PlayerStatus.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWndEx.h"
 #include "skin/BtnGoup.h"

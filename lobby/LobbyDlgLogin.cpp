@@ -6,10 +6,10 @@
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/MsgSenders.h"
-#include "lobby/Pool.h"
 #include "lobby/ResultTexts.h"
+#include "net/LobbyNet.h"
+#include "net/MsgSenders.h"
+#include "net/Pool.h"
 #include "room/RoomRightWnd.h"
 #include "skin/BtnGoup.h"
 

@@ -1,7 +1,7 @@
 // The main window's part of the mail page: its creator, its skin switch, its badge, and the
 // seam through which the received mails reach it.
+#include "data/MailBox.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
 #include "service/MailWnd.h"
 #include "skin/IBtnGroup.h"
 

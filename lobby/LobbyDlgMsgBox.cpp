@@ -4,14 +4,14 @@
 #include <cctype>
 
 #include "account/BankWnd.h"
-#include "account/IniWriter.h"
 #include "account/LoginDlg.h"
 #include "account/RegisterDlg.h"
 #include "account/SwitchDlg.h"
+#include "data/IniWriter.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
-#include "lobby/protocol/PlayerStatus.h"
+#include "protocol/PlayerStatus.h"
 #include "room/InputDlg.h"
 #include "room/PsdDlg.h"
 #include "service/RechargeRules.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "base/LogThread.h"
+#include "data/MailBox.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
 #include "lobby/RoomState.h"
 #include "room/GameModule.h"
 #include "room/RoomSetDlg.h"

@@ -5,11 +5,11 @@
 
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/MacAdress.h"
-#include "lobby/MsgSenders.h"
-#include "lobby/Pool.h"
-#include "lobby/protocol/MsgIds.h"
+#include "net/LobbyNet.h"
+#include "net/MacAdress.h"
+#include "net/MsgSenders.h"
+#include "net/Pool.h"
+#include "protocol/MsgIds.h"
 
 namespace {
 
@@ -309,6 +309,12 @@ void CLobbyDlg::RequestMarkMail(int mailId, int action) {
     req.mailId = mailId;
     SendMarkMail(lobby.get(), req);
     Log("CLobbyDlg::RequestMarkMail send MSGMARKMAIL", LOG_DEBUG);
+}
+
+void CLobbyDlg::RequestTaskAct(int action, int taskId) {
+    std::shared_ptr<CLobbyClient> lobby = LobbyOf(m_net.get());
+    if (!lobby) return;
+    SendPlayerTaskAct(lobby.get(), TaskActReq{{action, m_self.areaId, m_self.userNumber, taskId}});
 }
 
 void CLobbyDlg::RequestLobbyUseProp(int itemId, int targetAreaId, int targetNumber) {

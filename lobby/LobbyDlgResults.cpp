@@ -2,8 +2,8 @@
 // CResultTexts and, for some answers, an action on the lobby's state or windows.
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
+#include "data/MailBox.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
 #include "lobby/ResultTexts.h"
 
 namespace {

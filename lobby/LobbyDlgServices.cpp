@@ -1,12 +1,12 @@
 // The main window's services to the other windows: message boxes, centre pages, value texts,
 // per-user settings and filtered words.
 #include "account/BankWnd.h"
-#include "account/IniWriter.h"
 #include "account/LoginDlg.h"
+#include "data/IniWriter.h"
+#include "data/MailBox.h"
+#include "data/UserSet.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
 #include "lobby/MainTexts.h"
-#include "lobby/UserSet.h"
 #include "service/RechargeWnd.h"
 #include "util/Path.h"
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "account/BankWnd.h"
-#include "account/IniWriter.h"
 #include "account/LoginDlg.h"
 #include "account/PlayerDataWnd.h"
 #include "account/RegisterDlg.h"
 #include "account/SetWnd.h"
 #include "account/SwitchDlg.h"
+#include "data/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"

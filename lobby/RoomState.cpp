@@ -3,7 +3,7 @@
 #include "lobby/RoomState.h"
 
 #include "base/LogThread.h"
-#include "lobby/protocol/PlayerStatus.h"
+#include "protocol/PlayerStatus.h"
 #include "room/GameModule.h"
 #include "util/PlayerTitle.h"
 #include "util/StringUtil.h"

@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QValidator>
 
-#include "room/PageDrawing.h"
 #include "room/RoomOwner.h"
 #include "room/RoomSettings.h"
 #include "skin/CheckGroup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/SkinIni.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/LogThread.h"
-#include "lobby/SafeFileName.h"
+#include "data/SafeFileName.h"
 #include "platform/OffThread.h"
 #include "util/CodePage.h"
 #include "util/FileBytes.h"

@@ -8,6 +8,7 @@
 #include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "skin/TipDlg.h"
 #include "util/CodePage.h"
@@ -79,12 +80,9 @@ int WrappedHeight(const std::string& text) {
     return bytes <= 24 ? 12 : bytes <= 48 ? 24 : 36;
 }
 
-SkinVariant PageVariant() {
-    SkinVariant variant;
-    variant.press = SkinVariant::Press::Page;
+SkinVariant MailVariant() {
+    SkinVariant variant = PageVariant();
     variant.trackLeave = true;  // the rows' hover and the attachment tip need the leave
-    variant.shape = SkinVariant::Shape::Plain;
-    variant.page = true;
     return variant;
 }
 
@@ -104,7 +102,7 @@ void MailSkin::Read(const std::string& file) {
     tipDescription = IniReadColor("tip", "dspcolor", file);
 }
 
-CMailWnd::CMailWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {
+CMailWnd::CMailWnd(QWidget* parent) : CSkinWindow<QWidget>(MailVariant(), parent) {
     SetHoverInterval(kTipRestMs);
 }
 

@@ -14,7 +14,7 @@
 #include "lobby/SkinPath.h"
 #include "lobby/ToolButtons.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/tests/NetSupport.h"
 #include "room/RoomWnd.h"
 #include "service/GetLowDlg.h"
 #include "service/ShopDlg.h"
