@@ -74,14 +74,10 @@ CSetBankPsdWnd* CBankWnd::SetBankPsdWnd() const {
 // ---- building and the skin
 
 void CBankWnd::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) move(0, 0);
-    // 2.
     CreateButtons();
-    // 3.
     CreatePages();
-    // 4.
     ReadTextColour();
     for (size_t i = 0; i < m_values.size(); ++i) {
         TipTextItem& item = m_values[i];

@@ -37,12 +37,9 @@ void CPlayerDataWnd::SetOwner(IAccountOwner* owner) {
 }
 
 void CPlayerDataWnd::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) move(0, 0);
-    // 2.
     CreateButtons();
-    // 3.
     CreatePages();
 }
 

@@ -67,16 +67,6 @@ class IRoomHost {
 
 class CRoomState {
   public:
-    // Message-box context codes and buttons this class uses.
-    enum : int {
-        kNoticeCode = 3,
-        kInviteCode = 12,
-        kGoldCode = 13,
-        kRoomGoldCode = 14,
-        kButtonOk = 0x01,
-        kButtonsOkCancel = 0x81,
-        kButtonsRecharge = 0x06,  // recharge and allowance
-    };
     // Item 23 clears a negative score.
     static constexpr int kResetCard = 23;
     // The id under which a match item's next match is filed.

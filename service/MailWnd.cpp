@@ -616,13 +616,11 @@ void CMailWnd::HideTip() {
 
 void CMailWnd::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    // 1.
     if (m_background) {
         painter.drawImage(QPoint(0, 0), *m_background);
     } else {
         painter.fillRect(rect(), palette().window());
     }
-    // 2.
     const QFont* titleFont = GetFont("宋体,13,0");
     const QFont* dateFont = GetFont("宋体,12,0");
     for (size_t i = PageBegin(); i < PageEnd(); ++i) {
@@ -654,9 +652,7 @@ void CMailWnd::paintEvent(QPaintEvent* /*event*/) {
         DrawTextPlain(painter, t.font, t.rect, TextFlagsFromDt(t.format),
                       QString::fromStdString(t.text), t.colour);
     };
-    // 3.
     drawText(m_texts[kPageText]);
-    // 4.
     if (m_detail) {
         for (int i : {kTitleText, kSenderText, kTimeText, kCounterText}) drawText(m_texts[i]);
         for (int i = 0; i < m_detail->itemCount; ++i) {
@@ -677,7 +673,6 @@ void CMailWnd::paintEvent(QPaintEvent* /*event*/) {
                 TextFlagsFromDt(DT_RIGHT | kLine), QString::number(item.count), m_skin.attachment);
         }
     }
-    // 5.
     if (m_btnGroup) m_btnGroup->Draw(painter);
     if (m_checkGroup) m_checkGroup->Draw(painter);
 }
