@@ -17,11 +17,19 @@ namespace {
 
 // A flush asks the writer for a pass over the queue and waits until it has found the queue
 // empty after the ask: every line queued before the ask is written then.
-std::mutex g_flushMutex;
-std::condition_variable g_flushWake;  // the writer: a flush was asked for
-std::condition_variable g_flushDone;  // the flushers: a pass has ended
-uint64_t g_flushAsked = 0;
-uint64_t g_flushPassed = 0;
+struct FlushState {
+    std::mutex mutex;
+    std::condition_variable wake;  // the writer: a flush was asked for
+    std::condition_variable done;  // the flushers: a pass has ended
+    uint64_t asked = 0;
+    uint64_t passed = 0;
+};
+
+// Never destroyed: the writer thread still waits on it while statics are destroyed at exit.
+FlushState& Flush() {
+    static FlushState* const state = new FlushState;
+    return *state;
+}
 constexpr auto kFlushBound = std::chrono::seconds(2);
 
 const char* const kLevelTags[] = {" [DEBUG] ", " [INFO ] ", " [WARN ] ", " [ERROR] "};
@@ -88,11 +96,12 @@ void StopLog() { Base::CLogThread::Instance().StopWriter(); }
 void FlushLog() {
     // Started with a level that writes: Accepts(LOG_ERROR) tells both.
     if (!Base::CLogThread::Instance().Accepts(LOG_ERROR)) return;
-    std::unique_lock<std::mutex> lock(g_flushMutex);
-    const uint64_t ticket = ++g_flushAsked;
-    g_flushWake.notify_all();
+    FlushState& f = Flush();
+    std::unique_lock<std::mutex> lock(f.mutex);
+    const uint64_t ticket = ++f.asked;
+    f.wake.notify_all();
     // A writer that cannot write (a stalled disk) does not hold the end of the process.
-    g_flushDone.wait_for(lock, kFlushBound, [ticket] { return g_flushPassed >= ticket; });
+    f.done.wait_for(lock, kFlushBound, [&f, ticket] { return f.passed >= ticket; });
 }
 
 void Log(const char* text, int level) {
@@ -224,11 +233,12 @@ void CLogThread::Queue(int level, const char* text, std::size_t length) {
 }
 
 int CLogThread::Run() {
+    FlushState& f = Flush();
     while (IsRunning()) {
         uint64_t asked;
         {
-            std::lock_guard<std::mutex> flush(g_flushMutex);
-            asked = g_flushAsked;
+            std::lock_guard<std::mutex> flush(f.mutex);
+            asked = f.asked;
         }
         CLogPacket* record = nullptr;
         {
@@ -244,13 +254,13 @@ int CLogThread::Run() {
             continue;
         }
         // Empty after the flushes asked so far: they are done. Then wait for lines or a flush.
-        std::unique_lock<std::mutex> flush(g_flushMutex);
-        if (g_flushPassed < asked) {
-            g_flushPassed = asked;
-            g_flushDone.notify_all();
+        std::unique_lock<std::mutex> flush(f.mutex);
+        if (f.passed < asked) {
+            f.passed = asked;
+            f.done.notify_all();
         }
-        g_flushWake.wait_for(flush, std::chrono::milliseconds(200),
-                             [asked] { return g_flushAsked != asked; });
+        f.wake.wait_for(flush, std::chrono::milliseconds(200),
+                        [&f, asked] { return f.asked != asked; });
     }
     CloseFile();
     return 0;
