@@ -7,7 +7,6 @@
 #include "base/LogThread.h"
 #include "skin/BtnGoup.h"
 #include "skin/PopupOwner.h"
-#include "skin/SkinAssets.h"
 #include "skin/SkinGeometry.h"
 #include "util/Path.h"
 #include "util/SkinIni.h"
@@ -97,7 +96,7 @@ void CSwitchDlg::AddSkinItem(const std::string& name) {
         if (item.name == name) return;
     }
     SkinItem item;
-    item.thumbnail = SkinLoadImage(m_skinFolder + name + ".png");
+    item.thumbnail.Load(m_skinFolder + name + ".png");
     item.name = name;
     m_items.push_back(std::move(item));
     LayoutItems();
@@ -108,8 +107,8 @@ void CSwitchDlg::LayoutItems() {
     int w = 0;
     int h = 0;
     if (!m_items.empty() && m_items.front().thumbnail) {
-        w = m_items.front().thumbnail->width() / kFrames;
-        h = m_items.front().thumbnail->height();
+        w = m_items.front().thumbnail.width() / kFrames;
+        h = m_items.front().thumbnail.height();
     }
     for (size_t i = 0; i < m_items.size(); ++i) {
         const int column = static_cast<int>(i % 2);
@@ -196,9 +195,14 @@ void CSwitchDlg::paintEvent(QPaintEvent* /*event*/) {
         if (!item.thumbnail) continue;
         const int index = static_cast<int>(i);
         const int frame = index == m_current ? 2 : index == m_hover ? 1 : 0;
-        const int w = item.thumbnail->width() / kFrames;
+        const int w = item.thumbnail.width() / kFrames;
         painter.drawImage(item.rect.ToQRect(), *item.thumbnail,
-                          QRect(frame * w, 0, w, item.thumbnail->height()));
+                          QRect(frame * w, 0, w, item.thumbnail.height()));
     }
     if (m_btnGroup) m_btnGroup->Draw(painter);
+}
+
+void CSwitchDlg::DropPictures() {
+    CSkinWindow<QDialog>::DropPictures();
+    for (SkinItem& item : m_items) item.thumbnail.Drop();
 }
