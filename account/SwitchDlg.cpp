@@ -49,26 +49,22 @@ CSwitchDlg::CSwitchDlg(QWidget* parent) : CSkinWindow<QDialog>(SwitchVariant(), 
 CSwitchDlg::~CSwitchDlg() = default;
 
 void CSwitchDlg::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
         setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
-    // 2.
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
     m_btnGroup->AddButton(kCloseBtn, skinFolder + kCloseImage, kCloseX, kCloseY, true, BTN_NORMAL);
-    // 3.
     AddConfiguredSkins();
 }
 
 void CSwitchDlg::ReloadSkin(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (m_background) m_background.Load(skinFolder + "bkg.png");  // the size stays
     if (m_btnGroup) m_btnGroup->SetButtonImage(kCloseBtn, skinFolder + kCloseImage);
-    // 2., 3. Indexes of the old list would mark whatever skin now stands there: the current
-    //    one is found again by its name, and nothing is hovered.
+    // Indexes of the old list would mark whatever skin now stands there: the current
+    // one is found again by its name, and nothing is hovered.
     const std::string current = m_current >= 0 && m_current < static_cast<int>(m_items.size())
                                     ? m_items[static_cast<size_t>(m_current)].name
                                     : std::string();
@@ -78,7 +74,6 @@ void CSwitchDlg::ReloadSkin(const std::string& skinFolder) {
     m_hover = -1;
     AddConfiguredSkins();
     if (!current.empty()) SelectSkinByName(current);
-    // 4.
     update();
 }
 
@@ -171,9 +166,7 @@ void CSwitchDlg::OnMouseMove(int x, int y) {
 }
 
 void CSwitchDlg::OnLButtonUp(int x, int y) {
-    // 1.
     CSkinWindow<QDialog>::OnLButtonUp(x, y);
-    // 2., 3.
     int index = -1;
     if (HitTestItem(x, y, index) && index != m_current) ChooseItem(index);
 }

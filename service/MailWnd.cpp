@@ -8,6 +8,7 @@
 #include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "skin/TipDlg.h"
 #include "util/CodePage.h"
@@ -82,12 +83,9 @@ int WrappedHeight(const std::string& text) {
     return bytes <= 24 ? 12 : bytes <= 48 ? 24 : 36;
 }
 
-SkinVariant PageVariant() {
-    SkinVariant variant;
-    variant.press = SkinVariant::Press::Page;
+SkinVariant MailVariant() {
+    SkinVariant variant = PageVariant();
     variant.trackLeave = true;  // the rows' hover and the attachment tip need the leave
-    variant.shape = SkinVariant::Shape::Plain;
-    variant.page = true;
     return variant;
 }
 
@@ -107,7 +105,7 @@ void MailSkin::Read(const std::string& file) {
     tipDescription = IniReadColor("tip", "dspcolor", file);
 }
 
-CMailWnd::CMailWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {
+CMailWnd::CMailWnd(QWidget* parent) : CSkinWindow<QWidget>(MailVariant(), parent) {
     SetHoverInterval(kTipRestMs);
 }
 
@@ -629,13 +627,11 @@ void CMailWnd::HideTip() {
 
 void CMailWnd::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    // 1.
     if (m_background) {
         painter.drawImage(QPoint(0, 0), *m_background);
     } else {
         painter.fillRect(rect(), palette().window());
     }
-    // 2.
     const QFont* titleFont = GetFont("宋体,13,0");
     const QFont* dateFont = GetFont("宋体,12,0");
     for (size_t i = PageBegin(); i < PageEnd(); ++i) {
@@ -667,9 +663,7 @@ void CMailWnd::paintEvent(QPaintEvent* /*event*/) {
         DrawTextPlain(painter, t.font, t.rect, TextFlagsFromDt(t.format),
                       QString::fromStdString(t.text), t.colour);
     };
-    // 3.
     drawText(m_texts[kPageText]);
-    // 4.
     if (m_detail) {
         for (int i : {kTitleText, kSenderText, kTimeText, kCounterText}) drawText(m_texts[i]);
         for (int i = 0; i < m_detail->itemCount; ++i) {
@@ -690,7 +684,6 @@ void CMailWnd::paintEvent(QPaintEvent* /*event*/) {
                 TextFlagsFromDt(DT_RIGHT | kLine), QString::number(item.count), m_skin.attachment);
         }
     }
-    // 5.
     if (m_btnGroup) m_btnGroup->Draw(painter);
     if (m_checkGroup) m_checkGroup->Draw(painter);
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/MailBox.h"
+#include "data/MailBox.h"
 #include "service/MailStore.h"
 #include "skin/DeferredImage.h"
 #include "skin/SkinWindow.h"
