@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "lobby/CentrePages.h"
-#include "lobby/SelfPlayer.h"
+#include "data/CentrePages.h"
+#include "data/SelfPlayer.h"
 
 class QWidget;
 namespace Utility {

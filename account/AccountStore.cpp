@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "account/IniWriter.h"
 #include "base/LogThread.h"
+#include "data/IniWriter.h"
 #include "platform/Protect.h"
 #include "util/SkinIni.h"
 

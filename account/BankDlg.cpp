@@ -46,22 +46,19 @@ QLineEdit* MakeEdit(QWidget* parent, const Rect& rect, int limit) {
 
 BankOutcome CheckGameTakeOut(const BankState& state, const std::string& amountText,
                              const std::string& passwordText) {
-    // 1. The amount is read in 64 bits: ten digits may pass the int32 range, and such an
-    //    amount is refused below, never cut to a smaller one.
+    // The amount is read in 64 bits: ten digits may pass the int32 range, and such an
+    // amount is refused below, never cut to a smaller one.
     const int64_t amount = ReadBankAmount(ReadPageEdit(amountText));
     const std::string password = ReadPageEdit(passwordText);
-    // 2.-5.
     if (state.hasLobby && !state.hasSafePassword) return Refuse(state, "请先设置安全密码", 15);
     if (amount <= 0) return Refuse(state, "请输入要取出的金币数。");
     if (password.empty()) return Refuse(state, "请输入银行密码。");
     if (!state.hasLobby) return {};
-    // 6.
     if (amount > state.bankGold) {
         std::string text;
         FormatString(text, "取出金币超出银行最大金币(%d)，请重新输入。", state.bankGold);
         return Refuse(state, std::move(text));
     }
-    // 7.
     BankOutcome outcome;
     outcome.clearEdits = true;
     outcome.request = BankInOutRequest{1, static_cast<int>(amount), SaltedPasswordDigest(password)};
@@ -75,23 +72,20 @@ CBankDlg::~CBankDlg() = default;
 int CBankDlg::BankGold() const { return m_owner != nullptr ? m_owner->Self().value.value4 : 0; }
 
 void CBankDlg::BuildControls(const std::string& skinFolder, int roomId) {
-    // 1.
     m_skinFolder = skinFolder;
     m_roomId = roomId;
     if (LoadBackground(skinFolder + "bankdlg.png")) {
         setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     const std::string config = skinFolder + "config.ini";
-    // 2.
     m_editBackgroundColour = IniReadColor(kSection, "editbkgcolor", config);
     m_editTextColour = IniReadColor(kSection, "edittextcolor", config);
-    // 3. Digits only, typed or pasted.
+    // Digits only, typed or pasted.
     m_amountEdit = MakeEdit(this, IniReadRect(kSection, "editgoldrc", config), kAmountLimit);
     m_amountEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_amountEdit));
     m_passwordEdit = MakeEdit(this, IniReadRect(kSection, "editpsdrc", config), kPasswordLimit);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
-    // 4.
     for (QLineEdit* edit : {m_amountEdit, m_passwordEdit}) {
         QPalette palette = edit->palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -100,13 +94,11 @@ void CBankDlg::BuildControls(const std::string& skinFolder, int roomId) {
         palette.setColor(QPalette::Base, ToQColor(m_editBackgroundColour));
         edit->setPalette(palette);
     }
-    // 5.
     m_bankGold.text = std::to_string(BankGold());
     m_bankGold.format = 0;
     m_bankGold.rect = IniReadRect(kSection, "textrc", config);
     m_bankGold.colour = IniReadColor(kSection, "textcolor", config);
     m_bankGold.font = GetFont(IniReadString(kSection, "textfont", config));
-    // 6.
     auto buttons = std::make_unique<CBtnGoup>();
     buttons->Init(this, this, RGB(255, 255, 255), false);
     const struct {

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "lobby/CentrePages.h"
-#include "lobby/SelfPlayer.h"
-#include "lobby/protocol/LobbyBodies.h"
+#include "data/CentrePages.h"
+#include "data/SelfPlayer.h"
+#include "protocol/LobbyBodies.h"
 
 class QWidget;
 

@@ -7,6 +7,7 @@
 #include "account/BankOwner.h"
 #include "account/BankWnd.h"
 #include "skin/BtnGoup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/SkinIni.h"
@@ -17,17 +18,8 @@ constexpr int kEditPointSize = 120;  // tenths of a point
 
 }  // namespace
 
-SkinVariant CBankPage::ChildVariant() {
-    SkinVariant variant;
-    variant.press = SkinVariant::Press::Page;
-    variant.trackLeave = false;
-    variant.shape = SkinVariant::Shape::Plain;
-    variant.page = true;
-    return variant;
-}
-
 CBankPage::CBankPage(Layout layout, QWidget* parent)
-    : CSkinWindow<QWidget>(ChildVariant(), parent), m_layout(std::move(layout)) {}
+    : CSkinWindow<QWidget>(PageVariant(), parent), m_layout(std::move(layout)) {}
 
 CBankPage::~CBankPage() = default;
 

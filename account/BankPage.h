@@ -35,10 +35,6 @@ class CBankPage : public CSkinWindow<QWidget> {
         std::vector<ButtonPlace> buttons;
         std::vector<EditPlace> edits;  // the first takes the focus
     };
-    // How the bank and its pages behave as skinned windows: children of their host without a
-    // frame, never dragged, no leave tracking.
-    static SkinVariant ChildVariant();
-
     CBankPage(Layout layout, QWidget* parent);
     ~CBankPage() override;
 

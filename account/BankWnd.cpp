@@ -12,6 +12,7 @@
 #include "account/TransferWnd.h"
 #include "base/LogThread.h"
 #include "skin/BtnGoup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -43,7 +44,7 @@ constexpr char kValueFont[] = "宋体,13,0";
 
 }  // namespace
 
-CBankWnd::CBankWnd(QWidget* parent) : CSkinWindow<QWidget>(CBankPage::ChildVariant(), parent) {}
+CBankWnd::CBankWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {}
 
 CBankWnd::~CBankWnd() = default;
 
@@ -73,14 +74,10 @@ CSetBankPsdWnd* CBankWnd::SetBankPsdWnd() const {
 // ---- building and the skin
 
 void CBankWnd::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) move(0, 0);
-    // 2.
     CreateButtons();
-    // 3.
     CreatePages();
-    // 4.
     ReadTextColour();
     for (size_t i = 0; i < m_values.size(); ++i) {
         TipTextItem& item = m_values[i];

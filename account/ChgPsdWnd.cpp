@@ -7,6 +7,7 @@
 #include "account/BankPage.h"
 #include "account/PlayerDataChecks.h"
 #include "skin/BtnGoup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/SkinIni.h"
@@ -29,7 +30,7 @@ constexpr Rect kEditRects[CChgPsdWnd::kEditCount] = {
 
 }  // namespace
 
-CChgPsdWnd::CChgPsdWnd(QWidget* parent) : CSkinWindow<QWidget>(CBankPage::ChildVariant(), parent) {}
+CChgPsdWnd::CChgPsdWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {}
 
 CChgPsdWnd::~CChgPsdWnd() = default;
 

@@ -37,22 +37,18 @@ void CChooseHeadDlg::ReloadSkin(const std::string& skinFolder) {
 
 void CChooseHeadDlg::BuildControls(const std::string& skinFolder, COLORREF background,
                                    COLORREF border) {
-    // 1.
     m_skinFolder = skinFolder;
     m_backgroundColour = background;
     m_borderColour = border;
-    // 2.
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
     m_btnGroup->AddButton(kCloseBtn, skinFolder + "btn_cls.png", kCloseX, kCloseY, true,
                           BTN_NORMAL);
-    // 3.
     m_headWnd = new CHeadWnd(this, this);
     m_headWnd->hide();
     m_headWnd->Init(skinFolder, background, kHeadCount);
     m_headWnd->setGeometry(kGridRect.ToQRect());
     m_headWnd->show();
-    // 4.
     setGeometry(0, 0, kWidth, kHeight);
 }
 

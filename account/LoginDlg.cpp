@@ -10,7 +10,7 @@
 #include "account/AccountOwner.h"
 #include "account/UserNameDlg.h"
 #include "base/LogThread.h"
-#include "lobby/UserSet.h"
+#include "data/UserSet.h"
 #include "platform/WebLink.h"
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
@@ -81,23 +81,21 @@ CLoginDlg::CLoginDlg(QWidget* parent)
 CLoginDlg::~CLoginDlg() = default;
 
 void CLoginDlg::BuildControls(const std::string& skinFolder) {
-    // 1. One pixel more than the picture in both directions, centred on the screen while the
-    //    main window is hidden.
+    // One pixel more than the picture in both directions, centred on the screen while the
+    // main window is hidden.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
         setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     CenterWindow(this, m_owner);
-    // 2.
     ReadColours();
-    // 3. The main window shows the view 200 ms after start-up.
+    // The main window shows the view 200 ms after start-up.
     m_advertView = new HtmlViewNoScroll(this);
     m_advertView->Create(this, kAdvertRect.left, kAdvertRect.top, kAdvertRect.Width(),
                          kAdvertRect.Height(), kAdvertId);
     m_advertView->hide();
     const std::string advert = AdvertLink();
     if (!advert.empty()) m_advertView->Navigate(advert);
-    // 4.
     m_accountEdit = MakeEdit(this, kAccountRect);
     m_passwordEdit = MakeEdit(this, kPasswordRect);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
@@ -106,7 +104,6 @@ void CLoginDlg::BuildControls(const std::string& skinFolder) {
     connect(m_accountEdit, &QLineEdit::textEdited, this, [this] { OnAccountChange(); });
     connect(m_passwordEdit, &QLineEdit::textEdited, this, [this] { OnPasswordChange(); });
     m_accountEdit->installEventFilter(this);
-    // 5.
     m_findLink = TipTextItem{};
     m_findLink.text = "找回密码";
     m_findLink.font = GetFont(kLinkFont);
@@ -114,18 +111,14 @@ void CLoginDlg::BuildControls(const std::string& skinFolder) {
     m_findLink.format = 0;
     m_findLink.rect = kFindLinkRect;
     m_findLink.link = IniReadString("login", "findlink", ProgramConfig());
-    // 6.
     m_checkGroup = std::make_unique<CCheckGroup>();
     m_checkGroup->Init(this, this, skinFolder + "check.png", m_textColour, GetFont(kCheckFont));
     m_checkGroup->AddItem(kRememberCheck, "记住密码", kRememberRect, false, true);
-    // 7.
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
     AddButtons(*m_btnGroup, skinFolder, kButtons);
-    // 8.
     m_userNameDlg = new CUserNameDlg(this, this);
     m_userNameDlg->BuildControls(skinFolder);
-    // 9.
     m_accounts = std::make_unique<CAccountStore>(GetExeDir() + "set.lock");
     m_accounts->Load();
     for (const RememberedAccount& slot : m_accounts->Accounts()) {
@@ -195,21 +188,18 @@ void CLoginDlg::Tell(const std::string& text) {
 }
 
 void CLoginDlg::DoLogin() {
-    // 1. A login under way is not sent again, however it was asked for (button or Enter).
+    // A login under way is not sent again, however it was asked for (button or Enter).
     if (m_btnGroup && m_btnGroup->GetButtonState(kLoginBtn) == BTN_DISABLED) return;
     if (m_state == LoginState::LoggingIn) return;
-    // 2.
     SetState(LoginState::LoggingIn);
-    // 3.
     const std::string account = m_accountEdit != nullptr ? TextOf(m_accountEdit) : std::string();
     if (account.empty()) {
         Tell("请输入帐号");
         SetState(LoginState::Idle);
         return;
     }
-    // 4.
     m_currentAccount = account;
-    // 5. A digest kept from a remembered account or an earlier attempt is sent as it is.
+    // A digest kept from a remembered account or an earlier attempt is sent as it is.
     if (m_storedDigest.empty()) {
         const std::string password = TextOf(m_passwordEdit);
         if (password.empty()) {
@@ -219,7 +209,6 @@ void CLoginDlg::DoLogin() {
         }
         m_storedDigest = SaltedPasswordDigest(password);
     }
-    // 6.
     const LoginCmdInfo info{m_currentAccount, m_storedDigest};
     SendToOwner(m_owner, WM_LOBBY_LOGIN, kLoginBtn, reinterpret_cast<LPARAM>(&info));
 }
@@ -256,18 +245,16 @@ void CLoginDlg::FillRemembered(const std::string& digest) {
 void CLoginDlg::OnPasswordChange() { m_storedDigest.clear(); }
 
 void CLoginDlg::OnAccountChange() {
-    // 1.
     SetPasswordEditText("");
     m_storedDigest.clear();
-    // 2.
     const std::string text = TextOf(m_accountEdit);
     if (text.empty()) return;
     if (m_suppressCompletion) {
-        // 3. Set or deleted text: an exact remembered match only.
+        // Set or deleted text: an exact remembered match only.
         const int slot = m_accounts->FindWithDigest(text);
         if (slot >= 0) FillRemembered(m_accounts->Slot(slot).passwordDigest);
     } else {
-        // 4. Typed text: the first remembered account it begins.
+        // Typed text: the first remembered account it begins.
         const int slot = m_accounts->FindPrefix(text);
         if (slot >= 0) {
             const RememberedAccount entry = m_accounts->Slot(slot);
@@ -286,7 +273,6 @@ void CLoginDlg::OnAccountChange() {
             }
         }
     }
-    // 5.
     UpdateRememberCheck();
 }
 
@@ -336,14 +322,11 @@ void CLoginDlg::OnAccountChosen(const std::string& account) {
 }
 
 void CLoginDlg::OnAccountDeleted(const std::string& account) {
-    // 1.
     if (TextOf(m_accountEdit) == account) {
         SetAccountText("");
         SetPasswordEditText("");
     }
-    // 2., 3.
     m_accounts->Remove(account);
-    // 4.
     const RememberedAccount first = m_accounts->Slot(0);
     if (first.account.empty()) return;
     m_currentAccount = first.account;
@@ -358,15 +341,13 @@ void CLoginDlg::OnAccountDeleted(const std::string& account) {
 
 void CLoginDlg::OnDropListButton() {
     if (m_userNameDlg == nullptr) return;
-    // 1. The list hid itself because this very click took its focus: leave it closed.
+    // The list hid itself because this very click took its focus: leave it closed.
     const int64_t sinceHidden = m_userNameDlg->NowMs() - m_userNameDlg->HideTimeMs();
     if (sinceHidden <= kDropListReopenMs) return;
-    // 2.
     if (m_userNameDlg->isVisible()) {
         m_userNameDlg->hide();
         return;
     }
-    // 3.
     m_userNameDlg->move(pos() + kDropListOffset);
     m_userNameDlg->show();
     m_userNameDlg->raise();

@@ -9,6 +9,7 @@
 #include "account/PlayerDataChecks.h"
 #include "skin/BtnGoup.h"
 #include "skin/HeadWnd.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -37,7 +38,7 @@ constexpr Rect kItemRects[CPlayerBaseDataWnd::kItemCount] = {
 }  // namespace
 
 CPlayerBaseDataWnd::CPlayerBaseDataWnd(QWidget* parent)
-    : CSkinWindow<QWidget>(CBankPage::ChildVariant(), parent) {}
+    : CSkinWindow<QWidget>(PageVariant(), parent) {}
 
 CPlayerBaseDataWnd::~CPlayerBaseDataWnd() = default;
 
@@ -51,18 +52,14 @@ void CPlayerBaseDataWnd::ReadColours(COLORREF& background, COLORREF& border) {
 }
 
 void CPlayerBaseDataWnd::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     LoadBackground(skinFolder + kBackground);
-    // 2.
     COLORREF chooserBackground = 0;
     COLORREF chooserBorder = 0;
     ReadColours(chooserBackground, chooserBorder);
-    // 3.
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
     AddButtons(*m_btnGroup, skinFolder, kButtons);
-    // 4.
     for (size_t i = 0; i < m_items.size(); ++i) {
         TipTextItem& item = m_items[i];
         item = TipTextItem{};
@@ -71,14 +68,12 @@ void CPlayerBaseDataWnd::BuildControls(const std::string& skinFolder) {
         item.format = 0;
         item.rect = kItemRects[i];
     }
-    // 5.
     m_vipImage = SkinLoadImage(skinFolder + kBadge);
     if (m_vipImage) {
         m_badgeRect = {kBadgePlace.x(), kBadgePlace.y(),
                        kBadgePlace.x() + m_vipImage->width() / kBadgeColumns,
                        kBadgePlace.y() + m_vipImage->height() / kBadgeRows};
     }
-    // 6.
     m_chooser = new CChooseHeadDlg(this);
     m_chooser->SetOwner(this);
     m_chooser->hide();
@@ -221,22 +216,17 @@ void CPlayerBaseDataWnd::DrawBadge(QPainter& painter) const {
 
 void CPlayerBaseDataWnd::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    // 1.
     if (m_background) {
         painter.drawImage(QPoint(0, 0), *m_background);
     } else {
         painter.fillRect(rect(), palette().window());
     }
-    // 2.
     if (const QImage* head = GetHeadImage(m_head)) painter.drawImage(kHeadRect.ToQRect(), *head);
-    // 3.
     DrawBadge(painter);
-    // 4.
     for (const TipTextItem& item : m_items) {
         if (item.text.empty()) continue;
         DrawTextPlain(painter, item.font, item.rect, TextFlagsFromDt(item.format),
                       QString::fromStdString(item.text), item.colour);
     }
-    // 5.
     if (m_btnGroup) m_btnGroup->Draw(painter);
 }

@@ -9,6 +9,7 @@
 #include "account/PlayerBaseDataWnd.h"
 #include "account/PlayerDataChecks.h"
 #include "skin/BtnGoup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Path.h"
 #include "util/SkinIni.h"
@@ -25,8 +26,7 @@ constexpr ButtonPlace kButtons[] = {
 
 }  // namespace
 
-CPlayerDataWnd::CPlayerDataWnd(QWidget* parent)
-    : CSkinWindow<QWidget>(CBankPage::ChildVariant(), parent) {}
+CPlayerDataWnd::CPlayerDataWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {}
 
 CPlayerDataWnd::~CPlayerDataWnd() = default;
 
@@ -37,12 +37,9 @@ void CPlayerDataWnd::SetOwner(IAccountOwner* owner) {
 }
 
 void CPlayerDataWnd::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) move(0, 0);
-    // 2.
     CreateButtons();
-    // 3.
     CreatePages();
 }
 

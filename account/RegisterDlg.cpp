@@ -81,42 +81,35 @@ CRegisterDlg::CRegisterDlg(QWidget* parent)
 CRegisterDlg::~CRegisterDlg() = default;
 
 void CRegisterDlg::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
         resize(m_background.width() + 1, m_background.height() + 1);
     }
     CenterWindow(this, m_owner);
-    // 2.
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
     AddButtons(*m_btnGroup, skinFolder, kButtons);
-    // 3. In tab order.
+    // In tab order.
     m_accountEdit = MakeEdit(this, kAccountRect, 20, false);
     m_passwordEdit = MakeEdit(this, kPasswordRect, 16, true);
     m_repeatEdit = MakeEdit(this, kRepeatRect, 16, true);
     m_nicknameEdit = MakeEdit(this, kNicknameRect, 16, false);
     m_codeEdit = MakeEdit(this, kCodeEditRect, 4, false);
-    // 4.
     ReadColours();
     ApplyEditColours();
-    // 5.
     m_checkGroup = std::make_unique<CCheckGroup>();
     m_checkGroup->Init(this, this, skinFolder + kCheckImage, m_textColour, GetFont(kCheckFont));
     m_checkGroup->AddItem(kMaleCheck, "男", kMaleRect, false, true);
     m_checkGroup->AddItem(kFemaleCheck, "女", kFemaleRect, false, true);
     m_checkGroup->SetCheck(kFemaleCheck, true);
     m_checkGroup->SetCheck(kMaleCheck, false);
-    // 6.
     m_head = m_draw() % 4;
-    // 7.
     m_code = TipTextItem{};
     m_code.font = GetFont(kCodeFont);
     m_code.colour = m_codeTextColour;
     m_code.format = DT_CENTER;
     m_code.rect = kCodeRect;
     NewVerifyCode();
-    // 8.
     m_chooseHeadDlg = new CChooseHeadDlg(this);
     m_chooseHeadDlg->SetOwner(this);
     m_chooseHeadDlg->BuildControls(ChooserFolder(), ChooserColour("bkgcolor"),
@@ -186,7 +179,7 @@ void CRegisterDlg::ResetAndHide() {
 }
 
 void CRegisterDlg::DoRegister() {
-    // 1. Every attempt changes the code and empties its edit.
+    // Every attempt changes the code and empties its edit.
     RegisterForm form;
     form.shownCode = m_code.text;
     form.account = TextOf(m_accountEdit);
@@ -196,9 +189,7 @@ void CRegisterDlg::DoRegister() {
     form.code = TextOf(m_codeEdit);
     form.head = m_head;
     NewVerifyCode();
-    // 2.
     const char gender = m_checkGroup && m_checkGroup->IsChecked(kMaleCheck) ? '1' : '0';
-    // 3.-21.
     IAccountOwner* lobby = m_account;
     const std::string refusal = CheckRegisterForm(
         form, [lobby](std::string& text) { return lobby != nullptr && lobby->FilterWords(text); });
@@ -206,7 +197,6 @@ void CRegisterDlg::DoRegister() {
         if (lobby != nullptr) lobby->ShowMsgBox(3, 0, 0x01, refusal);
         return;
     }
-    // 22.
     m_registeredAccount = form.account;
     if (lobby != nullptr) {
         lobby->RequestRegister(form.account, form.nickname, SaltedPasswordDigest(form.password),

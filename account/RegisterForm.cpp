@@ -27,7 +27,7 @@ bool HasFilteredWord(const FilteredWordTest& filtered, std::string text) {
 }  // namespace
 
 std::string CheckRegisterForm(const RegisterForm& form, const FilteredWordTest& filtered) {
-    // 3.-8. The account.
+    // The account.
     if (form.account.empty()) return "请输入用户名！";
     if (HasNonAsciiChar(form.account)) return "帐号有非法字符，请重新输入！";
     if (HasFilteredWord(filtered, form.account)) return "帐号有非法字符，请重新输入！";
@@ -37,7 +37,7 @@ std::string CheckRegisterForm(const RegisterForm& form, const FilteredWordTest& 
     if (accountBytes > kMaxAccount)
         return WithNumber("帐号超过%d个字符，请重新输入！", kMaxAccount);
     if (!IsAccountCharset(form.account)) return "帐号含有非法字符，请重新输入！";
-    // 9.-12. The password. Checked on its UTF-8 form, a character GBK cannot hold is refused
+    // The password. Checked on its UTF-8 form, a character GBK cannot hold is refused
     // here too, instead of passing on as '?'.
     if (form.password.empty()) return "请输入帐号密码！";
     if (HasNonAsciiChar(form.password)) return "密码中有中文，请重新输入！";
@@ -48,7 +48,7 @@ std::string CheckRegisterForm(const RegisterForm& form, const FilteredWordTest& 
     if (passwordBytes > kMaxPassword) {
         return WithNumber("密码超过%d个字符，请重新输入！", kMaxPassword);
     }
-    // 13.-17. The nickname; a character GBK cannot hold would reach the server as '?'.
+    // The nickname; a character GBK cannot hold would reach the server as '?'.
     if (form.nickname.empty()) return "请输入昵称！";
     if (HasFilteredWord(filtered, form.nickname)) return "昵称有非法字符，请重新输入！";
     const size_t nicknameBytes = GbkLength(form.nickname);
@@ -61,7 +61,6 @@ std::string CheckRegisterForm(const RegisterForm& form, const FilteredWordTest& 
     if (!IsAccountCharset(form.nickname) || HasCharOutsideGbk(form.nickname)) {
         return "昵称含有非法字符，请重新输入！";
     }
-    // 18.-21.
     if (form.repeat.empty()) return "请输入重复帐号密码！";
     if (form.repeat != form.password) return "两次输入密码不同，请重新输入！";
     if (form.head < 0 || form.head >= kHeadCount) return "头像非法，请重新选择！";

@@ -47,13 +47,11 @@ CSetDlg::CSetDlg(QWidget* parent) : CSkinWindow<QDialog>(SetDlgVariant(), parent
 CSetDlg::~CSetDlg() = default;
 
 void CSetDlg::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "setdlg.png")) {
         setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
     const std::string config = skinFolder + "config.ini";
-    // 2.
     auto checks = std::make_unique<CCheckGroup>();
     checks->Init(this, this, skinFolder + "check.png", RGB(0, 0, 0), GetFont(kCheckFont));
     for (const Place& check : kChecks) {
@@ -63,7 +61,6 @@ void CSetDlg::BuildControls(const std::string& skinFolder) {
                         true);
     }
     m_checkGroup = std::move(checks);
-    // 3.
     auto buttons = std::make_unique<CBtnGoup>();
     buttons->Init(this, this, RGB(255, 255, 255), false);
     for (const Place& button : kButtons) {
@@ -72,7 +69,6 @@ void CSetDlg::BuildControls(const std::string& skinFolder) {
                            BTN_NORMAL);
     }
     m_btnGroup = std::move(buttons);
-    // 4.
     LoadSettings();
 }
 
@@ -87,11 +83,9 @@ void CSetDlg::LoadSettings() {
 }
 
 void CSetDlg::SaveSettings() {
-    // 1.
     hide();
     IAccountOwner* lobby = m_owner;
     if (lobby == nullptr || !m_checkGroup) return;
-    // 2.
     const bool music = m_checkGroup->IsChecked(kMusicCheck);
     const bool sound = m_checkGroup->IsChecked(kSoundCheck);
     const std::string file = CSetWnd::SettingsFile(lobby);
@@ -104,9 +98,7 @@ void CSetDlg::SaveSettings() {
         player->EnableMusic(music);
         player->SetEffectsOn(sound);
     }
-    // 3.
     lobby->BroadcastUserSet();
-    // 4.
     lobby->ApplyRoomSet();
 }
 

@@ -8,11 +8,11 @@
 
 #include "account/AccountOwner.h"
 #include "account/UserSettings.h"
-#include "lobby/UserSet.h"
-#include "room/PageDrawing.h"
+#include "data/UserSet.h"
 #include "skin/CheckGroup.h"
 #include "skin/MyEditBrowse.h"
 #include "skin/MySlider.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Path.h"
@@ -20,15 +20,6 @@
 #include "util/SoundPlayer.h"
 
 namespace {
-
-SkinVariant SetPageVariant() {
-    SkinVariant variant;
-    variant.press = SkinVariant::Press::Page;
-    variant.trackLeave = false;
-    variant.shape = SkinVariant::Shape::Plain;
-    variant.page = true;
-    return variant;
-}
 
 constexpr ButtonPlace kButtons[] = {
     {CSetWnd::kBackBtn, "..\\common\\btn_back.png", 472, 12},
@@ -86,7 +77,7 @@ Utility::CSoundPlayer* LobbySoundPlayer(const IAccountOwner* lobby) {
 
 }  // namespace
 
-CSetWnd::CSetWnd(QWidget* parent) : CSkinWindow<QWidget>(SetPageVariant(), parent) {}
+CSetWnd::CSetWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {}
 
 CSetWnd::~CSetWnd() = default;
 
@@ -96,20 +87,16 @@ std::string CSetWnd::SettingsFile(const IAccountOwner* lobby) {
 }
 
 void CSetWnd::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     LoadBackground(skinFolder + "bkg.png");
     m_channel = SkinLoadImage(skinFolder + "channel.png");
     m_thumb = SkinLoadImage(skinFolder + "thumb.png");
-    // 2.
     ReadColours();
-    // 3.
     m_btnGroup = MakeButtons(this, this, skinFolder, kButtons);
     auto checks = std::make_unique<CCheckGroup>();
     checks->Init(this, this, skinFolder + kCheckPicture, m_editTextColour, GetFont(kCheckFont));
     for (const CheckPlace& check : kChecks) checks->AddItem(check.id, "", check.rect, false, true);
     m_checkGroup = std::move(checks);
-    // 4.
     m_slider = new CMySlider(Qt::Horizontal, this);
     m_slider->setGeometry(0, 0, 200, 33);
     m_slider->setTickPosition(QSlider::TicksAbove);
@@ -121,7 +108,6 @@ void CSetWnd::BuildControls(const std::string& skinFolder) {
     m_slider->setSingleStep(1);
     // The page's own settings of the position block the signal: only the player's moves count.
     QObject::connect(m_slider, &QSlider::valueChanged, this, [this](int v) { OnHScroll(v); });
-    // 5.
     auto makeBox = [this](Setting setting, const QRect& place) {
         auto* box = new FolderBox(this, [this, setting] { m_changed[setting] = true; });
         box->resize(300, 15);
@@ -136,7 +122,6 @@ void CSetWnd::BuildControls(const std::string& skinFolder) {
     m_savePathBox = makeBox(kSaveFolder, kSavePathRect);
     m_cutPathBox = makeBox(kCutFolder, kCutPathRect);
     ApplyEditColours();
-    // 6.
     ClearChanges();
 }
 
@@ -194,14 +179,11 @@ void CSetWnd::LoadChecks(const std::string& file) {
 void CSetWnd::LoadSettings() {
     const std::string file = SettingsFile();
     const UserSetValues values = ReadUserSetValues(file);
-    // 1.
     LoadChecks(file);
-    // 2.
     if (m_slider) {
         const QSignalBlocker quiet(m_slider);
         m_slider->setValue(values.volume);
     }
-    // 3., 4.
     const std::string exeDir = GetExeDir();
     std::vector<IniEntry> writeBack;
     const struct {
@@ -223,7 +205,7 @@ void CSetWnd::LoadSettings() {
         ShowFolder(folder.box, choice.folder);
     }
     if (!file.empty() && !writeBack.empty()) WriteIniEntries(file, writeBack);
-    // 5. The change flags stay.
+    // The change flags stay.
     update();
 }
 
@@ -241,26 +223,21 @@ void CSetWnd::SaveSettings() {
     Utility::CSoundPlayer* player = LobbySoundPlayer(m_owner);
     const std::string file = SettingsFile();
     std::vector<IniEntry> entries;
-    // 1.
     if (m_changed[kMusic]) {
         entries.push_back(SetEntry("music", IsMusicChecked()));
         if (player != nullptr) player->EnableMusic(IsMusicChecked());
     }
-    // 2.
     if (m_changed[kSound]) {
         entries.push_back(SetEntry("sound", IsSoundChecked()));
         if (player != nullptr) player->SetEffectsOn(IsSoundChecked());
     }
-    // 3.
     if (m_changed[kVolume] && m_slider) entries.push_back(SetEntry("volume", m_slider->value()));
-    // 4.
     if (m_changed[kAutosave]) entries.push_back(SetEntry("autosave", IsChecked(kAutosaveCheck)));
-    // 5. The preferences read the check itself.
+    // The preferences read the check itself.
     if (m_changed[kWatch]) {
         entries.push_back(SetEntry("watch", IsChecked(kWatchCheck)));
         if (lobby != nullptr) lobby->ApplyRoomSet();
     }
-    // 6., 7.
     const UserSetValues stored = ReadUserSetValues(file);
     const struct {
         Setting setting;
@@ -282,7 +259,6 @@ void CSetWnd::SaveSettings() {
             if (lobby != nullptr) lobby->ShowMsgBox(3, 0, 0x01, folder.refusal);
         }
     }
-    // 8.
     if (m_changed[kBubble]) entries.push_back(SetEntry("bubble", IsChecked(kBubbleCheck)));
     ClearChanges();
     if (!file.empty() && !entries.empty()) WriteIniEntries(file, entries);
@@ -292,9 +268,7 @@ void CSetWnd::SaveSettings() {
 void CSetWnd::RevertControls() {
     const std::string file = SettingsFile();
     const UserSetValues stored = ReadUserSetValues(file);
-    // 1.
     LoadChecks(file);
-    // 2.
     if (m_slider && stored.volume != m_slider->value()) {
         {
             const QSignalBlocker quiet(m_slider);
@@ -302,10 +276,8 @@ void CSetWnd::RevertControls() {
         }
         if (stored.volume >= 0 && stored.volume <= 100) ApplyVolume(stored.volume);
     }
-    // 3.
     ShowFolder(m_savePathBox, stored.savepath);
     ShowFolder(m_cutPathBox, stored.cutpath);
-    // 4.
     ClearChanges();
     update();
 }

@@ -7,7 +7,6 @@
 #include "base/LogThread.h"
 #include "skin/BtnGoup.h"
 #include "skin/PopupOwner.h"
-#include "skin/SkinAssets.h"
 #include "skin/SkinGeometry.h"
 #include "util/Path.h"
 #include "util/SkinIni.h"
@@ -50,26 +49,22 @@ CSwitchDlg::CSwitchDlg(QWidget* parent) : CSkinWindow<QDialog>(SwitchVariant(), 
 CSwitchDlg::~CSwitchDlg() = default;
 
 void CSwitchDlg::BuildControls(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (LoadBackground(skinFolder + "bkg.png")) {
         setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
-    // 2.
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, RGB(255, 255, 255), false);
     m_btnGroup->AddButton(kCloseBtn, skinFolder + kCloseImage, kCloseX, kCloseY, true, BTN_NORMAL);
-    // 3.
     AddConfiguredSkins();
 }
 
 void CSwitchDlg::ReloadSkin(const std::string& skinFolder) {
-    // 1.
     m_skinFolder = skinFolder;
     if (m_background) m_background.Load(skinFolder + "bkg.png");  // the size stays
     if (m_btnGroup) m_btnGroup->SetButtonImage(kCloseBtn, skinFolder + kCloseImage);
-    // 2., 3. Indexes of the old list would mark whatever skin now stands there: the current
-    //    one is found again by its name, and nothing is hovered.
+    // Indexes of the old list would mark whatever skin now stands there: the current
+    // one is found again by its name, and nothing is hovered.
     const std::string current = m_current >= 0 && m_current < static_cast<int>(m_items.size())
                                     ? m_items[static_cast<size_t>(m_current)].name
                                     : std::string();
@@ -79,7 +74,6 @@ void CSwitchDlg::ReloadSkin(const std::string& skinFolder) {
     m_hover = -1;
     AddConfiguredSkins();
     if (!current.empty()) SelectSkinByName(current);
-    // 4.
     update();
 }
 
@@ -102,7 +96,7 @@ void CSwitchDlg::AddSkinItem(const std::string& name) {
         if (item.name == name) return;
     }
     SkinItem item;
-    item.thumbnail = SkinLoadImage(m_skinFolder + name + ".png");
+    item.thumbnail.Load(m_skinFolder + name + ".png");
     item.name = name;
     m_items.push_back(std::move(item));
     LayoutItems();
@@ -113,8 +107,8 @@ void CSwitchDlg::LayoutItems() {
     int w = 0;
     int h = 0;
     if (!m_items.empty() && m_items.front().thumbnail) {
-        w = m_items.front().thumbnail->width() / kFrames;
-        h = m_items.front().thumbnail->height();
+        w = m_items.front().thumbnail.width() / kFrames;
+        h = m_items.front().thumbnail.height();
     }
     for (size_t i = 0; i < m_items.size(); ++i) {
         const int column = static_cast<int>(i % 2);
@@ -172,9 +166,7 @@ void CSwitchDlg::OnMouseMove(int x, int y) {
 }
 
 void CSwitchDlg::OnLButtonUp(int x, int y) {
-    // 1.
     CSkinWindow<QDialog>::OnLButtonUp(x, y);
-    // 2., 3.
     int index = -1;
     if (HitTestItem(x, y, index) && index != m_current) ChooseItem(index);
 }
@@ -203,9 +195,14 @@ void CSwitchDlg::paintEvent(QPaintEvent* /*event*/) {
         if (!item.thumbnail) continue;
         const int index = static_cast<int>(i);
         const int frame = index == m_current ? 2 : index == m_hover ? 1 : 0;
-        const int w = item.thumbnail->width() / kFrames;
+        const int w = item.thumbnail.width() / kFrames;
         painter.drawImage(item.rect.ToQRect(), *item.thumbnail,
-                          QRect(frame * w, 0, w, item.thumbnail->height()));
+                          QRect(frame * w, 0, w, item.thumbnail.height()));
     }
     if (m_btnGroup) m_btnGroup->Draw(painter);
+}
+
+void CSwitchDlg::DropPictures() {
+    CSkinWindow<QDialog>::DropPictures();
+    for (SkinItem& item : m_items) item.thumbnail.Drop();
 }

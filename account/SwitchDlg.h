@@ -6,21 +6,22 @@
 // g_skinNames. User-interface thread only, g_skinNames too.
 #pragma once
 
-#include <QImage>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/WindowMessage.h"
+#include "skin/DeferredImage.h"
 #include "skin/SkinWindow.h"
 #include "util/Rect.h"
 
 class IAccountOwner;
 
-// One skin of the list: its thumbnail (three frames side by side: normal, hover, current; null
-// when it does not load), its name and its cell in client coordinates.
+// One skin of the list: its thumbnail (three frames side by side: normal, hover, current; none
+// when it does not load; decoded when the chooser paints), its name and its cell in client
+// coordinates.
 struct SkinItem {
-    std::unique_ptr<QImage> thumbnail;
+    CDeferredImage thumbnail;
     std::string name;
     Rect rect;
 };
@@ -66,6 +67,8 @@ class CSwitchDlg : public CSkinWindow<QDialog> {
     static bool IsSkinPresent(const std::string& name);
 
     void OnBtnClick(int id) override;
+    // The thumbnails go with the background while the chooser is hidden.
+    void DropPictures() override;
 
     const std::vector<SkinItem>& Items() const { return m_items; }
     int HoverIndex() const { return m_hover; }

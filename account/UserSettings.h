@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "account/IniWriter.h"
+#include "data/IniWriter.h"
 
 struct UserSetValues {
     bool music = false;

@@ -12,7 +12,7 @@ extern "C" {
 #include <fstream>
 #include <string>
 
-#include "lobby/Catalogues.h"
+#include "data/Catalogues.h"
 #include "util/LuaWrapper.h"
 
 namespace {

@@ -49,11 +49,11 @@
 #include "bench/ProcessStart.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
 #include "skin/HtmlView.h"
 // The sanitizer tree: the web engine's own faults are passed over, as in the tests.
-#include "lobby/tests/WebEngineEnv.h"
+#include "testing/WebEngineEnv.h"
 #include "util/Image.h"
 #include "util/SkinIni.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "service/MailInfo.h"
+#include "data/MailInfo.h"
 #include "service/MailStore.h"
 #include "service/MailWnd.h"
 

@@ -2,7 +2,7 @@
 // its bytes; encode and decode of a chat body and of a player-list body through the message
 // records against a hand-written, unchecked field-by-field copy of the same records (which for
 // Chinese texts converts each string once, as the codec must); MD5 of short and long texts.
-#include "lobby/protocol/MsgStream.h"
+#include "protocol/MsgStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/GameBodies.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/GameBodies.h"
 #include "util/CodePage.h"
 #include "util/Md5.h"
 

@@ -356,7 +356,8 @@ endfunction()
 # The library a project header belongs to, by its folder; "" for none.
 function(lobby_library_of_header header out)
   set(lib "")
-  foreach(pair IN ITEMS "lobby/protocol/=lobby_protocol" "testing/peer/=lobby_peer"
+  foreach(pair IN ITEMS "protocol/=lobby_protocol" "net/=lobby_net" "data/=lobby_data"
+                        "testing/peer/=lobby_peer"
                         "updater/Core/=updater_core" "updater/ui/=updater_ui" "base/=lobby_base"
                         "platform/=lobby_platform" "util/=lobby_util" "ipc/=lobby_ipc"
                         "skin/=lobby_skin" "testing/=lobby_testing" "lobby/=lobby_app"

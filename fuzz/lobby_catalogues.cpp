@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "data/Catalogues.h"
 #include "fuzz/FuzzFolder.h"
-#include "lobby/Catalogues.h"
 #include "util/LuaWrapper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

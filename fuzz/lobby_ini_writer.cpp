@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "account/IniWriter.h"
+#include "data/IniWriter.h"
 #include "util/SkinIni.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "data/MailInfo.h"
 #include "fuzz/FuzzFolder.h"
-#include "service/MailInfo.h"
 #include "service/MailStore.h"
 #include "util/CodePage.h"
 

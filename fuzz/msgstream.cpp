@@ -1,6 +1,6 @@
 // Arbitrary bytes through every read operation of MsgStream: the first byte of each step picks
 // the operation, the rest is its data. Only the codec's two exceptions may come out.
-#include "lobby/protocol/MsgStream.h"
+#include "protocol/MsgStream.h"
 
 #include <cstddef>
 #include <cstdint>

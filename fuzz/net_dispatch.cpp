@@ -8,8 +8,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "lobby/NetMsgDispatcher.h"
-#include "lobby/protocol/MsgIds.h"
+#include "net/NetMsgDispatcher.h"
+#include "protocol/MsgIds.h"
 
 namespace {
 

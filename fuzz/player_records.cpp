@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lobby/PlayerRecords.h"
+#include "data/PlayerRecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TaskEntry task{};

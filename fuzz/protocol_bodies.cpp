@@ -10,11 +10,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "lobby/protocol/AuthBodies.h"
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/GameBodies.h"
-#include "lobby/protocol/LobbyBodies.h"
-#include "lobby/protocol/SignUpBodies.h"
+#include "protocol/AuthBodies.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/GameBodies.h"
+#include "protocol/LobbyBodies.h"
+#include "protocol/SignUpBodies.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ CConfigDownload::CConfigDownload(std::string exeDir, ConfigDownloadOptions optio
 }
 
 bool CConfigDownload::Run() {
-    // 1. What the local configuration says.
+    // What the local configuration says.
     const std::string config = m_exeDir + "config.ini";
     m_chatInterval = IniReadInt("config", "chatspace", config);
     const int64_t cooldown = int64_t{IniReadInt("config", "refreshspace", config)} * 1000;
@@ -25,11 +25,9 @@ bool CConfigDownload::Run() {
     m_base = IniReadString("config", "downlink", config);
     // libcurl stays loaded for all the downloads, and goes after the last.
     const CCurlLease curl;
-    // 2.
     if (!FetchConfigIni()) return false;
-    // 3.
     ChooseLine();
-    // 4. The first failure ends the downloads.
+    // The first failure ends the downloads.
     for (const File& file : kFiles) {
         if (!DownloadToFile(m_base + file.source, m_exeDir + file.target, m_options.download)) {
             LogFormat(LOG_ERROR, "CLobbyDlg::DownloadConfig %s failed", file.source);

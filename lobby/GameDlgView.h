@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "lobby/RoomViews.h"
+#include "room/RoomViews.h"
 
 class CGameDlg;
 class IGameDlgOwner;

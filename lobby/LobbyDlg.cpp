@@ -13,10 +13,10 @@
 #include "account/SwitchDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
-#include "lobby/LobbyNet.h"
 #include "lobby/MsgboxPool.h"
-#include "lobby/NetMsgDispatcher.h"
 #include "lobby/SkinPath.h"
+#include "net/LobbyNet.h"
+#include "net/NetMsgDispatcher.h"
 #include "room/FaceDlg.h"
 #include "room/InputDlg.h"
 #include "room/PsdDlg.h"
@@ -109,38 +109,34 @@ void CLobbyDlg::SetMsgBoxTarget(IMsgBoxTarget* target) {
 }
 
 bool CLobbyDlg::OnInitDialog() {
-    // 1. The icon comes from the skin (InitPaths); the cursors are Qt's own. A key typed anywhere
-    //    passes PreTranslateMessage first.
+    // The icon comes from the skin (InitPaths); the cursors are Qt's own. A key typed anywhere
+    // passes PreTranslateMessage first.
     QCoreApplication::instance()->installEventFilter(this);
-    // 2.
     g_lobbyDlg.store(this);
-    // 3.
     InitPaths();
-    // 4. Without a count-down: the download runs off this thread and may outlast any, and step
-    //    10 hides the box.
+    // Without a count-down: the download runs off this thread and may outlast any; the box
+    // hides once the lobby's own version is checked.
     CreateWaitDlg();
     if (m_waitDlg) m_waitDlg->ShowWaitDlg("正在选择最优网络线路...", 0);
-    // 5.
     if (!DownloadConfig()) CLobbyApp::SystemBox("下载配置失败，请检测您的网络");
-    // 6. Invisible in size until the lobby login succeeds.
+    // Invisible in size until the lobby login succeeds.
     InitWindow();
     setGeometry(0, 0, 0, 0);
-    // 7., 8. (InitSound, the last creator)
+    // Every sub-window from its skin folder, the sound player last.
     CreateSubWindows();
-    // 9. The network and the connector's first task; the download thread comes with its
-    //    concern.
+    // The network and the connector's first task; the download thread comes with its
+    // concern.
     InitNet();
     InitDownFile();
     ConnectAuthSvr();
-    // 10.
     const bool outOfDate = CheckLobbyUpdate(m_lobbyVersion);
     if (m_waitDlg) m_waitDlg->Hide();
-    // 11. Nothing more starts until the lobby is updated.
+    // Nothing more starts until the lobby is updated.
     if (outOfDate) {
         ShowUpdateDlg();
         return true;
     }
-    // 12.
+    // A skin package chosen before the last exit comes first, else the login window shows.
     const std::string setLock = GetExeDir() + "set.lock";
     const PendingPackage package = FindPendingPackage(IniReadString("lobby", "temppath", setLock),
                                                       IniReadString("lobby", "respath", setLock));
@@ -152,7 +148,7 @@ bool CLobbyDlg::OnInitDialog() {
     } else if (m_loginDlg) {
         m_loginDlg->show();
     }
-    // 13.
+    // The login window's advert.
     m_timers.SetTimer(IDT_LOBBY_SHOWADVERT, 200);
     return true;
 }
@@ -169,7 +165,6 @@ LRESULT CLobbyDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
     // The windows a message may reach exist first; a link's state reaches the login window and
     // the boxes alone, which the login window's start-up made.
     if (id != WM_LOBBY_LINKSTATE && id != WM_LOBBY_CONNECTDONE) CompleteStartup();
-    // Each concern adds the messages it handles.
     switch (id) {
         case WM_LOBBY_NETMSG:
             return OnMsg(wParam, lParam);
@@ -272,24 +267,23 @@ void CLobbyDlg::OnDestroy() {
     m_destroyed = true;
     m_pendingCreators.clear();
     QCoreApplication::instance()->removeEventFilter(this);
-    // 2.
     m_timers.KillAll();
-    // 3. First the gate of cross-thread sends, so that no thread stays blocked in a send to
-    //    this window; then the threads that call into it, the pool, and the log writer.
+    // First the gate of cross-thread sends, so that no thread stays blocked in a send to
+    // this window; then the threads that call into it, the pool, and the log writer.
     Platform::CloseSendGate();
     StopDownFile();
     if (m_net) m_net->Stop();
     StopLog();
-    // 4. The game windows first: they still reach into this window.
+    // The game windows first: they still reach into this window.
     if (m_roomState) m_roomState->DestroyGameDlgs();
     m_roomStore.ClearGameClasses();
-    // 5. The images and what draws them, the sub-windows, the tip, the wait window, the boxes.
+    // The images and what draws them, the sub-windows, the tip, the wait window, the boxes.
     m_background.reset();
     m_logo.reset();
     m_vipImage.reset();
     m_btnGroup.reset();
     DestroySubWindows();
-    // 6. The caches of fonts and pictures.
+    // The caches of fonts and pictures.
     m_headImage = nullptr;
     for (SkinTextItem& item : m_texts) item.font = nullptr;
     FreeFonts();

@@ -4,29 +4,46 @@
 // start-up. It stays 0 x 0 until the lobby login succeeds.
 //
 // One class over several files, one concern each:
-//   LobbyDlg.cpp          construction, OnInitDialog's order, the message switch, keys, OnDestroy
-//   LobbyDlgSkin.cpp      set.lock paths, the skin's images, colours and texts, ApplySkin
-//   LobbyDlgPaint.cpp     DrawSkin, the mouse, cursors and tips
-//   LobbyDlgTimers.cpp    timers 1001-1008 and the member count-down
-//   LobbyDlgServices.cpp  message boxes, pages, value texts, per-user settings, filtered words
-//   LobbyDlgWindows.cpp   the creators of the sub-windows, in their calling order, and those
-//                         left for idle time after the login window shows
-//   LobbyDlgUpdate.cpp    the update proxy, its listener and the update window
-//   LobbyDlgConfig.cpp    configuration download and line choice, the catalogues and their
-//                         stores, the check of the lobby's own version and its update
-//   LobbyDlgRoom.cpp      the room page's creator, what the page asks of this window and the
-//                         game classes it shows
-//   LobbyDlgNet.cpp       the network (CLobbyNet), link states, received messages, restart
-//   LobbyDlgShop.cpp      the buttons of the shop and the bag
-//   LobbyDlgRooms.cpp     the rooms: the room state (CRoomState) and what it asks of this
-//                         window, the room messages' handlers, the rooms' requests
-//   LobbyDlgPanels.cpp    the web panels, the chat line, the player menu, the face picker and
-//                         the notice line: their creators and skin switches
-//   LobbyDlgChat.cpp      the lobby chat line's lines and the items used from the bag
-// Concerns still to come add their own file and member group: requests and their results, user
-// messages and message-box answers, tool buttons. Rules of their own
-// (stores, tables of results) go into plain classes that the window holds. A sub-window that
-// does not exist yet is a null pointer, and every step that would use it skips it.
+//   LobbyDlg.cpp            construction, OnInitDialog's order, the message switch, keys,
+//                           OnDestroy
+//   LobbyDlgSkin.cpp        set.lock paths, the skin's images, colours and texts, ApplySkin
+//   LobbyDlgPaint.cpp       DrawSkin, the mouse, cursors and tips
+//   LobbyDlgTimers.cpp      timers 1001-1008 and the member count-down
+//   LobbyDlgServices.cpp    message boxes, pages, value texts, per-user settings, filtered words
+//   LobbyDlgWindows.cpp     the creators of the sub-windows, in their calling order, and those
+//                           left for idle time after the login window shows
+//   LobbyDlgUpdate.cpp      the update proxy, its listener and the update window
+//   LobbyDlgConfig.cpp      configuration download and line choice, the catalogues and their
+//                           stores, the check of the lobby's own version and its update
+//   LobbyDlgButtons.cpp     the tool buttons (ToolButtons.h) and what a click does
+//   LobbyDlgMsgBox.cpp      the message boxes' answers (MsgBoxCodes.h), the quit, skin packages
+//   LobbyDlgNet.cpp         the network (CLobbyNet), link states, received messages, restart
+//   LobbyDlgLogin.cpp       the login answers and the failure count
+//   LobbyDlgSignUp.cpp      the login window's commands, the sign-up window, the skin chooser
+//   LobbyDlgPlayer.cpp      what the lobby server tells of the own player
+//   LobbyDlgPlayerData.cpp  the player data page
+//   LobbyDlgRequests.cpp    the requests, one function each
+//   LobbyDlgResults.cpp     the servers' answers to requests (MSGRESULT)
+//   LobbyDlgRoom.cpp        the room page's creator, what the page asks of this window and the
+//                           game classes it shows
+//   LobbyDlgRooms.cpp       the rooms: the room state (CRoomState) and what it asks of this
+//                           window, the room messages' handlers, the rooms' requests
+//   LobbyDlgTables.cpp      the table view's password prompt, quick join and leave question
+//   LobbyDlgMatches.cpp     the match list and the wait of a match sign-up
+//   LobbyDlgDownFile.cpp    the picture download thread
+//   LobbyDlgShop.cpp        the buttons of the shop and the bag
+//   LobbyDlgRecharge.cpp    the card, allowance and gift-bag dialogs and the recharge page
+//   LobbyDlgMail.cpp        the mail page
+//   LobbyDlgTasks.cpp       the task window and the lucky wheel
+//   LobbyDlgSettings.cpp    the settings page and the spreading of the per-user settings
+//   LobbyDlgPanels.cpp      the web panels, the chat line, the player menu, the face picker and
+//                           the notice line: their creators and skin switches
+//   LobbyDlgPlayerMenu.cpp  the room side panel, the speaker dialog and the player menu's
+//                           commands
+//   LobbyDlgChat.cpp        the lobby chat line's lines and the items used from the bag
+// Rules of their own (stores, tables of results) go into plain classes that the window holds.
+// A sub-window that does not exist yet is a null pointer, and every step that would use it
+// skips it.
 //
 // Threads: the user-interface thread only, except g_lobbyDlg, which network threads read.
 #pragma once
@@ -46,21 +63,21 @@
 
 #include "account/AccountOwner.h"
 #include "account/BankOwner.h"
-#include "lobby/Catalogues.h"
+#include "data/Catalogues.h"
+#include "data/PlayerRecords.h"
+#include "data/SelfPlayer.h"
 #include "lobby/ConfigDownload.h"
 #include "lobby/MsgBoxTarget.h"
-#include "lobby/NetMsgHandler.h"
-#include "lobby/NetOwner.h"
-#include "lobby/PlayerRecords.h"
 #include "lobby/PlayerWindows.h"
 #include "lobby/RoomState.h"
-#include "lobby/SelfPlayer.h"
 #include "lobby/SkinTextItem.h"
 #include "lobby/WindowTimers.h"
 #include "lobby/WordFilter.h"
-#include "lobby/protocol/LobbyBodies.h"
+#include "net/NetMsgHandler.h"
+#include "net/NetOwner.h"
 #include "platform/HostName.h"
 #include "platform/WindowMessage.h"
+#include "protocol/LobbyBodies.h"
 #include "room/GameChatRules.h"
 #include "service/MatchListOwner.h"
 #include "service/ServiceOwner.h"
@@ -328,7 +345,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool IsMatchRoom(int roomId) override;
     void LeaveRoom(int roomId) override;
     // Null before InitNet.
-    CLobbyNet* Net() const override { return m_net.get(); }
+    CLobbyNet* Net() const { return m_net.get(); }
 
     // ---- rooms, tables and seats (LobbyDlgRooms.cpp; the rules are CRoomState's) ----
     CRoomState& Rooms();
@@ -422,6 +439,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool RequestBigWheel() override;
     // action 2 read, 3 take the attachments.
     void RequestMarkMail(int mailId, int action) override;
+    void RequestTaskAct(int action, int taskId) override;
     void RequestLobbyUseProp(int itemId, int targetAreaId, int targetNumber);
     void RequestRoomUseProp(int roomId, int itemId, int targetAreaId, int targetNumber);
     void RequestBuyGoods(int goodsId, int count, const std::string& safeDigest, int value1,
@@ -615,9 +633,6 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void OnUpdatePackage(const std::string& name);
     // The respath that OnUpdatePackage found; a failed package puts it back.
     const std::string& PreviousRespath() const { return m_previousRespath; }
-    // The question codes of the hall and match buttons while in a room.
-    static constexpr int kAskLeaveToHall = 9;
-    static constexpr int kAskLeaveToMatches = 10;
 
     // ---- the web panels, chat line, player menu, face picker and notice line
     //      (LobbyDlgPanels.cpp); the lobby's chat lines and items (LobbyDlgChat.cpp) ----

@@ -3,8 +3,9 @@
 // page or a request. Every window it reaches is checked first; a missing one does nothing.
 #include "account/SwitchDlg.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/MsgBoxCodes.h"
 #include "lobby/ToolButtons.h"
-#include "lobby/protocol/PlayerStatus.h"
+#include "protocol/PlayerStatus.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWndEx.h"
 #include "skin/BtnGoup.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr int kMatchClassId = 2000;
 constexpr int kRefreshMask = 0x1043B;
 constexpr char kBusyLeaveText[] = "您正在游戏，确定离开？\n离开游戏可能承担较多损失";
-
-constexpr int kOkCancel = 0x01 | 0x80;
 
 }  // namespace
 
@@ -72,10 +71,8 @@ void CLobbyDlg::ShowMatchRoomList() {
 }
 
 void CLobbyDlg::LeaveToHall(int askCode) {
-    // 1.
     if (m_roomWnd != nullptr) ShowPage(m_roomWnd);
-    const bool toMatches = askCode == kAskLeaveToMatches;
-    // 2.
+    const bool toMatches = askCode == kBoxLeaveToMatches;
     const int roomId = GetCurRoomId();
     if (roomId == 0 || !IsInRoom()) {
         if (toMatches) {
@@ -85,20 +82,18 @@ void CLobbyDlg::LeaveToHall(int askCode) {
         }
         return;
     }
-    // 3.
     const RoomPlayerInfo self = GetRoomPlayer(roomId, m_self.UserId());
     const std::optional<std::string> leaveText = LeaveConfirmText(roomId);
     if (!leaveText) {
         if (toMatches) ShowMatchRoomList();
         return;
     }
-    // 4.
     if (!leaveText->empty()) {
-        ShowMsgBox(askCode, 0, kOkCancel, *leaveText, roomId);
+        ShowMsgBox(askCode, 0, kBoxButtonsOkCancel, *leaveText, roomId);
         return;
     }
     if (IsPlayerBusy(self)) {
-        ShowMsgBox(askCode, 0, kOkCancel, kBusyLeaveText, roomId);
+        ShowMsgBox(askCode, 0, kBoxButtonsOkCancel, kBusyLeaveText, roomId);
         return;
     }
     Platform::PostMsg(this, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(roomId), LPARAM{2});
@@ -108,90 +103,92 @@ void CLobbyDlg::LeaveToHall(int askCode) {
 
 void CLobbyDlg::Refresh() {
     RequestPlayerData(kRefreshMask, 1);
-    if (m_btnGroup) m_btnGroup->SetButtonState(1018, BTN_DISABLED);
+    if (m_btnGroup) m_btnGroup->SetButtonState(kBtnRefresh, BTN_DISABLED);
     m_timers.SetTimer(IDT_LOBBY_REFRESHCOOLDOWN, m_refreshCooldownMs);
 }
 
 void CLobbyDlg::OnBtnClick(int id) {
     CompleteStartup();
     switch (id) {
-        case 1001:
-            ShowMsgBox(1, 0, 0x10 | 0x20 | 0x80, "再玩会，会有更多惊喜哦^_^");
+        case kBtnClose:
+            ShowMsgBox(kBoxQuit, 0, kBoxButtonsQuit, "再玩会，会有更多惊喜哦^_^");
             break;
-        case 1002:
+        case kBtnMinimize:
             showMinimized();
             break;
-        case 1003:
-            ShowMsgBox(7, 0, kOkCancel, "确定帐号与本机锁定？\n(锁定后帐号只能在本机登陆)");
+        case kBtnLock:
+            ShowMsgBox(kBoxLockMachine, 0, kBoxButtonsOkCancel,
+                       "确定帐号与本机锁定？\n(锁定后帐号只能在本机登陆)");
             break;
-        case 1004:
-            ShowMsgBox(8, 0, kOkCancel, "确定帐号与本机解锁？\n(解锁后帐号可在任何机器上登陆)");
+        case kBtnUnlock:
+            ShowMsgBox(kBoxUnlockMachine, 0, kBoxButtonsOkCancel,
+                       "确定帐号与本机解锁？\n(解锁后帐号可在任何机器上登陆)");
             break;
-        case 1005:
+        case kBtnSwitchSkin:
             if (m_switchDlg) {
                 PlacePopup(m_switchDlg.get(), this);
                 m_switchDlg->show();
                 m_switchDlg->raise();
             }
             break;
-        case 1006:
+        case kBtnSettings:
             ShowCentrePage(kSetPage);
             break;
-        case 1007:
+        case kBtnFeedback:
             OpenMainLink("feedbacklink");
             break;
-        case 1008:
+        case kBtnMainWeb:
             OpenMainLink("mainlink");
             break;
-        case 1009:
+        case kBtnService:
             OpenMainLink("servicelink");
             break;
-        case 1010:
-            LeaveToHall(kAskLeaveToHall);
+        case kBtnHall:
+            LeaveToHall(kBoxLeaveToHall);
             break;
-        case 1011:
-            LeaveToHall(kAskLeaveToMatches);
+        case kBtnMatches:
+            LeaveToHall(kBoxLeaveToMatches);
             break;
-        case 1012:
+        case kBtnBank:
             ShowCentrePage(kBankPage);
             break;
-        case 1013:
+        case kBtnShop:
             ShowShopDlg();
             break;
-        case 1014:
-        case 1022:
-        case 1023:
+        case kBtnRecharge:
+        case kBtnGetLow:
+        case kBtnQuickRecharge:
             OnRechargeBtn(id);
             break;
-        case 1015:
+        case kBtnMail:
             ShowCentrePage(kMailPage);
             break;
-        case 1016:
+        case kBtnBag:
             ShowBagDlg();
             break;
-        case 1017:
+        case kBtnPlayerData:
             ShowCentrePage(kPlayerDataPage);
             break;
-        case 1018:
+        case kBtnRefresh:
             Refresh();
             break;
-        case 1024:
+        case kBtnHelp:
             OpenMainLink("helplink");
             break;
-        case 1025:
+        case kBtnGameDes:
             OpenMainLink("gamedeslink");
             break;
-        case 1021:
+        case kBtnTask:
             ShowTaskDlg();
             break;
-        case 1026:
+        case kBtnActivity:
             if (m_openBigWheel != 0 && m_bigWheelDlg != nullptr) {
                 ShowBigWheelDlg();
             } else {
                 OpenMainLink("activitylink");
             }
             break;
-        default:  // 1019, 1020 and ids outside 1001 to 1026
+        default:
             break;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyPropUse.h"
+#include "lobby/MsgBoxCodes.h"
 #include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
 #include "room/RoomWnd.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int kNoticeCode = 3;
-constexpr int kButtonOk = 1;
 constexpr int kChatLineChannel = 6;
 // The line under the room page: its left plus 15, its bottom less 26, 45 narrower, 25 high.
 constexpr int kLineLeft = 15;
@@ -89,7 +88,7 @@ void CLobbyDlg::SetChatClock(std::function<uint32_t()> seconds) {
 void CLobbyDlg::OnChatInput(const std::string& text, int kind) {
     // The limit counts the bytes the line takes on the wire (GBK).
     if (ChatTooLong(text)) {
-        ShowMsgBox(kNoticeCode, 0, kButtonOk, kChatTooLongText);
+        ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, kChatTooLongText);
         return;
     }
     const int roomId = IsInRoom() ? GetCurRoomId() : 0;
@@ -114,10 +113,10 @@ void CLobbyDlg::OnUseProp(int itemId) {
         case LobbyPropUse::kNone:
             return;
         case LobbyPropUse::kNeedRoom:
-            ShowMsgBox(kNoticeCode, 1, kButtonOk, "该道具只能在房间中使用");
+            ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "该道具只能在房间中使用");
             return;
         case LobbyPropUse::kNeedTable:
-            ShowMsgBox(kNoticeCode, 1, kButtonOk, "该道具只能在游戏桌面使用");
+            ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "该道具只能在游戏桌面使用");
             return;
         case LobbyPropUse::kBigSpeaker:
         case LobbyPropUse::kSmallSpeaker:

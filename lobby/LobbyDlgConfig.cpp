@@ -1,10 +1,10 @@
 // The main window's configuration: the download from the faster configuration host, the
 // catalogues and their stores, and the check of the lobby's own version and its update.
-#include "account/IniWriter.h"
 #include "base/LogThread.h"
+#include "data/IniWriter.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/LobbyNet.h"
 #include "lobby/SkinPath.h"
+#include "net/LobbyNet.h"
 #include "platform/HostName.h"
 #include "platform/OffThread.h"
 #include "service/BagDlg.h"

@@ -6,17 +6,17 @@
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/MsgSenders.h"
-#include "lobby/Pool.h"
+#include "lobby/MsgBoxCodes.h"
 #include "lobby/ResultTexts.h"
+#include "lobby/ToolButtons.h"
+#include "net/LobbyNet.h"
+#include "net/MsgSenders.h"
+#include "net/Pool.h"
 #include "room/RoomRightWnd.h"
 #include "skin/BtnGoup.h"
 
 namespace {
 
-constexpr int kButtonOk = 1;
-constexpr int kRefreshButton = 1018;
 constexpr int kFullDataMask = 0x1043B;
 // The box a login's failure is told in: one on the screen, whatever the number of failures.
 constexpr int kLoginFailureSlot = 1;
@@ -24,7 +24,7 @@ constexpr int kLoginFailureSlot = 1;
 }  // namespace
 
 void CLobbyDlg::ShowLoginFailure(int code, int face, const std::string& text) {
-    m_msgBoxTarget->ShowSlotMsgBox(kLoginFailureSlot, code, face, kButtonOk, text);
+    m_msgBoxTarget->ShowSlotMsgBox(kLoginFailureSlot, code, face, kBoxButtonsOk, text);
 }
 
 void CLobbyDlg::TellLoginFailure(const std::string& text, int noticeFace) {
@@ -66,7 +66,7 @@ void CLobbyDlg::OnLobbyLoginResult(const ResultInfo& r) {
         m_timers.KillTimer(IDT_LOBBY_LOGINWAIT);
         ConnectSignUpSvr();
         RequestPlayerData(kFullDataMask, 0);
-        if (m_btnGroup) m_btnGroup->SetButtonState(kRefreshButton, BTN_DISABLED);
+        if (m_btnGroup) m_btnGroup->SetButtonState(kBtnRefresh, BTN_DISABLED);
         m_timers.SetTimer(IDT_LOBBY_REFRESHCOOLDOWN, m_refreshCooldownMs);
         return;
     }
@@ -86,7 +86,7 @@ void CLobbyDlg::OnSignUpLoginResult(const ResultInfo& r) {
     }
     Log("报名服务认证失败", LOG_INFO);
     const std::string text = CResultTexts::LobbyFailureText(r.result, r.text.Str());
-    ShowMsgBox(3, 1, kButtonOk, text);
+    ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, text);
     LogFormat(LOG_DEBUG, "%s reason = %d", text.c_str(), r.result);
 }
 

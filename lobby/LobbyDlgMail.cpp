@@ -1,13 +1,12 @@
 // The main window's part of the mail page: its creator, its skin switch, its badge, and the
 // seam through which the received mails reach it.
+#include "data/MailBox.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
+#include "lobby/ToolButtons.h"
 #include "service/MailWnd.h"
 #include "skin/IBtnGroup.h"
 
-namespace {
-constexpr int kMailButton = 1015;
-}
+namespace {}
 
 void CLobbyDlg::CreateMailWnd() {
     m_mailWnd = new CMailWnd(this);
@@ -27,5 +26,5 @@ void CLobbyDlg::ReloadMailSkin(const std::string& skinRoot) {
 IMailBox* CLobbyDlg::MailBox() const { return m_mailWnd; }
 
 void CLobbyDlg::SetMailBadge(int unread) {
-    if (m_btnGroup) m_btnGroup->SetButtonNumber(kMailButton, unread);
+    if (m_btnGroup) m_btnGroup->SetButtonNumber(kBtnMail, unread);
 }

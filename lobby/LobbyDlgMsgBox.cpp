@@ -4,14 +4,16 @@
 #include <cctype>
 
 #include "account/BankWnd.h"
-#include "account/IniWriter.h"
 #include "account/LoginDlg.h"
 #include "account/RegisterDlg.h"
 #include "account/SwitchDlg.h"
+#include "data/IniWriter.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/MsgBoxCodes.h"
 #include "lobby/MsgboxPool.h"
-#include "lobby/protocol/PlayerStatus.h"
+#include "lobby/ToolButtons.h"
+#include "protocol/PlayerStatus.h"
 #include "room/InputDlg.h"
 #include "room/PsdDlg.h"
 #include "service/RechargeRules.h"
@@ -45,14 +47,14 @@ void CLobbyDlg::PostLeaveRoom(int roomId) {
 void CLobbyDlg::AnswerLowGold(int button) {
     switch (button) {
         case CMsgbox::kRecharge:
-            OnBtnClick(1014);
+            OnBtnClick(kBtnRecharge);
             break;
         case CMsgbox::kGetLow:
-            OnBtnClick(1022);
+            OnBtnClick(kBtnGetLow);
             break;
         case CMsgbox::kOk:
             if (m_bankWnd) m_bankWnd->OnBtnClick(CBankWnd::kTakeOutBtn);
-            OnBtnClick(1012);
+            OnBtnClick(kBtnBank);
             break;
         default:
             break;
@@ -65,7 +67,7 @@ void CLobbyDlg::AnswerInvite(int table) {
     const RoomPlayerInfo self = GetRoomPlayer(roomId, m_self.UserId());
     if (self.game.tableIndex == table) return;
     if (IsPlayerBusy(self)) {
-        ShowMsgBox(3, 2, 0x01, "您正在游戏中，不能接受邀请");
+        ShowMsgBox(kBoxNotice, 2, kBoxButtonsOk, "您正在游戏中，不能接受邀请");
         return;
     }
     RequestAcceptInvite(roomId, table);
@@ -86,67 +88,67 @@ void CLobbyDlg::OnMsgBoxResult(int button, const MsgboxContext& context) {
     const int room = context.param;
     const bool ok = button == CMsgbox::kOk;
     switch (context.code) {
-        case 1:
+        case kBoxQuit:
             if (ok || button == CMsgbox::kQuitLobby) {
                 Platform::PostMsg(this, WM_LOBBY_QUIT, 0, LPARAM{0});
             } else if (button == CMsgbox::kChangeAcct) {
                 RestartLobby();
             }
             break;
-        case 2:
+        case kBoxStandUp:
             if (ok) StandUpAnswer(room);
             break;
-        case 4:
+        case kBoxLeaveRoom:
             if (ok) PostLeaveRoom(room);
             break;
-        case 7:
-        case 8:
-            if (ok) RequestLockMachine(context.code == 7);
+        case kBoxLockMachine:
+        case kBoxUnlockMachine:
+            if (ok) RequestLockMachine(context.code == kBoxLockMachine);
             break;
-        case kAskLeaveToHall:
-        case kAskLeaveToMatches:
+        case kBoxLeaveToHall:
+        case kBoxLeaveToMatches:
             if (!ok) break;
             PostLeaveRoom(room);
             PressRoomListBack();
-            if (context.code == kAskLeaveToMatches) ShowMatchRoomList();
+            if (context.code == kBoxLeaveToMatches) ShowMatchRoomList();
             break;
-        case 11:
+        case kBoxLeaveTable:
             OnLeaveTableAnswer(button, room);
             break;
-        case 12:
+        case kBoxInvite:
             if (ok) AnswerInvite(room);
             break;
-        case 13:
+        case kBoxLowGold:
             AnswerLowGold(button);
             break;
-        case 14:
+        case kBoxRoomLowGold:
             PostLeaveRoom(room);
             AnswerLowGold(button);
             break;
-        case 15:
+        case kBoxSetSafePassword:
             // The set-password page alone: the bank page would ask this question again.
             if (m_bankWnd) m_bankWnd->OnBtnClick(CBankWnd::kSetPsdBtn);
             break;
-        case 16:
+        case kBoxGoldOverLimit:
             if (m_bankWnd) m_bankWnd->OnBtnClick(CBankWnd::kStorageBtn);
-            OnBtnClick(1012);
+            OnBtnClick(kBtnBank);
             break;
-        case 17:
+        case kBoxBuy:
             if (button != CMsgbox::kBuy) break;
-            OnBtnClick(1013);
+            OnBtnClick(kBtnShop);
             setFocus(Qt::OtherFocusReason);
             break;
-        case 18:
+        case kBoxSafetyReminder:
             if (ok) {
                 const std::string base =
                     IniReadString("playerdata", "usersafe", GetExeDir() + "config.ini");
                 OpenLink(base + "?username=" + RechargeRules::PercentEncode(m_self.account));
             }
             break;
-        case 19:
+        case kBoxSkinDownload:
             OnSkinDownloadAnswer(button, context.extra);
             break;
-        default:  // 3 and unknown codes
+        default:  // kBoxNotice and unknown codes
             break;
     }
 }
@@ -177,20 +179,18 @@ void CLobbyDlg::ApplyPackage(const std::string& name) {
 }
 
 void CLobbyDlg::OnUpdatePackage(const std::string& name) {
-    // 1. The new respath waits for the package: written before it exists, a package that never
-    //    came (an updater that ends, a lobby that is closed meanwhile) would leave the next start
-    //    on a folder with no skin in it.
+    // The new respath waits for the package: written before it exists, a package that never
+    // came (an updater that ends, a lobby that is closed meanwhile) would leave the next start
+    // on a folder with no skin in it.
     const std::string setLock = GetExeDir() + "set.lock";
     m_previousRespath = IniReadString("lobby", "respath", setLock);
     WriteIniEntries(setLock, {{"lobby", "temppath", ""}});
-    // 2.
     if (!m_proxy || name == kBuiltInSkin) {
         m_requestedPackage.clear();
         ApplyPackage(name);
         EndPendingPackage();
         return;
     }
-    // 3.
     m_requestedPackage = name;
     const int result = m_proxy->RequestModuleUpdate(kSkinPackageName, name, 0);
     const char* failure = nullptr;
@@ -215,7 +215,7 @@ void CLobbyDlg::OnUpdatePackage(const std::string& name) {
             return;
     }
     m_requestedPackage.clear();
-    ShowMsgBox(3, 1, 0x01, failure);
+    ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, failure);
     RestorePreviousRespath();
     if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
     EndPendingPackage();
@@ -223,12 +223,10 @@ void CLobbyDlg::OnUpdatePackage(const std::string& name) {
 
 void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& results) {
     CompleteStartup();  // the updater's answers reach the room pages and the skin chooser
-    // 1.
     if (m_proxy && m_proxy->GetPendingModuleCount() == 0) m_proxy->CancelAll();
-    // 2.
     if (results.empty()) return;
     const UpdateModuleResult& first = results.front();
-    // 3. Only the package this window asked for is a skin; a game module may share its name.
+    // Only the package this window asked for is a skin; a game module may share its name.
     if (!m_requestedPackage.empty() && SameKey(first.key, m_requestedPackage)) {
         const std::string package = std::move(m_requestedPackage);
         m_requestedPackage.clear();
@@ -236,15 +234,14 @@ void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& results)
             ApplyPackage(package);
         } else {
             RestorePreviousRespath();
-            ShowMsgBox(3, 1, 0x01, "皮肤包更新失败，请重新再试");
+            ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "皮肤包更新失败，请重新再试");
         }
         EndPendingPackage();
         return;
     }
-    // 4.
     if (first.result == 0) {
-        ShowMsgBox(3, 0, 0x01, first.name + "更新完成\n请重新进入房间");
+        ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, first.name + "更新完成\n请重新进入房间");
     } else {
-        ShowMsgBox(3, 1, 0x01, first.name + "更新失败\n请重新再试");
+        ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, first.name + "更新失败\n请重新再试");
     }
 }

@@ -4,11 +4,12 @@
 
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
+#include "data/MailBox.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/MailBox.h"
-#include "lobby/NetMsgDispatcher.h"
+#include "lobby/MsgBoxCodes.h"
+#include "net/LobbyNet.h"
+#include "net/NetMsgDispatcher.h"
 #include "platform/Process.h"
 #include "skin/PopupOwner.h"
 #include "skin/WaitDlg.h"
@@ -114,7 +115,7 @@ void CLobbyDlg::RestartLobby() {
     // No other lobby comes: this one stays, as it was, and says so.
     LogFormat(LOG_ERROR, "CLobbyDlg::RestartLobby cannot start %s", program.c_str());
     if (held) app.ReacquireInstanceLock();
-    ShowMsgBox(3, 1, 0x01, "切换帐号失败，请重新启动大厅");
+    ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "切换帐号失败，请重新启动大厅");
 }
 
 void CLobbyDlg::ShowNetMsgBox(int code, int face, int buttons, const std::string& text) {

@@ -82,21 +82,21 @@ void CLobbyDlg::OnLButtonUp(int x, int y) {
 }
 
 void CLobbyDlg::UpdateTooltips(int x, int y) {
-    // 1. A title button.
+    // A title button.
     const int id = m_btnGroup ? m_btnGroup->HitTest(x, y) : 0;
     if (id != m_tipButton || !IsTipVisible()) {
         m_tipButton = id;
         const std::string tip = TitleButtonTip(id);
         if (!tip.empty()) ShowTip(tip, x, y);
     }
-    // 2. The member badge.
+    // The member badge.
     if (InVipRect(x, y)) {
         m_tipButton = 0;
         ShowTip(MemberTipText(m_self.base.memberEndTime, NowSeconds(), m_self.base.memberDays), x,
                 y);
         activateWindow();
     }
-    // 3. The level.
+    // The level.
     if (InLinkRect(x, y)) {
         m_tipButton = 0;
         ShowTip(LevelTipText(m_levelInfo.title, m_levelInfo.level, m_levelInfo.minutesToNext), x,

@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "base/LogThread.h"
+#include "data/MailBox.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
+#include "lobby/MsgBoxCodes.h"
 #include "lobby/RoomState.h"
+#include "lobby/ToolButtons.h"
 #include "room/GameModule.h"
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd.h"
@@ -24,10 +26,6 @@
 
 namespace {
 
-constexpr int kReminderCode = 18;
-constexpr int kOkCancel = 0x81;
-constexpr int kLockButton = 1003;
-constexpr int kUnlockButton = 1004;
 constexpr int kDailyDelayMs = 500;
 
 int64_t UserIdOf(const UserIdInfo& id) {
@@ -57,42 +55,38 @@ void CLobbyDlg::UpdateLevel() {
 void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& base) {
     if (!IsSelf(m_self, id)) return;
     const int flags = base.flags;
-    // 1. Once a run, from the base record after the one that created the settings file.
+    // Once a run, from the base record after the one that created the settings file.
     if (m_userSetFirstUse && !m_securityReminded) {
         const bool securityInfo = (flags & 0x200) && (flags & 0x400);
         if (securityInfo && !(flags & 0x01)) {
-            ShowMsgBox(kReminderCode, 0, kOkCancel, "您还没有实名认证，赶快去认证吧");
+            ShowMsgBox(kBoxSafetyReminder, 0, kBoxButtonsOkCancel,
+                       "您还没有实名认证，赶快去认证吧");
             m_securityReminded = true;
         } else if (!securityInfo) {
-            ShowMsgBox(kReminderCode, 0, kOkCancel, "您的帐号安全信息不全,去完善吧");
+            ShowMsgBox(kBoxSafetyReminder, 0, kBoxButtonsOkCancel, "您的帐号安全信息不全,去完善吧");
             m_securityReminded = true;
         }
     }
-    // 2.
     if (m_btnGroup) {
         const bool bound = (flags & 0x100) != 0;
-        m_btnGroup->ShowButton(kLockButton, !bound);
-        m_btnGroup->ShowButton(kUnlockButton, bound);
+        m_btnGroup->ShowButton(kBtnLock, !bound);
+        m_btnGroup->ShowButton(kBtnUnlock, bound);
     }
-    // 3.-5.
     SetSafePasswordFlag((flags & 0x02) != 0);
     m_self.base = base;
     m_texts[kNicknameText].text = base.nickname.Str();
     RedrawText(kNicknameText);
-    // 6., 7.
     OnCountdownTimer();
     m_headImage = GetHeadImage(((base.headIndex % 4) + 4) % 4);
     update();
-    // 8.
     CRoomSetDlg* roomSet = TableView() != nullptr ? TableView()->SetDlg() : nullptr;
     if (roomSet != nullptr) {
         RoomSetInfo preferences = RoomSet();
         preferences.text = roomSet->GetPassword();
         Rooms().SetRoomPreferences(preferences);
     }
-    // 9.
     ShowPlayerDataBase(base);
-    // 10. The table password and the VIP option are for members whose membership runs.
+    // The table password and the VIP option are for members whose membership runs.
     if (roomSet != nullptr && roomSet->CheckGroup() != nullptr) {
         const bool member = m_vipLevel != 0 && !m_vipExpired;
         roomSet->CheckGroup()->EnableItem(CRoomSetDlg::kWithVip, member);
@@ -100,7 +94,6 @@ void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& 
         if (roomSet->PasswordEdit() != nullptr) roomSet->PasswordEdit()->setEnabled(member);
         roomSet->LoadSettings();
     }
-    // 11.
     LoadUserSet();
 }
 

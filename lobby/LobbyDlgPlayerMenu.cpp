@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "lobby/LobbyDlg.h"
+#include "lobby/MsgBoxCodes.h"
 #include "lobby/PlayerMenuRules.h"
 #include "lobby/RoomState.h"
 #include "room/FaceDlg.h"
@@ -23,9 +24,6 @@ auto* RawOf(const P& p) {
         return p.get();
     }
 }
-
-constexpr int kBoxCode = 3;
-constexpr int kButtonsOk = 1;
 
 }  // namespace
 
@@ -110,14 +108,14 @@ void CLobbyDlg::OnFace(int face) {
 
 void CLobbyDlg::OnPlayerMenu(int64_t target, int command) {
     if (!m_roomRightWnd || m_roomRightWnd->isHidden()) {
-        ShowMsgBox(kBoxCode, 0, kButtonsOk, "该功能只能在房间中使用");
+        ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, "该功能只能在房间中使用");
         return;
     }
     const int room = m_roomRightWnd->RoomId();
     const int64_t self = m_self.UserId();
     const PlayerMenuAnswer answer = LobbyPlayerMenuAnswer(
         command, target == self, GetRoomPlayer(room, self), GetRoomPlayer(room, target));
-    if (!answer.text.empty()) ShowMsgBox(kBoxCode, 0, kButtonsOk, answer.text);
+    if (!answer.text.empty()) ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, answer.text);
     if (answer.act != 0) RequestPlayerAct(room, answer.act, target);
 }
 

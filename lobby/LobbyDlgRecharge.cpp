@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "lobby/LobbyDlg.h"
+#include "lobby/ToolButtons.h"
 #include "service/GetLowDlg.h"
 #include "service/GiftBagDlg.h"
 #include "service/RechargeDlg.h"
@@ -52,10 +53,10 @@ void CLobbyDlg::ClearRechargeDlgEdits() {
 
 bool CLobbyDlg::OnRechargeBtn(int id) {
     switch (id) {
-        case 1014:
+        case kBtnRecharge:
             if (m_rechargeWnd) ShowPage(m_rechargeWnd);
             return true;
-        case 1022:
+        case kBtnGetLow:
             if (m_getLowDlg) {
                 // On top when it opens, also when it was left open behind other windows.
                 PlacePopup(m_getLowDlg, this);
@@ -63,7 +64,7 @@ bool CLobbyDlg::OnRechargeBtn(int id) {
                 m_getLowDlg->raise();
             }
             return true;
-        case 1023:
+        case kBtnQuickRecharge:
             if (m_rechargeDlg) {
                 PlacePopup(m_rechargeDlg, this);
                 m_rechargeDlg->show();

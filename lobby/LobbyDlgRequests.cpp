@@ -5,11 +5,12 @@
 
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/MacAdress.h"
-#include "lobby/MsgSenders.h"
-#include "lobby/Pool.h"
-#include "lobby/protocol/MsgIds.h"
+#include "lobby/MsgBoxCodes.h"
+#include "net/LobbyNet.h"
+#include "net/MacAdress.h"
+#include "net/MsgSenders.h"
+#include "net/Pool.h"
+#include "protocol/MsgIds.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ constexpr int kBigSpeaker = 21;
 constexpr int kSmallSpeaker = 22;
 constexpr int kResetCard = 23;
 constexpr int kLuckyTicket = 200;
-constexpr int kButtonsBuy = 0x88;  // buy and cancel
-constexpr int kCodeBuy = 17;
 
 template <size_t N>
 void CopyToken(uint8_t (&out)[N], const std::array<uint8_t, 16>& token) {
@@ -41,7 +40,7 @@ std::optional<int> CLobbyDlg::BagCount(int itemId) const {
 bool CLobbyDlg::LacksItem(int itemId, const std::string& text) {
     const std::optional<int> count = BagCount(itemId);
     if (!count || *count > 0) return false;
-    ShowMsgBox(kCodeBuy, 0, kButtonsBuy, text, itemId);
+    ShowMsgBox(kBoxBuy, 0, kBoxButtonsBuy, text, itemId);
     return true;
 }
 
@@ -292,7 +291,7 @@ void CLobbyDlg::RequestCDKey(const std::string& cardNumber, const std::string& c
 bool CLobbyDlg::RequestBigWheel() {
     const std::optional<int> tickets = BagCount(kLuckyTicket);
     if (tickets && *tickets <= 0) {
-        ShowMsgBox(3, 0, kButtonsBuy, "很抱歉，您的幸运券不足");
+        ShowMsgBox(kBoxNotice, 0, kBoxButtonsBuy, "很抱歉，您的幸运券不足");
         return false;
     }
     std::shared_ptr<CLobbyClient> lobby = LobbyOf(m_net.get());
@@ -311,6 +310,12 @@ void CLobbyDlg::RequestMarkMail(int mailId, int action) {
     Log("CLobbyDlg::RequestMarkMail send MSGMARKMAIL", LOG_DEBUG);
 }
 
+void CLobbyDlg::RequestTaskAct(int action, int taskId) {
+    std::shared_ptr<CLobbyClient> lobby = LobbyOf(m_net.get());
+    if (!lobby) return;
+    SendPlayerTaskAct(lobby.get(), TaskActReq{{action, m_self.areaId, m_self.userNumber, taskId}});
+}
+
 void CLobbyDlg::RequestLobbyUseProp(int itemId, int targetAreaId, int targetNumber) {
     if (LacksItem(itemId, "您的" + GetPropInfo(itemId).name + "不足，快去购买吧")) return;
     std::shared_ptr<CLobbyClient> lobby = LobbyOf(m_net.get());
@@ -325,7 +330,7 @@ void CLobbyDlg::RequestRoomUseProp(int roomId, int itemId, int targetAreaId, int
     if (itemId == kResetCard) {
         const std::optional<PlayerGameInfo> own = m_roomSelf ? m_roomSelf(roomId) : std::nullopt;
         if (!own || own->score >= 0) {
-            ShowMsgBox(kCodeBuy, 0, kButtonsBuy, "您的游戏积分不为负，无需使用负分清零卡", 0);
+            ShowMsgBox(kBoxBuy, 0, kBoxButtonsBuy, "您的游戏积分不为负，无需使用负分清零卡", 0);
             return;
         }
     }

@@ -2,16 +2,13 @@
 // CResultTexts and, for some answers, an action on the lobby's state or windows.
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
+#include "data/MailBox.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
+#include "lobby/MsgBoxCodes.h"
 #include "lobby/ResultTexts.h"
+#include "lobby/ToolButtons.h"
 
-namespace {
-
-constexpr int kLockButton = 1003;
-constexpr int kUnlockButton = 1004;
-
-}  // namespace
+namespace {}  // namespace
 
 void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
     switch (r.requestId) {
@@ -64,8 +61,8 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             break;
         case 11030:
             if (ok && (r.value1 == 0 || r.value1 == 1) && m_btnGroup) {
-                m_btnGroup->ShowButton(kLockButton, r.value1 == 0);
-                m_btnGroup->ShowButton(kUnlockButton, r.value1 == 1);
+                m_btnGroup->ShowButton(kBtnLock, r.value1 == 0);
+                m_btnGroup->ShowButton(kBtnUnlock, r.value1 == 1);
             }
             break;
         case 11091:
@@ -86,6 +83,6 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             break;
     }
     if (!box) return;
-    ShowMsgBox(3, box->face, 1, box->text);
+    ShowMsgBox(kBoxNotice, box->face, kBoxButtonsOk, box->text);
     if (box->logged) LogFormat(LOG_DEBUG, "%s reason = %d", box->text.c_str(), r.result);
 }

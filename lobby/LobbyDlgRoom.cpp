@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "data/UserSet.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/UserSet.h"
 #include "room/ClassShowWnd.h"
 #include "room/PsdDlg.h"
 #include "room/RoomOwner.h"

@@ -1,12 +1,13 @@
 // The main window's services to the other windows: message boxes, centre pages, value texts,
 // per-user settings and filtered words.
 #include "account/BankWnd.h"
-#include "account/IniWriter.h"
 #include "account/LoginDlg.h"
+#include "data/IniWriter.h"
+#include "data/MailBox.h"
+#include "data/UserSet.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MailBox.h"
 #include "lobby/MainTexts.h"
-#include "lobby/UserSet.h"
+#include "lobby/MsgBoxCodes.h"
 #include "service/RechargeWnd.h"
 #include "util/Path.h"
 
@@ -31,7 +32,7 @@ void CLobbyDlg::ShowPage(QWidget* page) {
         centre->setVisible(centre == page);
     }
     if (page != nullptr && page == m_centrePages[kBankPage] && !m_hasSafePassword) {
-        ShowMsgBox(15, 0, 1, "请先设置安全密码");
+        ShowMsgBox(kBoxSetSafePassword, 0, kBoxButtonsOk, "请先设置安全密码");
     }
     if (page != nullptr && page == m_centrePages[kMailPage] && MailBox() != nullptr) {
         MailBox()->ShowMailBox();
@@ -44,7 +45,7 @@ void CLobbyDlg::ShowPage(QWidget* page) {
 void CLobbyDlg::CheckGoldLimit(int gold) {
     m_texts[kGoldText].text = std::to_string(gold);
     RedrawText(kGoldText);
-    if (GoldOverLimit(gold)) ShowMsgBox(16, 0, 1, kGoldWarnText);
+    if (GoldOverLimit(gold)) ShowMsgBox(kBoxGoldOverLimit, 0, kBoxButtonsOk, kGoldWarnText);
 }
 
 void CLobbyDlg::SetIngotText(int ingots) {
@@ -64,13 +65,10 @@ void CLobbyDlg::UpdateOnlineTimeText(int minutes) {
 }
 
 void CLobbyDlg::LoadUserSet() {
-    // 1., 2.
     const UserSetFile file = PrepareUserSet(GetExeDir(), m_self.account);
     if (file.path.empty()) return;
     if (file.firstUse) m_userSetFirstUse = true;
-    // 3., 4.
     TakeLoadedUserSet();
-    // 5.
     const bool remember = m_loginDlg && m_loginDlg->CheckGroup() &&
                           m_loginDlg->CheckGroup()->IsChecked(CLoginDlg::kRememberCheck);
     WriteIniEntries(file.path, {{"login", "remember", remember ? "1" : "0"}});

@@ -7,9 +7,9 @@
 #include "account/SetDlg.h"
 #include "account/SetWnd.h"
 #include "account/UserSettings.h"
+#include "data/UserSet.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/RoomState.h"
-#include "lobby/UserSet.h"
 #include "room/GameDlg.h"
 #include "room/RoomSetDlg.h"
 #include "room/TableWnd.h"
@@ -69,9 +69,8 @@ void CLobbyDlg::ApplyRoomSet() {
 }
 
 void CLobbyDlg::TakeLoadedUserSet() {
-    // 4. The room settings dialog; its password is taken with the rest below.
+    // The room settings dialog; its password is taken with the rest below.
     if (CRoomSetDlg* roomSet = RoomSetDlgOf(TableView())) roomSet->LoadSettings();
-    // 3.
     if (m_setWnd != nullptr) {
         m_setWnd->LoadSettings();
         if (m_soundPlayer != nullptr) {

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "account/BankWnd.h"
-#include "account/IniWriter.h"
 #include "account/LoginDlg.h"
 #include "account/PlayerDataWnd.h"
 #include "account/RegisterDlg.h"
 #include "account/SetWnd.h"
 #include "account/SwitchDlg.h"
+#include "data/IniWriter.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
@@ -64,7 +64,6 @@ std::string LobbyConfig(const std::string& skinFolder) { return skinFolder + "lo
 void CLobbyDlg::InitPaths() {
     const std::string exeDir = GetExeDir();
     const std::string setLock = exeDir + "set.lock";
-    // 1.
     if (!FileExists(setLock)) {
         std::vector<IniEntry> entries = {{"lobby", "respath", kDefaultResPath},
                                          {"game", "respath", "game\\resource\\"}};
@@ -73,26 +72,22 @@ void CLobbyDlg::InitPaths() {
         }
         WriteIniEntries(setLock, entries);
     }
-    // 2.
     m_skinFolder = UsableSkinFolder(exeDir, IniReadString("lobby", "respath", setLock));
     m_skinName = SkinNameOf(m_skinFolder, m_skinName);
-    // 3. The task-bar icon.
+    // The task-bar icon.
     const QImage icon(QString::fromStdString(FindFileNoCase(m_skinFolder + "lobby\\taskicon.ico")));
     if (!icon.isNull()) setWindowIcon(QPixmap::fromImage(icon));
 }
 
 void CLobbyDlg::InitWindow() {
     const std::string config = GetExeDir() + "config.ini";
-    // 1.
     const std::string title = IniReadString("main", "windowtext", config);
     setWindowTitle(QString::fromStdString(title));
-    // 2.-4.
     BuildControls(m_skinFolder);
     m_texts[kTitleText].text = title;
     m_texts[kLevelText].link = IniReadString("main", "levellink", config);
     const int head = m_self.base.headIndex;
     m_headImage = GetHeadImage(((head % 4) + 4) % 4);
-    // 5.
     InitUpdateProxy();
 }
 
@@ -149,20 +144,17 @@ void CLobbyDlg::LoadImages(const std::string& skinFolder) {
 }
 
 void CLobbyDlg::ApplySkin() {
-    // 1. The skin chooser marks the skin of the new name, with the chooser.
+    // The skin chooser marks the skin of the new name, with the chooser.
     const std::string exeDir = GetExeDir();
     const std::string folder =
         UsableSkinFolder(exeDir, IniReadString("lobby", "respath", exeDir + "set.lock"));
     m_skinName = SkinNameOf(folder, m_skinName);
     if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
-    // 2., 3.
     ReloadSkin(folder);
-    // 4.
     ReloadButtonImages(folder);
-    // 5.
     NavigateWebPanels();
-    // 6. The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
-    //    others with their concerns).
+    // The dialogs in their order: login, bag, shop, skin chooser, tasks, update, sign-up (the
+    // others with their concerns).
     if (m_loginDlg) m_loginDlg->ReloadSkin(folder + "login\\");
     if (m_bagDlg != nullptr) m_bagDlg->ReloadSkin(folder + "bag\\");
     if (m_shopDlg != nullptr) m_shopDlg->ReloadSkin(folder + "shop\\");
@@ -175,30 +167,27 @@ void CLobbyDlg::ApplySkin() {
     ReloadTaskSkin(folder);
     if (m_updateDlg != nullptr) m_updateDlg->ReloadSkin(folder + "update\\");
     if (m_registerDlg) m_registerDlg->ReloadSkin(folder + "register\\");
-    // 7. The text tip's colours.
+    // The text tip's colours.
     ApplyTextTipSkin();
-    // 8.
     if (m_waitDlg) m_waitDlg->SetSkin(folder + "wait\\");
     m_msgboxPool->SetSkin(folder + "msgbox\\");
-    // 9. The table password, the chat line, the menu and the faces.
+    // The table password, the chat line, the menu and the faces.
     ReloadPsdSkin(folder);
     ReloadChatSkins(folder);
-    // 10. Allowance, card recharge, speaker, gift bag and mail with their concerns; the bank.
+    // Allowance, card recharge, speaker, gift bag and mail with their concerns; the bank.
     if (m_bankWnd) m_bankWnd->ReloadSkin(folder + "bank\\");
     ReloadMailSkin(folder);
-    // 11.
     ReloadNoticeSkin(folder);
-    // 12. The room page, then the class pictures (also while no page shows them), then the
-    //     class page laid out again with them.
+    // The room page, then the class pictures (also while no page shows them), then the
+    // class page laid out again with them.
     if (m_roomWnd != nullptr) m_roomWnd->ReloadSkin(folder + "room\\");
     m_roomStore.ReloadClassPictures(folder);
     FillGameClassPage();
-    // 13. The settings page; the other pages with their concerns.
+    // The settings page; the other pages with their concerns.
     if (m_setWnd != nullptr) m_setWnd->ReloadSkin(folder + "set\\");
-    // 13. The player data page; the other pages with their concerns.
+    // The player data page; the other pages with their concerns.
     if (m_playerDataWnd != nullptr) m_playerDataWnd->ReloadSkin(folder + "playerdata\\");
     // The speaker dialog (10) and the room side panel.
     ReloadRoomRightSkins(folder);
-    // 14.
     update();
 }

@@ -2,10 +2,10 @@
 // and the leave question of a room's game window.
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/MsgSenders.h"
-#include "lobby/Pool.h"
 #include "lobby/RoomState.h"
+#include "net/LobbyNet.h"
+#include "net/MsgSenders.h"
+#include "net/Pool.h"
 #include "room/GameDlg.h"
 #include "room/PsdDlg.h"
 #include "room/RoomWnd.h"

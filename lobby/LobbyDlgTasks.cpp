@@ -2,15 +2,14 @@
 // window's skin switch and badge, and the buttons that show them.
 #include "lobby/LobbyDlg.h"
 #include "lobby/ServiceWindows.h"
+#include "lobby/ToolButtons.h"
 #include "service/BigWheelDlg.h"
 #include "service/TaskDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/PopupOwner.h"
 #include "util/Path.h"
 
-namespace {
-constexpr int kTaskButton = 1021;
-}  // namespace
+namespace {}  // namespace
 
 void CLobbyDlg::CreateTaskDlg() {
     m_taskDlg = new CTaskDlg(this);
@@ -35,7 +34,7 @@ void CLobbyDlg::ReloadTaskSkin(const std::string& skinRoot) {
 }
 
 void CLobbyDlg::SetTaskBadge(int count) {
-    if (m_btnGroup) m_btnGroup->SetButtonNumber(kTaskButton, count);
+    if (m_btnGroup) m_btnGroup->SetButtonNumber(kBtnTask, count);
 }
 
 void CLobbyDlg::ShowTaskDlg() {

@@ -3,6 +3,7 @@
 #include "account/PlayerBaseDataWnd.h"
 #include "account/PlayerDataWnd.h"
 #include "lobby/LobbyDlg.h"
+#include "lobby/ToolButtons.h"
 #include "lobby/VipCountdown.h"
 #include "service/GiftBagDlg.h"
 #include "skin/PopupOwner.h"
@@ -27,7 +28,7 @@ void CLobbyDlg::OnTimer(int id) {
             break;
         case IDT_LOBBY_REFRESHCOOLDOWN:
             m_timers.KillTimer(IDT_LOBBY_REFRESHCOOLDOWN);
-            if (m_btnGroup) m_btnGroup->SetButtonState(1018, BTN_NORMAL);
+            if (m_btnGroup) m_btnGroup->SetButtonState(kBtnRefresh, BTN_NORMAL);
             break;
         case IDT_LOBBY_DAILYWND:
             m_timers.KillTimer(IDT_LOBBY_DAILYWND);

@@ -42,37 +42,37 @@ void CLobbyDlg::CreateSubWindows() {
         bool forLogin;
     };
     static constexpr Step kSteps[] = {
-        {&CLobbyDlg::InitGameList, true},        // 2
-        {&CLobbyDlg::InitPropList, false},       // 3
-        {&CLobbyDlg::CreateButtons, false},      // 4
-        {&CLobbyDlg::CreateLinks, false},        // 5
-        {&CLobbyDlg::CreateUpdateDlg, true},     // 6
-        {&CLobbyDlg::CreateLoginDlg, true},      // 7
-        {&CLobbyDlg::CreateRegisterDlg, false},  // 8
-        {&CLobbyDlg::CreateTextTipDlg, true},    // 9
-        {&CLobbyDlg::CreateMsgboxes, true},      // 10
-        {&CLobbyDlg::CreatePsdDlg, false},       // 11
-        {&CLobbyDlg::CreateInputDlg, false},     // 12
-        {&CLobbyDlg::CreateMenuDlg, false},      // 13
-        {&CLobbyDlg::CreateFaceDlg, false},      // 14
-        {&CLobbyDlg::CreateGetLowDlg, false},    // 15
-        {&CLobbyDlg::CreateRechargeDlg, false},  // 16
-        {&CLobbyDlg::CreateGiftBagDlg, false},   // 18
-        // Row 17 (speaker) comes after the room page, with the side panel that opens it.
-        {&CLobbyDlg::InitShopList, false},         // 19
-        {&CLobbyDlg::CreateSwitchDlg, false},      // 20
-        {&CLobbyDlg::InitTaskList, false},         // 21
-        {&CLobbyDlg::CreateBigWheelDlg, false},    // 22
-        {&CLobbyDlg::CreateNoticeBar, false},      // 23
-        {&CLobbyDlg::CreatePlayerDataWnd, false},  // 24
-        {&CLobbyDlg::CreateRoomWnd, false},        // 25
-        {&CLobbyDlg::CreateSpeakerDlg, false},     // 17, with the side panel that opens it
-        {&CLobbyDlg::CreateRoomRightWnd, false},   // 26
-        {&CLobbyDlg::CreateBankWnd, false},        // 27
-        {&CLobbyDlg::CreateSetWnd, false},         // 28
-        {&CLobbyDlg::CreateRechargeWnd, false},    // 29
-        {&CLobbyDlg::CreateMailWnd, false},        // 30
-        {&CLobbyDlg::InitSound, false},            // start-up's next step, the sound player
+        {&CLobbyDlg::InitGameList, true},
+        {&CLobbyDlg::InitPropList, false},
+        {&CLobbyDlg::CreateButtons, false},
+        {&CLobbyDlg::CreateLinks, false},
+        {&CLobbyDlg::CreateUpdateDlg, true},
+        {&CLobbyDlg::CreateLoginDlg, true},
+        {&CLobbyDlg::CreateRegisterDlg, false},
+        {&CLobbyDlg::CreateTextTipDlg, true},
+        {&CLobbyDlg::CreateMsgboxes, true},
+        {&CLobbyDlg::CreatePsdDlg, false},
+        {&CLobbyDlg::CreateInputDlg, false},
+        {&CLobbyDlg::CreateMenuDlg, false},
+        {&CLobbyDlg::CreateFaceDlg, false},
+        {&CLobbyDlg::CreateGetLowDlg, false},
+        {&CLobbyDlg::CreateRechargeDlg, false},
+        {&CLobbyDlg::CreateGiftBagDlg, false},
+        {&CLobbyDlg::InitShopList, false},
+        {&CLobbyDlg::CreateSwitchDlg, false},
+        {&CLobbyDlg::InitTaskList, false},
+        {&CLobbyDlg::CreateBigWheelDlg, false},
+        {&CLobbyDlg::CreateNoticeBar, false},
+        {&CLobbyDlg::CreatePlayerDataWnd, false},
+        {&CLobbyDlg::CreateRoomWnd, false},
+        // After the room page, with the side panel that opens it.
+        {&CLobbyDlg::CreateSpeakerDlg, false},
+        {&CLobbyDlg::CreateRoomRightWnd, false},
+        {&CLobbyDlg::CreateBankWnd, false},
+        {&CLobbyDlg::CreateSetWnd, false},
+        {&CLobbyDlg::CreateRechargeWnd, false},
+        {&CLobbyDlg::CreateMailWnd, false},
+        {&CLobbyDlg::InitSound, false},            // the sound player
         {&CLobbyDlg::DecodeShownPictures, false},  // the main window shows after the login
     };
     for (const Step& step : kSteps) {

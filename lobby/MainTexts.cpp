@@ -1,5 +1,6 @@
 #include "lobby/MainTexts.h"
 
+#include "lobby/ToolButtons.h"
 #include "util/PlayerTitle.h"
 #include "util/StringUtil.h"
 
@@ -18,23 +19,23 @@ std::string OnlineTimeText(int minutes) {
 
 std::string TitleButtonTip(int id) {
     switch (id) {
-        case 1001:
+        case kBtnClose:
             return "关闭";
-        case 1002:
+        case kBtnMinimize:
             return "最小化";
-        case 1003:
+        case kBtnLock:
             return "帐号绑定本机";
-        case 1004:
+        case kBtnUnlock:
             return "解除帐号绑定本机";
-        case 1005:
+        case kBtnSwitchSkin:
             return "换肤";
-        case 1015:
+        case kBtnMail:
             return "邮件";
-        case 1016:
+        case kBtnBag:
             return "背包";
-        case 1017:
+        case kBtnPlayerData:
             return "个人资料";
-        case 1018:
+        case kBtnRefresh:
             return "刷新";
         default:
             return {};

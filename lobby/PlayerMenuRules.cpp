@@ -1,6 +1,6 @@
 #include "lobby/PlayerMenuRules.h"
 
-#include "lobby/protocol/PlayerStatus.h"
+#include "protocol/PlayerStatus.h"
 
 namespace {
 constexpr char kNotYet[] = "该功能正在开发中，敬请期待";

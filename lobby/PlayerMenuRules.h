@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lobby/protocol/GameBodies.h"
+#include "protocol/GameBodies.h"
 
 struct PlayerMenuAnswer {
     std::string text;  // the message box's text; "" when nothing is said

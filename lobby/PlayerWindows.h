@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "lobby/Catalogues.h"
-#include "lobby/PlayerRecords.h"
+#include "data/Catalogues.h"
+#include "data/PlayerRecords.h"
 
 class IPlayerWindows {
   public:

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "lobby/protocol/CommonBodies.h"
+#include "protocol/CommonBodies.h"
 
 // A notice box: context code 3, OK alone, parameter 0, unless a caller says otherwise.
 struct ResultBox {

@@ -3,7 +3,8 @@
 #include "lobby/RoomState.h"
 
 #include "base/LogThread.h"
-#include "lobby/protocol/PlayerStatus.h"
+#include "lobby/MsgBoxCodes.h"
+#include "protocol/PlayerStatus.h"
 #include "room/GameModule.h"
 #include "util/PlayerTitle.h"
 #include "util/StringUtil.h"
@@ -380,9 +381,9 @@ void CRoomState::OnMSGWATCHERLEAVE(int roomId, const WatcherLeaveInfo& info) {
 
 void CRoomState::ShowNoGoldBox(int code) {
     if (m_host.BankGold() < 1) {
-        m_host.ShowMsgBox(code, 1, kButtonsRecharge, "金币余额不足", 0);
+        m_host.ShowMsgBox(code, 1, kBoxButtonsRecharge, "金币余额不足", 0);
     } else {
-        m_host.ShowMsgBox(code, 0, kButtonsOkCancel, "余额不足，请取出银行金币再试", 0);
+        m_host.ShowMsgBox(code, 0, kBoxButtonsOkCancel, "余额不足，请取出银行金币再试", 0);
     }
 }
 
@@ -415,23 +416,23 @@ void CRoomState::OnMSGPLAYERACT(int roomId, const PlayerActInfo& act) {
             return;
         }
         case 2:
-            m_host.ShowMsgBox(kNoticeCode, 1, kButtonOk, "[" + nickname + "]将您踢出桌子", 0);
+            m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "[" + nickname + "]将您踢出桌子", 0);
             return;
         case 3:
-            m_host.ShowMsgBox(kInviteCode, 0, kButtonsOkCancel, "[" + nickname + "]邀请您加入游戏",
-                              act.value3);
+            m_host.ShowMsgBox(kBoxInvite, 0, kBoxButtonsOkCancel,
+                              "[" + nickname + "]邀请您加入游戏", act.value3);
             return;
         case 4:
         case 5:
             if (act.value3 == kNoGold) {
-                ShowNoGoldBox(act.action == 4 ? kGoldCode : kRoomGoldCode);
+                ShowNoGoldBox(act.action == 4 ? kBoxLowGold : kBoxRoomLowGold);
                 if (IGameView* dlg = GetGameDlg(roomId)) dlg->ShowBank(true);
             } else if (act.action == 4) {
-                m_host.ShowMsgBox(kNoticeCode, 1, kButtonOk, "被强制离开桌子", 0);
+                m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "被强制离开桌子", 0);
             } else if (roomtype == ROOMTYPE_MATCH) {
-                m_host.ShowMsgBox(kNoticeCode, 1, kButtonOk, "被强制离开比赛", 0);
+                m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "被强制离开比赛", 0);
             } else if (roomtype == ROOMTYPE_NOTABLE || roomtype == ROOMTYPE_TABLE) {
-                m_host.ShowMsgBox(kNoticeCode, 1, kButtonOk, "被强制离开房间", 0);
+                m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "被强制离开房间", 0);
             }
             return;
         default:

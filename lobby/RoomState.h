@@ -6,7 +6,7 @@
 //
 // The main window owns it; the room and match records live in the main window's CRoomStore,
 // which this class changes too. What it needs of the main window goes through IRoomHost, and it
-// reaches the room's windows through RoomViews (lobby/RoomViews.h).
+// reaches the room's windows through RoomViews (room/RoomViews.h).
 //
 // User-interface thread only. The room lock (recursive) is held while a room is closed, so that
 // nothing sees the stores half changed; closing may run inside the handling of a message of the
@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "lobby/RoomInfo.h"
-#include "lobby/RoomStore.h"
-#include "lobby/RoomViews.h"
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/GameBodies.h"
-#include "lobby/protocol/SignUpBodies.h"
+#include "data/RoomInfo.h"
+#include "data/RoomStore.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/GameBodies.h"
+#include "protocol/SignUpBodies.h"
+#include "room/RoomViews.h"
 
 // What the room state asks of the main window. User-interface thread.
 class IRoomHost {
@@ -67,16 +67,6 @@ class IRoomHost {
 
 class CRoomState {
   public:
-    // Message-box context codes and buttons this class uses.
-    enum : int {
-        kNoticeCode = 3,
-        kInviteCode = 12,
-        kGoldCode = 13,
-        kRoomGoldCode = 14,
-        kButtonOk = 0x01,
-        kButtonsOkCancel = 0x81,
-        kButtonsRecharge = 0x06,  // recharge and allowance
-    };
     // Item 23 clears a negative score.
     static constexpr int kResetCard = 23;
     // The id under which a match item's next match is filed.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/LogThread.h"
+#include "lobby/MsgBoxCodes.h"
 #include "lobby/RoomState.h"
 #include "room/GameModule.h"
 #include "util/ResourceCache.h"
@@ -225,7 +226,7 @@ void CRoomState::OnMSGSSRESMATCHIO(const MatchIOResult& answer) {
     }
     if (stored) UpdateRoomInfo(record.roomid, record);
     RefreshMatchList();
-    m_host.ShowMsgBox(kNoticeCode, 0, kButtonOk, text, 0);
+    m_host.ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, text, 0);
     LogFormat(LOG_DEBUG, "%s reason = %d， roomid = %d", text.c_str(), result, matchId);
 }
 
@@ -287,7 +288,7 @@ void CRoomState::OnMSGREFRESHPLAYERITEM(int roomId, const PropActInfo& act) {
             if (acting == user) {
                 if (bag) lobby->SubProp(item, count);
                 if (item == kResetCard) {
-                    m_host.ShowMsgBox(kNoticeCode, 0, kButtonOk, "负分清零卡使用成功", 0);
+                    m_host.ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, "负分清零卡使用成功", 0);
                 }
             }
             if (item >= 1 && item <= 20) ItemEffect(roomId, act);

@@ -3,7 +3,7 @@
 // User-interface thread only.
 #pragma once
 
-#include "lobby/RoomViews.h"
+#include "room/RoomViews.h"
 
 class CRoomWnd2D;
 

@@ -36,6 +36,11 @@ std::vector<std::string> StartEnvironment();
 // it. False, and nothing started, when the address is no web address or there is no browser.
 bool StartBrowser(const std::string& url);
 
+// Gives the free pages the memory allocator holds back to the system. Freed blocks in the
+// middle of the heap (the pictures of a window that hid) otherwise stay in the process's
+// memory until later allocations reuse them. Any thread; it walks the allocator's heaps once.
+void ReturnFreeMemory();
+
 class CProcess {
   public:
     CProcess() = default;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "room/BoxPager.h"
-#include "room/PageDrawing.h"
 #include "skin/IBtnGroup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinWindow.h"
 
 template <class Box>

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "platform/WindowMessage.h"
-#include "room/PageDrawing.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/RoomInfo.h"
+#include "data/RoomInfo.h"
 #include "room/BoxPage.h"
 
 // One game class on the page.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/protocol/GameBodies.h"
+#include "protocol/GameBodies.h"
 #include "skin/TipItem.h"
 #include "util/Rect.h"
 

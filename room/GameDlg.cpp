@@ -18,7 +18,7 @@
 #include "room/GameChatDlg.h"
 #include "room/GameDlgOwner.h"
 #include "room/InputDlg.h"
-#include "service/OutMatchDlg.h"
+#include "room/OutMatchDlg.h"
 #include "skin/BtnGoup.h"
 #include "skin/MenuDlg.h"
 #include "skin/PlayerListWnd.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "lobby/RoomInfo.h"
+#include "data/RoomInfo.h"
 #include "platform/WindowMessage.h"
 #include "room/GameChatRules.h"
 #include "room/GameModule.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "lobby/RoomInfo.h"
-#include "lobby/protocol/GameBodies.h"
+#include "data/RoomInfo.h"
+#include "protocol/GameBodies.h"
 
 class IAccountOwner;
 class IBankOwner;

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "lobby/RoomInfo.h"
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/GameBodies.h"
-#include "lobby/protocol/SignUpBodies.h"
+#include "data/RoomInfo.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/GameBodies.h"
+#include "protocol/SignUpBodies.h"
 #include "util/Color.h"
 #include "util/Rect.h"
 

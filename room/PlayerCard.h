@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "lobby/protocol/GameBodies.h"
+#include "protocol/GameBodies.h"
 #include "skin/TipItem.h"
 
 class QFont;

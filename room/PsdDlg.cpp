@@ -6,7 +6,7 @@
 
 #include "account/TextChecks.h"
 #include "platform/WindowMessage.h"
-#include "room/PageDrawing.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/CodePage.h"
 #include "util/Font.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/RoomInfo.h"
+#include "data/RoomInfo.h"
 
 namespace Refreshkit {
 class IRefreshkitProxy;

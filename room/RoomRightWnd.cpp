@@ -5,10 +5,10 @@
 #include <QScrollBar>
 
 #include "room/InputDlg.h"
-#include "room/PageDrawing.h"
 #include "room/PlayerCard.h"
 #include "skin/IBtnGroup.h"
 #include "skin/MenuDlg.h"
+#include "skin/PageDrawing.h"
 #include "skin/PlayerListWnd.h"
 #include "skin/RichEditCtrlEx.h"
 #include "skin/SkinAssets.h"

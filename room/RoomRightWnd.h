@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "lobby/RoomViews.h"
-#include "lobby/protocol/GameBodies.h"
 #include "platform/WindowMessage.h"
+#include "protocol/GameBodies.h"
+#include "room/RoomViews.h"
 #include "skin/SkinWindow.h"
 
 class CInputDlg;

@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QValidator>
 
-#include "room/PageDrawing.h"
 #include "room/RoomOwner.h"
 #include "room/RoomSettings.h"
 #include "skin/CheckGroup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/SkinIni.h"
@@ -106,25 +106,21 @@ CRoomSetDlg::~CRoomSetDlg() = default;
 
 void CRoomSetDlg::BuildControls(const std::string& skinDir) {
     m_skinFolder = skinDir;
-    // 1.
     if (LoadBackground(skinDir + "setdlg.png")) {
         setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
-    // 2.
     const std::string config = skinDir + "config.ini";
     auto checks = std::make_unique<CCheckGroup>();
     checks->Init(this, this, skinDir + kCheckPicture,
                  IniReadColor("roomset", "checktextcolor", config), GetFont(kCheckFont));
     for (const CheckPlace& check : kChecks) checks->AddItem(check.id, "", check.rect, false, true);
     m_checkGroup = std::move(checks);
-    // 3.
     m_btnGroup = MakeButtons(this, this, skinDir, kButtons);
-    // 4. The password is shown as typed, as the table's owner sets it.
+    // The password is shown as typed, as the table's owner sets it.
     m_passwordEdit = MakeEdit(this, kPasswordRect, kPasswordLimit);
     m_netEdit = MakeLimitEdit(this, kNetRect);
     m_goldEdit = MakeLimitEdit(this, kGoldRect);
     m_scoreEdit = MakeLimitEdit(this, kScoreRect);
-    // 5.
     ReadColours(skinDir);
 }
 
@@ -175,9 +171,7 @@ QLineEdit* CRoomSetDlg::LimitEdit(int checkId) const {
 
 void CRoomSetDlg::LoadSettings() {
     if (m_owner == nullptr || !m_checkGroup) return;
-    // 1.
     const RoomSettings saved = ReadRoomSettings(m_owner->UserSetFile());
-    // 2.
     if (m_owner->IsVipActive()) {
         m_checkGroup->EnableItem(kWithVip, true);
         m_checkGroup->EnableItem(kPasswordOn, true);
@@ -189,9 +183,7 @@ void CRoomSetDlg::LoadSettings() {
         m_checkGroup->EnableItem(kPasswordOn, false);
         Enable(m_passwordEdit, false);
     }
-    // 3.
     SetText(m_passwordEdit, saved.password);
-    // 4.
     const struct {
         int check;
         bool on;
@@ -204,9 +196,7 @@ void CRoomSetDlg::LoadSettings() {
         Enable(LimitEdit(limit.check), limit.on);
         SetText(LimitEdit(limit.check), std::to_string(limit.value));
     }
-    // 5.
     m_checkGroup->SetCheck(kSameIp, saved.sameIp);
-    // 6.
     if (saved.invite == 0 || saved.invite == 1) {
         m_checkGroup->SetCheck(kAcceptInvite, saved.invite == 0);
         m_checkGroup->SetCheck(kRefuseInvite, saved.invite == 1);
@@ -215,7 +205,7 @@ void CRoomSetDlg::LoadSettings() {
 }
 
 void CRoomSetDlg::SaveSettings() {
-    // 1. A file that cannot be written keeps the dialog open with the player's choices.
+    // A file that cannot be written keeps the dialog open with the player's choices.
     if (m_owner == nullptr || !m_checkGroup) {
         hide();
         return;
@@ -225,7 +215,6 @@ void CRoomSetDlg::SaveSettings() {
         hide();
         return;
     }
-    // 2.
     const std::string password = TextOf(m_passwordEdit);
     const TablePasswordFault fault = CheckTablePassword(password);
     if (fault != TablePasswordFault::None) {
@@ -235,7 +224,6 @@ void CRoomSetDlg::SaveSettings() {
         SetText(m_passwordEdit, ReadRoomSettings(path).password);
         return;
     }
-    // 3., 4.
     RoomSettings settings;
     settings.password = password;
     settings.withVip = m_checkGroup->IsChecked(kWithVip);
@@ -255,7 +243,6 @@ void CRoomSetDlg::SaveSettings() {
         return;
     }
     hide();
-    // 5.
     m_owner->ApplyRoomSet();
     m_owner->BroadcastUserSet();
 }

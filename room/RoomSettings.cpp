@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "account/IniWriter.h"
 #include "account/TextChecks.h"
 #include "base/LogThread.h"
+#include "data/IniWriter.h"
 #include "platform/Protect.h"
 #include "util/CodePage.h"
 #include "util/SkinIni.h"

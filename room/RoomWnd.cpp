@@ -3,13 +3,13 @@
 #include <QHideEvent>
 
 #include "room/ClassShowWnd.h"
-#include "room/PageDrawing.h"
 #include "room/RoomOwner.h"
 #include "room/RoomWnd2D.h"
 #include "room/RoomWndEx.h"
 #include "room/TableOwner.h"
 #include "room/TableWnd.h"
 #include "service/MatchListWnd.h"
+#include "skin/PageDrawing.h"
 #include "update/IRefreshkitProxy.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "lobby/RoomInfo.h"
+#include "data/RoomInfo.h"
 #include "platform/WindowMessage.h"
 #include "skin/SkinWindow.h"
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "platform/WindowMessage.h"
-#include "room/PageDrawing.h"
 #include "room/RoomOwner.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/RoomInfo.h"
+#include "data/RoomInfo.h"
 #include "room/BoxPage.h"
 #include "skin/DeferredImage.h"
 

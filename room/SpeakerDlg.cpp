@@ -5,8 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "room/PageDrawing.h"
 #include "skin/IBtnGroup.h"
+#include "skin/PageDrawing.h"
 #include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
 #include "util/CodePage.h"

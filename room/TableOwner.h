@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "lobby/protocol/GameBodies.h"
+#include "protocol/GameBodies.h"
 #include "room/RoomOwner.h"
 
 class ITableOwner : public IRoomOwner {

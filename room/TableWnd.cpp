@@ -3,11 +3,11 @@
 #include <QCursor>
 #include <QPainter>
 
-#include "room/PageDrawing.h"
 #include "room/PlayerCard.h"
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableOwner.h"
+#include "skin/PageDrawing.h"
 #include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
 #include "skin/TipDlg.h"

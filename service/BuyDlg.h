@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "lobby/Catalogues.h"
+#include "data/Catalogues.h"
 #include "skin/SkinWindow.h"
 #include "util/Color.h"
 #include "util/Rect.h"

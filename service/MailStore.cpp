@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/LogThread.h"
-#include "lobby/SafeFileName.h"
+#include "data/SafeFileName.h"
 #include "platform/OffThread.h"
 #include "util/CodePage.h"
 #include "util/FileBytes.h"
@@ -61,13 +61,12 @@ void CMailStore::LoadMailStore(const std::string& programDir, const std::string&
     m_folder.clear();
     const std::string name = SafeFileName(account);
     if (name.empty()) return;
-    // 1., 2. One level: mail/ comes with the program.
+    // One level: mail/ comes with the program.
     m_folder = programDir + "mail/" + name + "/";
     ::mkdir(m_folder.c_str(), 0755);
-    // 3.
     const std::string index = IndexPath();
     if (!FileExists(index)) SaveMailIndex();
-    // 4. The whole value, however many ids it holds.
+    // The whole value, however many ids it holds.
     std::string ids;
     ReadProfileString(kSection, kKey, index, static_cast<size_t>(-1), ids);
     std::vector<std::string> fields;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "service/MailInfo.h"
+#include "data/MailInfo.h"
 #include "util/Rect.h"
 #include "util/ReplacingFile.h"
 

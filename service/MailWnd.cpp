@@ -8,6 +8,7 @@
 #include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "skin/TipDlg.h"
 #include "util/CodePage.h"
@@ -56,14 +57,17 @@ bool Contains(const Rect& r, int x, int y) {
 }
 
 // One frame of a strip of cols x rows equal frames.
-QSize FrameSize(const QImage* image, int cols, int rows) {
-    return image ? QSize(image->width() / cols, image->height() / rows) : QSize();
+QSize FrameSize(QSize strip, int cols, int rows) {
+    return strip.isValid() ? QSize(strip.width() / cols, strip.height() / rows) : QSize();
+}
+QSize FrameSize(const CDeferredImage& image, int cols, int rows) {
+    return image ? FrameSize(image.size(), cols, rows) : QSize();
 }
 
 void DrawFrame(QPainter& painter, const QImage* image, int cols, int rows, int col, int row,
                const QRect& target) {
     if (image == nullptr) return;
-    const QSize frame = FrameSize(image, cols, rows);
+    const QSize frame = FrameSize(image->size(), cols, rows);
     painter.drawImage(target, *image,
                       QRect(QPoint(col * frame.width(), row * frame.height()), frame));
 }
@@ -79,12 +83,9 @@ int WrappedHeight(const std::string& text) {
     return bytes <= 24 ? 12 : bytes <= 48 ? 24 : 36;
 }
 
-SkinVariant PageVariant() {
-    SkinVariant variant;
-    variant.press = SkinVariant::Press::Page;
+SkinVariant MailVariant() {
+    SkinVariant variant = PageVariant();
     variant.trackLeave = true;  // the rows' hover and the attachment tip need the leave
-    variant.shape = SkinVariant::Shape::Plain;
-    variant.page = true;
     return variant;
 }
 
@@ -104,7 +105,7 @@ void MailSkin::Read(const std::string& file) {
     tipDescription = IniReadColor("tip", "dspcolor", file);
 }
 
-CMailWnd::CMailWnd(QWidget* parent) : CSkinWindow<QWidget>(PageVariant(), parent) {
+CMailWnd::CMailWnd(QWidget* parent) : CSkinWindow<QWidget>(MailVariant(), parent) {
     SetHoverInterval(kTipRestMs);
 }
 
@@ -117,11 +118,11 @@ void CMailWnd::BuildControls(const std::string& skinFolder) {
     m_skin.Read(skinFolder + "config.ini");
     LoadBackground(skinFolder + "bkg.png");
     LoadImages();
-    m_rowSize = FrameSize(m_images.row.get(), 3, 1);
-    m_iconSize = FrameSize(m_images.icon.get(), 2, 1);
-    m_checkSize = FrameSize(m_images.check.get(), 4, 2);
-    m_markSize = FrameSize(m_images.mark.get(), 2, 1);
-    m_slotSize = FrameSize(m_images.slot.get(), 2, 1);
+    m_rowSize = FrameSize(m_images.row, 3, 1);
+    m_iconSize = FrameSize(m_images.icon, 2, 1);
+    m_checkSize = FrameSize(m_images.check, 4, 2);
+    m_markSize = FrameSize(m_images.mark, 2, 1);
+    m_slotSize = FrameSize(m_images.slot, 2, 1);
     for (size_t i = 0; i < m_slots.size(); ++i) {
         m_slots[i] = {kSlotLeft[i], kSlotTop, kSlotLeft[i] + m_slotSize.width(),
                       kSlotTop + m_slotSize.height()};
@@ -159,11 +160,19 @@ void CMailWnd::BuildControls(const std::string& skinFolder) {
 
 void CMailWnd::LoadImages() {
     const std::string& f = m_skinFolder;
-    m_images.icon = SkinLoadImage(f + "icon.png");
-    m_images.check = SkinLoadImage(f + "check.png");
-    m_images.mark = SkinLoadImage(f + "mail.png");
-    m_images.row = SkinLoadImage(f + "mailbkg.png");
-    m_images.slot = SkinLoadImage(f + "atbkg.png");
+    m_images.icon.Load(f + "icon.png");
+    m_images.check.Load(f + "check.png");
+    m_images.mark.Load(f + "mail.png");
+    m_images.row.Load(f + "mailbkg.png");
+    m_images.slot.Load(f + "atbkg.png");
+}
+
+void CMailWnd::DropPictures() {
+    CSkinWindow<QWidget>::DropPictures();
+    for (CDeferredImage* image :
+         {&m_images.icon, &m_images.check, &m_images.mark, &m_images.row, &m_images.slot}) {
+        image->Drop();
+    }
 }
 
 void CMailWnd::CreateButtons() {
@@ -177,8 +186,8 @@ void CMailWnd::ReloadSkin(const std::string& skinFolder) {
     m_skin.Read(skinFolder + "config.ini");
     // Each image that was loaded is replaced; the frame sizes and places stay as built.
     if (m_background) m_background.Load(skinFolder + "bkg.png");
-    const auto reload = [&](std::unique_ptr<QImage>& image, const char* file) {
-        if (image) image = SkinLoadImage(skinFolder + file);
+    const auto reload = [&](CDeferredImage& image, const char* file) {
+        if (image) image.Load(skinFolder + file);
     };
     reload(m_images.icon, "icon.png");
     reload(m_images.check, "check.png");
@@ -618,13 +627,11 @@ void CMailWnd::HideTip() {
 
 void CMailWnd::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    // 1.
     if (m_background) {
         painter.drawImage(QPoint(0, 0), *m_background);
     } else {
         painter.fillRect(rect(), palette().window());
     }
-    // 2.
     const QFont* titleFont = GetFont("宋体,13,0");
     const QFont* dateFont = GetFont("宋体,12,0");
     for (size_t i = PageBegin(); i < PageEnd(); ++i) {
@@ -656,9 +663,7 @@ void CMailWnd::paintEvent(QPaintEvent* /*event*/) {
         DrawTextPlain(painter, t.font, t.rect, TextFlagsFromDt(t.format),
                       QString::fromStdString(t.text), t.colour);
     };
-    // 3.
     drawText(m_texts[kPageText]);
-    // 4.
     if (m_detail) {
         for (int i : {kTitleText, kSenderText, kTimeText, kCounterText}) drawText(m_texts[i]);
         for (int i = 0; i < m_detail->itemCount; ++i) {
@@ -679,7 +684,6 @@ void CMailWnd::paintEvent(QPaintEvent* /*event*/) {
                 TextFlagsFromDt(DT_RIGHT | kLine), QString::number(item.count), m_skin.attachment);
         }
     }
-    // 5.
     if (m_btnGroup) m_btnGroup->Draw(painter);
     if (m_checkGroup) m_checkGroup->Draw(painter);
 }

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "lobby/MailBox.h"
+#include "data/MailBox.h"
 #include "service/MailStore.h"
+#include "skin/DeferredImage.h"
 #include "skin/SkinWindow.h"
 #include "skin/TipItem.h"
 #include "util/Color.h"
@@ -75,6 +76,8 @@ class CMailWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback, public
     void BuildControls(const std::string& skinFolder) override;
     // Colours, images, button strips and the box's image again; sizes and places stay as built.
     void ReloadSkin(const std::string& skinFolder) override;
+    // The list's and the detail's strips go with the background while the page is hidden.
+    void DropPictures() override;
 
     // IMailBox: the store below the program directory, with the page's own state.
     void LoadMailStore(const std::string& account) override;
@@ -121,8 +124,8 @@ class CMailWnd : public CSkinWindow<QWidget>, public ICheckGroupCallback, public
 
   private:
     void AfterListed(int id);
-    struct Images {
-        std::unique_ptr<QImage> icon, check, mark, row, slot;
+    struct Images {  // decoded when the page paints, let go while it is hidden
+        CDeferredImage icon, check, mark, row, slot;
     };
 
     void LoadImages();

@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "room/PageDrawing.h"
 #include "service/DownFile.h"
 #include "service/MatchListOwner.h"
 #include "skin/BtnGoup.h"
+#include "skin/PageDrawing.h"
 #include "skin/PicWnd.h"
 #include "skin/ScrollWnd.h"
 #include "skin/SkinAssets.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/RoomInfo.h"
+#include "data/RoomInfo.h"
 #include "util/Rect.h"
 
 // One row of the match list page, copied from the match's RoomInfo.

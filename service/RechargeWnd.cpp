@@ -1,25 +1,16 @@
 #include "service/RechargeWnd.h"
 
-#include "room/RoomWnd.h"
 #include "service/RechargeRules.h"
 #include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "skin/HtmlView.h"
+#include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 
 namespace {
 
 constexpr const char* kBackStrip = "..\\common\\btn_back.png";
 constexpr int kViewLeft = 15, kViewTop = 55, kViewRight = 556, kViewBottom = 515;
-
-SkinVariant PageVariant() {
-    SkinVariant variant;
-    variant.press = SkinVariant::Press::Page;
-    variant.trackLeave = false;
-    variant.shape = SkinVariant::Shape::Plain;
-    variant.page = true;
-    return variant;
-}
 
 }  // namespace
 

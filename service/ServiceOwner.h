@@ -10,12 +10,11 @@
 
 #include <string>
 
-#include "lobby/Catalogues.h"
-#include "lobby/CentrePages.h"
-#include "lobby/SelfPlayer.h"
-#include "lobby/protocol/LobbyBodies.h"
+#include "data/Catalogues.h"
+#include "data/CentrePages.h"
+#include "data/SelfPlayer.h"
+#include "protocol/LobbyBodies.h"
 
-class CLobbyNet;
 class QWidget;
 
 class IServiceOwner : public CentrePages {
@@ -34,10 +33,6 @@ class IServiceOwner : public CentrePages {
     virtual const AllowanceCfg& Allowance() const = 0;
     // The item catalogue's record; an empty one for an unknown item.
     virtual PropInfo GetPropInfo(int itemId) const = 0;
-    // The lobby's links to its servers; null before they are made. The task board sends its
-    // task actions on the lobby server's link.
-    virtual CLobbyNet* Net() const = 0;
-
     // The requests on the lobby server's link.
     virtual void RequestGetLow() = 0;
     virtual void RequestGiftBag() = 0;
@@ -47,6 +42,8 @@ class IServiceOwner : public CentrePages {
     virtual void RequestPlayerData(int mask, int flag) = 0;
     // action 2 read, 3 take the attachments.
     virtual void RequestMarkMail(int mailId, int action) = 0;
+    // The task board's action on a task, for the logged-in player (MSGPLAYERTASKACT).
+    virtual void RequestTaskAct(int action, int taskId) = 0;
     // The task button's badge: the tasks waiting to be handed in.
     virtual void SetTaskBadge(int count) = 0;
 

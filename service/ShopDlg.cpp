@@ -5,7 +5,6 @@
 #include "service/BuyDlg.h"
 #include "service/ShopOwner.h"
 #include "skin/BtnGoup.h"
-#include "skin/SkinAssets.h"
 #include "skin/TipDlg.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -35,8 +34,8 @@ SkinVariant ShopVariant() {
     return variant;
 }
 
-QSize FrameOf(const QImage* image, int frames) {
-    return image != nullptr ? QSize(image->width() / frames, image->height()) : QSize();
+QSize FrameOf(const CDeferredImage& image, int frames) {
+    return image ? QSize(image.width() / frames, image.height()) : QSize();
 }
 
 // Frame `state` of a strip of equal frames into the rectangle.
@@ -102,11 +101,10 @@ void CShopDlg::ReadColours() {
 }
 
 void CShopDlg::LoadCellImages() {
-    m_cellImage = SkinLoadImage(m_skinFolder + "goodsbkg.png");
-    m_buyImage = SkinLoadImage(m_skinFolder + "btn_buy.png");
-    m_sendImage = SkinLoadImage(m_skinFolder + "btn_send.png");
-    m_frames = {FrameOf(m_cellImage.get(), 2), FrameOf(m_buyImage.get(), 4),
-                FrameOf(m_sendImage.get(), 4)};
+    m_cellImage.Load(m_skinFolder + "goodsbkg.png");
+    m_buyImage.Load(m_skinFolder + "btn_buy.png");
+    m_sendImage.Load(m_skinFolder + "btn_send.png");
+    m_frames = {FrameOf(m_cellImage, 2), FrameOf(m_buyImage, 4), FrameOf(m_sendImage, 4)};
 }
 
 void CShopDlg::ReloadSkin(const std::string& skinFolder) {
@@ -114,9 +112,9 @@ void CShopDlg::ReloadSkin(const std::string& skinFolder) {
     ReadColours();
     // Only what loaded before is replaced; frame sizes, window size and layout stay.
     if (m_background) m_background.Load(skinFolder + "bkg.png");
-    if (m_cellImage) m_cellImage = SkinLoadImage(skinFolder + "goodsbkg.png");
-    if (m_buyImage) m_buyImage = SkinLoadImage(skinFolder + "btn_buy.png");
-    if (m_sendImage) m_sendImage = SkinLoadImage(skinFolder + "btn_send.png");
+    if (m_cellImage) m_cellImage.Load(skinFolder + "goodsbkg.png");
+    if (m_buyImage) m_buyImage.Load(skinFolder + "btn_buy.png");
+    if (m_sendImage) m_sendImage.Load(skinFolder + "btn_send.png");
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinFolder, kButtons);
     m_pageText.colour = m_colours.indexText;
     if (m_tip != nullptr) {
@@ -234,6 +232,13 @@ void CShopDlg::OnMouseHover(int x, int y) {
     if (i < 0) return;
     const ShopGoodsCell& c = m_current[static_cast<size_t>(i)];
     ShowGoodsTip(c.goods.propid, c.goods, c.picture.right + 10, c.picture.top - 15);
+}
+
+void CShopDlg::DropPictures() {
+    CSkinWindow<QDialog>::DropPictures();
+    m_cellImage.Drop();
+    m_buyImage.Drop();
+    m_sendImage.Drop();
 }
 
 void CShopDlg::ShowGoodsTip(int itemId, const GoodsInfo& goods, int x, int y) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "service/ShopRules.h"
+#include "skin/DeferredImage.h"
 #include "skin/SkinWindow.h"
 #include "skin/TipItem.h"
 
@@ -57,6 +58,8 @@ class CShopDlg : public CSkinWindow<QDialog> {
     void ShowGoodsTip(int itemId, const GoodsInfo& goods, int x, int y);
     // The mouse rested on the window.
     void OnMouseHover(int x, int y) override;
+    // The cells' strips go with the background while the shop is hidden.
+    void DropPictures() override;
 
     int Category() const { return m_category; }
     int Page() const { return m_page; }
@@ -94,9 +97,10 @@ class CShopDlg : public CSkinWindow<QDialog> {
     QWidget* m_owner = nullptr;
     IShopOwner* m_shop = nullptr;
     Colours m_colours;
-    std::unique_ptr<QImage> m_cellImage;
-    std::unique_ptr<QImage> m_buyImage;
-    std::unique_ptr<QImage> m_sendImage;
+    // Decoded when the shop paints, let go while it is hidden.
+    CDeferredImage m_cellImage;
+    CDeferredImage m_buyImage;
+    CDeferredImage m_sendImage;
     ShopRules::FrameSizes m_frames;
     std::array<std::vector<ShopGoodsCell>, ShopRules::kCategoryCount> m_lists;
     int m_category = 0;

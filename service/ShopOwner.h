@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "lobby/Catalogues.h"
+#include "data/Catalogues.h"
 
 class IShopOwner {
   public:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/Catalogues.h"
+#include "data/Catalogues.h"
 #include "skin/IBtnGroup.h"
 #include "skin/TipItem.h"
 #include "util/Color.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "lobby/PlayerRecords.h"
+#include "data/PlayerRecords.h"
 
 class CTaskBoard {
   public:

@@ -1,9 +1,5 @@
 #include "service/TaskDlg.h"
 
-#include "lobby/LobbyNet.h"
-#include "lobby/MsgSenders.h"
-#include "lobby/Pool.h"
-#include "room/PageDrawing.h"
 #include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
 #include "util/SkinIni.h"
@@ -146,15 +142,7 @@ void CTaskDlg::OnBtnClick(int id) {
 void CTaskDlg::OnTaskListNotify(int id, int action) {
     // A time-up goes to the server once until it reports the task again.
     if (action == kTaskTimeUp && !m_board.TakeTimeUp(id)) return;
-    if (m_owner != nullptr) {
-        CLobbyNet* net = m_owner->Net();
-        CPool* registry = net != nullptr ? net->Registry() : nullptr;
-        if (std::shared_ptr<CLobbyClient> lobby =
-                registry != nullptr ? registry->GetLobbyClient() : nullptr) {
-            const SelfPlayerInfo& self = m_owner->Self();
-            SendPlayerTaskAct(lobby.get(), TaskActReq{{action, self.areaId, self.userNumber, id}});
-        }
-    }
+    if (m_owner != nullptr) m_owner->RequestTaskAct(action, id);
     if (action == kTaskTimeUp && m_owner != nullptr) {
         std::string text;
         FormatString(text, kTimeUp, GetTaskInfo(id).name.c_str());

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "lobby/PlayerRecords.h"
+#include "data/PlayerRecords.h"
 #include "platform/WindowMessage.h"
 #include "service/TaskBoard.h"
 #include "service/TaskListWnd.h"

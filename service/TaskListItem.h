@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "lobby/Catalogues.h"
+#include "data/Catalogues.h"
 #include "util/Rect.h"
 
 // What a row asks its owner for (WM_TASKLISTNOTIFY's lParam).

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "lobby/Catalogues.h"
+#include "data/Catalogues.h"
 #include "platform/WindowMessage.h"
 #include "service/TaskListItem.h"
 #include "skin/DeferredImage.h"

@@ -30,13 +30,13 @@ struct AnswerButton {
 };
 // In the order the chosen buttons are placed.
 constexpr AnswerButton kAnswerButtons[] = {
-    {CMsgbox::kOk, 0x01, "btn_ok.png"},
-    {CMsgbox::kRecharge, 0x02, "btn_recharge.png"},
-    {CMsgbox::kGetLow, 0x04, "btn_getlow.png"},
-    {CMsgbox::kBuy, 0x08, "btn_buy.png"},
-    {CMsgbox::kQuitLobby, 0x10, "btn_quitlobby.png"},
-    {CMsgbox::kChangeAcct, 0x20, "btn_chgact.png"},
-    {CMsgbox::kCancel, 0x80, "btn_cancel.png"},
+    {CMsgbox::kOk, CMsgbox::kOkFlag, "btn_ok.png"},
+    {CMsgbox::kRecharge, CMsgbox::kRechargeFlag, "btn_recharge.png"},
+    {CMsgbox::kGetLow, CMsgbox::kGetLowFlag, "btn_getlow.png"},
+    {CMsgbox::kBuy, CMsgbox::kBuyFlag, "btn_buy.png"},
+    {CMsgbox::kQuitLobby, CMsgbox::kQuitLobbyFlag, "btn_quitlobby.png"},
+    {CMsgbox::kChangeAcct, CMsgbox::kChangeAcctFlag, "btn_chgact.png"},
+    {CMsgbox::kCancel, CMsgbox::kCancelFlag, "btn_cancel.png"},
 };
 constexpr char kCloseStrip[] = "..\\common\\btn_cls.png";
 constexpr QPoint kClosePos(332, 5);

@@ -23,16 +23,26 @@ struct MsgboxContext {
 
 class CMsgbox : public CSkinWindow<QDialog> {
   public:
-    // Button ids; the flag of each in ShowMessage's button set.
+    // Button ids, which the answer carries.
     enum ButtonId {
         kClose = 1001,
-        kOk = 1002,          // 0x01
-        kCancel = 1003,      // 0x80, always placed last
-        kRecharge = 1004,    // 0x02
-        kGetLow = 1005,      // 0x04
-        kBuy = 1006,         // 0x08
-        kQuitLobby = 1007,   // 0x10
-        kChangeAcct = 1008,  // 0x20
+        kOk = 1002,
+        kCancel = 1003,  // always placed last
+        kRecharge = 1004,
+        kGetLow = 1005,
+        kBuy = 1006,
+        kQuitLobby = 1007,
+        kChangeAcct = 1008,
+    };
+    // The flag of each answer button in ShowMessage's button set.
+    enum ButtonFlag : int {
+        kOkFlag = 0x01,
+        kRechargeFlag = 0x02,
+        kGetLowFlag = 0x04,
+        kBuyFlag = 0x08,
+        kQuitLobbyFlag = 0x10,
+        kChangeAcctFlag = 0x20,
+        kCancelFlag = 0x80,
     };
 
     // owner receives the answers and is the window the box centres on; it may be null.

@@ -1,6 +1,7 @@
 #include "skin/PngDlg.h"
 
 #include <QPainter>
+#include <utility>
 #include <vector>
 
 #include "skin/SkinAssets.h"
@@ -24,20 +25,35 @@ QRegion AlphaRegion(const QImage& image, int w, int h) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = std::min(w, argb.width());
     const int height = std::min(h, argb.height());
-    // One rectangle per run of visible pixels, row by row: already in the order QRegion keeps.
-    std::vector<QRect> runs;
+    // Rows with the same runs of visible pixels make one band of rectangles, in the order and
+    // form QRegion keeps: a frame's shape is a few rectangles, not some for every row (a painter
+    // clipped to the shape holds spans for rows times rectangles).
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> band, row;  // runs [start, end)
+    int bandTop = 0;
+    const auto closeBand = [&](int bottom) {
+        for (const auto& [start, end] : band) {
+            rects.emplace_back(start, bandTop, end - start, bottom - bandTop);
+        }
+    };
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        const auto* pixels = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        row.clear();
         int x = 0;
         while (x < width) {
-            while (x < width && qAlpha(row[x]) == 0) ++x;
+            while (x < width && qAlpha(pixels[x]) == 0) ++x;
             const int start = x;
-            while (x < width && qAlpha(row[x]) != 0) ++x;
-            if (x > start) runs.emplace_back(start, y, x - start, 1);
+            while (x < width && qAlpha(pixels[x]) != 0) ++x;
+            if (x > start) row.emplace_back(start, x);
         }
+        if (y > 0 && row == band) continue;
+        closeBand(y);
+        band.swap(row);
+        bandTop = y;
     }
+    closeBand(height);
     QRegion region;
-    if (!runs.empty()) region.setRects(runs.data(), static_cast<int>(runs.size()));
+    if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
     return region;
 }
 

@@ -1,6 +1,5 @@
 #include "skin/RichEditCtrlEx.h"
 
-#include <QDesktopServices>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QMovie>
@@ -11,15 +10,24 @@
 #include <QTextImageFormat>
 
 #include "base/LogThread.h"
+#include "platform/WebLink.h"
 #include "skin/ChatText.h"
 #include "util/Font.h"
 #include "util/Path.h"
 
 CRichEditCtrlEx::CRichEditCtrlEx()
-    : m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+    : m_opener([](const QUrl& url) { Platform::OpenWebUrl(url.toString().toStdString()); }) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
+    // The layout of a long document goes on in steps after an edit, each growing the scroll
+    // range: a view that shows its last line keeps showing it; one scrolled up stays.
+    QScrollBar* bar = verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, this,
+                     [this, bar](int value) { m_atBottom = value == bar->maximum(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_atBottom) bar->setValue(maximum);
+    });
     m_batchTimer.setSingleShot(true);
     m_batchTimer.setInterval(kBatchMs);
     QObject::connect(&m_batchTimer, &QTimer::timeout, this, [this] { EndBatch(); });
@@ -220,6 +228,7 @@ void CRichEditCtrlEx::Clear() {
 void CRichEditCtrlEx::ScrollToBottom() {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
+    m_atBottom = true;
 }
 
 void CRichEditCtrlEx::mouseReleaseEvent(QMouseEvent* event) {

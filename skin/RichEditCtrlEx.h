@@ -67,7 +67,7 @@ class CRichEditCtrlEx : public QTextBrowser {
     // Lays out and scrolls to the messages added since the last layout, now.
     void EndBatch();
     bool InBatch() const { return m_batch.has_value(); }
-    // Where opened links go (QDesktopServices::openUrl by default).
+    // Where opened links go (the user's browser, Platform::OpenWebUrl, by default).
     void SetLinkOpener(LinkOpener opener) { m_opener = std::move(opener); }
 
     UINT ControlId() const { return m_id; }
@@ -107,6 +107,7 @@ class CRichEditCtrlEx : public QTextBrowser {
     std::optional<QTextCursor> m_batch;  // its edit block is open
     QTimer m_batchTimer;
     QElapsedTimer m_lastAppend;
+    bool m_atBottom = true;  // the last line shows: a growing layout keeps it in view
 };
 
 // Forwards to view->AppendText for callers that hold the view by pointer.

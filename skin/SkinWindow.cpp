@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "platform/Process.h"
+
 namespace {
 
 bool g_quitting = false;
@@ -37,6 +39,18 @@ void WatchApplicationQuit() {
     if (watcher || application == nullptr) return;
     watcher = new QuitWatcher(application);
     application->installEventFilter(watcher);
+}
+
+void ReturnFreedMemorySoon() {
+    static bool pending = false;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (pending || application == nullptr) return;
+    pending = true;
+    // A second later: a trim walks the whole heap, and tips hide as often as the pointer moves.
+    QTimer::singleShot(1000, application, [] {
+        pending = false;
+        Platform::ReturnFreeMemory();
+    });
 }
 
 }  // namespace SkinDetail

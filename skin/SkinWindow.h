@@ -70,6 +70,9 @@ namespace SkinDetail {
 // tip keeps the application from ending. The first skinned window starts the watch.
 bool ApplicationQuitting();
 void WatchApplicationQuit();
+// Gives what hidden windows let go back to the system a second after the first of them hid:
+// one pass for all the windows hidden meanwhile.
+void ReturnFreedMemorySoon();
 
 // A dialog's reject() (the dialog manager's cancel) goes through the window's close route, as
 // a close request does; other widgets have no reject().
@@ -367,6 +370,7 @@ bool CSkinWindow<Base>::event(QEvent* event) {
         if (this->isWindow() && this->backingStore() != nullptr) {
             this->backingStore()->resize(QSize(1, 1));
         }
+        SkinDetail::ReturnFreedMemorySoon();
     }
     return Base::event(event);
 }

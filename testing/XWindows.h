@@ -36,7 +36,7 @@ inline xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
         xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
         &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 inline std::string AtomName(xcb_connection_t* c, xcb_atom_t atom) {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lobby/tests/ProgramDir.h"
+#include "testing/ProgramDir.h"
 #include "testing/ScopedEnv.h"
 #include "util/SkinIni.h"
 

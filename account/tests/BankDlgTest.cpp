@@ -11,9 +11,9 @@
 
 #include "account/BankDlg.h"
 #include "account/tests/SettingsFixture.h"
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/MsgIds.h"
-#include "lobby/tests/LogCapture.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/MsgIds.h"
+#include "testing/LogCapture.h"
 #include "testing/WindowSystem.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/FrameCutter.h"

@@ -17,9 +17,9 @@
 #include "account/TransferWnd.h"
 #include "account/tests/WindowInput.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/LogCapture.h"
 #include "service/RechargeWnd.h"
 #include "skin/IBtnGroup.h"
+#include "testing/LogCapture.h"
 #include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 

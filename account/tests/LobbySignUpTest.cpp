@@ -15,10 +15,10 @@
 #include "account/SwitchDlg.h"
 #include "account/tests/AccountFixture.h"
 #include "account/tests/WindowInput.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
 #include "skin/Msgbox.h"
 #include "skin/tests/SkinFiles.h"
 #include "testing/WindowSystem.h"
@@ -98,7 +98,7 @@ TEST_F(LobbySignUp, CreatesBothWindowsHiddenFromTheSkinAndMarksTheSkinInUse) {
     EXPECT_EQ(g_skinNames, std::vector<std::string>{"resource"});
     ASSERT_EQ(chooser->Items().size(), 1u);
     EXPECT_EQ(chooser->CurrentIndex(), 0);
-    EXPECT_NE(chooser->Items()[0].thumbnail, nullptr);
+    EXPECT_TRUE(chooser->Items()[0].thumbnail);
     // They hold cached fonts: OnDestroy frees them before the caches.
     lobby.OnDestroy();
     EXPECT_EQ(lobby.RegisterDlg(), nullptr);

@@ -8,7 +8,7 @@
 
 #include "account/LoginDlg.h"
 #include "account/tests/LoginFixture.h"
-#include "lobby/UserSet.h"
+#include "data/UserSet.h"
 #include "skin/HtmlView.h"
 #include "skin/TextTipDlg.h"
 #include "testing/HttpHost.h"

@@ -11,7 +11,7 @@
 #include "account/AccountOwner.h"
 #include "account/BankOwner.h"
 #include "lobby/MsgBoxTarget.h"
-#include "lobby/tests/OwnerCallLog.h"
+#include "testing/OwnerCallLog.h"
 
 namespace AccountTest {
 

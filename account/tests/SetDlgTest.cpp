@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "account/IniWriter.h"
 #include "account/SetDlg.h"
 #include "account/SetWnd.h"
 #include "account/tests/SettingsFixture.h"
+#include "data/IniWriter.h"
 #include "testing/WindowSystem.h"
 #include "util/SoundPlayer.h"
 #include "util/tests/SoundFiles.h"

@@ -9,12 +9,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "account/IniWriter.h"
 #include "account/SetDlg.h"
 #include "account/SetWnd.h"
 #include "account/tests/SettingsFixture.h"
-#include "lobby/protocol/GameBodies.h"
-#include "lobby/protocol/MsgIds.h"
+#include "data/IniWriter.h"
+#include "protocol/GameBodies.h"
+#include "protocol/MsgIds.h"
 #include "room/RoomSetDlg.h"
 #include "room/RoomWnd.h"
 #include "room/TableWnd.h"

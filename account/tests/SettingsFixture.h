@@ -13,10 +13,10 @@
 
 #include "account/SetWnd.h"
 #include "account/tests/WindowInput.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
 #include "testing/TcpPeer.h"

@@ -101,6 +101,27 @@ TEST_F(SwitchDlgTest, ListsEachSafeNameOnceInCellsTwoToARow) {
     EXPECT_EQ(dlg.Buttons()->GetButtonRect(CSwitchDlg::kCloseBtn).left, 480);
 }
 
+// A chooser that is never opened decodes no thumbnail; hidden, it lets them go, and shown again
+// it paints the same.
+TEST_F(SwitchDlgTest, ThumbnailsAreDecodedWhenTheChooserPaintsAndLetGoWhenItHides) {
+    Build();
+    const auto decoded = [&] {
+        size_t count = 0;
+        for (const SkinItem& item : dlg.Items()) count += item.thumbnail.IsDecoded() ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(dlg.Items().size(), 5u);
+    EXPECT_EQ(decoded(), 0u);
+    dlg.show();
+    const QImage first = Grab();
+    EXPECT_EQ(first.pixelColor(QPoint(25 + 50, 270 + 40)), FrameColour(5, 0));
+    EXPECT_EQ(decoded(), 5u);
+    dlg.hide();
+    EXPECT_EQ(decoded(), 0u);
+    dlg.show();
+    EXPECT_EQ(Grab(), first);
+}
+
 TEST_F(SwitchDlgTest, AClickSwitchesToAPresentSkinAndAsksForAnAbsentOne) {
     Build();
     dlg.show();

@@ -9,7 +9,7 @@
 
 #include "account/BankDlg.h"
 #include "account/UserSettings.h"
-#include "lobby/tests/ProgramDir.h"
+#include "testing/ProgramDir.h"
 
 namespace {
 

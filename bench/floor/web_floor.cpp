@@ -22,7 +22,7 @@
 
 #include "bench/ProcessStart.h"
 // The sanitizer tree: the web engine's own faults are passed over, as in the tests.
-#include "lobby/tests/WebEngineEnv.h"
+#include "testing/WebEngineEnv.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "ipc/InstanceLock.h"
 #include "lobby/LobbyApp.h"
-#include "lobby/tests/ProgramDir.h"
+#include "testing/ProgramDir.h"
 
 namespace {
 

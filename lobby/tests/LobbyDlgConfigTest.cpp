@@ -7,8 +7,8 @@
 #include "base/LogThread.h"
 #include "lobby/tests/EchoScript.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/LogCapture.h"
 #include "testing/HttpHost.h"
+#include "testing/LogCapture.h"
 #include "testing/TempDir.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "account/LoginDlg.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
-#include "lobby/tests/HeldResolver.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/HeldResolver.h"
+#include "net/tests/NetSupport.h"
 #include "skin/WaitDlg.h"
 #include "testing/TcpPeer.h"
 #include "testing/WindowSystem.h"

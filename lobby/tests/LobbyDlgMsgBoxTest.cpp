@@ -10,11 +10,12 @@
 #include "account/LoginDlg.h"
 #include "account/SwitchDlg.h"
 #include "lobby/LobbyApp.h"
+#include "lobby/MsgBoxCodes.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
 #include "lobby/ToolButtons.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/tests/NetSupport.h"
 #include "room/RoomWnd.h"
 #include "service/GetLowDlg.h"
 #include "service/ShopDlg.h"
@@ -230,16 +231,16 @@ TEST_F(MsgBoxAnswers, LeaveAnswersLeaveTheRoomAndWalkTheRoomPage) {
     ASSERT_NO_FATAL_FAILURE(Start());
     CRoomWnd* room = dlg.RoomWnd();
     ASSERT_NE(room, nullptr);
-    Answer(CLobbyDlg::kAskLeaveToHall, kCancel, 7);
-    Answer(CLobbyDlg::kAskLeaveToMatches, kClose, 7);
+    Answer(kBoxLeaveToHall, kCancel, 7);
+    Answer(kBoxLeaveToMatches, kClose, 7);
     Answer(4, kCancel, 7);
     PumpFor(std::chrono::milliseconds(20));
     EXPECT_TRUE(LeftRooms().empty());
 
     Answer(4, kOk, 6);
-    Answer(CLobbyDlg::kAskLeaveToMatches, kOk, 7);
+    Answer(kBoxLeaveToMatches, kOk, 7);
     ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kRoomListPage; }));
-    Answer(CLobbyDlg::kAskLeaveToHall, kOk, 8);
+    Answer(kBoxLeaveToHall, kOk, 8);
     ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kClassPage; }));
     EXPECT_EQ(LeftRooms(), (std::vector<int>{6, 7, 8}));
 }

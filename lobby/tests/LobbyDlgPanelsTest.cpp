@@ -7,14 +7,14 @@
 #include <QTest>
 #include <filesystem>
 
-#include "lobby/CentrePages.h"
-#include "lobby/LobbyNet.h"
+#include "data/CentrePages.h"
 #include "lobby/LobbyPropUse.h"
 #include "lobby/MsgboxPool.h"
-#include "lobby/Pool.h"
-#include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/MsgIds.h"
 #include "room/FaceDlg.h"
 #include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"

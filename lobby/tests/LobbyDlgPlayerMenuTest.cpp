@@ -9,13 +9,13 @@
 #include <QTest>
 #include <cstring>
 
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
 #include "lobby/tests/PlatformLobby.h"
 #include "lobby/tests/RoomRecorders.h"
 #include "lobby/tests/WindowSteps.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
 #include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
 #include "room/SpeakerDlg.h"

@@ -3,12 +3,12 @@
 #include <functional>
 #include <map>
 
-#include "lobby/LobbyNet.h"
-#include "lobby/MacAdress.h"
-#include "lobby/Pool.h"
-#include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/LobbyNet.h"
+#include "net/MacAdress.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/MsgIds.h"
 #include "testing/TcpPeer.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
 #include "lobby/tests/WindowSteps.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
 #include "room/ClassShowWnd.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWndEx.h"

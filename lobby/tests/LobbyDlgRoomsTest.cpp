@@ -11,13 +11,13 @@
 #include <optional>
 
 #include "lobby/GameDlgView.h"
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
-#include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
 #include "lobby/tests/PlatformLobby.h"
 #include "lobby/tests/RoomRecorders.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/MsgIds.h"
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"

@@ -6,19 +6,19 @@
 #include <QTest>
 #include <filesystem>
 
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
 #include "lobby/RoomState.h"
-#include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/LogCapture.h"
-#include "lobby/tests/NetSupport.h"
 #include "lobby/tests/WindowSteps.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/MsgIds.h"
 #include "room/PsdDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/TableWnd.h"
 #include "skin/Msgbox.h"
+#include "testing/LogCapture.h"
 #include "testing/TcpPeer.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <memory>
 #include <thread>
 
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
-#include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
 #include "platform/WindowMessage.h"
+#include "protocol/MsgIds.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/ConfigFiles.h"
 #include "testing/peer/LocalPlatform.h"

@@ -17,10 +17,10 @@
 #include "ipc/PipePath.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/tests/ProgramDir.h"
 #include "lobby/tests/RoadFixture.h"
 #include "lobby/tests/WindowSteps.h"
 #include "skin/Msgbox.h"
+#include "testing/ProgramDir.h"
 #include "update/RefreshkitProxy.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "base/LogThread.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/tests/ProgramDir.h"
+#include "testing/ProgramDir.h"
 #include "testing/TempDir.h"
 #include "testing/peer/Journal.h"
 #include "update/UpdateDlg.h"

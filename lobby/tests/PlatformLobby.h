@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
-#include "lobby/protocol/AuthBodies.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
 #include "lobby/tests/WindowSteps.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/AuthBodies.h"
 #include "testing/peer/LocalPlatform.h"
 
 namespace LobbyTest {

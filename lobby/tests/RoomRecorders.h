@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lobby/RoomState.h"
-#include "lobby/RoomViews.h"
 #include "room/GameModule.h"
+#include "room/RoomViews.h"
 
 namespace RoomTest {
 

@@ -1,15 +1,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Process.h"
 
@@ -286,6 +290,44 @@ TEST_F(ProcessTest, WebLinksOpenInTheBrowserWithTheKeptEnvironment) {
     ::unsetenv("PROCESS_TEST_PROBE");
     // Only what a start opened lies in the folder: the refused link started nothing.
     EXPECT_FALSE(fs::exists(m_dir + "/opened4"));
+}
+
+// Blocks freed below one still in use stay in the process until the allocator is asked to give
+// their pages back.
+TEST(ReturnFreeMemory, FreedBlocksInTheMiddleOfTheHeapLeaveTheProcess) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#endif
+#endif
+    // Below the size the allocator maps on its own, so that the blocks lie in its heap.
+    constexpr size_t kBlock = 64 * 1024;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::vector<char*> blocks;
+    for (int i = 0; i < 64; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), 1, kBlock);
+    }
+    for (size_t i = 0; i + 1 < blocks.size(); ++i) std::free(blocks[i]);
+    // A page in the middle of each freed block, whether it is in memory.
+    const auto residentPages = [&] {
+        int resident = 0;
+        for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+            const uintptr_t middle =
+                (reinterpret_cast<uintptr_t>(blocks[i]) + kBlock / 2) & ~(page - 1);
+            unsigned char in = 0;
+            if (mincore(reinterpret_cast<void*>(middle), page, &in) == 0 && (in & 1) != 0)
+                ++resident;
+        }
+        return resident;
+    };
+    ASSERT_GT(residentPages(), 0) << "the freed blocks left the process at once";
+    Platform::ReturnFreeMemory();
+    EXPECT_EQ(residentPages(), 0);
+    std::free(blocks.back());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/RoomStore.h"
+#include "data/RoomStore.h"
 #include "room/RoomOwner.h"
 #include "testing/ScopedEnv.h"
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "lobby/tests/ProgramDir.h"
 #include "platform/WindowMessage.h"
 #include "room/ClassShowWnd.h"
 #include "room/RoomWnd.h"
@@ -20,6 +19,7 @@
 #include "skin/IBtnGroup.h"
 #include "skin/tests/OwnerRecorder.h"
 #include "skin/tests/Pixels.h"
+#include "testing/ProgramDir.h"
 #include "testing/WindowSystem.h"
 #include "testing/ZipWriter.h"
 #include "update/RefreshkitProxy.h"

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "lobby/tests/ProgramDir.h"
 #include "room/RoomSetDlg.h"
 #include "room/RoomSettings.h"
 #include "room/tests/RoomOwnerRecorder.h"
@@ -17,6 +16,7 @@
 #include "skin/BtnGoup.h"
 #include "skin/ICheckGroup.h"
 #include "skin/tests/Pixels.h"
+#include "testing/ProgramDir.h"
 #include "testing/WindowSystem.h"
 #include "util/SkinIni.h"
 

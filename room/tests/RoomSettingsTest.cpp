@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "lobby/tests/ProgramDir.h"
 #include "platform/Protect.h"
 #include "room/RoomSettings.h"
 #include "room/tests/RoomOwnerRecorder.h"
+#include "testing/ProgramDir.h"
 #include "util/SkinIni.h"
 
 namespace {

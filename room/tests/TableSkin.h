@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/tests/ProgramDir.h"
+#include "testing/ProgramDir.h"
 #include "util/CodePage.h"
 #include "util/tests/AniFile.h"
 

@@ -7,12 +7,12 @@
 #include <QImage>
 #include <string>
 
-#include "lobby/tests/LogCapture.h"
 #include "platform/WindowMessage.h"
 #include "service/BagDlg.h"
 #include "service/ShopDlg.h"
 #include "service/tests/ServiceFixture.h"
 #include "skin/TipDlg.h"
+#include "testing/LogCapture.h"
 #include "testing/peer/ConfigFiles.h"
 #include "testing/peer/World.h"
 #include "util/SkinIni.h"

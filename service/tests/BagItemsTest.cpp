@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lobby/tests/LogCapture.h"
 #include "service/BagItems.h"
+#include "testing/LogCapture.h"
 #include "testing/TempDir.h"
 #include "util/CodePage.h"
 

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <string>
 
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/MsgIds.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/MsgIds.h"
 #include "service/BagDlg.h"
 #include "service/BuyDlg.h"
 #include "service/ShopDlg.h"

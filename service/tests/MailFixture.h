@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "lobby/MailBox.h"
-#include "lobby/protocol/MsgIds.h"
+#include "data/MailBox.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/MsgIds.h"
 #include "service/MailBodyView.h"
 #include "service/MailWnd.h"
 #include "skin/IBtnGroup.h"

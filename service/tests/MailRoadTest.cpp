@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/MsgIds.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/MsgIds.h"
 #include "service/tests/MailFixture.h"
 #include "util/SkinIni.h"
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "lobby/protocol/CommonBodies.h"
-#include "service/MailInfo.h"
+#include "data/MailInfo.h"
+#include "protocol/CommonBodies.h"
 #include "service/MailStore.h"
 #include "testing/TcpPeer.h"
 #include "testing/TempDir.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lobby/MailBox.h"
+#include "data/MailBox.h"
 #include "service/MailBodyView.h"
 #include "service/MailWnd.h"
 #include "service/tests/MailFixture.h"

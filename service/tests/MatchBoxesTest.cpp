@@ -13,8 +13,8 @@
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
+#include "room/OutMatchDlg.h"
 #include "service/MatchWnd.h"
-#include "service/OutMatchDlg.h"
 #include "testing/WindowSystem.h"
 #include "util/Color.h"
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <set>
 
-#include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/PlatformLobby.h"
+#include "protocol/MsgIds.h"
 #include "room/RoomWnd.h"
 #include "service/tests/MatchListFixture.h"
 #include "skin/ScrollWnd.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "lobby/tests/ProgramDir.h"
 #include "service/BuyDlg.h"
 #include "service/GetLowDlg.h"
 #include "service/RechargeDlg.h"
 #include "service/ShopDlg.h"
 #include "service/tests/RecordingOwners.h"
 #include "skin/IBtnGroup.h"
+#include "testing/ProgramDir.h"
 #include "testing/WindowSystem.h"
 #include "util/Md5.h"
 

@@ -8,12 +8,12 @@
 #include <deque>
 #include <string>
 
-#include "lobby/LobbyNet.h"
-#include "lobby/Pool.h"
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/LobbyBodies.h"
-#include "lobby/protocol/MsgIds.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/LobbyBodies.h"
+#include "protocol/MsgIds.h"
 #include "service/GetLowDlg.h"
 #include "service/RechargeDlg.h"
 #include "service/RechargeRules.h"

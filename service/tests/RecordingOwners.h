@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "lobby/tests/OwnerCallLog.h"
 #include "service/ServiceOwner.h"
 #include "service/ShopOwner.h"
+#include "testing/OwnerCallLog.h"
 
 namespace ServiceTest {
 
@@ -26,7 +26,6 @@ class RecordingOwner : public IServiceOwner, public IShopOwner, public LobbyTest
         const auto it = props.find(itemId);
         return it != props.end() ? it->second : PropInfo{};
     }
-    CLobbyNet* Net() const override { return nullptr; }
     void RequestGetLow() override { Log("RequestGetLow"); }
     void RequestGiftBag() override { Log("RequestGiftBag"); }
     void RequestCDKey(const std::string& cardNumber, const std::string& cardDigest) override {
@@ -41,6 +40,9 @@ class RecordingOwner : public IServiceOwner, public IShopOwner, public LobbyTest
     }
     void RequestMarkMail(int mailId, int action) override {
         Log("RequestMarkMail " + std::to_string(mailId) + " " + std::to_string(action));
+    }
+    void RequestTaskAct(int action, int taskId) override {
+        Log("RequestTaskAct " + std::to_string(action) + " " + std::to_string(taskId));
     }
     void SetTaskBadge(int count) override { Log("SetTaskBadge " + std::to_string(count)); }
     QWidget* CentrePage(int which) const override { return Page(which); }

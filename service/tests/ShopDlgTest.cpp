@@ -163,6 +163,19 @@ TEST_F(ShopDlgTest, AmountsShowOnlyForGoldAndIngots) {
     }
 }
 
+// Closed, the shop lets its pictures go; opened again, it paints them as before.
+TEST_F(ShopDlgTest, OpenedAgainItPaintsTheCellsAsBefore) {
+    // The first page's cells (the close button shows the click that closed the shop).
+    QRect cells;
+    for (int i = 0; i < 9; ++i) cells |= Cell(i).cell.ToQRect();
+    const QImage first = Picture().copy(cells);
+    ClickButton(shop, shop->Buttons(), CShopDlg::kCloseBtn);
+    ASSERT_FALSE(shop->isVisible());
+    ClickLobbyButton(1013);
+    ASSERT_TRUE(shop->isVisible());
+    EXPECT_EQ(Picture().copy(cells), first);
+}
+
 TEST_F(ShopDlgTest, BuysByPressAndReleaseOnTheBuyButton) {
     CBuyDlg* buy = shop->BuyDlg();
     ASSERT_NE(buy, nullptr);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/MsgIds.h"
 #include "lobby/tests/LobbyFixture.h"
-#include "lobby/tests/NetSupport.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/MsgIds.h"
 #include "service/TaskDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/ScrollWnd.h"

@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "lobby/tests/ExitGuard.h"
-#include "lobby/tests/WebEngineEnv.h"
+#include "testing/WebEngineEnv.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

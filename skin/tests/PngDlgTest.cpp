@@ -121,4 +121,26 @@ TEST(PngDlg, TheShapeIsEveryPixelWithAlpha) {
     EXPECT_TRUE(AlphaRegion(QImage(), 10, 10).isEmpty());
 }
 
+TEST(PngDlg, RowsOfOneShapeMakeOneBandOfTheRegion) {
+    // A frame two pixels wide round a clear middle, with one visible pixel in the middle.
+    QImage image(30, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QRegion pixels;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            if (x < 2 || x >= 28 || y < 2 || y >= 18 || (x == 15 && y == 10)) {
+                image.setPixelColor(x, y, QColor(9, 9, 9, 200));
+                pixels += QRect(x, y, 1, 1);
+            }
+        }
+    }
+    const QRegion region = AlphaRegion(image, 30, 20);
+    EXPECT_TRUE(region.xored(pixels).isEmpty());
+    // Top, sides, the row with the middle pixel, sides, bottom: the painter's clip of a shaped
+    // window grows with the rows times the rectangles.
+    EXPECT_EQ(region.rectCount(), 1 + 2 + 3 + 2 + 1);
+    // Cut to a smaller window, the bands stay whole.
+    EXPECT_EQ(AlphaRegion(image, 30, 12).rectCount(), 1 + 2 + 3 + 2);
+}
+
 }  // namespace

@@ -295,6 +295,19 @@ std::optional<TopWindow> CLobbySession::WaitUpdaterWindow(std::chrono::milliseco
     return found;
 }
 
+std::string CLobbySession::WindowsAt(QPoint at) {
+    const std::vector<TopWindow> windows = m_screen.Windows();
+    std::string text;
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        if (!w->viewable || !w->rect.contains(at)) continue;
+        if (!text.empty()) text += "; ";
+        text += QString::asprintf("0x%lx %s %d,%d %dx%d", w->id, w->className.c_str(), w->rect.x(),
+                                  w->rect.y(), w->rect.width(), w->rect.height())
+                    .toStdString();
+    }
+    return text.empty() ? "none" : text;
+}
+
 bool CLobbySession::OnScreen(const TopWindow& window) {
     return QRect(QPoint(0, 0), m_screen.Size()).contains(window.rect);
 }

@@ -99,6 +99,9 @@ class CLobbySession {
                       std::chrono::milliseconds limit = 10s);
     // Whole on the screen, as a window must be for a person to use it.
     bool OnScreen(const TopWindow& window);
+    // The shown windows that contain at, topmost first ("0x1a00007 Lobby 232,212 790x590; ..."):
+    // where a click there goes, for a failure message.
+    std::string WindowsAt(QPoint at);
     // The topmost message box on the screen and the place of its button drawn from picture
     // ("msgbox/btn_ok.png", "msgbox/btn_quitlobby.png"): the box is a window as large as the
     // skin's box picture, and only a button that shows can be pressed.

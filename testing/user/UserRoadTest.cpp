@@ -243,9 +243,15 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     ASSERT_TRUE(lobby.OnScreen(*gameWindow)) << "the game window lies off the screen";
     // Standing up again: the game window's close button leaves the table for the table view.
     const QImage gameClose = UserTest::SkinFrame(lobby.Home("games/testgame/dlg/btn_cls.png"), 4);
-    ASSERT_TRUE(lobby.ClickPicture(gameClose, gameWindow->rect, 10s));
+    const auto closeButton = lobby.WaitPicture(gameClose, gameWindow->rect, 10s);
+    ASSERT_TRUE(closeButton) << "the game window shows no close button";
+    const std::string underClick = lobby.WindowsAt(closeButton->center());
+    screen.Click(closeButton->center());
     ASSERT_TRUE(lobby.WaitWindowGone(CLobbySession::SizedLike(gameWindow->rect.size()), 15s))
-        << "the game window stays after its close button";
+        << "the game window stays after its close button; the game window is 0x" << std::hex
+        << gameWindow->id << std::dec << ", the windows at the button, topmost first, were "
+        << underClick << " at the click and are " << lobby.WindowsAt(closeButton->center())
+        << " now";
 
     Step("sit at a table and press 准备");
     const size_t beforeTable = lobby.JournalSize();

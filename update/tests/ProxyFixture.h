@@ -17,7 +17,7 @@
 
 #include "ipc/PipePath.h"
 #include "ipc/UpdateMsg.h"
-#include "lobby/tests/ProgramDir.h"
+#include "testing/ProgramDir.h"
 #include "update/RefreshkitProxy.h"
 #include "update/tests/standin/PipeFrames.h"
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "lobby/tests/ProgramDir.h"
 #include "platform/Process.h"
 #include "testing/HttpHost.h"
+#include "testing/ProgramDir.h"
 #include "testing/UpdateModule.h"
 #include "testing/ZipWriter.h"
 #include "update/RefreshkitProxy.h"

@@ -1,5 +1,5 @@
 // The lobby's side of a conversation with one platform server, built from the lobby's own parts:
-// the link frame functions of base/ and the message bodies of lobby/protocol, over a real
+// the link frame functions of base/ and the message bodies of protocol/, over a real
 // loopback connection (Testing::CTcpPeer). What the platform reads or writes wrongly shows as a
 // mismatch with them.
 #pragma once
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/LinkFrame.h"
-#include "lobby/protocol/MsgStream.h"
+#include "protocol/MsgStream.h"
 #include "testing/TcpPeer.h"
 #include "testing/peer/FrameCutter.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/LobbyBodies.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/LobbyBodies.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/tests/PlatformFixture.h"
 

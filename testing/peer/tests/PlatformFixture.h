@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "lobby/protocol/AuthBodies.h"
-#include "lobby/protocol/GameBodies.h"
-#include "lobby/protocol/MsgIds.h"
+#include "protocol/AuthBodies.h"
+#include "protocol/GameBodies.h"
+#include "protocol/MsgIds.h"
 #include "testing/peer/LocalPlatform.h"
 #include "testing/peer/tests/LobbySide.h"
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/MsgIds.h"
-#include "lobby/protocol/SignUpBodies.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/MsgIds.h"
+#include "protocol/SignUpBodies.h"
 #include "testing/peer/tests/PlatformFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lobby/protocol/CommonBodies.h"
+#include "protocol/CommonBodies.h"
 #include "testing/peer/tests/PlatformFixture.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/LobbyBodies.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/LobbyBodies.h"
 #include "testing/TempDir.h"
 #include "testing/Wire.h"
 #include "testing/peer/AnswerBodies.h"

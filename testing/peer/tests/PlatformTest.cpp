@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/LobbyBodies.h"
-#include "lobby/protocol/SignUpBodies.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/LobbyBodies.h"
+#include "protocol/SignUpBodies.h"
 #include "testing/Wire.h"
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/tests/PlatformFixture.h"

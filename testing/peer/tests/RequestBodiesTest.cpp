@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "lobby/protocol/AuthBodies.h"
-#include "lobby/protocol/CommonBodies.h"
-#include "lobby/protocol/GameBodies.h"
-#include "lobby/protocol/LobbyBodies.h"
-#include "lobby/protocol/MsgIds.h"
-#include "lobby/protocol/SignUpBodies.h"
+#include "protocol/AuthBodies.h"
+#include "protocol/CommonBodies.h"
+#include "protocol/GameBodies.h"
+#include "protocol/LobbyBodies.h"
+#include "protocol/MsgIds.h"
+#include "protocol/SignUpBodies.h"
 #include "testing/Wire.h"
 #include "testing/peer/Journal.h"
 #include "testing/peer/RequestBodies.h"

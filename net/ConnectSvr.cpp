@@ -1,0 +1,96 @@
+#include "net/ConnectSvr.h"
+
+#include <chrono>
+
+#include "base/LinkPool.h"
+#include "base/LogThread.h"
+
+namespace {
+constexpr auto kIdleWait = std::chrono::milliseconds(100);
+constexpr int kStopWaitMs = 1000;
+}  // namespace
+
+CConnectSvr::CConnectSvr(ILinkPool* pool, QObject* target, Platform::HostResolver resolve)
+    : CThread(""),
+      m_pool(pool),
+      m_target(target),
+      m_resolve(resolve ? std::move(resolve) : Platform::HostResolver(Platform::ResolveIpv4Text)) {}
+
+CConnectSvr::~CConnectSvr() { StopAndWait(); }
+
+void CConnectSvr::AddConnect(int kind, const std::string& host, int port, int roomId) {
+    {
+        std::lock_guard lock(m_queueLock);
+        m_incoming.push_back(ConnectTask{kind, host, port, roomId});
+    }
+    m_wake.notify_all();
+}
+
+bool CConnectSvr::StopRequested() {
+    std::lock_guard lock(m_queueLock);
+    return m_stopRequested;
+}
+
+std::string CConnectSvr::Address(const std::string& host) const {
+    if (host.empty() || Platform::IsIpv4Text(host)) return host;
+    std::string dotted = m_resolve(host);
+    if (dotted.empty()) LogFormat(LOG_ERROR, "CConnectSvr cannot resolve %s", host.c_str());
+    return dotted;
+}
+
+void CConnectSvr::RequestStop() {
+    {
+        std::lock_guard lock(m_queueLock);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+}
+
+void CConnectSvr::StopAndWait() {
+    RequestStop();
+    Stop(kStopWaitMs);
+    std::unique_lock lock(m_queueLock);
+    if (!m_inRun) return;
+    LogFormat(LOG_ERROR, "CConnectSvr did not stop within %d ms; waiting for it", kStopWaitMs);
+    m_ended.wait(lock, [this] { return !m_inRun; });
+}
+
+int CConnectSvr::Run() {
+    {
+        std::lock_guard lock(m_queueLock);
+        m_inRun = true;
+    }
+    while (IsRunning()) {
+        {
+            std::unique_lock lock(m_queueLock);
+            m_wake.wait_for(lock, kIdleWait,
+                            [this] { return m_stopRequested || !m_incoming.empty(); });
+            if (m_stopRequested) break;
+            for (ConnectTask& task : m_incoming) m_work.push_back(std::move(task));
+            m_incoming.clear();
+        }
+        for (ConnectTask& task : m_work) {
+            if (task.kind < kAuthClient || task.kind > kGameReconnect) continue;
+            if (StopRequested()) break;
+            task.address = Address(task.address);
+            // A stop asked for during a long look-up connects nothing more.
+            if (StopRequested()) break;
+            // Every link starts without reconnects; the lobby and sign-up links get theirs
+            // once made, so that a refused first connect is reported at once.
+            ILink* link = task.address.empty()
+                              ? nullptr
+                              : m_pool->Connect(task.address.c_str(), task.port, 0);
+            const int kind = task.kind;
+            if (!Platform::PostMsg(m_target, WM_LOBBY_CONNECTDONE, static_cast<WPARAM>(kind),
+                                   ConnectResult{std::move(task), link}) &&
+                link != nullptr) {
+                link->Close();
+            }
+        }
+        m_work.clear();
+    }
+    std::lock_guard lock(m_queueLock);
+    m_inRun = false;
+    m_ended.notify_all();
+    return 0;
+}
