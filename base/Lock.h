@@ -24,15 +24,9 @@ public:
     CLock(const CLock&) = delete;
     CLock& operator=(const CLock&) = delete;
 
-    // Tries for a moment before sleeping: a connection holds its lock for a copy or two, and a
-    // sleep and its wake-up cost two system calls and often a switch of processor.
-    void Lock() {
-        for (int i = 0; i < kTriesBeforeSleep; ++i) {
-            if (m_mutex.try_lock()) return;
-            CpuRelax();
-        }
-        m_mutex.lock();
-    }
+    // Sleeps at once when the lock is held: a thread that tried it in a loop would take its cache
+    // line from the holder at every try, and a sender takes the lock for every frame.
+    void Lock() { m_mutex.lock(); }
     void Unlock() { m_mutex.unlock(); }
     bool TryLock() { return m_mutex.try_lock(); }
 
@@ -40,7 +34,6 @@ public:
     std::recursive_mutex& Native() { return m_mutex; }
 
 private:
-    static constexpr int kTriesBeforeSleep = 64;
     std::recursive_mutex m_mutex;
 };
 

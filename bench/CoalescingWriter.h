@@ -47,11 +47,27 @@ struct BenchCounter {
     }
 };
 
-// Keeps at most window messages in flight: when the window is full, waits until half of it has
-// drained, so that the sender sleeps and wakes once per half window.
-inline void WaitForWindow(BenchCounter& done, int64_t sent, int64_t window) {
-    if (sent - done.Load() >= window) done.WaitAtLeast(sent - window / 2);
-}
+// Keeps at most window items in flight: when the window is full, waits until half of it has
+// drained, so that the sender sleeps and wakes once per half window. It reads the shared count
+// again only when the count it last saw fills the window, not once per item, so that the sender
+// does not pull the count's cache line from the thread that raises it at every item.
+class InFlightWindow {
+  public:
+    InFlightWindow(BenchCounter& done, int64_t window) : m_done(done), m_window(window) {}
+    // Before the item numbered sent (from 0) goes out.
+    void Wait(int64_t sent) {
+        if (sent - m_seen < m_window) return;
+        m_seen = m_done.Load();
+        if (sent - m_seen < m_window) return;
+        m_done.WaitAtLeast(sent - m_window / 2);
+        m_seen = m_done.Load();
+    }
+
+  private:
+    BenchCounter& m_done;
+    const int64_t m_window;
+    int64_t m_seen = 0;
+};
 
 struct CoalescingWriter {
     explicit CoalescingWriter(asio::io_context& io) : socket(io), m_io(io) {}

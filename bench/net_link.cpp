@@ -81,9 +81,10 @@ void BM_LinkFrames(benchmark::State& state) {
     const std::string body(static_cast<std::size_t>(bodySize), 'b');
     const int64_t window = WindowFor(bodySize);
     int64_t sent = 0;
+    InFlightWindow inFlight(acceptor.counter.frames, window);
     const ProcessCost cost;
     for (auto _ : state) {
-        WaitForWindow(acceptor.counter.frames, sent, window);
+        inFlight.Wait(sent);
         link->Send(11001, body.data(), bodySize, 0, 0, 0, 0);
         ++sent;
     }
@@ -154,9 +155,10 @@ void BM_PlainAsioFrames(benchmark::State& state) {
     std::thread thread([&] { io.run(); });
     const int64_t window = WindowFor(static_cast<int>(state.range(0)));
     int64_t sent = 0;
+    InFlightWindow inFlight(reader.frames, window);
     const ProcessCost cost;
     for (auto _ : state) {
-        WaitForWindow(reader.frames, sent, window);
+        inFlight.Wait(sent);
         writer.QueueFromAnyThread(frame);
         ++sent;
     }

@@ -86,9 +86,10 @@ void BM_PoolEcho(benchmark::State& state) {
     while (!counter.connected.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string message(static_cast<std::size_t>(size), 'm');
     int64_t sent = 0;
+    InFlightWindow window(counter.bytes, kWindow * size);
     const ProcessCost cost;
     for (auto _ : state) {
-        WaitForWindow(counter.bytes, sent * size, kWindow * size);
+        window.Wait(sent * size);
         client->Send(message.data(), size);
         ++sent;
     }
@@ -163,9 +164,10 @@ void BM_PlainAsioEcho(benchmark::State& state) {
     std::thread thread([&] { io.run(); });
     const std::string message(static_cast<std::size_t>(size), 'm');
     int64_t sent = 0;
+    InFlightWindow window(client.bytes, kWindow * size);
     const ProcessCost cost;
     for (auto _ : state) {
-        WaitForWindow(client.bytes, sent * size, kWindow * size);
+        window.Wait(sent * size);
         client.QueueFromAnyThread(message);
         ++sent;
     }

@@ -29,9 +29,8 @@ TEST(LockTest, TheHolderEntersAgainAndOthersWaitUntilTheLastRelease) {
     EXPECT_TRUE(taken);
 }
 
-// Threads that take the lock at once, many times, both while it is held briefly (taken on the
-// tries before sleeping) and while it is held longer (taken after sleeping), lose no update of
-// the plain counter it guards.
+// Threads that take the lock at once, many times, both while it is held briefly and while it is
+// held longer (taken after sleeping), lose no update of the plain counter it guards.
 TEST(LockTest, ContendedUpdatesAreNeverLost) {
     struct Case {
         int work;  // pauses while the lock is held
