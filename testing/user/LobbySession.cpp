@@ -296,6 +296,7 @@ std::optional<TopWindow> CLobbySession::WaitUpdaterWindow(std::chrono::milliseco
 }
 
 std::string CLobbySession::WindowsAt(QPoint at) {
+    m_asked = at;
     const std::vector<TopWindow> windows = m_screen.Windows();
     std::string text;
     for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
@@ -396,10 +397,53 @@ void CLobbySession::SaveLogs(const std::string& prefix) const {
         fs::copy_file(m_work + "/" + name, prefix + "." + name,
                       fs::copy_options::overwrite_existing, ec);
     }
+    fs::copy_file(m_home + "refreshkit.log", prefix + ".refreshkit.log",
+                  fs::copy_options::overwrite_existing, ec);
     for (const auto& log : fs::recursive_directory_iterator(m_home + "log", ec)) {
         if (log.is_regular_file(ec)) {
             fs::copy_file(log.path(), prefix + "." + log.path().filename().string(),
                           fs::copy_options::overwrite_existing, ec);
+        }
+    }
+    // Where each of the lobby's threads is, when a debugger is at hand: a lobby that does not
+    // answer shows what it waits for.
+    const pid_t pid = m_lobby.Pid();
+    if (pid > 0 && ::kill(pid, 0) == 0 && fs::exists("/usr/bin/gdb", ec)) {
+        CChild gdb;
+        // Qt's own idea of the pointer: the windows under it and pressed, the buttons held, and
+        // whatever would take the events from the window under it.
+        std::vector<std::string> commands = {
+            "set unwindonsignal on",
+            "thread apply all bt",
+            "x/2gx &'_ZN22QGuiApplicationPrivate18currentMouseWindowE'",
+            "x/2gx &'_ZN22QGuiApplicationPrivate23currentMousePressWindowE'",
+            "x/wx &'_ZN22QGuiApplicationPrivate13mouse_buttonsE'",
+            "p/x ((unsigned long(*)(void*))'_ZNK7QWindow5winIdEv')("
+            "*(void**)&'_ZN22QGuiApplicationPrivate18currentMouseWindowE')",
+            "p ((void*(*)(void))'_ZN15QGuiApplication11modalWindowEv')()",
+            "p ((void*(*)(void))'_ZN7QWidget12mouseGrabberEv')()",
+            "p ((void*(*)(void))'_ZN12QApplication17activePopupWidgetEv')()",
+        };
+        if (m_asked) {
+            // The widget Qt finds at the point a failure last asked about, and its class.
+            commands.push_back("set $at = (int*)malloc(8)");
+            commands.push_back("set $at[0] = " + std::to_string(m_asked->x()));
+            commands.push_back("set $at[1] = " + std::to_string(m_asked->y()));
+            commands.push_back(
+                "set $w = ((void*(*)(void*))'_ZN12QApplication8widgetAtERK6QPoint')($at)");
+            commands.push_back("p $w");
+            // Its class: the meta-object from the first entry of its table of virtuals.
+            commands.push_back(
+                "p ((const char*(*)(void*))'_ZNK11QMetaObject9classNameEv')("
+                "((void*(*)(void*))(**(void***)$w))($w))");
+        }
+        std::vector<std::string> args = {"-batch", "-p", std::to_string(pid)};
+        for (const std::string& command : commands) {
+            args.push_back("-ex");
+            args.push_back(command);
+        }
+        if (gdb.Start("/usr/bin/gdb", args, {}, prefix + ".lobby-stacks.txt")) {
+            gdb.Wait(120s);
         }
     }
 }

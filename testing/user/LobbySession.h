@@ -122,7 +122,9 @@ class CLobbySession {
                                      std::chrono::milliseconds limit = 15s);
     // Saves what the screen shows.
     bool SaveScreen(const std::string& file);
-    // Copies the platform's journal and the programs' output and logs to <prefix>.<name>.
+    // Copies the platform's journal and the programs' output and logs (the updater's too) to
+    // <prefix>.<name>. With gdb at hand it writes to <prefix>.lobby-stacks.txt where the lobby's
+    // threads are, and what Qt makes of the pointer and of the point WindowsAt last told of.
     void SaveLogs(const std::string& prefix) const;
 
     // ---- the platform's journal
@@ -140,8 +142,9 @@ class CLobbySession {
     bool FillHome();
 
     Peer::World m_world;
-    std::string m_work;  // the session's own temporary folder, removed by Stop
-    std::string m_home;  // the program directory, with a trailing '/'
+    std::string m_work;             // the session's own temporary folder, removed by Stop
+    std::string m_home;             // the program directory, with a trailing '/'
+    std::optional<QPoint> m_asked;  // the point WindowsAt last told of
     std::string m_error;
     CXScreen m_screen;
     CChild m_platform;

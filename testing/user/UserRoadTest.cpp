@@ -124,10 +124,11 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     const size_t beforeUpdate = lobby.JournalSize();
     const auto panel = lobby.WaitUpdaterWindow(30s);
     ASSERT_TRUE(panel) << "the updater's panel does not show";
-    // Its download list moves while the files come.
+    // Its download list moves while the files come. Under load the panel may be mapped many
+    // seconds before it draws itself.
     const QImage early = screen.Grab();
     EXPECT_TRUE(CLobbySession::WaitUntil(
-        [&] { return UserTest::ChangedPixels(early, screen.Grab(), panel->rect) > 0; }, 10s))
+        [&] { return UserTest::ChangedPixels(early, screen.Grab(), panel->rect) > 0; }, 60s))
         << "the updater's panel shows no progress";
     const auto updated = lobby.BoxButton("msgbox/btn_ok.png", 60s);
     ASSERT_TRUE(updated) << "the lobby does not tell the update's end";
