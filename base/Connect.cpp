@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #if defined(__linux__)
 #include <linux/sockios.h>
 #endif
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "base/Dispatcher.h"
 
@@ -296,6 +298,9 @@ void CConnect::OnAcceptDone(const asio::error_code& error) {
 // ---------------------------------------------------------------- closing
 
 void CConnect::CloseSocket() {
+    // A write of Send's own thread may still use the descriptor: its number must not be reused
+    // under it. The write never blocks, so this wait is short.
+    while (m_directWrite.load(std::memory_order_acquire)) std::this_thread::yield();
     asio::error_code ec;
     if (m_socket.has_value() && m_socket->is_open()) m_socket->close(ec);
     if (m_acceptor.has_value() && m_acceptor->is_open()) m_acceptor->close(ec);
@@ -429,6 +434,7 @@ void CConnect::CloseAndReset() {
         m_ringHead = 0;
         m_outstanding = 0;
         m_sending = m_receiving = false;
+        m_sentSinceRecv = false;
         m_peerText.clear();
         m_peerNumber = 0;
         for (CPacket** list : {&m_attachHead, &m_closeNotice, &m_earlyHead}) {
@@ -507,6 +513,7 @@ void CConnect::OnRecvDone(const asio::error_code& error, std::size_t bytes) {
             }
             return;
         }
+        m_sentSinceRecv = false;
     }
     CPacket* packet = nullptr;
     if (MayDeliverNow()) {
@@ -700,6 +707,9 @@ bool CConnect::SendParts(const char* head, int headLen, const char* body, int bo
     const int len = headLen + bodyLen;
     Source source{{head, body}, {headLen, bodyLen}};
     int next = SEND_NONE;
+    int direct = -1;  // the descriptor to write to at once
+    asio::const_buffer pieces[2];
+    int count = 0;
     {
         CAutoLock guard(m_lock);
         if (m_status == STATUS_CLOSED || m_detached) {
@@ -719,11 +729,46 @@ bool CConnect::SendParts(const char* head, int headLen, const char* body, int bo
         }
         RingAppend(source, len);
         if (!ModifySend(next)) CloseHandling(true);
+        // The first send since the last receive is most likely a request or an answer that
+        // someone waits for: it is written at once from this thread, which spares it a turn of
+        // the I/O loop. Later sends of a burst go there and are coalesced behind it.
+        const bool first = !m_sentSinceRecv;
+        m_sentSinceRecv = true;
+        if (next == SEND_DATA && first && m_status == STATUS_OPEN && !m_closePosted &&
+            m_socket.has_value() && m_socket->is_open()) {
+            direct = m_socket->native_handle();
+            count = RingFront(m_socketBuffer, pieces);
+            m_directWrite.store(true, std::memory_order_release);
+        }
     }
-    // The I/O loop writes: a write from this thread would make the kernel deliver the bytes,
-    // and wake the I/O loop for them, on this thread's processor as well.
-    if (next != SEND_NONE) LaunchSend(next);
+    if (direct >= 0) {
+        WriteNow(direct, pieces, count);
+    } else if (next != SEND_NONE) {
+        LaunchSend(next);
+    }
     return true;
+}
+
+void CConnect::WriteNow(int fd, const asio::const_buffer* pieces, int count) {
+    // As StartSend: the front of the ring stays put until this write is done; other threads
+    // only append behind m_sendFill. The descriptor stays open meanwhile (CloseSocket waits).
+    iovec vectors[2];
+    for (int i = 0; i < count; ++i) {
+        vectors[i].iov_base = const_cast<void*>(pieces[i].data());
+        vectors[i].iov_len = pieces[i].size();
+    }
+    msghdr message{};
+    message.msg_iov = vectors;
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    const int error = n < 0 ? errno : 0;
+    m_directWrite.store(false, std::memory_order_release);
+    asio::error_code ec;
+    // A full socket buffer is no error: the rest goes through the I/O loop.
+    if (n < 0 && error != EAGAIN && error != EWOULDBLOCK && error != EINTR) {
+        ec = asio::error_code(error, asio::system_category());
+    }
+    OnSendDone(SEND_DATA, ec, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 void CConnect::SetCallback(IConnectCallback* callback) {

@@ -4,8 +4,8 @@
 // Base::IConnectCallback on the pool's dispatcher thread. Users see it only as Base::IConnect.
 //
 // The dispatcher thread runs the pool's I/O loop and owns the sockets: it starts every socket
-// operation; Send only appends to the ring and, when no send is in progress, hands the next one
-// to the loop. A receive completion offers its bytes to the
+// operation, except the first send after a receive, which Send writes at once on its own thread
+// (never blocking) when no send is in progress. A receive completion offers its bytes to the
 // callback in place when none of the connection's packets waits in the dispatcher's queue;
 // otherwise, and for every other event (an accept, an attach, a close), a Base::CPacket goes
 // through the queue, so that nothing overtakes what came before it. Send, SetCallback, Close and
@@ -178,6 +178,9 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // lock: the one send in progress (m_sending) and the receive belong to this thread.
     void StartRecv();
     void StartSend(int kind);
+    // Send's thread, no lock held, with a data step decided: writes what the socket takes now
+    // and completes the step as the dispatcher thread would.
+    void WriteNow(int fd, const asio::const_buffer* pieces, int count);
     void OnRecvDone(const asio::error_code& error, std::size_t bytes);
     // The received bytes go to the callback at once, not through the queue.
     bool MayDeliverNow() const;
@@ -243,6 +246,11 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     int32_t m_sendFill = 0;
     bool m_sending = false;
     bool m_receiving = false;
+    // A send came since the last receive: only the first of them is written by the sending
+    // thread.
+    bool m_sentSinceRecv = false;
+    // Set under m_lock while Send's thread writes to the socket; CloseSocket waits for it.
+    std::atomic<bool> m_directWrite{false};
     std::string m_peerText;
     uint32_t m_peerNumber = 0;
 };
