@@ -173,6 +173,16 @@ QColor CLobbySession::SkinColour(const std::string& relative, const std::string&
                   parts[2].trimmed().toInt());
 }
 
+std::optional<QPoint> CLobbySession::IniPoint(const std::string& relative,
+                                              const std::string& section,
+                                              const std::string& key) const {
+    CIniFile ini(Home(relative));
+    if (!ini.Load()) return std::nullopt;
+    const QStringList parts = QString::fromStdString(ini.GetValue(section, key)).split(',');
+    if (parts.size() != 2) return std::nullopt;
+    return QPoint(parts[0].trimmed().toInt(), parts[1].trimmed().toInt());
+}
+
 std::vector<TopWindow> CLobbySession::LobbyWindows() {
     std::vector<TopWindow> shown;
     for (const TopWindow& w : m_screen.Windows()) {

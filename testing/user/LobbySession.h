@@ -69,6 +69,9 @@ class CLobbySession {
     // A colour of a skin config.ini (resource/<relative>), "r,g,b".
     QColor SkinColour(const std::string& relative, const std::string& section,
                       const std::string& key) const;
+    // A point of a config.ini of the program folder (<program dir>/relative), "x,y".
+    std::optional<QPoint> IniPoint(const std::string& relative, const std::string& section,
+                                   const std::string& key) const;
     // The viewable windows of the lobby (by their process) or of the updater, lowest first.
     std::vector<TopWindow> LobbyWindows();
     std::vector<TopWindow> UpdaterWindows();

@@ -243,16 +243,22 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     ASSERT_TRUE(gameWindow) << "the game window does not show at the locked table";
     ASSERT_TRUE(lobby.OnScreen(*gameWindow)) << "the game window lies off the screen";
     // Standing up again: the game window's close button leaves the table for the table view.
+    // It is looked for where the game's skin puts it: until the new window has drawn itself,
+    // its area still shows what lay there, the password prompt with a close button like it.
     const QImage gameClose = UserTest::SkinFrame(lobby.Home("games/testgame/dlg/btn_cls.png"), 4);
-    const auto closeButton = lobby.WaitPicture(gameClose, gameWindow->rect, 10s);
-    ASSERT_TRUE(closeButton) << "the game window shows no close button";
+    const auto closeAt = lobby.IniPoint("games/testgame/dlg/config.ini", "config", "btnclspt");
+    ASSERT_TRUE(closeAt) << "the game's skin places no close button";
+    const QRect closePlace(gameWindow->rect.topLeft() + *closeAt, gameClose.size());
+    const auto closeButton = lobby.WaitPicture(gameClose, closePlace.adjusted(-1, -1, 1, 1), 10s);
+    ASSERT_TRUE(closeButton) << "the game window shows no close button at its place";
     const std::string underClick = lobby.WindowsAt(closeButton->center());
     screen.Click(closeButton->center());
+    const std::string pointer = screen.PointerPath();
     ASSERT_TRUE(lobby.WaitWindowGone(CLobbySession::SizedLike(gameWindow->rect.size()), 15s))
         << "the game window stays after its close button; the game window is 0x" << std::hex
         << gameWindow->id << std::dec << ", the windows at the button, topmost first, were "
         << underClick << " at the click and are " << lobby.WindowsAt(closeButton->center())
-        << " now";
+        << " now; after the click the pointer was at " << pointer;
 
     Step("sit at a table and press 准备");
     const size_t beforeTable = lobby.JournalSize();

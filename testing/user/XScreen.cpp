@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QString>
+
 #include <chrono>
 #include <cstring>
 
@@ -160,6 +162,25 @@ unsigned long CXScreen::FocusWindow() {
         if (parent == root || parent == 0) return w;
         w = parent;
     }
+}
+
+std::string CXScreen::PointerPath() {
+    if (m_display == nullptr) return {};
+    std::string text;
+    Window at = DefaultRootWindow(m_display);
+    for (int depth = 0; depth < 8 && at != 0; ++depth) {
+        Window rootBack = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(m_display, at, &rootBack, &child, &rootX, &rootY, &x, &y, &mask)) break;
+        if (depth == 0) text = QString::asprintf("%d,%d", rootX, rootY).toStdString();
+        XWindowAttributes a;
+        if (child == 0 || !XGetWindowAttributes(m_display, child, &a)) break;
+        text += QString::asprintf(" in 0x%lx %d,%d %dx%d", child, a.x, a.y, a.width, a.height)
+                    .toStdString();
+        at = child;
+    }
+    return text;
 }
 
 QImage CXScreen::Grab() {

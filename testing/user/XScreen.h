@@ -58,6 +58,9 @@ class CXScreen {
     unsigned long FocusWindow();
     // What the screen shows.
     QImage Grab();
+    // Where the pointer is and the windows under it, from the top-level one down to the
+    // deepest (ids, and places inside their parents), as the server holds them.
+    std::string PointerPath();
 
     void MoveTo(QPoint at);
     void Press(QPoint at);
