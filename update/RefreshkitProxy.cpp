@@ -408,11 +408,14 @@ void RefreshkitProxy::StartLobbyUpdate(int followUp, const std::string& source, 
         return;
     }
     m_request = {source, stay, followUp, kind};
-    if (!m_updater.IsAlive()) {
+    const bool alive = m_updater.IsAlive();
+    if (!alive && !m_connected) {
         BeginCopy();
         return;
     }
-    if (!m_updaterIsCopy) {
+    // An updater that has ended but whose end of the pipe is not handled yet is waited for as
+    // one that leaves: its broken pipe would otherwise be taken for the fresh copy's.
+    if (!alive || !m_updaterIsCopy) {
         LeaveUpdater();
         return;
     }

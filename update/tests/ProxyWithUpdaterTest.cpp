@@ -199,7 +199,8 @@ class LobbyUpgrade : public ::testing::Test {
     // The copy had the install request: once the lobby ended it installed the package, recorded
     // it under the list's version and digest, started the lobby again and went, removing itself.
     void ExpectInstalled(const std::string& list) {
-        ASSERT_TRUE(WaitForFile(home, "lobby-started", true));
+        ASSERT_TRUE(WaitForFile(home, "lobby-started", true))
+            << "the updater's log:\n" << home.Read("refreshkit.log");
         EXPECT_TRUE(WaitForFile(home, "Moltwing", false));
         EXPECT_EQ(home.Read("lobby.dat"), "the new lobby");
         EXPECT_EQ(home.Read("skin/lobby.ini"), "[lobby]\r\n");

@@ -7,6 +7,7 @@
 
 #include "ProxyFixture.h"
 #include "ipc/InstanceLock.h"
+#include "platform/Process.h"
 #include "updater/Core/VersionsFile.h"
 
 namespace ProxyTest {
@@ -303,6 +304,11 @@ TEST_F(RefreshkitProxyTest, FailedLobbyDownloadIsTold) {
     EXPECT_EQ(m_recorder.lobbyFailures[0], std::make_pair(1, std::string("stand-in")));
     EXPECT_EQ(Proxy().LobbyState(), LobbyUpgrade::Idle);
     EXPECT_EQ(m_quits, 0);
+    // The copy ends before the lobby has handled its end of the pipe: nothing is pumped until
+    // the next request is made.
+    Platform::CProcess copy;
+    ASSERT_TRUE(copy.Watch(Proxy().UpdaterPid()));
+    ASSERT_TRUE(copy.WaitForExit(10000));
     Proxy().StartLobbyUpdate(0, "2.0.2", 1, 0);
     ASSERT_TRUE(WaitFor([&] { return m_recorder.lobbyFailures.size() == 2; }));
     EXPECT_EQ(m_recorder.lobbyFailures[1], std::make_pair(1, std::string("stand-in")));
