@@ -32,7 +32,7 @@ bool IsFolder(const std::string& target) {
 
 void Installer::Fail(int line, const std::string& logText, const std::string& eventPath) {
     Refreshkit::LogLine(kSource, line, Refreshkit::kLogError) << logText;
-    m_task->PostEvent(TASKEVT_ERROR, "安装文件出错!(" + eventPath + ")");
+    m_pending = PendingEvent{TASKEVT_ERROR, "安装文件出错!(" + eventPath + ")"};
 }
 
 void Installer::RemoveTempFolder() {
@@ -149,6 +149,19 @@ bool Installer::InstallFromOwnArchive(const UpdateFileEntry& entry, const std::s
 
 int Installer::Install() {
     if (m_task == nullptr) return 0;
+    int installed = 0;
+    {
+        Staging staging;
+        installed = InstallStaged(staging);
+    }
+    if (m_pending) {
+        m_task->PostEvent(m_pending->code, m_pending->text);
+        m_pending.reset();
+    }
+    return installed;
+}
+
+int Installer::InstallStaged(Staging& staging) {
     const std::vector<UpdateFileEntry>& files = m_task->GetFilesToUpdate();
     int64_t total = 0;
     bool any = false;
@@ -165,7 +178,6 @@ int Installer::Install() {
     // Every file is unpacked and checked beside its target first; only when all are, do they
     // take their places, so that a bad archive or a cancel leaves the installed version whole.
     // (What goes unfinished is removed with the staging.)
-    Staging staging;
     int64_t done = 0;
     for (const UpdateFileEntry& entry : files) {
         if (!Installs(entry)) continue;
@@ -182,7 +194,7 @@ int Installer::Install() {
         done += entry.zipSize;
         m_task->PostEvent(TASKEVT_INSTALL_PROGRESS, entry.name, 0, 0, 0, done, total);
         if (m_task->IsCancelled()) {
-            m_task->PostEvent(TASKEVT_CANCELLED, "任务被终止!");
+            m_pending = PendingEvent{TASKEVT_CANCELLED, "任务被终止!"};
             RemoveTempFolder();
             return 0;
         }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,18 @@ class Installer {
                             const std::string& target, Staging& staging);
     bool InstallFromOwnArchive(const UpdateFileEntry& entry, const std::string& target,
                                Staging& staging);
+    // Install's work; the files it stages are discarded by the caller.
+    int InstallStaged(Staging& staging);
+    // Logs the failure and keeps its terminal event for Install to post.
     void Fail(int line, const std::string& logText, const std::string& eventPath);
 
     UpdateTask* m_task;
     std::chrono::milliseconds m_retryPause{500};
+    // The terminal event of a failure or a cancel, posted once the staged files are gone, so
+    // that whoever hears it finds the installation as it was.
+    struct PendingEvent {
+        int code = 0;
+        std::string text;
+    };
+    std::optional<PendingEvent> m_pending;
 };

@@ -178,8 +178,7 @@ TEST_F(InstallTest, AFileThatCannotTakeItsPlaceLeavesTheWholeModuleOld) {
         EXPECT_EQ(Installed(files[0]), "old x.dat");
         EXPECT_EQ(Installed(files[1]), "old y.dat");
         EXPECT_FALSE(fs::exists(Path("games/g/version.check")));
-        // The files unpacked beside theirs go as the worker leaves its steps.
-        ASSERT_TRUE(WaitUntil([] { return UpdateTask::RunningWorkers() == 0; }));
+        // The files unpacked beside theirs are gone before the failure is told.
         EXPECT_EQ(HiddenFiles(), 0);
     }
 }
