@@ -305,10 +305,11 @@ TEST_F(RefreshkitProxyTest, FailedLobbyDownloadIsTold) {
     EXPECT_EQ(Proxy().LobbyState(), LobbyUpgrade::Idle);
     EXPECT_EQ(m_quits, 0);
     // The copy ends before the lobby has handled its end of the pipe: nothing is pumped until
-    // the next request is made.
+    // the next request is made (unless it had gone already).
     Platform::CProcess copy;
-    ASSERT_TRUE(copy.Watch(Proxy().UpdaterPid()));
-    ASSERT_TRUE(copy.WaitForExit(10000));
+    if (copy.Watch(Proxy().UpdaterPid())) {
+        ASSERT_TRUE(copy.WaitForExit(10000));
+    }
     Proxy().StartLobbyUpdate(0, "2.0.2", 1, 0);
     ASSERT_TRUE(WaitFor([&] { return m_recorder.lobbyFailures.size() == 2; }));
     EXPECT_EQ(m_recorder.lobbyFailures[1], std::make_pair(1, std::string("stand-in")));
