@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Lock.h"
 #include "base/MemoryPool.h"
@@ -159,9 +160,15 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // Appends len bytes of the source (room reserved), advancing it.
     struct Source;
     void RingAppend(Source& source, int len);
+    // Bytes queued for sending.
+    int32_t Queued() const;
+    // Under m_lock: whether the send step must take the locked path (see m_control).
+    void UpdateControl();
+    // Under m_lock, with no send step out: frees the rings that were retired.
+    void FreeRetired();
     // The front of the ring up to limit bytes, as at most two pieces, for the write that starts;
-    // returns how many.
-    int RingFront(int limit, asio::const_buffer pieces[2]);
+    // returns how many. By the send step's holder, with or without m_lock.
+    int RingFront(int limit, asio::const_buffer pieces[2]) const;
     // cancel: also cancel the operations still outstanding (closes the socket).
     void CloseHandling(bool cancel);
     void PostSocketClose();
@@ -224,9 +231,11 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     uint16_t m_recvLength = 0;
     bool m_aborted = false;  // dispatcher thread: the connection was cut after an overflow
 
-    CLock m_lock;  // every field below
+    CLock m_lock;  // every field below, unless its comment says otherwise
     int32_t m_status = STATUS_CLOSED;
-    bool m_detached = false;     // closed by the pool: completions make no packets
+    // Closed by the pool: completions make no packets. Changed under m_lock; read by the I/O
+    // loop's send step without it.
+    std::atomic<bool> m_detached{false};
     bool m_closePosted = false;  // a socket close is on its way to the I/O loop
     bool m_closePushed = false;  // the one close packet has been handed on
     std::optional<asio::steady_timer> m_drainTimer;  // dispatcher thread
@@ -235,15 +244,25 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     CPacket* m_attachTail = nullptr;
     CPacket* m_closeNotice = nullptr;
     int32_t m_outstanding = 0;
-    // The send ring: m_sendFill bytes from m_ringHead on, wrapping at m_ringSize (a power of two).
-    // A send in progress reads only its front; Send only writes behind m_sendFill. A ring that
-    // the write in progress reads (m_writeRing) stays in m_retired when a larger one replaces it.
-    std::unique_ptr<char[]> m_ring;
-    std::unique_ptr<char[]> m_retired;
-    const char* m_writeRing = nullptr;
-    int32_t m_ringSize = 0;
-    int32_t m_ringHead = 0;
-    int32_t m_sendFill = 0;
+    // The send ring. Stream position p lives at bytes[p & (size - 1)] of the current ring;
+    // [m_sendHead, m_sendTail) is queued. Senders append behind m_sendTail under m_lock; the
+    // holder of the send step (m_sending: the I/O loop, or Send's thread for a direct write)
+    // reads the front and advances m_sendHead. A step on the I/O loop goes on to the next write
+    // without m_lock while bytes are queued and m_control is clear, so that a sender that takes
+    // the lock for every frame and the loop that writes them do not wait for each other. A ring
+    // that a larger one replaces while a step is out stays in m_retired until the step is over.
+    struct SendRing {
+        explicit SendRing(int32_t n) : size(n), bytes(new char[static_cast<std::size_t>(n)]) {}
+        const int32_t size;  // a power of two
+        std::unique_ptr<char[]> bytes;
+    };
+    std::atomic<SendRing*> m_sendRing{nullptr};  // owned; replaced under m_lock
+    std::vector<std::unique_ptr<SendRing>> m_retired;
+    std::atomic<int64_t> m_sendTail{0};  // written under m_lock
+    std::atomic<int64_t> m_sendHead{0};  // written by the send step's holder
+    // Set under m_lock when the send step must look at the locked state before it goes on: an
+    // attach or a close is waiting, the connection is closed or detached, a ring was retired.
+    std::atomic<bool> m_control{false};
     bool m_sending = false;
     bool m_receiving = false;
     // A send came since the last receive: only the first of them is written by the sending

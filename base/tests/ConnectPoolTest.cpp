@@ -464,6 +464,7 @@ class ManualPeer {
         ::close(m_listener);
     }
     int Port() const { return m_port; }
+    int Fd() const { return m_fd; }
     bool Accept() {
         m_fd = ::accept(m_listener, nullptr, nullptr);
         return m_fd >= 0;
@@ -534,6 +535,59 @@ TEST_F(ConnectPool, BurstBeyondTheSocketBuffersArrivesWholeAndInOrder) {
     }
     std::string atPeer;
     peer.ReadUpTo(atPeer, total);
+    ASSERT_EQ(atPeer.size(), total);
+    std::vector<std::vector<int>> arrived(kThreads);
+    ASSERT_TRUE(ParseRecords(atPeer, arrived, false)) << "a record arrived torn or twice";
+    std::vector<int> all(kRecords);
+    for (int seq = 0; seq < kRecords; ++seq) all[seq] = seq;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(arrived[t], all) << "thread " << t;
+    m_pool->Stop();  // before the peer and the recorder go
+}
+
+// Senders that keep sending while the peer reads in small slow pieces: the I/O loop goes on from
+// one write to the next while bytes are queued, the ring grows under writes that are out (the
+// rings they read are let go only once they are over), and the stream arrives whole and in order.
+TEST_F(ConnectPool, RingThatGrowsUnderOngoingWritesKeepsTheStreamWhole) {
+    ManualPeer peer;
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Recorder recorder;
+    Base::IConnect* connection = m_pool->Connect("127.0.0.1", peer.Port());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(peer.Accept());
+    connection->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+    constexpr int kThreads = 3;
+    constexpr int kRecords = 600;
+    std::size_t total = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int seq = 0; seq < kRecords; ++seq) total += 7 + 100 + (seq * 53 + t * 11) % 2900;
+    }
+    std::string atPeer;
+    std::thread reader([&] {
+        char buffer[1500];
+        while (atPeer.size() < total) {
+            const ssize_t n = ::recv(peer.Fd(), buffer, sizeof(buffer), 0);
+            if (n <= 0) return;
+            atPeer.append(buffer, static_cast<std::size_t>(n));
+            // Now and then the peer lags behind, so that the bytes pile up in the ring.
+            if (atPeer.size() % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::vector<std::thread> senders;
+    std::atomic<bool> refused{false};
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&, t] {
+            for (int seq = 0; seq < kRecords; ++seq) {
+                const std::string record = Record(t, seq, 100 + (seq * 53 + t * 11) % 2900);
+                if (!connection->Send(record.data(), static_cast<int>(record.size())))
+                    refused = true;
+                if (seq % 150 == 149) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    reader.join();
+    ASSERT_FALSE(refused.load());
     ASSERT_EQ(atPeer.size(), total);
     std::vector<std::vector<int>> arrived(kThreads);
     ASSERT_TRUE(ParseRecords(atPeer, arrived, false)) << "a record arrived torn or twice";
