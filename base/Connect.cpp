@@ -711,14 +711,12 @@ void CConnect::StartSend(int kind) {
 void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t bytes) {
     if (kind == SEND_DATA) {
         // The bytes the socket took leave the ring; only this step's holder moves the head.
-        m_sendHead.store(m_sendHead.load(std::memory_order_relaxed) +
-                             static_cast<int64_t>(bytes),
+        m_sendHead.store(m_sendHead.load(std::memory_order_relaxed) + static_cast<int64_t>(bytes),
                          std::memory_order_release);
         // On the I/O loop, with nothing else waiting, the next write goes out without the lock
         // while bytes are queued. The tail is read after the flag: a sender that sets the flag
         // under the lock has appended nothing since that this step would have to look at.
-        if (!error && !m_control.load(std::memory_order_acquire) && OnIoThread() &&
-            Queued() > 0) {
+        if (!error && !m_control.load(std::memory_order_acquire) && OnIoThread() && Queued() > 0) {
             StartSend(SEND_DATA);
             return;
         }

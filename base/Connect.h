@@ -238,6 +238,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     std::atomic<bool> m_detached{false};
     bool m_closePosted = false;  // a socket close is on its way to the I/O loop
     bool m_closePushed = false;  // the one close packet has been handed on
+
     std::optional<asio::steady_timer> m_drainTimer;  // dispatcher thread
     std::chrono::steady_clock::time_point m_drainUntil;
     CPacket* m_attachHead = nullptr;

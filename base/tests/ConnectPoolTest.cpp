@@ -544,9 +544,10 @@ TEST_F(ConnectPool, BurstBeyondTheSocketBuffersArrivesWholeAndInOrder) {
     m_pool->Stop();  // before the peer and the recorder go
 }
 
-// Senders that keep sending while the peer reads in small slow pieces: the I/O loop goes on from
-// one write to the next while bytes are queued, the ring grows under writes that are out (the
-// rings they read are let go only once they are over), and the stream arrives whole and in order.
+// Senders that keep sending while the peer reads in small pieces and, now and then, waits until
+// they have sent more: the I/O loop goes on from one write to the next while bytes are queued,
+// the ring grows under writes that are out (the rings they read are let go only once they are
+// over), and the stream arrives whole and in order.
 TEST_F(ConnectPool, RingThatGrowsUnderOngoingWritesKeepsTheStreamWhole) {
     ManualPeer peer;
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
@@ -558,19 +559,26 @@ TEST_F(ConnectPool, RingThatGrowsUnderOngoingWritesKeepsTheStreamWhole) {
     ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
     constexpr int kThreads = 3;
     constexpr int kRecords = 600;
+    auto length = [](int t, int seq) { return 100 + (seq * 53 + t * 11) % 2900; };
     std::size_t total = 0;
     for (int t = 0; t < kThreads; ++t) {
-        for (int seq = 0; seq < kRecords; ++seq) total += 7 + 100 + (seq * 53 + t * 11) % 2900;
+        for (int seq = 0; seq < kRecords; ++seq)
+            total += 7 + static_cast<std::size_t>(length(t, seq));
     }
+    std::atomic<std::size_t> sent{0};
     std::string atPeer;
     std::thread reader([&] {
         char buffer[1500];
+        std::size_t lagAt = 64 * 1024;
         while (atPeer.size() < total) {
             const ssize_t n = ::recv(peer.Fd(), buffer, sizeof(buffer), 0);
             if (n <= 0) return;
             atPeer.append(buffer, static_cast<std::size_t>(n));
-            // Now and then the peer lags behind, so that the bytes pile up in the ring.
-            if (atPeer.size() % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (atPeer.size() >= lagAt) {
+                // Lag behind: the senders get ahead by far more than the ring holds.
+                lagAt += 256 * 1024;
+                WaitUntil([&] { return sent.load() >= std::min(total, lagAt + 512 * 1024); });
+            }
         }
     });
     std::vector<std::thread> senders;
@@ -578,10 +586,10 @@ TEST_F(ConnectPool, RingThatGrowsUnderOngoingWritesKeepsTheStreamWhole) {
     for (int t = 0; t < kThreads; ++t) {
         senders.emplace_back([&, t] {
             for (int seq = 0; seq < kRecords; ++seq) {
-                const std::string record = Record(t, seq, 100 + (seq * 53 + t * 11) % 2900);
+                const std::string record = Record(t, seq, length(t, seq));
                 if (!connection->Send(record.data(), static_cast<int>(record.size())))
                     refused = true;
-                if (seq % 150 == 149) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                sent += record.size();
             }
         });
     }
