@@ -443,7 +443,6 @@ void CConnect::CloseAndReset() {
         m_sendTail.store(0, std::memory_order_relaxed);
         m_outstanding = 0;
         m_sending = m_receiving = false;
-        m_sentSinceRecv = false;
         m_peerText.clear();
         m_peerNumber = 0;
         for (CPacket** list : {&m_attachHead, &m_closeNotice, &m_earlyHead}) {
@@ -523,7 +522,6 @@ void CConnect::OnRecvDone(const asio::error_code& error, std::size_t bytes) {
             }
             return;
         }
-        m_sentSinceRecv = false;
     }
     CPacket* packet = nullptr;
     if (MayDeliverNow()) {
@@ -583,16 +581,19 @@ bool CConnect::ModifySend(int& start) {
     return true;
 }
 
-void CConnect::LaunchSend(int kind) {
+void CConnect::LaunchSend(int kind, bool mayWriteHere) {
     if (auto pause = s_launchPause.load(std::memory_order_relaxed)) pause(this);
     // The thread that owns the socket starts the step in place, with the lock left; any other
-    // hands it over.
+    // hands it over, so that what it sends meanwhile goes out behind it in one write.
     if (OnIoThread()) {
         StartSend(kind);
-    } else {
-        asio::post(*m_io, [this, kind] { StartSend(kind); });
+        return;
     }
+    m_handedKind = kind;
+    if (!m_dispatcher->HandSend(this, mayWriteHere && kind == SEND_DATA)) WriteHere();
 }
+
+void CConnect::StartHanded(bool drain) { StartSend(m_handedKind, drain); }
 
 int32_t CConnect::Queued() const {
     return static_cast<int32_t>(m_sendTail.load(std::memory_order_acquire) -
@@ -680,35 +681,63 @@ int CConnect::RingFront(int limit, asio::const_buffer pieces[2]) const {
     return 2;
 }
 
-void CConnect::StartSend(int kind) {
+void CConnect::StartSend(int kind, bool drain) {
     if (kind != SEND_DATA) {
         OnSendDone(kind, asio::error_code(), 0);
         return;
     }
+    while (WriteStep()) {
+        if (!drain) {
+            // One write per pass of the loop: the step waits behind what else is ready.
+            m_handedKind = SEND_DATA;
+            m_dispatcher->HandSend(this, false);
+            return;
+        }
+    }
+}
+
+bool CConnect::WriteStep() {
     if (m_detached.load(std::memory_order_acquire)) {
         CAutoLock guard(m_lock);
         --m_outstanding;
         m_sending = false;
         FreeRetired();
-        return;
+        return false;
     }
     // Without the lock: the socket belongs to this thread, and the front of the ring stays put
-    // until the write completes; other threads only append behind the tail. At most one socket
+    // until the write is over; other threads only append behind the tail. At most one socket
     // buffer per write: a larger write only goes out in part, and the burst of segments it
     // makes is held back by the kernel's pacing.
-    std::array<asio::const_buffer, 2> pieces;
-    const int count = RingFront(m_socketBuffer, pieces.data());
-    auto done = [this](const asio::error_code& ec, std::size_t bytes) {
-        OnSendDone(SEND_DATA, ec, bytes);
-    };
-    if (count == 1) {
-        m_socket->async_write_some(pieces[0], std::move(done));
-    } else {
-        m_socket->async_write_some(pieces, std::move(done));
+    asio::const_buffer pieces[2];
+    const int count = RingFront(m_socketBuffer, pieces);
+    iovec vectors[2];
+    for (int i = 0; i < count; ++i) {
+        vectors[i].iov_base = const_cast<void*>(pieces[i].data());
+        vectors[i].iov_len = pieces[i].size();
     }
+    msghdr message{};
+    message.msg_iov = vectors;
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    const ssize_t n = ::sendmsg(m_socket->native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n >= 0) return OnSendDone(SEND_DATA, asio::error_code(), static_cast<std::size_t>(n));
+    const int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+        // The socket is full: the step waits in the loop until it has room.
+        m_socket->async_wait(asio::socket_base::wait_write, [this](const asio::error_code& ec) {
+            if (ec) {
+                OnSendDone(SEND_DATA, ec, 0);
+            } else {
+                StartSend(SEND_DATA);
+            }
+        });
+        return false;
+    }
+    const asio::error_code ec =
+        error == EINTR ? asio::error_code() : asio::error_code(error, asio::system_category());
+    return OnSendDone(SEND_DATA, ec, 0);
 }
 
-void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t bytes) {
+bool CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t bytes) {
     if (kind == SEND_DATA) {
         // The bytes the socket took leave the ring; only this step's holder moves the head.
         m_sendHead.store(m_sendHead.load(std::memory_order_relaxed) + static_cast<int64_t>(bytes),
@@ -716,10 +745,8 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
         // On the I/O loop, with nothing else waiting, the next write goes out without the lock
         // while bytes are queued. The tail is read after the flag: a sender that sets the flag
         // under the lock has appended nothing since that this step would have to look at.
-        if (!error && !m_control.load(std::memory_order_acquire) && OnIoThread() && Queued() > 0) {
-            StartSend(SEND_DATA);
-            return;
-        }
+        if (!error && !m_control.load(std::memory_order_acquire) && OnIoThread() && Queued() > 0)
+            return true;
     }
     int next = SEND_NONE;
     CPacket* attach = nullptr;
@@ -729,10 +756,10 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
         m_sending = false;
         // The step is over: a ring it may still have read while a larger one took its place goes.
         FreeRetired();
-        if (m_detached) return;
+        if (m_detached) return false;
         if (error) {
             CloseHandling(true);
-            return;
+            return false;
         }
         switch (kind) {
             case SEND_DATA:
@@ -755,6 +782,7 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
         }
     }
     if (next != SEND_NONE) LaunchSend(next);
+    return false;
 }
 
 bool CConnect::Send(const char* data, int len) { return SendParts(data, len, nullptr, 0); }
@@ -767,9 +795,6 @@ bool CConnect::SendParts(const char* head, int headLen, const char* body, int bo
     const int len = headLen + bodyLen;
     Source source{{head, body}, {headLen, bodyLen}};
     int next = SEND_NONE;
-    int direct = -1;  // the descriptor to write to at once
-    asio::const_buffer pieces[2];
-    int count = 0;
     {
         CAutoLock guard(m_lock);
         if (m_status == STATUS_CLOSED || m_detached) {
@@ -789,24 +814,30 @@ bool CConnect::SendParts(const char* head, int headLen, const char* body, int bo
         }
         RingAppend(source, len);
         if (!ModifySend(next)) CloseHandling(true);
-        // The first send since the last receive is most likely a request or an answer that
-        // someone waits for: it is written at once from this thread, which spares it a turn of
-        // the I/O loop. Later sends of a burst go there and are coalesced behind it.
-        const bool first = !m_sentSinceRecv;
-        m_sentSinceRecv = true;
-        if (next == SEND_DATA && first && m_status == STATUS_OPEN && !m_closePosted &&
-            m_socket.has_value() && m_socket->is_open()) {
-            direct = m_socket->native_handle();
+    }
+    if (next != SEND_NONE) LaunchSend(next, true);
+    return true;
+}
+
+void CConnect::WriteHere() {
+    int fd = -1;
+    asio::const_buffer pieces[2];
+    int count = 0;
+    {
+        CAutoLock guard(m_lock);
+        if (m_status == STATUS_OPEN && !m_detached && !m_closePosted && m_socket.has_value() &&
+            m_socket->is_open()) {
+            fd = m_socket->native_handle();
             count = RingFront(m_socketBuffer, pieces);
             m_directWrite.store(true, std::memory_order_release);
         }
     }
-    if (direct >= 0) {
-        WriteNow(direct, pieces, count);
-    } else if (next != SEND_NONE) {
-        LaunchSend(next);
+    if (fd < 0) {
+        m_handedKind = SEND_DATA;
+        m_dispatcher->HandSend(this, false);
+        return;
     }
-    return true;
+    WriteNow(fd, pieces, count);
 }
 
 void CConnect::WriteNow(int fd, const asio::const_buffer* pieces, int count) {

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/ConnectPool.h"
@@ -542,6 +543,53 @@ TEST_F(ConnectPool, BurstBeyondTheSocketBuffersArrivesWholeAndInOrder) {
     for (int seq = 0; seq < kRecords; ++seq) all[seq] = seq;
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(arrived[t], all) << "thread " << t;
     m_pool->Stop();  // before the peer and the recorder go
+}
+
+// A callback that waits for another thread (as the protocol clients wait for the user-interface
+// thread) inside CDispatcher::Away: what that thread sent just before the wait, which it handed
+// to the loop, goes out as the wait starts, and what it sends during the wait goes out on its own
+// thread; both reach the peer while the callback still waits, not once the loop is back.
+TEST_F(ConnectPool, SendsOfOtherThreadsGoOutWhileACallbackWaits) {
+    class Waiter : public Recorder {
+      public:
+        std::function<void()> onData;  // runs once, inside the first OnRecv
+        int OnRecv(const char* data, int len) override {
+            const int taken = Recorder::OnRecv(data, len);
+            if (onData) std::exchange(onData, nullptr)();
+            return taken;
+        }
+    } recorder;
+    std::atomic<int> step{0};
+    std::atomic<bool> before{false};
+    std::atomic<bool> during{false};
+    recorder.onData = [&] {
+        step = 1;
+        WaitUntil([&] { return step.load() == 2; });
+        Base::CDispatcher::Away away;
+        before = m_peer.WaitForReceived(0, 6);
+        step = 3;
+        during = m_peer.WaitForReceived(0, 12);
+        step = 5;
+    };
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Base::IConnect* connection = ConnectAttached(recorder);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    std::thread other([&] {
+        WaitUntil([&] { return step.load() == 1; });
+        // The dispatcher is in a callback but not away: the step goes to the loop.
+        connection->Send("before", 6);
+        step = 2;
+        WaitUntil([&] { return step.load() == 3; });
+        connection->Send("during", 6);
+        step = 4;
+    });
+    m_peer.Send(0, "go");
+    ASSERT_TRUE(WaitUntil([&] { return step.load() == 5; }, std::chrono::seconds(15)));
+    other.join();
+    EXPECT_TRUE(before.load()) << "a send handed to the loop waited for the callback to return";
+    EXPECT_TRUE(during.load()) << "a send made during the wait waited for the callback to return";
+    EXPECT_EQ(m_peer.Received(0), "beforeduring");
 }
 
 // Senders that keep sending while the peer reads in small pieces and, now and then, waits until
