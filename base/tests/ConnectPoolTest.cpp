@@ -569,7 +569,7 @@ TEST_F(ConnectPool, SendsOfOtherThreadsGoOutWhileACallbackWaits) {
         before = m_peer.WaitForReceived(0, 6);
         step = 3;
         during = m_peer.WaitForReceived(0, 12);
-        step = 5;
+        step = 4;
     };
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
     Base::IConnect* connection = ConnectAttached(recorder);
@@ -582,10 +582,9 @@ TEST_F(ConnectPool, SendsOfOtherThreadsGoOutWhileACallbackWaits) {
         step = 2;
         WaitUntil([&] { return step.load() == 3; });
         connection->Send("during", 6);
-        step = 4;
     });
     m_peer.Send(0, "go");
-    ASSERT_TRUE(WaitUntil([&] { return step.load() == 5; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(WaitUntil([&] { return step.load() == 4; }, std::chrono::seconds(15)));
     other.join();
     EXPECT_TRUE(before.load()) << "a send handed to the loop waited for the callback to return";
     EXPECT_TRUE(during.load()) << "a send made during the wait waited for the callback to return";
