@@ -132,7 +132,10 @@ struct CConnect::Source {
 
 CConnect::CConnect() = default;
 
-CConnect::~CConnect() { CloseAndReset(); }
+CConnect::~CConnect() {
+    CloseAndReset();
+    delete m_sendRing.exchange(nullptr);
+}
 
 // ---------------------------------------------------------------- opening
 
@@ -240,7 +243,9 @@ bool CConnect::WaitForAccepted(CDispatcher* dispatcher, CConnect* listener) {
     m_kind = KIND_ACCEPTED;
     m_outstanding = 0;
     m_sending = m_receiving = false;
-    m_detached = m_closePosted = m_closePushed = false;
+    m_detached.store(false);
+    m_closePosted = m_closePushed = false;
+    UpdateControl();
     if (m_socket.has_value() && m_socket->is_open()) return false;
     ++m_outstanding;
     asio::post(*m_io, [this, listener] { StartAccept(listener); });
@@ -320,6 +325,7 @@ void CConnect::PostSocketClose() {
 
 void CConnect::CloseHandling(bool cancel) {
     m_status = STATUS_CLOSED;
+    m_control.store(true, std::memory_order_release);
     if (m_outstanding > 0) {
         // Cancel what is still outstanding unless a close after the queued bytes is under way.
         if (cancel || m_closeNotice == nullptr) PostSocketClose();
@@ -339,6 +345,7 @@ void CConnect::Close() {
         CAutoLock guard(m_lock);
         if (m_status == STATUS_CLOSED || m_detached || m_closeNotice != nullptr) return;
         m_closeNotice = MakePacket(this, CPacket::PT_CLOSE_ACTIVE);
+        m_control.store(true, std::memory_order_release);
         if (ModifySend(next)) {
             m_status = STATUS_CLOSED;
         } else {
@@ -350,8 +357,9 @@ void CConnect::Close() {
 
 void CConnect::Detach() {
     CAutoLock guard(m_lock);
-    m_detached = true;
+    m_detached.store(true);
     m_status = STATUS_CLOSED;
+    m_control.store(true, std::memory_order_release);
     if (m_drainTimer.has_value()) m_drainTimer->cancel();
     CloseSocket();
 }
@@ -422,19 +430,19 @@ void CConnect::CloseAndReset() {
         m_recvBlock.reset();
         m_queued.store(0, std::memory_order_relaxed);
         m_status = STATUS_CLOSED;
-        m_detached = m_closePosted = m_closePushed = false;
+        m_detached.store(false);
+        m_closePosted = m_closePushed = false;
         // A ring that a burst made larger goes; the next connection starts small again.
-        if (m_ringSize > RingSizeFor(m_socketBuffer)) {
-            m_ring.reset();
-            m_ringSize = 0;
+        SendRing* ring = m_sendRing.load(std::memory_order_relaxed);
+        if (ring != nullptr && ring->size > RingSizeFor(m_socketBuffer)) {
+            m_sendRing.store(nullptr, std::memory_order_relaxed);
+            delete ring;
         }
-        m_retired.reset();
-        m_writeRing = nullptr;
-        m_sendFill = 0;
-        m_ringHead = 0;
+        m_retired.clear();
+        m_sendHead.store(0, std::memory_order_relaxed);
+        m_sendTail.store(0, std::memory_order_relaxed);
         m_outstanding = 0;
         m_sending = m_receiving = false;
-        m_sentSinceRecv = false;
         m_peerText.clear();
         m_peerNumber = 0;
         for (CPacket** list : {&m_attachHead, &m_closeNotice, &m_earlyHead}) {
@@ -444,6 +452,7 @@ void CConnect::CloseAndReset() {
             }
         }
         m_attachTail = m_earlyTail = nullptr;
+        UpdateControl();
     }
     ReleaseChain(release);
 }
@@ -513,7 +522,6 @@ void CConnect::OnRecvDone(const asio::error_code& error, std::size_t bytes) {
             }
             return;
         }
-        m_sentSinceRecv = false;
     }
     CPacket* packet = nullptr;
     if (MayDeliverNow()) {
@@ -560,7 +568,7 @@ bool CConnect::ModifySend(int& start) {
     int kind;
     if (m_attachHead != nullptr) {
         kind = SEND_ATTACH;
-    } else if (m_sendFill > 0) {
+    } else if (Queued() > 0) {
         kind = SEND_DATA;
     } else if (m_closeNotice != nullptr) {
         kind = SEND_CLOSE;
@@ -573,118 +581,197 @@ bool CConnect::ModifySend(int& start) {
     return true;
 }
 
-void CConnect::LaunchSend(int kind) {
+void CConnect::LaunchSend(int kind, bool mayWriteHere) {
     if (auto pause = s_launchPause.load(std::memory_order_relaxed)) pause(this);
     // The thread that owns the socket starts the step in place, with the lock left; any other
-    // hands it over.
+    // hands it over, so that what it sends meanwhile goes out behind it in one write.
     if (OnIoThread()) {
         StartSend(kind);
-    } else {
-        asio::post(*m_io, [this, kind] { StartSend(kind); });
+        return;
     }
+    m_handedKind = kind;
+    if (!m_dispatcher->HandSend(this, mayWriteHere && kind == SEND_DATA)) WriteHere();
+}
+
+void CConnect::StartHanded(bool drain) { StartSend(m_handedKind, drain); }
+
+int32_t CConnect::Queued() const {
+    return static_cast<int32_t>(m_sendTail.load(std::memory_order_acquire) -
+                                m_sendHead.load(std::memory_order_acquire));
+}
+
+void CConnect::UpdateControl() {
+    m_control.store(m_attachHead != nullptr || m_closeNotice != nullptr || m_detached.load() ||
+                        m_status == STATUS_CLOSED || !m_retired.empty(),
+                    std::memory_order_release);
+}
+
+void CConnect::FreeRetired() {
+    if (m_retired.empty()) return;
+    m_retired.clear();
+    UpdateControl();
 }
 
 bool CConnect::Reserve(int need) {
     const int32_t base = RingSizeFor(m_socketBuffer);
-    if (m_ring != nullptr && m_ringSize - m_sendFill >= need &&
-        (m_ringSize >= base || m_sendFill > 0))
+    SendRing* ring = m_sendRing.load(std::memory_order_relaxed);
+    const int64_t head = m_sendHead.load(std::memory_order_acquire);
+    const int64_t tail = m_sendTail.load(std::memory_order_relaxed);
+    const int64_t queued = tail - head;
+    if (queued == 0 && !m_sending && tail != 0) {
+        // Nothing queued and no step out: the ring starts at its beginning again, so that the
+        // next write is one piece.
+        m_sendHead.store(0, std::memory_order_relaxed);
+        m_sendTail.store(0, std::memory_order_relaxed);
+        return Reserve(need);
+    }
+    if (ring != nullptr && ring->size - queued >= need && (ring->size >= base || queued > 0))
         return true;
     int64_t size = base;
-    while (size - m_sendFill < need) size <<= 1;
+    while (size - queued < need) size <<= 1;
     if (size > kLargestRing) return false;
-    std::unique_ptr<char[]> ring(new char[static_cast<std::size_t>(size)]);
-    if (m_sendFill > 0) {
-        // The queued bytes move to the front of the larger ring, in order.
-        const int first = std::min(m_sendFill, m_ringSize - m_ringHead);
-        std::memcpy(ring.get(), m_ring.get() + m_ringHead, static_cast<std::size_t>(first));
-        std::memcpy(ring.get() + first, m_ring.get(), static_cast<std::size_t>(m_sendFill - first));
+    auto larger = std::make_unique<SendRing>(static_cast<int32_t>(size));
+    // The queued bytes keep their stream positions in the larger ring. A step that is out reads
+    // from the ring it took, whose bytes up to the tail it saw stay as they are.
+    for (int64_t at = head; at < tail;) {
+        const int64_t from = at & (ring->size - 1);
+        const int64_t to = at & (size - 1);
+        const int64_t n = std::min({tail - at, ring->size - from, size - to});
+        std::memcpy(larger->bytes.get() + to, ring->bytes.get() + from,
+                    static_cast<std::size_t>(n));
+        at += n;
     }
-    // The write in progress still reads the old ring outside the lock; it goes when that write
-    // has completed. What the write takes is counted off the front of the new ring alike.
-    if (m_ring != nullptr && m_sending && m_ring.get() == m_writeRing) {
-        m_retired = std::move(m_ring);
+    // Published before the tail that covers bytes in it (RingAppend), so that a step that sees
+    // that tail also sees this ring.
+    m_sendRing.store(larger.release(), std::memory_order_release);
+    if (ring != nullptr) {
+        if (m_sending) {
+            m_retired.emplace_back(ring);
+            m_control.store(true, std::memory_order_release);
+        } else {
+            delete ring;
+        }
     }
-    m_ring = std::move(ring);
-    m_ringSize = static_cast<int32_t>(size);
-    m_ringHead = 0;
     return true;
 }
 
 void CConnect::RingAppend(Source& source, int len) {
-    const int32_t at = (m_ringHead + m_sendFill) & (m_ringSize - 1);
-    const int first = std::min(len, m_ringSize - at);
-    source.Take(m_ring.get() + at, first);
-    source.Take(m_ring.get(), len - first);
-    m_sendFill += len;
+    SendRing* ring = m_sendRing.load(std::memory_order_relaxed);
+    const int64_t tail = m_sendTail.load(std::memory_order_relaxed);
+    const int32_t at = static_cast<int32_t>(tail & (ring->size - 1));
+    const int first = std::min(len, ring->size - at);
+    source.Take(ring->bytes.get() + at, first);
+    source.Take(ring->bytes.get(), len - first);
+    m_sendTail.store(tail + len, std::memory_order_release);
 }
 
-int CConnect::RingFront(int limit, asio::const_buffer pieces[2]) {
-    const int n = std::min(m_sendFill, limit);
-    if (n <= 0) return 0;
-    m_writeRing = m_ring.get();
-    const int first = std::min(n, m_ringSize - m_ringHead);
-    pieces[0] = asio::const_buffer(m_ring.get() + m_ringHead, static_cast<std::size_t>(first));
+int CConnect::RingFront(int limit, asio::const_buffer pieces[2]) const {
+    // The tail first: a ring that replaced the one before it is published ahead of any tail
+    // that covers bytes in it.
+    const int64_t tail = m_sendTail.load(std::memory_order_acquire);
+    const SendRing* ring = m_sendRing.load(std::memory_order_acquire);
+    const int64_t head = m_sendHead.load(std::memory_order_relaxed);
+    const int n = static_cast<int>(std::min<int64_t>(tail - head, limit));
+    if (n <= 0 || ring == nullptr) return 0;
+    const int32_t at = static_cast<int32_t>(head & (ring->size - 1));
+    const int first = std::min(n, ring->size - at);
+    pieces[0] = asio::const_buffer(ring->bytes.get() + at, static_cast<std::size_t>(first));
     if (first == n) return 1;
-    pieces[1] = asio::const_buffer(m_ring.get(), static_cast<std::size_t>(n - first));
+    pieces[1] = asio::const_buffer(ring->bytes.get(), static_cast<std::size_t>(n - first));
     return 2;
 }
 
-void CConnect::StartSend(int kind) {
+void CConnect::StartSend(int kind, bool drain) {
     if (kind != SEND_DATA) {
         OnSendDone(kind, asio::error_code(), 0);
         return;
     }
-    std::array<asio::const_buffer, 2> pieces;
-    {
-        CAutoLock guard(m_lock);
-        if (m_detached) {
-            --m_outstanding;
-            m_sending = false;
+    while (WriteStep()) {
+        if (!drain) {
+            // One write per pass of the loop: the step waits behind what else is ready.
+            m_handedKind = SEND_DATA;
+            m_dispatcher->HandSend(this, false);
             return;
         }
-        // At most one socket buffer per write: a larger write only goes out in part, and the
-        // burst of segments it makes is held back by the kernel's pacing.
-        RingFront(m_socketBuffer, pieces.data());
     }
-    // Outside the lock: the socket belongs to this thread, and the front of the ring stays put
-    // until the write completes; other threads only append behind m_sendFill.
-    m_socket->async_write_some(pieces, [this](const asio::error_code& ec, std::size_t bytes) {
-        OnSendDone(SEND_DATA, ec, bytes);
-    });
 }
 
-void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t bytes) {
+bool CConnect::WriteStep() {
+    if (m_detached.load(std::memory_order_acquire)) {
+        CAutoLock guard(m_lock);
+        --m_outstanding;
+        m_sending = false;
+        FreeRetired();
+        return false;
+    }
+    // Without the lock: the socket belongs to this thread, and the front of the ring stays put
+    // until the write is over; other threads only append behind the tail. At most one socket
+    // buffer per write: a larger write only goes out in part, and the burst of segments it
+    // makes is held back by the kernel's pacing.
+    asio::const_buffer pieces[2];
+    const int count = RingFront(m_socketBuffer, pieces);
+    iovec vectors[2];
+    for (int i = 0; i < count; ++i) {
+        vectors[i].iov_base = const_cast<void*>(pieces[i].data());
+        vectors[i].iov_len = pieces[i].size();
+    }
+    msghdr message{};
+    message.msg_iov = vectors;
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    const ssize_t n = ::sendmsg(m_socket->native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n >= 0) return OnSendDone(SEND_DATA, asio::error_code(), static_cast<std::size_t>(n));
+    const int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+        // The socket is full: the step waits in the loop until it has room.
+        m_socket->async_wait(asio::socket_base::wait_write, [this](const asio::error_code& ec) {
+            if (ec) {
+                OnSendDone(SEND_DATA, ec, 0);
+            } else {
+                StartSend(SEND_DATA);
+            }
+        });
+        return false;
+    }
+    const asio::error_code ec =
+        error == EINTR ? asio::error_code() : asio::error_code(error, asio::system_category());
+    return OnSendDone(SEND_DATA, ec, 0);
+}
+
+bool CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t bytes) {
+    if (kind == SEND_DATA) {
+        // The bytes the socket took leave the ring; only this step's holder moves the head.
+        m_sendHead.store(m_sendHead.load(std::memory_order_relaxed) + static_cast<int64_t>(bytes),
+                         std::memory_order_release);
+        // On the I/O loop, with nothing else waiting, the next write goes out without the lock
+        // while bytes are queued. The tail is read after the flag: a sender that sets the flag
+        // under the lock has appended nothing since that this step would have to look at.
+        if (!error && !m_control.load(std::memory_order_acquire) && OnIoThread() && Queued() > 0)
+            return true;
+    }
     int next = SEND_NONE;
     CPacket* attach = nullptr;
     {
         CAutoLock guard(m_lock);
         --m_outstanding;
         m_sending = false;
-        if (kind == SEND_DATA) {
-            // The write is over: a ring it still read while a larger one took its place goes.
-            m_retired.reset();
-            m_writeRing = nullptr;
-        }
-        if (m_detached) return;
+        // The step is over: a ring it may still have read while a larger one took its place goes.
+        FreeRetired();
+        if (m_detached) return false;
         if (error) {
             CloseHandling(true);
-            return;
+            return false;
         }
         switch (kind) {
-            case SEND_DATA: {
-                const int sent = static_cast<int>(bytes);
-                m_sendFill -= sent;
-                // An empty ring starts at its beginning again, so that a write is one piece.
-                m_ringHead = m_sendFill == 0 ? 0 : (m_ringHead + sent) & (m_ringSize - 1);
+            case SEND_DATA:
                 if (!ModifySend(next)) CloseHandling(true);
                 break;
-            }
             case SEND_ATTACH:
                 // Handed on inside the lock and before the next step is decided: a close
                 // notice, also the one that step may hand on at once, must come after it, or
                 // the attach would reach a connection the pool has already released.
                 attach = PopFront(m_attachHead, m_attachTail);
                 if (attach != nullptr) PushToDispatcher(attach);
+                UpdateControl();
                 if (!ModifySend(next)) CloseHandling(true);
                 break;
             case SEND_CLOSE:
@@ -695,6 +782,7 @@ void CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t b
         }
     }
     if (next != SEND_NONE) LaunchSend(next);
+    return false;
 }
 
 bool CConnect::Send(const char* data, int len) { return SendParts(data, len, nullptr, 0); }
@@ -707,9 +795,6 @@ bool CConnect::SendParts(const char* head, int headLen, const char* body, int bo
     const int len = headLen + bodyLen;
     Source source{{head, body}, {headLen, bodyLen}};
     int next = SEND_NONE;
-    int direct = -1;  // the descriptor to write to at once
-    asio::const_buffer pieces[2];
-    int count = 0;
     {
         CAutoLock guard(m_lock);
         if (m_status == STATUS_CLOSED || m_detached) {
@@ -722,36 +807,42 @@ bool CConnect::SendParts(const char* head, int headLen, const char* body, int bo
             return false;
         }
         // Behind what is queued; a send in progress only reads the front of the ring, below
-        // m_sendFill, so appending is safe, and a ring that must grow keeps the old one for it.
+        // the tail, so appending is safe, and a ring that must grow keeps the old one for it.
         if (!Reserve(len)) {
             std::fputs("Warning: CConnect::Send send buffer full\n", stderr);
             return false;
         }
         RingAppend(source, len);
         if (!ModifySend(next)) CloseHandling(true);
-        // The first send since the last receive is most likely a request or an answer that
-        // someone waits for: it is written at once from this thread, which spares it a turn of
-        // the I/O loop. Later sends of a burst go there and are coalesced behind it.
-        const bool first = !m_sentSinceRecv;
-        m_sentSinceRecv = true;
-        if (next == SEND_DATA && first && m_status == STATUS_OPEN && !m_closePosted &&
-            m_socket.has_value() && m_socket->is_open()) {
-            direct = m_socket->native_handle();
+    }
+    if (next != SEND_NONE) LaunchSend(next, true);
+    return true;
+}
+
+void CConnect::WriteHere() {
+    int fd = -1;
+    asio::const_buffer pieces[2];
+    int count = 0;
+    {
+        CAutoLock guard(m_lock);
+        if (m_status == STATUS_OPEN && !m_detached && !m_closePosted && m_socket.has_value() &&
+            m_socket->is_open()) {
+            fd = m_socket->native_handle();
             count = RingFront(m_socketBuffer, pieces);
             m_directWrite.store(true, std::memory_order_release);
         }
     }
-    if (direct >= 0) {
-        WriteNow(direct, pieces, count);
-    } else if (next != SEND_NONE) {
-        LaunchSend(next);
+    if (fd < 0) {
+        m_handedKind = SEND_DATA;
+        m_dispatcher->HandSend(this, false);
+        return;
     }
-    return true;
+    WriteNow(fd, pieces, count);
 }
 
 void CConnect::WriteNow(int fd, const asio::const_buffer* pieces, int count) {
     // As StartSend: the front of the ring stays put until this write is done; other threads
-    // only append behind m_sendFill. The descriptor stays open meanwhile (CloseSocket waits).
+    // only append behind the tail. The descriptor stays open meanwhile (CloseSocket waits).
     iovec vectors[2];
     for (int i = 0; i < count; ++i) {
         vectors[i].iov_base = const_cast<void*>(pieces[i].data());

@@ -4,12 +4,14 @@
 // Base::IConnectCallback on the pool's dispatcher thread. Users see it only as Base::IConnect.
 //
 // The dispatcher thread runs the pool's I/O loop and owns the sockets: it starts every socket
-// operation, except the first send after a receive, which Send writes at once on its own thread
-// (never blocking) when no send is in progress. A receive completion offers its bytes to the
-// callback in place when none of the connection's packets waits in the dispatcher's queue;
-// otherwise, and for every other event (an accept, an attach, a close), a Base::CPacket goes
-// through the queue, so that nothing overtakes what came before it. Send, SetCallback, Close and
-// GetIP may be called from any thread; every callback runs on the dispatcher thread.
+// operation. A send of another thread that finds no send step under way hands one to the loop,
+// except while the dispatcher waits for another thread inside a callback (CDispatcher::Away):
+// then Send writes at once on its own thread (never blocking). A receive completion offers its
+// bytes to the callback in place when none of the connection's packets waits in the
+// dispatcher's queue; otherwise, and for every other event (an accept, an attach, a close), a
+// Base::CPacket goes through the queue, so that nothing overtakes what came before it. Send,
+// SetCallback, Close and GetIP may be called from any thread; every callback runs on the
+// dispatcher thread.
 #pragma once
 
 #include <asio/io_context.hpp>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Lock.h"
 #include "base/MemoryPool.h"
@@ -136,6 +139,8 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     }
 
     // --- Dispatcher thread ---
+    // Starts the send step that was handed to the loop (CDispatcher::StartHandedSends).
+    void StartHanded(bool drain);
     // A packet of this connection was taken from the dispatcher's queue.
     void Dequeued() { m_queued.fetch_sub(1, std::memory_order_relaxed); }
     // The bytes of one receive. True when the connection kept the packet (it arrived before a
@@ -145,6 +150,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     IConnectCallback* Callback() const { return m_callback; }
 
   private:
+    friend class CDispatcher;  // links the connections whose send step it holds
     enum SendKind { SEND_NONE = -1, SEND_DATA = 0, SEND_ATTACH = 2, SEND_CLOSE = 3 };
 
     // The calling thread runs the I/O loop of this connection's pool.
@@ -159,9 +165,15 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // Appends len bytes of the source (room reserved), advancing it.
     struct Source;
     void RingAppend(Source& source, int len);
+    // Bytes queued for sending.
+    int32_t Queued() const;
+    // Under m_lock: whether the send step must take the locked path (see m_control).
+    void UpdateControl();
+    // Under m_lock, with no send step out: frees the rings that were retired.
+    void FreeRetired();
     // The front of the ring up to limit bytes, as at most two pieces, for the write that starts;
-    // returns how many.
-    int RingFront(int limit, asio::const_buffer pieces[2]);
+    // returns how many. By the send step's holder, with or without m_lock.
+    int RingFront(int limit, asio::const_buffer pieces[2]) const;
     // cancel: also cancel the operations still outstanding (closes the socket).
     void CloseHandling(bool cancel);
     void PostSocketClose();
@@ -171,20 +183,29 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // thread, else handed to it. Only with a step decided: its outstanding operation keeps the
     // connection from being released, and once the lock is left without one the connection may
     // be gone (its close notice may have been handed on), so nothing touches it any more.
+    // mayWriteHere: a data step that Send decided, which it writes itself while the dispatcher
+    // is away from the loop.
     void LaunchRecv();
-    void LaunchSend(int kind);
+    void LaunchSend(int kind, bool mayWriteHere = false);
 
     // Dispatcher thread (which runs the I/O loop). Socket operations are started without the
-    // lock: the one send in progress (m_sending) and the receive belong to this thread.
+    // lock: the one send step (m_sending) and the receive belong to this thread.
     void StartRecv();
-    void StartSend(int kind);
+    void StartSend(int kind, bool drain = false);
+    // One write of a data step, without waiting: true when the step goes on (bytes queued,
+    // nothing else waits); it is then still held. A full socket waits for room in the loop.
+    bool WriteStep();
     // Send's thread, no lock held, with a data step decided: writes what the socket takes now
-    // and completes the step as the dispatcher thread would.
+    // and completes the step as the dispatcher thread would; a socket that cannot be written
+    // here (not open for sending yet, or closing) gets the step handed to the loop instead.
+    void WriteHere();
     void WriteNow(int fd, const asio::const_buffer* pieces, int count);
     void OnRecvDone(const asio::error_code& error, std::size_t bytes);
     // The received bytes go to the callback at once, not through the queue.
     bool MayDeliverNow() const;
-    void OnSendDone(int kind, const asio::error_code& error, std::size_t bytes);
+    // The end of a step; for data, the bytes the socket took. True when a data step goes on (on
+    // the I/O loop only), still held.
+    bool OnSendDone(int kind, const asio::error_code& error, std::size_t bytes);
     void StartAccept(CConnect* listener);
     void OnAcceptDone(const asio::error_code& error);
     void CloseSocket();
@@ -224,33 +245,47 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     uint16_t m_recvLength = 0;
     bool m_aborted = false;  // dispatcher thread: the connection was cut after an overflow
 
-    CLock m_lock;  // every field below
+    CLock m_lock;  // every field below, unless its comment says otherwise
     int32_t m_status = STATUS_CLOSED;
-    bool m_detached = false;     // closed by the pool: completions make no packets
+    // Closed by the pool: completions make no packets. Changed under m_lock; read by the I/O
+    // loop's send step without it.
+    std::atomic<bool> m_detached{false};
     bool m_closePosted = false;  // a socket close is on its way to the I/O loop
     bool m_closePushed = false;  // the one close packet has been handed on
+
     std::optional<asio::steady_timer> m_drainTimer;  // dispatcher thread
     std::chrono::steady_clock::time_point m_drainUntil;
     CPacket* m_attachHead = nullptr;
     CPacket* m_attachTail = nullptr;
     CPacket* m_closeNotice = nullptr;
     int32_t m_outstanding = 0;
-    // The send ring: m_sendFill bytes from m_ringHead on, wrapping at m_ringSize (a power of two).
-    // A send in progress reads only its front; Send only writes behind m_sendFill. A ring that
-    // the write in progress reads (m_writeRing) stays in m_retired when a larger one replaces it.
-    std::unique_ptr<char[]> m_ring;
-    std::unique_ptr<char[]> m_retired;
-    const char* m_writeRing = nullptr;
-    int32_t m_ringSize = 0;
-    int32_t m_ringHead = 0;
-    int32_t m_sendFill = 0;
+    // The send ring. Stream position p lives at bytes[p & (size - 1)] of the current ring;
+    // [m_sendHead, m_sendTail) is queued. Senders append behind m_sendTail under m_lock; the
+    // holder of the send step (m_sending: the I/O loop, or Send's thread for a direct write)
+    // reads the front and advances m_sendHead. A step on the I/O loop goes on to the next write
+    // without m_lock while bytes are queued and m_control is clear, so that a sender that takes
+    // the lock for every frame and the loop that writes them do not wait for each other. A ring
+    // that a larger one replaces while a step is out stays in m_retired until the step is over.
+    struct SendRing {
+        explicit SendRing(int32_t n) : size(n), bytes(new char[static_cast<std::size_t>(n)]) {}
+        const int32_t size;  // a power of two
+        std::unique_ptr<char[]> bytes;
+    };
+    std::atomic<SendRing*> m_sendRing{nullptr};  // owned; replaced under m_lock
+    std::vector<std::unique_ptr<SendRing>> m_retired;
+    std::atomic<int64_t> m_sendTail{0};  // written under m_lock
+    std::atomic<int64_t> m_sendHead{0};  // written by the send step's holder
+    // Set under m_lock when the send step must look at the locked state before it goes on: an
+    // attach or a close is waiting, the connection is closed or detached, a ring was retired.
+    std::atomic<bool> m_control{false};
     bool m_sending = false;
     bool m_receiving = false;
-    // A send came since the last receive: only the first of them is written by the sending
-    // thread.
-    bool m_sentSinceRecv = false;
     // Set under m_lock while Send's thread writes to the socket; CloseSocket waits for it.
     std::atomic<bool> m_directWrite{false};
+    // The next connection whose send step the dispatcher holds (its list, its lock), and the
+    // kind of this one's step, set before it is handed over.
+    CConnect* m_nextHanded = nullptr;
+    int m_handedKind = SEND_NONE;
     std::string m_peerText;
     uint32_t m_peerNumber = 0;
 };

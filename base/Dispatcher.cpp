@@ -64,6 +64,59 @@ void CDispatcher::Push(CPacket* head) {
     if (t_current != this && m_waiting.load() && m_io != nullptr) asio::post(*m_io, [] {});
 }
 
+bool CDispatcher::HandSend(CConnect* connection, bool mayWriteHere) {
+    {
+        std::lock_guard<std::mutex> guard(m_queueLock);
+        if (mayWriteHere && m_away > 0) return false;
+        connection->m_nextHanded = nullptr;
+        if (m_handedTail != nullptr) {
+            m_handedTail->m_nextHanded = connection;
+        } else {
+            m_handedHead = connection;
+        }
+        m_handedTail = connection;
+        m_handed.store(true);
+    }
+    // As Push.
+    if (t_current != this && m_waiting.load() && m_io != nullptr) asio::post(*m_io, [] {});
+    return true;
+}
+
+void CDispatcher::StartHandedSends(bool drain) {
+    if (!m_handed.load(std::memory_order_acquire)) return;
+    CConnect* connection;
+    {
+        std::lock_guard<std::mutex> guard(m_queueLock);
+        connection = m_handedHead;
+        m_handedHead = m_handedTail = nullptr;
+        m_handed.store(false, std::memory_order_relaxed);
+    }
+    // Only those handed over until now: a step that goes on is handed over again, for the next
+    // pass.
+    while (connection != nullptr) {
+        CConnect* next = connection->m_nextHanded;
+        connection->m_nextHanded = nullptr;
+        connection->StartHanded(drain);
+        connection = next;
+    }
+}
+
+CDispatcher::Away::Away() : m_dispatcher(t_current) {
+    if (m_dispatcher == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(m_dispatcher->m_queueLock);
+        ++m_dispatcher->m_away;
+    }
+    // What was handed over before goes out now; what comes later is written by its sender.
+    m_dispatcher->StartHandedSends(true);
+}
+
+CDispatcher::Away::~Away() {
+    if (m_dispatcher == nullptr) return;
+    std::lock_guard<std::mutex> guard(m_dispatcher->m_queueLock);
+    --m_dispatcher->m_away;
+}
+
 CPacket* CDispatcher::PopAll() {
     if (!m_queued.load(std::memory_order_acquire)) return nullptr;
     std::lock_guard<std::mutex> guard(m_queueLock);
@@ -77,6 +130,10 @@ void CDispatcher::Clear() {
     ReleaseChain(PopAll());
     ReleaseChain(m_batch);
     m_batch = nullptr;
+    // The connections are released with the pool's sockets.
+    std::lock_guard<std::mutex> guard(m_queueLock);
+    m_handedHead = m_handedTail = nullptr;
+    m_handed.store(false);
 }
 
 template <class Step>
@@ -92,6 +149,7 @@ std::size_t CDispatcher::RunIo(Step step) {
 
 void CDispatcher::PollIo() {
     if (m_io == nullptr) return;
+    StartHandedSends();
     // A bounded batch: under a steady stream more completions are always ready, and the loop
     // must still come back to its flag, the queue and the timer.
     RunIo([this] {
@@ -110,10 +168,20 @@ void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
     m_waiting.store(true);
     // Completions call back in place from here on.
     m_delivering = true;
-    std::size_t ran = 0;
-    if (!m_queued.load()) ran = RunIo([&] { return m_io->run_one_for(limit); });
-    // What became ready with the one that ended the wait.
-    if (ran > 0) PollIo();
+    // What becomes ready runs until the time is up or a packet waits for the dispatcher; the
+    // sends handed over are started between completions, and while some are, the loop only
+    // looks at what is ready instead of waiting.
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        StartHandedSends();
+        if (m_queued.load() || m_thrown) break;
+        if (m_handed.load()) {
+            RunIo([&] { return m_io->poll_one(); });
+        } else if (RunIo([&] { return m_io->run_one_until(until); }) == 0) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
     m_delivering = false;
     m_waiting.store(false, std::memory_order_relaxed);
     if (m_thrown) std::rethrow_exception(std::exchange(m_thrown, nullptr));

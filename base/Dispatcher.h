@@ -3,11 +3,13 @@
 // received bytes and the once-a-second timer. A receive completion hands its bytes to the
 // callback in place when nothing of its connection is queued; every other event goes through the
 // packet queue, also those that other threads make (a close, an attach), so the events of a
-// connection reach their callbacks in order and never concurrently.
+// connection reach their callbacks in order and never concurrently. Send steps that other
+// threads (or the loop itself, between two writes) hand over wait in a list of their own, which
+// the loop works through on every pass.
 //
-// Push, the ban operations and Current may be called from any thread; SetPool, SetIo,
+// Push, HandSend, the ban operations and Current may be called from any thread; SetPool, SetIo,
 // SetTickSource, StartThread and Clear by the pool's owner while the thread is stopped;
-// WaitForPacket on the dispatcher thread only.
+// WaitForPacket, StartHandedSends and the Away scope on the dispatcher thread only.
 #pragma once
 
 #include <asio/io_context.hpp>
@@ -48,6 +50,29 @@ class CDispatcher : public CThread {
 
     // Appends a packet or a chain of packets; wakes the thread when it waits for I/O. Any thread.
     void Push(CPacket* head);
+    // Hands a connection's send step to the loop, which starts it on its next pass; wakes the
+    // thread when it waits for I/O. With mayWriteHere, while the thread is away from the loop
+    // (Away), nothing is handed over and the caller writes on its own thread: false. Any thread.
+    bool HandSend(CConnect* connection, bool mayWriteHere);
+    // Starts the send steps handed over so far. drain: each goes on until its bytes are all
+    // written or its socket is full, instead of one write per pass. On the thread that runs the
+    // loop.
+    void StartHandedSends(bool drain = false);
+
+    // The dispatcher thread, inside a callback, waits for another thread (which may be waiting
+    // for a send of its own to be written) from the scope's start to its end. At the start the
+    // send steps handed to the loop are written; until the end, sends of other threads that find
+    // no step under way are written on their own threads. On other threads it does nothing.
+    class Away {
+      public:
+        Away();
+        ~Away();
+        Away(const Away&) = delete;
+        Away& operator=(const Away&) = delete;
+
+      private:
+        CDispatcher* m_dispatcher;
+    };
     // Releases every queued packet. Only while the thread is stopped.
     void Clear();
 
@@ -103,7 +128,13 @@ class CDispatcher : public CThread {
     std::mutex m_queueLock;       // m_head, m_tail
     CPacket* m_head = nullptr;
     CPacket* m_tail = nullptr;
-    std::atomic<bool> m_queued{false};   // m_head is set; read without the lock
+    std::atomic<bool> m_queued{false};  // m_head is set; read without the lock
+    // Connections whose send step waits for the loop, linked through their m_nextHanded; under
+    // m_queueLock.
+    CConnect* m_handedHead = nullptr;
+    CConnect* m_handedTail = nullptr;
+    std::atomic<bool> m_handed{false};   // m_handedHead is set; read without the lock
+    int m_away = 0;                      // Away scopes open; under m_queueLock
     std::atomic<bool> m_waiting{false};  // the thread waits in the I/O loop
     CLock m_banLock;
     std::set<std::string> m_banned;

@@ -5,7 +5,9 @@
 //
 // ILinkCallback and ILinkPoolCallback are called on the dispatcher thread, except OnClose of a
 // reconnect that gave up (reconnect thread) and of ILink::Close on a link that waits for a
-// reconnect (the caller's thread).
+// reconnect (the caller's thread). The dispatcher also writes the frames that other threads
+// send; a callback that waits for another thread holds a Base::CDispatcher::Away meanwhile, so
+// that frames sent then go out at once on their sender's thread.
 //
 // ILink may be used from any thread until OnClose(_, false), and may be freed as soon as that
 // call has returned. A link whose OnClose(_, false) is on its way (queued, or being delivered on

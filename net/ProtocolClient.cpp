@@ -59,6 +59,9 @@ void CProtocolClient::Attach(ILink* link) {
 }
 
 LRESULT CProtocolClient::Hand(UINT id, WPARAM wParam, LPARAM lParam) {
+    // The user-interface thread may send and then wait for the answer before it handles this:
+    // its frames must not wait for the dispatcher to be back in its loop.
+    Base::CDispatcher::Away away;
     return Platform::SendMsg(m_registry->Target(), id, wParam, lParam);
 }
 

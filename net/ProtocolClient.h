@@ -7,7 +7,8 @@
 // - The client registry (CPool) makes a client, owns it, and attaches it to its link on the
 //   user-interface thread. The link layer then calls OnConnect, OnMsg and OnClose on its own
 //   threads; each blocks in the send until the user-interface thread has handled the event
-//   (or the send gate is closed, or there is no receiver: then it returns at once).
+//   (or the send gate is closed, or there is no receiver: then it returns at once), and tells
+//   the dispatcher so meanwhile (Base::CDispatcher::Away).
 // - Send, Close and SetRetries hold m_lock across their call on the link, and the final
 //   OnClose (reconnect false) clears m_link under it: the link layer may free the link as soon
 //   as that OnClose returns, so no call can be on its way into it then. m_lock is taken with

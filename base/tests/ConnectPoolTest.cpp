@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/ConnectPool.h"
@@ -464,6 +465,7 @@ class ManualPeer {
         ::close(m_listener);
     }
     int Port() const { return m_port; }
+    int Fd() const { return m_fd; }
     bool Accept() {
         m_fd = ::accept(m_listener, nullptr, nullptr);
         return m_fd >= 0;
@@ -534,6 +536,113 @@ TEST_F(ConnectPool, BurstBeyondTheSocketBuffersArrivesWholeAndInOrder) {
     }
     std::string atPeer;
     peer.ReadUpTo(atPeer, total);
+    ASSERT_EQ(atPeer.size(), total);
+    std::vector<std::vector<int>> arrived(kThreads);
+    ASSERT_TRUE(ParseRecords(atPeer, arrived, false)) << "a record arrived torn or twice";
+    std::vector<int> all(kRecords);
+    for (int seq = 0; seq < kRecords; ++seq) all[seq] = seq;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(arrived[t], all) << "thread " << t;
+    m_pool->Stop();  // before the peer and the recorder go
+}
+
+// A callback that waits for another thread (as the protocol clients wait for the user-interface
+// thread) inside CDispatcher::Away: what that thread sent just before the wait, which it handed
+// to the loop, goes out as the wait starts, and what it sends during the wait goes out on its own
+// thread; both reach the peer while the callback still waits, not once the loop is back.
+TEST_F(ConnectPool, SendsOfOtherThreadsGoOutWhileACallbackWaits) {
+    class Waiter : public Recorder {
+      public:
+        std::function<void()> onData;  // runs once, inside the first OnRecv
+        int OnRecv(const char* data, int len) override {
+            const int taken = Recorder::OnRecv(data, len);
+            if (onData) std::exchange(onData, nullptr)();
+            return taken;
+        }
+    } recorder;
+    std::atomic<int> step{0};
+    std::atomic<bool> before{false};
+    std::atomic<bool> during{false};
+    recorder.onData = [&] {
+        step = 1;
+        WaitUntil([&] { return step.load() == 2; });
+        Base::CDispatcher::Away away;
+        before = m_peer.WaitForReceived(0, 6);
+        step = 3;
+        during = m_peer.WaitForReceived(0, 12);
+        step = 4;
+    };
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Base::IConnect* connection = ConnectAttached(recorder);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    std::thread other([&] {
+        WaitUntil([&] { return step.load() == 1; });
+        // The dispatcher is in a callback but not away: the step goes to the loop.
+        connection->Send("before", 6);
+        step = 2;
+        WaitUntil([&] { return step.load() == 3; });
+        connection->Send("during", 6);
+    });
+    m_peer.Send(0, "go");
+    ASSERT_TRUE(WaitUntil([&] { return step.load() == 4; }, std::chrono::seconds(15)));
+    other.join();
+    EXPECT_TRUE(before.load()) << "a send handed to the loop waited for the callback to return";
+    EXPECT_TRUE(during.load()) << "a send made during the wait waited for the callback to return";
+    EXPECT_EQ(m_peer.Received(0), "beforeduring");
+}
+
+// Senders that keep sending while the peer reads in small pieces and, now and then, waits until
+// they have sent more: the I/O loop goes on from one write to the next while bytes are queued,
+// the ring grows under writes that are out (the rings they read are let go only once they are
+// over), and the stream arrives whole and in order.
+TEST_F(ConnectPool, RingThatGrowsUnderOngoingWritesKeepsTheStreamWhole) {
+    ManualPeer peer;
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    Recorder recorder;
+    Base::IConnect* connection = m_pool->Connect("127.0.0.1", peer.Port());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(peer.Accept());
+    connection->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+    constexpr int kThreads = 3;
+    constexpr int kRecords = 600;
+    auto length = [](int t, int seq) { return 100 + (seq * 53 + t * 11) % 2900; };
+    std::size_t total = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int seq = 0; seq < kRecords; ++seq)
+            total += 7 + static_cast<std::size_t>(length(t, seq));
+    }
+    std::atomic<std::size_t> sent{0};
+    std::string atPeer;
+    std::thread reader([&] {
+        char buffer[1500];
+        std::size_t lagAt = 64 * 1024;
+        while (atPeer.size() < total) {
+            const ssize_t n = ::recv(peer.Fd(), buffer, sizeof(buffer), 0);
+            if (n <= 0) return;
+            atPeer.append(buffer, static_cast<std::size_t>(n));
+            if (atPeer.size() >= lagAt) {
+                // Lag behind: the senders get ahead by far more than the ring holds.
+                lagAt += 256 * 1024;
+                WaitUntil([&] { return sent.load() >= std::min(total, lagAt + 512 * 1024); });
+            }
+        }
+    });
+    std::vector<std::thread> senders;
+    std::atomic<bool> refused{false};
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&, t] {
+            for (int seq = 0; seq < kRecords; ++seq) {
+                const std::string record = Record(t, seq, length(t, seq));
+                if (!connection->Send(record.data(), static_cast<int>(record.size())))
+                    refused = true;
+                sent += record.size();
+            }
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    reader.join();
+    ASSERT_FALSE(refused.load());
     ASSERT_EQ(atPeer.size(), total);
     std::vector<std::vector<int>> arrived(kThreads);
     ASSERT_TRUE(ParseRecords(atPeer, arrived, false)) << "a record arrived torn or twice";
