@@ -9,7 +9,6 @@
 // switch), and IBtnGroupCallback::OnBtnClick. User-interface thread only.
 #pragma once
 
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -63,6 +62,11 @@ struct SkinVariant {
 // The window region of a w x h window whose corners are cut by ellipse x ellipse ellipses:
 // a pixel belongs to it when its centre lies inside the rounded rectangle.
 QRegion RoundCornerRegion(int w, int h, int ellipse);
+
+// What a top-level window that the program hid lets go of besides its pictures: its off-screen
+// picture (a pixel stays, which every platform's store takes; its next show paints it whole), and,
+// a second after the first of a burst of such windows hid, the memory all of them freed.
+void ReleaseHiddenWindow(QWidget* window);
 
 namespace SkinDetail {
 // True while the application handles its quit (QCoreApplication::quit(), the platform's end of
@@ -365,12 +369,7 @@ bool CSkinWindow<Base>::event(QEvent* event) {
     }
     if (event->type() == QEvent::Hide && !event->spontaneous()) {
         DropPictures();
-        // Nor does a hidden window keep its off-screen picture (a pixel stays, which every
-        // platform's store takes): its next show paints it whole, at its size.
-        if (this->isWindow() && this->backingStore() != nullptr) {
-            this->backingStore()->resize(QSize(1, 1));
-        }
-        SkinDetail::ReturnFreedMemorySoon();
+        ReleaseHiddenWindow(this);
     }
     return Base::event(event);
 }
