@@ -74,8 +74,8 @@ namespace SkinDetail {
 // tip keeps the application from ending. The first skinned window starts the watch.
 bool ApplicationQuitting();
 void WatchApplicationQuit();
-// Gives what hidden windows let go back to the system a second after the first of them hid:
-// one pass for all the windows hidden meanwhile.
+// Gives what hidden windows (or windows done with a picture) let go back to the system a second
+// after the first of them did: one pass for all the windows meanwhile.
 void ReturnFreedMemorySoon();
 
 // A dialog's reject() (the dialog manager's cancel) goes through the window's close route, as
