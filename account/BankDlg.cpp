@@ -2,11 +2,11 @@
 
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 
 #include "account/BankAmount.h"
 #include "account/BankOwner.h"
 #include "skin/BtnGoup.h"
+#include "skin/DigitsValidator.h"
 #include "util/Font.h"
 #include "util/Image.h"
 #include "util/Md5.h"
@@ -82,8 +82,7 @@ void CBankDlg::BuildControls(const std::string& skinFolder, int roomId) {
     m_editTextColour = IniReadColor(kSection, "edittextcolor", config);
     // Digits only, typed or pasted.
     m_amountEdit = MakeEdit(this, IniReadRect(kSection, "editgoldrc", config), kAmountLimit);
-    m_amountEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_amountEdit));
+    m_amountEdit->setValidator(new CDigitsValidator(m_amountEdit));
     m_passwordEdit = MakeEdit(this, IniReadRect(kSection, "editpsdrc", config), kPasswordLimit);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     for (QLineEdit* edit : {m_amountEdit, m_passwordEdit}) {

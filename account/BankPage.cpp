@@ -1,12 +1,12 @@
 #include "account/BankPage.h"
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QShowEvent>
 
 #include "account/BankOwner.h"
 #include "account/BankWnd.h"
 #include "skin/BtnGoup.h"
+#include "skin/DigitsValidator.h"
 #include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
@@ -39,7 +39,7 @@ void CBankPage::BuildControls(const std::string& skinFolder) {
             edit->setEchoMode(QLineEdit::Password);
         } else {
             // Digits only, typed or pasted.
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+            edit->setValidator(new CDigitsValidator(edit));
         }
         if (place.limit > 0) edit->setMaxLength(place.limit);
         m_edits.push_back(edit);

@@ -62,6 +62,11 @@ void CChooseHeadDlg::ReloadSkin(const std::string& skinFolder, COLORREF backgrou
     update();
 }
 
+void CChooseHeadDlg::DropPictures() {
+    CSkinWindow<QDialog>::DropPictures();
+    if (m_headWnd != nullptr) m_headWnd->DropPictures();
+}
+
 void CChooseHeadDlg::OnBtnClick(int id) {
     if (id == kCloseBtn) hide();
 }

@@ -41,6 +41,9 @@ class CChooseHeadDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceive
     COLORREF BackgroundColour() const { return m_backgroundColour; }
     COLORREF BorderColour() const { return m_borderColour; }
 
+    // The grid's cell background with the window's own.
+    void DropPictures() override;
+
     void OnBtnClick(int id) override;
     // WM_HEADSELECT from the grid: to the owner, then hide.
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;

@@ -170,16 +170,12 @@ function(lobby_folder_tests target folder exe)
   endif()
   # A folder's tests/CMakeLists.txt adds what its tests need (helper modules, definitions), and
   # may set LOBBY_TEST_SHARDS to run a long program as that many ctest tests side by side.
-  # It may set LOBBY_TEST_UNLOADS when its tests unload libraries and look that they are gone.
   set(LOBBY_TEST_SHARDS 1)
-  set(LOBBY_TEST_UNLOADS OFF)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/tests/CMakeLists.txt)
     set(LOBBY_TEST_TARGET ${exe})
     include(${CMAKE_SOURCE_DIR}/${folder}/tests/CMakeLists.txt)
   endif()
-  if(NOT LOBBY_TEST_UNLOADS)
-    lobby_keep_loaded(${exe})
-  endif()
+  lobby_keep_loaded(${exe})
   string(TOLOWER "${folder}" label)
   string(REPLACE "/" "_" label "${label}")
   # The offscreen screen is as large as a player's (1280 x 1024), so that the main screen fits

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "base/LogThread.h"
-#include "util/CurlLibrary.h"
 #include "util/SkinIni.h"
 #include "util/StringUtil.h"
 
@@ -23,8 +22,8 @@ bool CConfigDownload::Run() {
     m_refreshCooldownMs = static_cast<int>(std::clamp<int64_t>(cooldown, INT_MIN, INT_MAX));
     m_openBigWheel = IniReadInt("config", "openbigwheel", config);
     m_base = IniReadString("config", "downlink", config);
-    // libcurl stays loaded for all the downloads, and goes after the last.
-    const CCurlLease curl;
+    // One download helper for all the downloads; it ends after the last.
+    const CDownloadLease downloads;
     if (!FetchConfigIni()) return false;
     ChooseLine();
     // The first failure ends the downloads.

@@ -249,7 +249,7 @@ bool StartBrowser(const std::string& url) {
 CProcess::~CProcess() { Reset(); }
 
 bool CProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env) {
+                     const std::vector<std::string>& env, StartStdio stdio) {
     Reset();
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -261,6 +261,8 @@ bool CProcess::Start(const std::string& program, const std::vector<std::string>&
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
+    if (stdio.input >= 0) posix_spawn_file_actions_adddup2(&actions, stdio.input, 0);
+    if (stdio.output >= 0) posix_spawn_file_actions_adddup2(&actions, stdio.output, 1);
     // Sockets and files of this process (the lobby's links, its lock) stay here.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     sigset_t none, all;
@@ -335,6 +337,13 @@ bool CProcess::WaitForExit(int timeoutMs) {
         if (!IsAlive()) return true;
     }
     return !IsAlive();
+}
+
+bool CProcess::Kill() {
+    if (!IsAlive()) return false;
+    // Through the pidfd, which names this process even if it has ended and its id was reused.
+    if (m_fd >= 0) return ::syscall(SYS_pidfd_send_signal, m_fd, SIGKILL, nullptr, 0) == 0;
+    return ::kill(m_pid, SIGKILL) == 0;
 }
 
 void CProcess::Ended() {

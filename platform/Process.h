@@ -41,6 +41,13 @@ bool StartBrowser(const std::string& url);
 // memory until later allocations reuse them. Any thread; it walks the allocator's heaps once.
 void ReturnFreeMemory();
 
+// What a started program reads as its standard input and writes as its standard output in place
+// of this process's own; -1 keeps this process's.
+struct StartStdio {
+    int input = -1;
+    int output = -1;
+};
+
 class CProcess {
   public:
     CProcess() = default;
@@ -51,11 +58,12 @@ class CProcess {
 
     // Starts program (a path) with the arguments that follow its name, in a session of its own
     // so that it outlives this process, with the default signal dispositions and no signal
-    // blocked. It inherits no descriptor but 0, 1 and 2, and the start environment with the
-    // "NAME=value" entries of env put in. Lets go of the process held before. False when it
-    // cannot be started (the program is missing or cannot be run); the object then holds none.
+    // blocked. It inherits no descriptor but 0, 1 and 2 (0 and 1 those of stdio where given),
+    // and the start environment with the "NAME=value" entries of env put in. Lets go of the
+    // process held before. False when it cannot be started (the program is missing or cannot be
+    // run); the object then holds none.
     bool Start(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& env = {});
+               const std::vector<std::string>& env = {}, StartStdio stdio = {});
     // Watches the running process of a pid that is not a child started here (nothing is ever
     // reaped for it). Lets go of the process held before. False when there is no such process.
     bool Watch(int pid);
@@ -63,6 +71,8 @@ class CProcess {
     bool IsAlive();
     // Waits at most timeoutMs for the process to end; true when it has ended (or none is held).
     bool WaitForExit(int timeoutMs);
+    // Ends the process at once (SIGKILL); false when none is held or it has ended.
+    bool Kill();
     // Lets the process go (it keeps running); the object holds none afterwards.
     void Reset();
 

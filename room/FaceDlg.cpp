@@ -8,8 +8,8 @@
 #include "platform/TaskBar.h"
 #include "skin/ChatText.h"
 #include "skin/PopupOwner.h"
-#include "skin/SkinAssets.h"
 #include "skin/SkinGeometry.h"
+#include "skin/SkinWindow.h"
 #include "util/Image.h"
 #include "util/StringUtil.h"
 
@@ -81,16 +81,20 @@ void CFaceDlg::LoadFaces(const std::string& folder, COLORREF fill, COLORREF bord
     m_faceCount = read.num;
     m_faces.clear();
     for (const auto& [index, face] : read.faces) {
-        m_faces[index] = Face{face.code, SkinLoadImage(gif + face.file)};
+        Face& kept = m_faces[index];
+        kept.code = face.code;
+        kept.picture.Load(gif + face.file);
     }
-    DrawGrid(kWidth, kHeight);
+    m_gridSize = QSize(kWidth, kHeight);
+    m_grid = QImage();
     update();
 }
 
 void CFaceDlg::ReloadSkin(const std::string& folder, COLORREF fill, COLORREF border, COLORREF cell,
                           COLORREF hover) {
     KeepSkin(folder, fill, border, cell, hover);
-    DrawGrid(width(), height());
+    m_gridSize = size();
+    m_grid = QImage();
     update();
 }
 
@@ -108,13 +112,23 @@ const QImage* CFaceDlg::FacePicture(int index) const {
     return found == m_faces.end() ? nullptr : found->second.picture.get();
 }
 
+bool CFaceDlg::HoldsPictures() const {
+    if (!m_grid.isNull()) return true;
+    for (const auto& [index, face] : m_faces) {
+        if (face.picture.IsDecoded()) return true;
+    }
+    return false;
+}
+
 std::string CFaceDlg::FaceCode(int index) const {
     auto found = m_faces.find(index);
     return found == m_faces.end() ? std::string() : found->second.code;
 }
 
-void CFaceDlg::DrawGrid(int width, int height) {
-    m_grid = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+const QImage& CFaceDlg::Grid() const {
+    if (!m_grid.isNull()) return m_grid;
+    m_grid = QImage(std::max(m_gridSize.width(), 1), std::max(m_gridSize.height(), 1),
+                    QImage::Format_ARGB32_Premultiplied);
     m_grid.fill(Qt::black);  // what the rounded corners leave, as a fresh bitmap has it
     QPainter painter(&m_grid);
     FillRoundRect(painter, m_border, m_fill, 0, 0, kWidth - 1, kHeight - 1);
@@ -127,11 +141,12 @@ void CFaceDlg::DrawGrid(int width, int height) {
                                  cell.top + (cell.Height() - picture->height()) / 2),
                           *picture);
     }
+    return m_grid;
 }
 
 void CFaceDlg::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_grid);
+    painter.drawImage(QPoint(0, 0), Grid());
     if (m_hover >= 0 && m_hover < static_cast<int>(m_cells.size())) {
         FrameCell(painter, m_cells[static_cast<size_t>(m_hover)], m_hoverColour);
     }
@@ -171,5 +186,10 @@ void CFaceDlg::keyPressEvent(QKeyEvent* event) {
 
 bool CFaceDlg::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate) hide();
+    if (event->type() == QEvent::Hide && !event->spontaneous()) {
+        m_grid = QImage();
+        for (auto& [index, face] : m_faces) face.picture.Drop();
+        ReleaseHiddenWindow(this);
+    }
     return QDialog::event(event);
 }

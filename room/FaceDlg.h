@@ -3,7 +3,9 @@
 // faces reports that face to the owner, and the picker hides after every release:
 //   WM_LOBBY_FACE, sent: wParam the face index (0-based, in key order), lParam 0.
 // Escape and the loss of activation hide it too. The owner places it and shows it (activated,
-// so that a click elsewhere hides it). User-interface thread only.
+// so that a click elsewhere hides it). The face pictures and the grid drawn from them are made
+// when the picker first paints after it was loaded or hidden: a picker never opened holds none.
+// User-interface thread only.
 #pragma once
 
 #include <QDialog>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/WindowMessage.h"
+#include "skin/DeferredImage.h"
 #include "util/Color.h"
 #include "util/Rect.h"
 
@@ -47,22 +50,25 @@ class CFaceDlg : public QDialog {
     ~CFaceDlg() override;
 
     // Once: the folder that holds "gif\" and the fill, border, cell and hover colours. The
-    // picker takes 270 x 180 at (0, 0), reads its faces and draws its grid.
+    // picker takes 270 x 180 at (0, 0) and reads its faces (their pictures' sizes only).
     void LoadFaces(const std::string& folder, COLORREF fill, COLORREF border, COLORREF cell,
                    COLORREF hover);
-    // A skin switch: the folder and colours are kept and the grid drawn again at the client
-    // size; the faces loaded before stay.
+    // A skin switch: the folder and colours are kept and the grid is drawn again, at the client
+    // size; the faces loaded before (from the folder given then) stay.
     void ReloadSkin(const std::string& folder, COLORREF fill, COLORREF border, COLORREF cell,
                     COLORREF hover);
 
     const std::vector<Rect>& Cells() const { return m_cells; }
     int FaceCount() const { return m_faceCount; }
     int HoverCell() const { return m_hover; }
-    // The picture of face i; null without one.
+    // The picture of face i (decoded now if it was not); null without one.
     const QImage* FacePicture(int index) const;
     // The code of face i; "" without one.
     std::string FaceCode(int index) const;
-    const QImage& Grid() const { return m_grid; }
+    // The grid, drawn now if it was not.
+    const QImage& Grid() const;
+    // Whether the grid or a face picture is held decoded (tests).
+    bool HoldsPictures() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,11 +80,10 @@ class CFaceDlg : public QDialog {
   private:
     struct Face {
         std::string code;
-        std::unique_ptr<QImage> picture;  // null when it did not load
+        CDeferredImage picture;  // none when its file names no picture
     };
     void KeepSkin(const std::string& folder, COLORREF fill, COLORREF border, COLORREF cell,
                   COLORREF hover);
-    void DrawGrid(int width, int height);
 
     Platform::IMsgReceiver* m_owner;
     std::string m_folder;
@@ -89,6 +94,7 @@ class CFaceDlg : public QDialog {
     std::vector<Rect> m_cells;
     std::map<int, Face> m_faces;
     int m_faceCount = 0;
-    QImage m_grid;  // the grid drawn once, copied at every paint
+    QSize m_gridSize;       // what the grid is drawn at
+    mutable QImage m_grid;  // drawn once, copied at every paint; null until then
     int m_hover = -1;
 };

@@ -5,7 +5,6 @@
 #include "platform/WindowMessage.h"
 #include "room/RoomOwner.h"
 #include "skin/PageDrawing.h"
-#include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
 #include "util/SkinIni.h"
@@ -106,11 +105,15 @@ void CRoomWndEx::ReloadSkin(const std::string& skinDir) {
 }
 
 void CRoomWndEx::LoadPictures(const std::string& skinDir) {
-    m_boxImage.reset();
-    m_boxImage = SkinLoadImage(skinDir + "room_box.png");
+    m_boxImage.Load(skinDir + "room_box.png");
     m_typeImage.Load(skinDir + "type.png");
-    m_enterImage.reset();
-    m_enterImage = SkinLoadImage(skinDir + "btn_enterroom.png");
+    m_enterImage.Load(skinDir + "btn_enterroom.png");
+}
+
+void CRoomWndEx::DropPictures() {
+    CBoxPage<RoomBox>::DropPictures();
+    m_boxImage.Drop();
+    m_typeImage.Drop();
 }
 
 void CRoomWndEx::ReadColours(const std::string& skinDir) {
@@ -131,7 +134,7 @@ void CRoomWndEx::LoadRooms(int classId) {
     m_classId = classId;
     const std::vector<int32_t> keys =
         m_owner != nullptr ? m_owner->GetRoomList(classId) : std::vector<int32_t>{};
-    const QSize size = m_boxImage ? m_boxImage->size() : QSize(0, 0);
+    const QSize size = m_boxImage ? m_boxImage.size() : QSize(0, 0);
     for (int32_t key : keys) {
         RoomBox box = MakeBox(m_owner->GetRoomInfo(key));
         box.rect = BoxRect(m_pager.NextSlot(), size);

@@ -76,6 +76,8 @@ class CRoomWndEx : public CBoxPage<RoomBox> {
     // Takes every room's online count again from the room store.
     void RefreshRooms();
     void OnBtnClick(int id) override;
+    // The box highlight and faces with the background.
+    void DropPictures() override;
 
     // The place of a box of size `box` in slot 0..5 of its page.
     static Rect BoxRect(int slot, QSize box);
@@ -88,6 +90,8 @@ class CRoomWndEx : public CBoxPage<RoomBox> {
     COLORREF NameColour() const { return m_nameColour; }
     COLORREF ValueColour() const { return m_valueColour; }
     COLORREF TitleColour() const { return m_titleColour; }
+    // Whether the box highlight or the box faces are held decoded (tests).
+    bool HoldsBoxPictures() const { return m_boxImage.IsDecoded() || m_typeImage.IsDecoded(); }
 
   protected:
     // Posts WM_ENTERROOM with the box's room key to the room page.
@@ -100,9 +104,9 @@ class CRoomWndEx : public CBoxPage<RoomBox> {
 
     IRoomOwner* m_owner;
     QObject* m_roomPage;
-    std::unique_ptr<QImage> m_boxImage;    // the highlight of a box under the mouse
-    CDeferredImage m_typeImage;            // a box face per room type, three side by side
-    std::unique_ptr<QImage> m_enterImage;  // loaded, not drawn
+    CDeferredImage m_boxImage;    // the highlight of a box under the mouse
+    CDeferredImage m_typeImage;   // a box face per room type, three side by side
+    CDeferredImage m_enterImage;  // taken, not drawn
     int m_classId = 0;
     COLORREF m_nameColour = 0;
     COLORREF m_valueColour = 0;

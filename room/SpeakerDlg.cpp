@@ -8,7 +8,6 @@
 #include "skin/IBtnGroup.h"
 #include "skin/PageDrawing.h"
 #include "skin/PopupOwner.h"
-#include "skin/SkinAssets.h"
 #include "util/CodePage.h"
 #include "util/Font.h"
 #include "util/Image.h"
@@ -48,7 +47,7 @@ void CSpeakerDlg::BuildControls(const std::string& skinDir) {
     if (LoadBackground(skinDir + "bkg.png")) {
         setGeometry(0, 0, m_background.width() + 1, m_background.height() + 1);
     }
-    m_channel = SkinLoadImage(skinDir + "channel.png");
+    m_channel.Load(skinDir + "channel.png");
 
     m_owned.text = "0";
     m_owned.font = GetFont(kTextFont);
@@ -77,7 +76,7 @@ void CSpeakerDlg::ReloadSkin(const std::string& skinDir) {
     m_skinFolder = skinDir;
     ReadColours(skinDir);
     m_background.Load(skinDir + "bkg.png");
-    m_channel = SkinLoadImage(skinDir + "channel.png");
+    m_channel.Load(skinDir + "channel.png");
     if (m_btnGroup) ReloadButtonImages(*m_btnGroup, skinDir, kButtons);
     update();
 }
@@ -174,8 +173,8 @@ void CSpeakerDlg::paintEvent(QPaintEvent* /*event*/) {
     }
     const int frame = ChannelFrame();
     if (m_channel && frame >= 0) {
-        const int w = m_channel->width() / 2;
-        painter.drawImage(QPoint(2, 17), *m_channel, QRect(frame * w, 0, w, m_channel->height()));
+        const int w = m_channel.width() / 2;
+        painter.drawImage(QPoint(2, 17), *m_channel, QRect(frame * w, 0, w, m_channel.height()));
     }
     for (const TipTextItem* item : {&m_owned, &m_remaining}) {
         DrawTextPlain(painter, item->font, item->rect, TextFlagsFromDt(item->format),

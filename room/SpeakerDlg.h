@@ -41,6 +41,11 @@ class CSpeakerDlg : public CSkinWindow<QDialog> {
     // [config] colours, "bkg.png" (one pixel larger each way), "channel.png", the two texts,
     // the edit and the close and send buttons.
     void BuildControls(const std::string& skinDir) override;
+    // With the background, the pictures it draws on it.
+    void DropPictures() override {
+        CSkinWindow<QDialog>::DropPictures();
+        m_channel.Drop();
+    }
     void ReloadSkin(const std::string& skinDir) override;
     // For a horn kind with the count owned: centred over the owner and shown.
     void Open(int kind, int owned);
@@ -64,7 +69,7 @@ class CSpeakerDlg : public CSkinWindow<QDialog> {
     void OnContentsChange(int position, int added);
 
     SpeakerCalls m_calls;
-    std::unique_ptr<QImage> m_channel;
+    CDeferredImage m_channel;
     QPlainTextEdit* m_edit = nullptr;  // a child
     COLORREF m_editBackground = 0;
     COLORREF m_editText = 0;

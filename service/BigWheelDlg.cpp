@@ -6,7 +6,6 @@
 #include "base/LogThread.h"
 #include "service/ServiceOwner.h"
 #include "skin/BtnGoup.h"
-#include "skin/SkinAssets.h"
 #include "util/Path.h"
 #include "util/StringUtil.h"
 
@@ -41,7 +40,7 @@ int64_t CBigWheelDlg::NowMs() const {
 void CBigWheelDlg::BuildControls(const std::string& folder) {
     m_skinFolder = folder;
     if (LoadBackground(folder + "bkg.png")) setGeometry(0, 0, width(), height());
-    m_pointer = SkinLoadImage(folder + "pointer.png");
+    m_pointer.Load(folder + "pointer.png");
     m_btnGroup = std::make_unique<CBtnGoup>();
     m_btnGroup->Init(this, this, kWhite, false);
     m_btnGroup->AddButton(kCloseButton, folder + "btn_cls.png", 750, 5, true, 0);
@@ -133,7 +132,7 @@ void CBigWheelDlg::paintEvent(QPaintEvent* /*event*/) {
         painter.fillRect(rect(), palette().window());
     }
     if (m_pointer) {
-        const int w = m_pointer->width(), h = m_pointer->height();
+        const int w = m_pointer.width(), h = m_pointer.height();
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(kPivot);

@@ -37,6 +37,11 @@ class CBigWheelDlg : public CSkinWindow<QDialog> {
     // Milliseconds on a steady clock, for the wait on an answer.
     void SetClock(std::function<int64_t()> nowMs) { m_nowMs = std::move(nowMs); }
     void BuildControls(const std::string& folder) override;
+    // With the background, the pictures it draws on it.
+    void DropPictures() override {
+        CSkinWindow<QDialog>::DropPictures();
+        m_pointer.Drop();
+    }
     // The wheel's folder does not follow the skin: nothing.
     void ReloadSkin(const std::string& /*folder*/) override {}
     // The server granted a spin and named the prize.
@@ -63,7 +68,7 @@ class CBigWheelDlg : public CSkinWindow<QDialog> {
 
     IServiceOwner* m_owner = nullptr;
     std::function<int64_t()> m_nowMs;
-    std::unique_ptr<QImage> m_pointer;
+    CDeferredImage m_pointer;
     std::map<int, WheelPrize> m_prizes;
     CWheelSpin m_spin;
     QTimer m_timer;

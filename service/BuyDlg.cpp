@@ -2,12 +2,12 @@
 
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 
 #include "service/BuyRules.h"
 #include "service/ShopOwner.h"
 #include "service/ShopRules.h"
 #include "skin/BtnGoup.h"
+#include "skin/DigitsValidator.h"
 #include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
 #include "util/Font.h"
@@ -62,8 +62,7 @@ void CBuyDlg::BuildControls(const std::string& skinFolder) {
     m_quantityEdit->setGeometry(kQuantityRect.ToQRect());
     m_quantityEdit->setFrame(false);
     m_quantityEdit->setAlignment(Qt::AlignCenter);
-    m_quantityEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_quantityEdit));
+    m_quantityEdit->setValidator(new CDigitsValidator(m_quantityEdit));
     m_quantityEdit->setFont(GetPointFont(120));
     m_quantityEdit->setMaxLength(3);
     m_quantityEdit->setText(QString::number(m_quantity));

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/CurlLibrary.h"
+#include "util/Download.h"
 #include "util/Path.h"
 
 DownFileTask::DownFileTask(int kind, std::string url, std::string folder, std::string fileName,
@@ -49,8 +49,8 @@ int CDownFile::Run() {
             m_queue.clear();
         }
         if (!pass.empty()) {
-            // libcurl for the pass; it goes while the thread waits for tasks.
-            const CCurlLease curl;
+            // A download helper for the pass; it ends while the thread waits for tasks.
+            const CDownloadLease downloads;
             for (const DownFileTask& task : pass) {
                 if (!IsRunning()) break;
                 const DownFileTask copy = task;

@@ -9,7 +9,6 @@
 #include "skin/PageDrawing.h"
 #include "skin/PicWnd.h"
 #include "skin/ScrollWnd.h"
-#include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
 #include "util/SkinIni.h"
@@ -90,8 +89,19 @@ void CMatchListWnd::ReloadSkin(const std::string& skinDir) {
 
 void CMatchListWnd::LoadPictures() {
     for (size_t i = 0; i < m_rowButtons.size(); ++i) {
-        m_rowButtons[i] = SkinLoadImage(m_skinFolder + kRowPictures[i]);
+        m_rowButtons[i].Load(m_skinFolder + kRowPictures[i]);
     }
+}
+
+void CMatchListWnd::DropPictures() {
+    CSkinWindow<QWidget>::DropPictures();
+    for (CDeferredImage& strip : m_rowButtons) strip.Drop();
+}
+
+int CMatchListWnd::DecodedRowStrips() const {
+    int decoded = 0;
+    for (const CDeferredImage& strip : m_rowButtons) decoded += strip.IsDecoded() ? 1 : 0;
+    return decoded;
 }
 
 void CMatchListWnd::ReadColours() {
@@ -212,9 +222,9 @@ void CMatchListWnd::wheelEvent(QWheelEvent* event) {
 void CMatchListWnd::LayoutRows(int offset) {
     const int w = m_background ? m_background.width() : 0;
     const int h = m_background ? m_background.height() : 0;
-    const QImage* sign = m_rowButtons[kSign].get();
-    const int fw = sign != nullptr ? sign->width() / kRowFrames : 0;
-    const int fh = sign != nullptr ? sign->height() : 0;
+    const CDeferredImage& sign = m_rowButtons[kSign];
+    const int fw = sign ? sign.width() / kRowFrames : 0;
+    const int fh = sign ? sign.height() : 0;
     m_layout = ::LayoutRows(m_rows, m_selected, w, h, fw, fh, m_rowHeight, offset);
     PlaceScrollBar();
     const MatchListItem* selected = SelectedRow();

@@ -20,6 +20,7 @@
 
 #include "platform/WindowMessage.h"
 #include "service/MatchRules.h"
+#include "skin/DeferredImage.h"
 #include "skin/SkinWindow.h"
 #include "util/Color.h"
 
@@ -69,6 +70,8 @@ class CMatchListWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver
     // The banner of itemId arrived: shown when the page lists that item.
     void OnBannerStored(int itemId);
     void OnBtnClick(int id) override;
+    // The row buttons' strips with the background.
+    void DropPictures() override;
     // WM_SKINSCROLL from the bar: the rows' new offset.
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM lParam) override;
 
@@ -83,6 +86,8 @@ class CMatchListWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver
     CPicWnd* BannerView() const { return m_banner; }
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
     CScrollWnd* ScrollBar() const { return m_scroll; }
+    // How many of the row buttons' strips are held decoded (tests).
+    int DecodedRowStrips() const;
 
   protected:
     void OnMouseMove(int x, int y) override;
@@ -120,7 +125,7 @@ class CMatchListWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver
     int m_rowHeight = kRowHeight;
     int m_selected = 0;
     // ready (status 0), sign, out, start, end
-    std::array<std::unique_ptr<QImage>, 5> m_rowButtons;
+    std::array<CDeferredImage, 5> m_rowButtons;
     std::vector<MatchListItem> m_rows;
     MatchLayout m_layout;
     MatchListSkin m_skin;

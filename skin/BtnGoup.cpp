@@ -66,7 +66,7 @@ void CBtnGoup::Init(QWidget* parent, IBtnGroupCallback* callback, COLORREF numbe
         auto decodeShown = [this] {
             for (const auto& [id, item] : m_buttons) {
                 if (!item.Live()) continue;
-                item.strip.get();
+                item.strip.Frame(item.state);
                 if (item.number > 0 || m_showZeroBadge) item.badge.get();
             }
         };
@@ -90,7 +90,8 @@ void CBtnGoup::AddBadgeButton(int id, const std::string& strip, const std::strin
                               int number) {
     BtnItem item;
     if (!item.strip.Load(strip)) return;
-    item.rect = Rect{x, y, x + item.strip.width() / 4, y + item.strip.height()};
+    const QSize frame = item.strip.FrameSize();
+    item.rect = Rect{x, y, x + frame.width(), y + frame.height()};
     if (!badge.empty()) item.badge.Load(badge);
     item.visible = visible;
     item.badgeDx = badgeDx;
@@ -172,9 +173,9 @@ void CBtnGoup::Draw(QPainter& painter) {
         if (!item.Live()) continue;
         // Frames by the header's size, as the rectangle was made: a body that does not decode
         // draws nothing.
-        const int w = item.strip.width() / 4;
-        painter.drawImage(item.rect.ToQRect(), *item.strip,
-                          QRect(w * item.state, 0, w, item.strip.height()));
+        if (const QImage* frame = item.strip.Frame(item.state); frame != nullptr) {
+            painter.drawImage(item.rect.ToQRect(), *frame);
+        }
         if (item.number <= 0 && !m_showZeroBadge) continue;
         if (!item.badge) continue;  // no badge: an empty text rectangle, nothing shows
         const int left = item.rect.left + item.badgeDx;
@@ -241,7 +242,7 @@ int CBtnGoup::GetButtonNumber(int id) {
 QSize CBtnGoup::GetButtonSize(int id) {
     const BtnItem* item = Find(id);
     if (item == nullptr || !item->strip) return QSize();
-    return QSize{item->strip.width() / 4, item->strip.height()};
+    return item->strip.FrameSize();
 }
 
 void CBtnGoup::DropPictures() {
@@ -259,10 +260,16 @@ void DecodeShownButtonPictures(const QWidget* window) {
 int CBtnGoup::DecodedPictures() const {
     int decoded = 0;
     for (const auto& [id, item] : m_buttons) {
-        decoded += (item.strip && item.strip.IsDecoded() ? 1 : 0) +
+        decoded += (item.strip.DecodedFrames() > 0 ? 1 : 0) +
                    (item.badge && item.badge.IsDecoded() ? 1 : 0);
     }
     return decoded;
+}
+
+int CBtnGoup::DecodedFrames() const {
+    int frames = 0;
+    for (const auto& [id, item] : m_buttons) frames += item.strip.DecodedFrames();
+    return frames;
 }
 
 int CBtnGoup::HitTest(int x, int y) {

@@ -1,8 +1,9 @@
 // CBtnGoup: the button group of every skinned window (see IBtnGroup). Buttons are kept and
 // walked in ascending id order; the group owns their images. A strip's size comes from its
-// file's header when the button is added; its pixels are decoded when the group first draws it
-// and let go when the parent window is hidden, so that a window never shown holds none.
-// User-interface thread.
+// file's header when the button is added; the pixels of each of its frames are decoded when the
+// group first draws the button in that state, and all are let go when the parent window is
+// hidden, so that a window never shown holds none and a button never hovered holds only its
+// normal frame. User-interface thread.
 #pragma once
 
 #include <QFont>
@@ -49,13 +50,16 @@ class CBtnGoup : public IBtnGroup {
 
     // Lets go of every decoded strip and badge; the next draw decodes them again.
     void DropPictures();
-    // How many strips and badges are decoded now (tests).
+    // How many strips (with a frame decoded) and badges are decoded now, and how many frames of
+    // the strips (tests).
     int DecodedPictures() const;
+    int DecodedFrames() const;
 
   private:
+    static constexpr int kFrames = 4;
     struct BtnItem {
-        CDeferredImage strip;
-        CDeferredImage badge;  // may hold none
+        CDeferredStrip strip{kFrames};  // normal, hover, pressed, disabled
+        CDeferredImage badge;           // may hold none
         bool visible = false;
         Rect rect;
         int badgeDx = 0;

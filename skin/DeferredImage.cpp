@@ -71,3 +71,43 @@ const QImage& CDeferredImage::operator*() const {
     const QImage* image = get();
     return image != nullptr ? *image : none;
 }
+
+bool CDeferredStrip::Load(const std::string& path) {
+    reset();
+    return m_strip.Load(path);
+}
+
+void CDeferredStrip::reset() {
+    m_strip.reset();
+    Drop();
+}
+
+QSize CDeferredStrip::FrameSize() const {
+    return QSize(m_strip.width() / static_cast<int>(m_frames.size()), m_strip.height());
+}
+
+const QImage* CDeferredStrip::Frame(int index) const {
+    if (!m_strip || index < 0 || index >= static_cast<int>(m_frames.size())) return nullptr;
+    const auto at = static_cast<size_t>(index);
+    if (m_tried.empty()) m_tried.assign(m_frames.size(), false);
+    if (!m_tried[at]) {
+        m_tried[at] = true;
+        if (const QImage* whole = m_strip.get(); whole != nullptr) {
+            const QSize frame = FrameSize();
+            m_frames[at] = std::make_unique<QImage>(
+                whole->copy(QRect(QPoint(frame.width() * index, 0), frame)));
+        }
+        m_strip.Drop();
+    }
+    return m_frames[at].get();
+}
+
+void CDeferredStrip::Drop() {
+    for (auto& frame : m_frames) frame.reset();
+    m_tried.clear();
+}
+
+int CDeferredStrip::DecodedFrames() const {
+    return static_cast<int>(std::count_if(m_frames.begin(), m_frames.end(),
+                                          [](const auto& frame) { return frame != nullptr; }));
+}

@@ -6,8 +6,10 @@
 
 #include <QImage>
 #include <QSize>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDeferredImage {
   public:
@@ -48,6 +50,39 @@ class CDeferredImage {
     bool m_held = false;
     mutable bool m_decoded = false;
     mutable std::unique_ptr<QImage> m_image;
+};
+
+// A strip of frames side by side (a button's states), taken as a CDeferredImage is, whose
+// frames are decoded one at a time, each the first time it is looked at: a button drawn in one
+// state holds that frame's pixels only. Each frame decoded from the file decodes the strip once
+// and keeps its own part of it.
+class CDeferredStrip {
+  public:
+    explicit CDeferredStrip(int frames) : m_frames(static_cast<size_t>(std::max(frames, 1))) {}
+
+    // As CDeferredImage::Load; the frames decoded before go.
+    bool Load(const std::string& path);
+    void reset();
+
+    explicit operator bool() const { return static_cast<bool>(m_strip); }
+    // The whole strip's size, and a frame's (the width shared out, the rest left over).
+    QSize size() const { return m_strip.size(); }
+    int width() const { return m_strip.width(); }
+    int height() const { return m_strip.height(); }
+    QSize FrameSize() const;
+
+    // Frame index's pixels, decoded now if they were not: null when no strip is held, the index
+    // is not a frame's or the file's body does not decode.
+    const QImage* Frame(int index) const;
+    // Lets go of every decoded frame; the next look decodes again.
+    void Drop();
+    // How many frames are held decoded (tests).
+    int DecodedFrames() const;
+
+  private:
+    mutable CDeferredImage m_strip;  // decoded only while a frame is cut out
+    mutable std::vector<std::unique_ptr<QImage>> m_frames;
+    mutable std::vector<bool> m_tried;  // a frame looked at since the strip was taken or dropped
 };
 
 // A window holding pictures that are decoded when it first paints and let go when it is hidden.

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "skin/ScrollWnd.h"
-#include "skin/SkinAssets.h"
 #include "util/ResourceCache.h"
 
 HeadGridLayout LayoutHeadGrid(int clientWidth, int clientHeight, int cellWidth, int cellHeight,
@@ -31,11 +30,11 @@ CHeadWnd::~CHeadWnd() = default;
 void CHeadWnd::Init(const std::string& skinDir, COLORREF background, int headCount) {
     m_skinDir = skinDir;
     m_background = background;
-    m_cellBackground = SkinLoadImage(m_skinDir + "headbkg.png");
-    m_cellWidth = (m_cellBackground ? m_cellBackground->width() / 3 : 0) + 5;
-    m_cellHeight = (m_cellBackground ? m_cellBackground->height() : 0) + 5;
+    m_cellBackground.Load(m_skinDir + "headbkg.png");
+    m_cellWidth = (m_cellBackground ? m_cellBackground.width() / 3 : 0) + 5;
+    m_cellHeight = (m_cellBackground ? m_cellBackground.height() : 0) + 5;
     m_cells.clear();
-    for (int i = 0; i < headCount; ++i) m_cells[i] = HeadItem{i, GetHeadImage(i), Rect{}};
+    for (int i = 0; i < headCount; ++i) m_cells[i] = HeadItem{i, nullptr, Rect{}};
     m_bar = std::make_unique<CScrollWnd>(this);
     m_bar->Init(m_skinDir + "scrollbar.png", CScrollWnd::VERTICAL, m_cellHeight);
     m_dirty = true;
@@ -45,7 +44,7 @@ void CHeadWnd::Init(const std::string& skinDir, COLORREF background, int headCou
 void CHeadWnd::SetSkin(const std::string& skinDir, COLORREF background) {
     m_skinDir = skinDir;
     m_background = background;
-    if (m_cellBackground) m_cellBackground = SkinLoadImage(m_skinDir + "headbkg.png");
+    if (m_cellBackground) m_cellBackground.Load(m_skinDir + "headbkg.png");
     if (m_bar) m_bar->SetImage(m_skinDir + "scrollbar.png");
     m_dirty = true;
     update();
@@ -78,17 +77,18 @@ const HeadGridLayout& CHeadWnd::Layout() {
 
 int CHeadWnd::MaxOffset() const { return std::max(0, m_layout.contentHeight - height()); }
 
-void CHeadWnd::DrawCell(QPainter& painter, const HeadItem& item) const {
+void CHeadWnd::DrawCell(QPainter& painter, HeadItem& item) const {
     const QRect cell(item.rect.left, item.rect.top - m_offset, m_cellWidth, m_cellHeight);
     painter.fillRect(cell, ToQColor(m_background));
     if (!m_cellBackground) return;
-    const int frameWidth = m_cellBackground->width() / 3;
-    const int frameHeight = m_cellBackground->height();
+    const int frameWidth = m_cellBackground.width() / 3;
+    const int frameHeight = m_cellBackground.height();
     const int frame = item.index == m_selected ? 2 : (item.index == m_hover ? 1 : 0);
     const QRect place(cell.x() + (cell.width() - frameWidth) / 2,
                       cell.y() + (cell.height() - frameHeight) / 2, frameWidth, frameHeight);
     painter.drawImage(place.topLeft(), *m_cellBackground,
                       QRect(frame * frameWidth, 0, frameWidth, frameHeight));
+    if (item.head == nullptr) item.head = GetHeadImage(item.index);
     if (item.head != nullptr) {
         const QPoint at(place.x() + (frameWidth - item.head->width()) / 2,
                         place.y() + (frameHeight - item.head->height()) / 2);
@@ -104,7 +104,7 @@ void CHeadWnd::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), ToQColor(m_background));
     painter.setClipRect(QRect(0, 0, w, height()));
     const QRect dirty = event->rect().translated(0, m_offset);
-    for (const auto& [index, item] : m_cells) {
+    for (auto& [index, item] : m_cells) {
         if (item.rect.ToQRect().intersects(dirty)) DrawCell(painter, item);
     }
     painter.end();
@@ -154,6 +154,7 @@ void CHeadWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (index < 0 || index == m_selected) return;
     SelectHead(index);
     HeadItem copy = m_cells.at(index);
+    copy.head = GetHeadImage(index);
     Platform::SendMsg(m_owner, WM_HEADSELECT, reinterpret_cast<WPARAM>(&copy), 0);
 }
 

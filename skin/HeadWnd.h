@@ -2,7 +2,9 @@
 // from which the player picks one. Each cell shows a frame of "headbkg.png" (normal, hover,
 // selected) with the head centred on it; a click on a new head sends WM_HEADSELECT to the owner
 // (wParam points to a copy of the HeadItem during the call, lParam 0). A vertical CScrollWnd
-// scrolls it. User-interface thread only.
+// scrolls it. The pictures are taken when the grid first paints (the heads from their cache, for
+// good; the cell background until DropPictures), so a picker never shown decodes none.
+// User-interface thread only.
 #pragma once
 
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/WindowMessage.h"
+#include "skin/DeferredImage.h"
 #include "util/Color.h"
 #include "util/Rect.h"
 
@@ -20,7 +23,8 @@ class CScrollWnd;
 // One cell: the head number first, as the receivers of WM_HEADSELECT read it.
 struct HeadItem {
     int index = 0;
-    const QImage* head = nullptr;  // owned by the head-picture cache; null when missing
+    const QImage* head = nullptr;  // owned by the head-picture cache; null when missing or not
+                                   // yet looked up (the grid's cells until it paints)
     Rect rect;                     // its place in the content
 };
 
@@ -42,14 +46,18 @@ class CHeadWnd : public QWidget, public Platform::IMsgReceiver {
     CHeadWnd(QObject* owner, QWidget* parent);
     ~CHeadWnd() override;
 
-    // Stores folder and colour, loads "headbkg.png", makes the cells 0..headCount-1 and the bar
-    // ("scrollbar.png" of the folder, line step one cell height).
+    // Stores folder and colour, takes "headbkg.png" (its size), makes the cells 0..headCount-1
+    // and the bar ("scrollbar.png" of the folder, line step one cell height).
     void Init(const std::string& skinDir, COLORREF background, int headCount);
     // New folder and colour; the cell background is replaced only when one is loaded (its cell
     // size kept); new bar image.
     void SetSkin(const std::string& skinDir, COLORREF background);
     // Marks a head as selected without telling the owner.
     void SelectHead(int index);
+    // Lets go of the decoded cell background (the picker's window hid); the next paint decodes
+    // it again.
+    void DropPictures() { m_cellBackground.Drop(); }
+    bool IsCellBackgroundDecoded() const { return m_cellBackground.IsDecoded(); }  // tests
 
     int SelectedIndex() const { return m_selected; }
     int HoverIndex() const { return m_hover; }
@@ -76,7 +84,7 @@ class CHeadWnd : public QWidget, public Platform::IMsgReceiver {
     void EnsureLayout();
     int MaxOffset() const;
     void RedrawCell(int index);
-    void DrawCell(QPainter& painter, const HeadItem& item) const;
+    void DrawCell(QPainter& painter, HeadItem& item) const;
 
     QObject* m_owner;
     bool m_dirty = true;
@@ -91,6 +99,6 @@ class CHeadWnd : public QWidget, public Platform::IMsgReceiver {
     bool m_tracking = false;
     int m_cellWidth = 0;
     int m_cellHeight = 0;
-    std::unique_ptr<QImage> m_cellBackground;
+    CDeferredImage m_cellBackground;
     std::map<int, HeadItem> m_cells;
 };

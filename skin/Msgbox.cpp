@@ -8,7 +8,6 @@
 #include "platform/TaskBar.h"
 #include "skin/BtnGoup.h"
 #include "skin/PopupOwner.h"
-#include "skin/SkinAssets.h"
 #include "util/Font.h"
 #include "util/Image.h"
 #include "util/SkinIni.h"
@@ -68,7 +67,7 @@ CMsgbox::CMsgbox(Platform::IMsgReceiver* owner, QWidget* parent)
 }
 
 void CMsgbox::LoadImages() {
-    m_face = SkinLoadImage(m_skinFolder + "face.png");
+    m_face.Load(m_skinFolder + "face.png");
     m_textColour = IniReadColor("config", "textcolor", m_skinFolder + "config.ini");
 }
 
@@ -79,8 +78,8 @@ void CMsgbox::BuildControls(const std::string& skinDir) {
         resize(m_background.width() + 1, m_background.height() + 1);
     }
     LoadImages();
-    const int faceWidth = m_face ? m_face->width() / kFaceFrames : 0;
-    const int faceHeight = m_face ? m_face->height() : 0;
+    const int faceWidth = m_face ? m_face.width() / kFaceFrames : 0;
+    const int faceHeight = m_face ? m_face.height() : 0;
     m_faceRect =
         Rect{kFacePos.x(), kFacePos.y(), kFacePos.x() + faceWidth, kFacePos.y() + faceHeight};
     m_btnGroup = std::make_unique<CBtnGoup>();
@@ -150,9 +149,9 @@ void CMsgbox::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(rect(), palette().window());  // the box is one pixel wider than its picture
     if (m_background) painter.drawImage(QPoint(0, 0), *m_background);
     if (m_face && m_faceIndex >= 0 && m_faceIndex < kFaceFrames) {
-        const int w = m_face->width() / kFaceFrames;
+        const int w = m_face.width() / kFaceFrames;
         painter.drawImage(m_faceRect.ToQRect(), *m_face,
-                          QRect(w * m_faceIndex, 0, w, m_face->height()));
+                          QRect(w * m_faceIndex, 0, w, m_face.height()));
     }
     if (m_btnGroup) m_btnGroup->Draw(painter);
     if (!m_text.empty()) {

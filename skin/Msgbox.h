@@ -67,6 +67,11 @@ class CMsgbox : public CSkinWindow<QDialog> {
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
 
     void BuildControls(const std::string& skinDir) override;
+    // With the background, the pictures it draws on it.
+    void DropPictures() override {
+        CSkinWindow<QDialog>::DropPictures();
+        m_face.Drop();
+    }
     void ReloadSkin(const std::string& skinDir) override;
     // An answer: hides the box, then sends WM_LOBBY_MSGBOXRESULT (id, the context) to the
     // owner, so that a question the owner's handler puts on this box stays shown.
@@ -79,7 +84,7 @@ class CMsgbox : public CSkinWindow<QDialog> {
     void LoadImages();
 
     Platform::IMsgReceiver* m_owner;
-    std::unique_ptr<QImage> m_face;
+    CDeferredImage m_face;  // the face strip
     Rect m_faceRect;
     int m_faceIndex = 0;
     COLORREF m_textColour = 0;

@@ -9,7 +9,6 @@
 #include <numeric>
 
 #include "skin/ScrollWnd.h"
-#include "skin/SkinAssets.h"
 #include "util/Image.h"
 #include "util/StringUtil.h"
 
@@ -41,9 +40,13 @@ CPlayerListWnd::~CPlayerListWnd() = default;
 
 void CPlayerListWnd::LoadImages(const PlayerListSkin& skin, bool onlyLoaded) {
     // A list without a title (or icons) names no file for it.
-    auto load = [onlyLoaded](std::unique_ptr<QImage>& image, const std::string& path) {
+    auto load = [onlyLoaded](CDeferredImage& image, const std::string& path) {
         if (onlyLoaded && !image) return;
-        image = path.empty() ? nullptr : SkinLoadImage(path);
+        if (path.empty()) {
+            image.reset();
+        } else {
+            image.Load(path);
+        }
     };
     load(m_titleImage, skin.titleImage);
     load(m_statusImage, skin.statusImage);
@@ -63,18 +66,18 @@ void CPlayerListWnd::Init(const PlayerListSkin& skin) {
     TakeColours(skin);
     m_font = skin.font;
     LoadImages(skin, false);
-    m_titleWidth = m_titleImage ? m_titleImage->width() : 0;
-    m_titleHeight = m_titleImage ? m_titleImage->height() : 0;
+    m_titleWidth = m_titleImage ? m_titleImage.width() : 0;
+    m_titleHeight = m_titleImage ? m_titleImage.height() : 0;
     m_vPos = m_titleHeight;
     m_statusFrames = skin.statusFrames;
     if (m_statusImage && m_statusFrames > 0) {
-        m_statusWidth = m_statusImage->width() / m_statusFrames;
-        m_statusHeight = m_statusImage->height();
+        m_statusWidth = m_statusImage.width() / m_statusFrames;
+        m_statusHeight = m_statusImage.height();
     }
     m_vipFrames = skin.vipFrames;
     if (m_vipImage && m_vipFrames > 0) {
-        m_vipWidth = m_vipImage->width() / m_vipFrames;
-        m_vipHeight = m_vipImage->height();
+        m_vipWidth = m_vipImage.width() / m_vipFrames;
+        m_vipHeight = m_vipImage.height();
     }
     m_columnWidths = ParseColumnWidths(skin.columnWidths);
     m_columnsWidth = std::accumulate(m_columnWidths.begin(), m_columnWidths.end(), 0);

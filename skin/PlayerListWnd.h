@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/WindowMessage.h"
+#include "skin/DeferredImage.h"
 #include "skin/PlayerList.h"
 
 class CScrollWnd;
@@ -119,9 +120,10 @@ class CPlayerListWnd : public QWidget, public Platform::IMsgReceiver {
 
     QObject* m_owner;
     bool m_tableMode = false;
-    std::unique_ptr<QImage> m_titleImage;
-    std::unique_ptr<QImage> m_statusImage;
-    std::unique_ptr<QImage> m_vipImage;
+    // Decoded at the first paint that draws them.
+    CDeferredImage m_titleImage;
+    CDeferredImage m_statusImage;
+    CDeferredImage m_vipImage;
     COLORREF m_normalBkg = 0;
     COLORREF m_hoverBkg = 0;
     COLORREF m_selectedBkg = 0;

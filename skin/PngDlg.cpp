@@ -81,8 +81,14 @@ void CPngDlg::ReloadSkin(const std::string& folder) {
 }
 
 void CPngDlg::PutPicture() {
-    setMask(m_background ? AlphaRegion(*m_background, width(), height()) : QRegion());
+    SetShape();
     update();
+}
+
+void CPngDlg::SetShape() {
+    setMask(m_background ? AlphaRegion(*m_background, width(), height()) : QRegion());
+    m_shapeSize = size();
+    m_background.Drop();  // until a paint needs the pixels
 }
 
 void CPngDlg::setVisible(bool visible) {
@@ -92,7 +98,7 @@ void CPngDlg::setVisible(bool visible) {
 
 void CPngDlg::resizeEvent(QResizeEvent* event) {
     CSkinWindow<QDialog>::resizeEvent(event);
-    if (m_background) setMask(AlphaRegion(*m_background, width(), height()));
+    if (m_background && size() != m_shapeSize) SetShape();
 }
 
 void CPngDlg::paintEvent(QPaintEvent* /*event*/) {
@@ -103,5 +109,10 @@ void CPngDlg::paintEvent(QPaintEvent* /*event*/) {
     if (m_background) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.drawImage(QPoint(0, 0), *m_background);
+        // Nothing in the window changes until the picture does: the shown window keeps what
+        // was painted, and a paint of its own (a new picture, a show after a hide) decodes it
+        // again.
+        m_background.Drop();
+        SkinDetail::ReturnFreedMemorySoon();
     }
 }

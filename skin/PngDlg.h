@@ -2,7 +2,9 @@
 // ("pngbkg.png" of its skin folder), such as a frame or shadow that a dialog keeps around
 // itself. The window is the picture's size, taken at Init; fully transparent pixels are cut out
 // of it (they neither show nor take the mouse), so the shape holds with or without a
-// compositor. Without a picture the window stays hidden at 0 x 0. User-interface thread only.
+// compositor. Without a picture the window stays hidden at 0 x 0. The picture is decoded for
+// the shape and for each paint and let go after it: a shown window's look is its off-screen
+// picture. User-interface thread only.
 #pragma once
 
 #include <QImage>
@@ -40,4 +42,7 @@ class CPngDlg : public CSkinWindow<QDialog> {
 
   private:
     void PutPicture();
+    void SetShape();  // the mask, from the picture
+
+    QSize m_shapeSize;  // what the mask was cut to
 };

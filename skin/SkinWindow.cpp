@@ -1,5 +1,6 @@
 #include "skin/SkinWindow.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -54,6 +55,13 @@ void ReturnFreedMemorySoon() {
 }
 
 }  // namespace SkinDetail
+
+void ReleaseHiddenWindow(QWidget* window) {
+    if (window->isWindow() && window->backingStore() != nullptr) {
+        window->backingStore()->resize(QSize(1, 1));
+    }
+    SkinDetail::ReturnFreedMemorySoon();
+}
 
 QRegion RoundCornerRegion(int w, int h, int ellipse) {
     if (w <= 0 || h <= 0) return QRegion();

@@ -9,7 +9,6 @@
 // switch), and IBtnGroupCallback::OnBtnClick. User-interface thread only.
 #pragma once
 
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -64,14 +63,19 @@ struct SkinVariant {
 // a pixel belongs to it when its centre lies inside the rounded rectangle.
 QRegion RoundCornerRegion(int w, int h, int ellipse);
 
+// What a top-level window that the program hid lets go of besides its pictures: its off-screen
+// picture (a pixel stays, which every platform's store takes; its next show paints it whole), and,
+// a second after the first of a burst of such windows hid, the memory all of them freed.
+void ReleaseHiddenWindow(QWidget* window);
+
 namespace SkinDetail {
 // True while the application handles its quit (QCoreApplication::quit(), the platform's end of
 // the session): every skinned window's close then goes through at once, so that no shown box or
 // tip keeps the application from ending. The first skinned window starts the watch.
 bool ApplicationQuitting();
 void WatchApplicationQuit();
-// Gives what hidden windows let go back to the system a second after the first of them hid:
-// one pass for all the windows hidden meanwhile.
+// Gives what hidden windows (or windows done with a picture) let go back to the system a second
+// after the first of them did: one pass for all the windows meanwhile.
 void ReturnFreedMemorySoon();
 
 // A dialog's reject() (the dialog manager's cancel) goes through the window's close route, as
@@ -365,12 +369,7 @@ bool CSkinWindow<Base>::event(QEvent* event) {
     }
     if (event->type() == QEvent::Hide && !event->spontaneous()) {
         DropPictures();
-        // Nor does a hidden window keep its off-screen picture (a pixel stays, which every
-        // platform's store takes): its next show paints it whole, at its size.
-        if (this->isWindow() && this->backingStore() != nullptr) {
-            this->backingStore()->resize(QSize(1, 1));
-        }
-        SkinDetail::ReturnFreedMemorySoon();
+        ReleaseHiddenWindow(this);
     }
     return Base::event(event);
 }

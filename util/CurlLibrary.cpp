@@ -16,7 +16,6 @@ struct Curl {
     CLoadedLibrary library;
     CurlApi api{};
     int leases = 0;
-    bool kept = false;  // a resolver may still run in it
 };
 
 Curl& TheCurl() {
@@ -39,7 +38,7 @@ bool FindFunctions(CLoadedLibrary& l, CurlApi& a) {
 CCurlLease::CCurlLease() {
     Curl& curl = TheCurl();
     std::lock_guard<std::mutex> guard(curl.lock);
-    // Loaded and set up by the first lease, or still from a kept one.
+    // Loaded and set up by the first lease.
     if (!curl.library.IsOpen()) {
         if (!curl.library.Open(kCurlLibrary)) return;
         if (!FindFunctions(curl.library, curl.api) ||
@@ -57,24 +56,9 @@ CCurlLease::~CCurlLease() {
     if (m_api == nullptr) return;
     Curl& curl = TheCurl();
     std::lock_guard<std::mutex> guard(curl.lock);
-    if (--curl.leases > 0 || curl.kept) return;
+    if (--curl.leases > 0) return;
     curl.api.global_cleanup();
     curl.library.Close();
-}
-
-bool MayLeaveResolverRunning(CURLcode code, curl_off_t lookupMicros) {
-    return (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK) &&
-           lookupMicros == 0;
-}
-
-void CCurlLease::TransferEnded(CURL* handle, CURLcode code) const {
-    if (m_api == nullptr) return;
-    curl_off_t lookup = 0;
-    if (m_api->easy_getinfo(handle, CURLINFO_NAMELOOKUP_TIME_T, &lookup) != CURLE_OK) lookup = 0;
-    if (!MayLeaveResolverRunning(code, lookup)) return;
-    Curl& curl = TheCurl();
-    std::lock_guard<std::mutex> guard(curl.lock);
-    curl.kept = true;
 }
 
 bool IsCurlLoaded() {

@@ -1,12 +1,8 @@
-// libcurl, loaded only while downloads need it. A CCurlLease holds the library for as long as it
-// lives: the first lease loads it and sets it up (curl_global_init), the last one to end lets it
-// go again (curl_global_cleanup, and the library with what it pulled in is unmapped; the TLS
-// libraries it set up stay, as they pin themselves). The lobby downloads its configuration at
-// start-up and a picture now and then; in between it holds none of libcurl's memory.
-//
-// A transfer given up while its host's name may still be resolving (a time-out or a cancel)
-// leaves libcurl's resolver thread to finish on its own: after one, the library stays loaded to
-// the end of the process. Any thread.
+// libcurl, loaded only while a program's own transfers need it (the updater's; the lobby's
+// downloads go through the download helper, util/Download.h). A CCurlLease holds the library for
+// as long as it lives: the first lease loads it and sets it up (curl_global_init), the last one
+// to end lets it go again (curl_global_cleanup, and the library with what it pulled in is
+// unmapped; the TLS libraries it set up stay, as they pin themselves). Any thread.
 #pragma once
 
 #include <curl/curl.h>
@@ -35,16 +31,9 @@ class CCurlLease {
     explicit operator bool() const { return m_api != nullptr; }
     const CurlApi* operator->() const { return m_api; }
 
-    // Tells how a transfer made under this lease on handle ended: one that may leave the
-    // resolver running keeps the library loaded.
-    void TransferEnded(CURL* handle, CURLcode code) const;
-
   private:
     const CurlApi* m_api = nullptr;
 };
 
-// Whether a transfer that ended with code, its name lookup done after lookupMicros (0: never
-// done), may have left libcurl's resolver thread running: given up before the lookup was done.
-bool MayLeaveResolverRunning(CURLcode code, curl_off_t lookupMicros);
 // Whether the process has libcurl loaded now (tests).
 bool IsCurlLoaded();

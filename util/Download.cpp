@@ -1,15 +1,22 @@
 #include "util/Download.h"
 
-#include <curl/curl.h>
-#include <strings.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "base/LogThread.h"
+#include "platform/Process.h"
 #include "util/CurlLibrary.h"
+#include "util/CurlTransfer.h"
+#include "util/FetchStream.h"
 #include "util/ReplacingFile.h"
 
 bool InitCurlOnce() {
@@ -18,38 +25,9 @@ bool InitCurlOnce() {
     return static_cast<bool>(*lease);
 }
 
-namespace {
-
-bool ApplyOptions(const CurlApi& curl, CURL* h, const DownloadTimeouts& timeouts) {
-    // Without the protocol limit no transfer is made at all.
-    if (curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK ||
-        curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp") != CURLE_OK) {
-        return false;
-    }
-    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeouts.connectTimeoutSeconds);
-    curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, timeouts.lowSpeedBytes);
-    curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeouts.lowSpeedSeconds);
-    return true;
-}
-
-bool SuccessfulAnswer(const CurlApi& curl, CURL* h, long* status) {
-    *status = 0;
-    const char* scheme = nullptr;
-    curl.easy_getinfo(h, CURLINFO_SCHEME, &scheme);
-    if (scheme == nullptr ||
-        (strcasecmp(scheme, "http") != 0 && strcasecmp(scheme, "https") != 0)) {
-        return true;
-    }
-    curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
-    return *status >= 200 && *status <= 299;
-}
-
-}  // namespace
-
 bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadTimeouts& timeouts) {
     const CCurlLease curl;
-    return curl && ApplyOptions(*curl.Api(), static_cast<CURL*>(curlEasyHandle), timeouts);
+    return curl && ApplyCurlOptions(*curl.Api(), static_cast<CURL*>(curlEasyHandle), timeouts);
 }
 
 bool IsSuccessfulAnswer(void* curlEasyHandle, long* status) {
@@ -58,103 +36,250 @@ bool IsSuccessfulAnswer(void* curlEasyHandle, long* status) {
         *status = 0;
         return false;
     }
-    return SuccessfulAnswer(*curl.Api(), static_cast<CURL*>(curlEasyHandle), status);
+    return IsSuccessfulCurlAnswer(*curl.Api(), static_cast<CURL*>(curlEasyHandle), status);
+}
+
+std::string DownloadHelperFile() {
+    const std::string program = Platform::RunningProgramFile();
+    if (program.empty()) return {};
+    return (std::filesystem::path(program).parent_path() /
+            (std::string("LobbyFetch") + Platform::kExeSuffix))
+        .string();
 }
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The address as logged: without its query, which may carry parameters of a session.
 std::string LoggedUrl(const std::string& url) { return url.substr(0, url.find('?')); }
 
-struct EasyDeleter {
-    const CurlApi* curl;
-    void operator()(CURL* handle) const { curl->easy_cleanup(handle); }
+// One running helper and this process's end of the socket to it. Closing the socket ends the
+// helper's input, and so the helper.
+class CHelper {
+  public:
+    CHelper() = default;
+    ~CHelper() {
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    CHelper(const CHelper&) = delete;
+    CHelper& operator=(const CHelper&) = delete;
+
+    bool Start() {
+        const std::string program = DownloadHelperFile();
+        if (program.empty()) {
+            Log("DownloadToFile: the program's folder is unknown: no download helper", LOG_ERROR);
+            return false;
+        }
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+            LogFormat(LOG_ERROR, "DownloadToFile: no socket to a download helper: %s",
+                      std::strerror(errno));
+            return false;
+        }
+        const bool started = m_process.Start(program, {}, {}, {pair[1], pair[1]});
+        ::close(pair[1]);
+        if (!started) {
+            ::close(pair[0]);
+            return false;
+        }
+        m_socket = pair[0];
+        return true;
+    }
+    // The whole line; false when the helper is gone.
+    bool Send(const std::string& line) const {
+        for (size_t at = 0; at < line.size();) {
+            const ssize_t sent = ::send(m_socket, line.data() + at, line.size() - at, MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent <= 0) return false;
+            at += static_cast<size_t>(sent);
+        }
+        return true;
+    }
+    // Ends it in the middle of a transfer.
+    void Kill() { m_process.Kill(); }
+    int Socket() const { return m_socket; }
+
+  private:
+    Platform::CProcess m_process;  // reaped when it ends
+    int m_socket = -1;
 };
 
-// The file being written and what the options allow it.
-struct Sink {
-    CReplacingFile& file;
-    long long maxBytes;
+struct Helpers {
+    std::mutex lock;
+    int leases = 0;
+    std::vector<std::unique_ptr<CHelper>> idle;  // kept for the leases' downloads
+};
+
+Helpers& TheHelpers() {
+    static Helpers* helpers = new Helpers();  // never destroyed: a lease may end at exit
+    return *helpers;
+}
+
+std::unique_ptr<CHelper> StartHelper() {
+    auto helper = std::make_unique<CHelper>();
+    if (!helper->Start()) return nullptr;
+    return helper;
+}
+
+// An idle helper, else a new one; *fresh tells which.
+std::unique_ptr<CHelper> TakeHelper(bool* fresh) {
+    Helpers& helpers = TheHelpers();
+    {
+        std::lock_guard<std::mutex> guard(helpers.lock);
+        if (!helpers.idle.empty()) {
+            std::unique_ptr<CHelper> helper = std::move(helpers.idle.back());
+            helpers.idle.pop_back();
+            *fresh = false;
+            return helper;
+        }
+    }
+    *fresh = true;
+    return StartHelper();
+}
+
+// A helper that answered its download whole: kept while a lease lives, else ended.
+void GiveBack(std::unique_ptr<CHelper> helper) {
+    Helpers& helpers = TheHelpers();
+    std::unique_ptr<CHelper> ending;  // closed outside the lock
+    std::lock_guard<std::mutex> guard(helpers.lock);
+    if (helpers.leases > 0) {
+        helpers.idle.push_back(std::move(helper));
+    } else {
+        ending = std::move(helper);
+    }
+}
+
+bool Cancelled(const DownloadOptions& options) { return options.cancel && options.cancel(); }
+
+// How one download on a helper went.
+enum class Run {
+    kDone,
+    kFailed,   // told and logged; the helper may serve again
+    kGivenUp,  // logged; the helper was ended
+    kNotSent,  // the helper was gone before it had the request
+};
+
+// Sends the request line to the helper and writes the answer's body into file.
+Run RunOn(CHelper& helper, const std::string& line, const std::string& url, CReplacingFile& file,
+          const DownloadOptions& options) {
+    if (!helper.Send(line)) return Run::kNotSent;
+    const std::string logged = LoggedUrl(url);
+    const auto giveUp = [&](const char* why) {
+        helper.Kill();
+        LogFormat(LOG_WARN, "DownloadToFile %s failed: %s", logged.c_str(), why);
+        return Run::kGivenUp;
+    };
+    // The helper's own time-outs end a transfer that stalls: a helper silent for longer hangs.
+    const auto silence =
+        std::chrono::seconds(options.connectTimeoutSeconds + options.lowSpeedSeconds + 30);
+    Clock::time_point heard = Clock::now();
+    CFetchRecordReader reader;
+    CFetchRecordReader::Record record;
     long long written = 0;
-    bool tooLarge = false;
-};
-
-size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    const size_t bytes = size * count;
-    sink->written += static_cast<long long>(bytes);
-    if (sink->maxBytes > 0 && sink->written > sink->maxBytes) {
-        sink->tooLarge = true;
-        return 0;  // ends the transfer as a failed write
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        while (reader.Next(&record)) {
+            if (record.type == kFetchBody) {
+                written += static_cast<long long>(record.payload.size());
+                if (options.maxBytes > 0 && written > options.maxBytes) {
+                    helper.Kill();
+                    LogFormat(LOG_WARN, "DownloadToFile %s failed: larger than %lld bytes",
+                              logged.c_str(), options.maxBytes);
+                    return Run::kGivenUp;
+                }
+                if (!file.Write(record.payload.data(), record.payload.size())) {
+                    return giveUp("the file cannot be written");
+                }
+                if (Cancelled(options)) return giveUp("given up");
+                continue;
+            }
+            FetchOutcome outcome = FetchOutcome::kFailed;
+            std::string reason;
+            if (!CFetchRecordReader::ReadEnd(record, &outcome, &reason)) {
+                return giveUp("the download helper's answer is broken");
+            }
+            if (outcome == FetchOutcome::kDone) return Run::kDone;
+            if (outcome == FetchOutcome::kTooLarge) {
+                LogFormat(LOG_WARN, "DownloadToFile %s failed: larger than %lld bytes",
+                          logged.c_str(), options.maxBytes);
+            } else {
+                LogFormat(LOG_WARN, "DownloadToFile %s failed: %s", logged.c_str(), reason.c_str());
+            }
+            return Run::kFailed;
+        }
+        if (reader.Broken()) return giveUp("the download helper's answer is broken");
+        if (Cancelled(options)) return giveUp("given up");
+        pollfd ready{helper.Socket(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, 100);
+        if (polled < 0 && errno != EINTR) return giveUp("the download helper cannot be heard");
+        if (polled <= 0) {
+            if (Clock::now() - heard > silence) return giveUp("the download helper is silent");
+            continue;
+        }
+        const ssize_t got = ::recv(helper.Socket(), buffer.data(), buffer.size(), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return giveUp("the download helper ended");
+        heard = Clock::now();
+        reader.Feed(buffer.data(), static_cast<size_t>(got));
     }
-    return sink->file.Write(data, bytes) ? bytes : 0;
-}
-
-int PollCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* options = static_cast<const DownloadOptions*>(user);
-    return options->cancel() ? 1 : 0;
-}
-
-// One transfer into file; true when it completed and, over HTTP, the answer was 2xx.
-bool Transfer(const std::string& url, CReplacingFile& file, const DownloadOptions& options) {
-    const CCurlLease lease;
-    if (!lease) return false;
-    const CurlApi& c = *lease.Api();
-    std::unique_ptr<CURL, EasyDeleter> curl(c.easy_init(), EasyDeleter{&c});
-    if (!curl) return false;
-    CURL* h = curl.get();
-    char error[CURL_ERROR_SIZE] = {};
-    Sink sink{file, options.maxBytes};
-    c.easy_setopt(h, CURLOPT_URL, url.c_str());
-    c.easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    c.easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    // An announced size over the limit is refused before its body comes.
-    if (options.maxBytes > 0) {
-        c.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
-    }
-    c.easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    if (options.cancel) {
-        c.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &PollCancel);
-        c.easy_setopt(h, CURLOPT_XFERINFODATA, &options);
-        c.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    }
-    if (!ApplyOptions(c, h, options)) {
-        Log("DownloadToFile: the protocols cannot be limited", LOG_ERROR);
-        return false;
-    }
-    const CURLcode code = c.easy_perform(h);
-    lease.TransferEnded(h, code);
-    if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        LogFormat(LOG_WARN, "DownloadToFile %s failed: larger than %lld bytes",
-                  LoggedUrl(url).c_str(), options.maxBytes);
-        return false;
-    }
-    if (code != CURLE_OK) {
-        LogFormat(LOG_WARN, "DownloadToFile %s failed: %s", LoggedUrl(url).c_str(),
-                  error[0] != '\0' ? error : c.easy_strerror(code));
-        return false;
-    }
-    long status = 0;
-    if (!SuccessfulAnswer(c, h, &status)) {
-        LogFormat(LOG_WARN, "DownloadToFile %s failed: HTTP status %ld", LoggedUrl(url).c_str(),
-                  status);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
 
+CDownloadLease::CDownloadLease() {
+    Helpers& helpers = TheHelpers();
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(helpers.lock);
+        first = ++helpers.leases == 1 && helpers.idle.empty();
+    }
+    // Started now, it loads its libraries while the caller gets ready for its first download.
+    if (!first) return;
+    if (std::unique_ptr<CHelper> helper = StartHelper()) GiveBack(std::move(helper));
+}
+
+CDownloadLease::~CDownloadLease() {
+    Helpers& helpers = TheHelpers();
+    std::vector<std::unique_ptr<CHelper>> ending;  // closed outside the lock
+    std::lock_guard<std::mutex> guard(helpers.lock);
+    if (--helpers.leases == 0) ending.swap(helpers.idle);
+}
+
 bool DownloadToFile(const std::string& url, const std::string& path,
                     const DownloadOptions& options) {
     if (std::filesystem::path(path).filename().empty()) return false;
+    const std::string line = FetchRequestLine(
+        FetchRequest{options.connectTimeoutSeconds, options.lowSpeedBytes, options.lowSpeedSeconds,
+                     options.maxBytes > 0 ? options.maxBytes : 0, url});
+    if (line.empty()) {
+        LogFormat(LOG_WARN, "DownloadToFile %s failed: no address", LoggedUrl(url).c_str());
+        return false;
+    }
+    if (Cancelled(options)) return false;
     CReplacingFile file(path, ExistingMode(path, 0644));
     if (!file.IsOpen()) {
         LogFormat(LOG_WARN, "DownloadToFile cannot create a file beside %s: %s", path.c_str(),
                   std::strerror(errno));
         return false;
     }
-    if (!Transfer(url, file, options)) return false;
+    bool fresh = false;
+    std::unique_ptr<CHelper> helper = TakeHelper(&fresh);
+    if (!helper) return false;
+    Run run = RunOn(*helper, line, url, file, options);
+    // A kept helper that ended meanwhile: once more on a new one.
+    if (run == Run::kNotSent && !fresh) {
+        helper = StartHelper();
+        if (!helper) return false;
+        run = RunOn(*helper, line, url, file, options);
+    }
+    if (run == Run::kNotSent) {
+        LogFormat(LOG_WARN, "DownloadToFile %s failed: the download helper ended",
+                  LoggedUrl(url).c_str());
+        return false;
+    }
+    if (run == Run::kDone || run == Run::kFailed) GiveBack(std::move(helper));
+    if (run != Run::kDone) return false;
     if (!file.Commit()) {
         LogFormat(LOG_WARN, "DownloadToFile cannot replace %s: %s", path.c_str(),
                   std::strerror(errno));

@@ -1,6 +1,9 @@
 // One-call file download over libcurl (http, https and ftp only). Blocks the calling thread for
-// the whole transfer; any thread. libcurl is loaded for the download and let go after it
-// (util/CurlLibrary.h).
+// the whole transfer; any thread. The transfer is made by the download helper, the program
+// LobbyFetch beside this one (util/fetch/), so that libcurl and what it loads never enter this
+// process: a helper is started for a download and ends after it, or serves every download while a
+// CDownloadLease lives. The updater, which transfers on its own handles, loads libcurl itself
+// (InitCurlOnce).
 #pragma once
 
 #include <functional>
@@ -16,8 +19,8 @@ struct DownloadTimeouts {
 };
 
 struct DownloadOptions : DownloadTimeouts {
-    // Polled about once a second during the transfer (and at every progress step); true gives
-    // the transfer up, which then fails.
+    // Polled about ten times a second during the transfer (and at every piece of the body); true
+    // gives the transfer up at once, which then fails.
     std::function<bool()> cancel;
     // Above 0: a body larger than this many bytes fails the download (announced or not).
     long long maxBytes = 0;
@@ -33,6 +36,21 @@ bool ApplyDownloadOptions(void* curlEasyHandle, const DownloadTimeouts& timeouts
 // After a completed transfer on the handle: false when it was over HTTP or HTTPS and the answer's
 // status (put in *status) was not 2xx; true for every other scheme.
 bool IsSuccessfulAnswer(void* curlEasyHandle, long* status);
+
+// Keeps a download helper for the downloads made while it lives, on any thread (a few at once
+// each get one of their own): a run of downloads pays the helper's start once. The first lease
+// starts one at once, so that it is ready by the first download; after the last lease the
+// helpers end. Any thread.
+class CDownloadLease {
+  public:
+    CDownloadLease();
+    ~CDownloadLease();
+    CDownloadLease(const CDownloadLease&) = delete;
+    CDownloadLease& operator=(const CDownloadLease&) = delete;
+};
+
+// The file of the download helper, beside the running program.
+std::string DownloadHelperFile();
 
 // Fetches url into the file at path. The body goes to a temporary file in the same folder,
 // which replaces path only when the transfer is complete, so a failed download leaves the

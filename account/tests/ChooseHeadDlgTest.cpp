@@ -13,6 +13,7 @@
 #include "skin/tests/WidgetInput.h"  // the recording owner
 #include "testing/ScopedEnv.h"
 #include "testing/WindowSystem.h"
+#include "util/Image.h"
 #include "util/ResourceCache.h"
 #include "util/SkinIni.h"
 
@@ -76,6 +77,26 @@ TEST_F(ChooseHeadDlgTest, LaysOutTheButtonAndTheGridOnARoundedBackground) {
     EXPECT_EQ(image.pixelColor(225, 10), kClose[0]);
     EXPECT_EQ(image.pixelColor(QPoint(5, 30) + FramePoint(2)), kFramesA[0]);
     EXPECT_EQ(image.pixelColor(5 + 2 * 60 + 30, 30 + 30), QColor(250, 250, 20));  // head 2
+}
+
+// A chooser never shown has taken no head and decoded no cell frame; hidden, it lets the frames
+// go (the heads stay in their cache), and shown again it paints the same.
+TEST_F(ChooseHeadDlgTest, PicturesAreTakenWhenTheChooserPaintsAndTheFramesGoWhenItHides) {
+    ASSERT_NE(dlg.HeadWnd(), nullptr);
+    const size_t built = SkinImageCacheSize();
+    EXPECT_FALSE(dlg.HeadWnd()->IsCellBackgroundDecoded());
+    dlg.show();
+    // Between the rows of the rounded corners, whose half-transparent pixels show what the
+    // window's off-screen picture held before it painted (unset memory, once it was let go).
+    const QRect inside = dlg.rect().adjusted(0, 8, 0, -8);
+    const QImage first = Testing::ScreenImage(&dlg).copy(inside);
+    EXPECT_EQ(first.pixelColor(5 + 2 * 60 + 30, 30 + 30 - 8), QColor(250, 250, 20));  // head 2
+    EXPECT_TRUE(dlg.HeadWnd()->IsCellBackgroundDecoded());
+    dlg.hide();
+    EXPECT_FALSE(dlg.HeadWnd()->IsCellBackgroundDecoded());
+    EXPECT_EQ(SkinImageCacheSize(), built + CChooseHeadDlg::kHeadCount);
+    dlg.show();
+    EXPECT_EQ(Testing::ScreenImage(&dlg).copy(inside), first);
 }
 
 TEST_F(ChooseHeadDlgTest, AHeadClickReachesAHiddenOwnerAndHidesTheChooser) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,34 @@ TEST_F(ProcessTest, ChildInheritsNothingButTheStandardDescriptors) {
     EXPECT_GE(count, 3);
     EXPECT_EQ(Read("mask"), "SigBlk:\t0000000000000000\n");
     EXPECT_EQ(Read("sid"), std::to_string(pid) + "\n");
+}
+
+// A child given descriptors reads and writes through them as its standard input and output; Kill
+// ends it at once, and only while it runs.
+TEST_F(ProcessTest, AChildTalksThroughTheDescriptorsGivenAndIsKilled) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    CProcess child;
+    const bool started = child.Start(
+        "/bin/sh", {"-c", "read line; echo \"got $line\"; exec sleep 30"}, {}, {pair[1], pair[1]});
+    ::close(pair[1]);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(::write(pair[0], "ping\n", 5), 5);
+    std::string answer;
+    char c = 0;
+    while (answer.find('\n') == std::string::npos && ::read(pair[0], &c, 1) == 1) answer += c;
+    EXPECT_EQ(answer, "got ping\n");
+    EXPECT_TRUE(child.IsAlive());
+    const int pid = child.Pid();
+    EXPECT_TRUE(child.Kill());
+    EXPECT_TRUE(child.WaitForExit(10000));
+    EXPECT_FALSE(child.Kill());
+    EXPECT_TRUE(WaitReaped(pid));
+    // The killed child held the other end: it is closed.
+    EXPECT_EQ(::read(pair[0], &c, 1), 0);
+    ::close(pair[0]);
+    CProcess none;
+    EXPECT_FALSE(none.Kill());
 }
 
 // A child that ends is reaped as soon as it is seen ended; a zombie that nobody reaped (which

@@ -171,6 +171,21 @@ TEST_F(FaceDlgTest, PaintsTheGridTheFacesAndTheHoveredCell) {
     EXPECT_EQ(Testing::ScreenImage(picker.get()).pixelColor(15, 60), ToQColor(kCell));
 }
 
+// A picker never opened holds no picture; hidden, it lets them go, and opened again it paints
+// the same.
+TEST_F(FaceDlgTest, PicturesAreMadeWhenThePickerPaintsAndLetGoWhenItHides) {
+    EXPECT_FALSE(picker->HoldsPictures());
+    picker->show();
+    const QImage first = Testing::ScreenImage(picker.get());
+    EXPECT_EQ(first.pixelColor(30, 30), kFace0);
+    EXPECT_EQ(first.pixelColor(78, 18), kFace2);
+    EXPECT_TRUE(picker->HoldsPictures());
+    picker->hide();
+    EXPECT_FALSE(picker->HoldsPictures());
+    picker->show();
+    EXPECT_EQ(Testing::ScreenImage(picker.get()), first);
+}
+
 TEST_F(FaceDlgTest, ASkinSwitchRedrawsTheGridAndKeepsTheFaces) {
     RoomTest::SkinFolder bare{"other"};
     picker->ReloadSkin(bare.Path(), RGB(10, 10, 10), RGB(0, 200, 0), RGB(90, 90, 90), kHover);

@@ -334,6 +334,32 @@ TEST_F(RoomListTest, AReleasePostsTheRoomKeyAndAMovedOffPressNothing) {
     EXPECT_EQ(page->Boxes()[0].playersNow, 12);
 }
 
+// A room list built and filled but never shown holds none of its pictures; shown, it takes
+// those it draws; hidden, it lets them go, and shown again it paints the same.
+TEST_F(RoomListTest, PicturesAreDecodedWhenThePagePaintsAndLetGoWhenItHides) {
+    FileClass(6, 2);
+    CRoomWndEx unshown(&owner, &roomPage);
+    unshown.BuildControls(skin.Path());
+    unshown.LoadRooms(6);
+    ASSERT_EQ(unshown.Boxes().size(), 2u);
+    EXPECT_EQ(unshown.Boxes()[1].rect, (Rect{291, 45, 527, 190}));
+    EXPECT_FALSE(unshown.IsBackgroundDecoded());
+    EXPECT_FALSE(unshown.HoldsBoxPictures());
+    unshown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&unshown));
+    Testing::MoveTo(&unshown, Centre(unshown.Boxes()[1].rect));
+    const QImage first = Testing::ScreenImage(&unshown);
+    EXPECT_EQ(first.pixelColor(300, 50), kHighlight);  // the box under the mouse
+    EXPECT_TRUE(unshown.IsBackgroundDecoded());
+    EXPECT_TRUE(unshown.HoldsBoxPictures());
+    unshown.hide();
+    EXPECT_FALSE(unshown.IsBackgroundDecoded());
+    EXPECT_FALSE(unshown.HoldsBoxPictures());
+    unshown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&unshown));
+    EXPECT_EQ(Testing::ScreenImage(&unshown), first);
+}
+
 TEST_F(RoomListTest, BackAndRuleButtons) {
     FileClass(5, 1);
     page->LoadRooms(5);

@@ -16,6 +16,7 @@
 #include "skin/SkinAssets.h"
 #include "skin/tests/Pixels.h"
 #include "testing/WindowSystem.h"
+#include "util/Image.h"
 
 namespace {
 
@@ -130,6 +131,23 @@ TEST_F(SpeakerDlgTest, ChannelPictureFollowsTheHornKind) {
         EXPECT_EQ(QColor(shot.pixel(QPoint(2, 17) + probe)),
                   QColor(channel->pixel(probe + QPoint(frame * w, 0))));
     }
+}
+
+// Built, the editor holds none of its pictures; opened, its background and channel strip;
+// hidden, none again, and opened again it paints the same above its edit.
+TEST_F(SpeakerDlgTest, PicturesAreDecodedWhenItOpensAndLetGoWhenItHides) {
+    const size_t built = SkinImageCacheSize();
+    Open(CSpeakerDlg::kSmallHorn, 3);
+    // Above the edit and below the rows of the rounded corners, whose half-transparent pixels show
+    // what the window's off-screen picture held before it painted (unset memory, once it was let
+    // go).
+    const QRect aboveEdit(0, 8, dlg->width(), 102);
+    const QImage first = Testing::ScreenImage(dlg.get()).copy(aboveEdit);
+    EXPECT_EQ(SkinImageCacheSize(), built + 2);
+    dlg->hide();
+    EXPECT_EQ(SkinImageCacheSize(), built);
+    Open(CSpeakerDlg::kSmallHorn, 3);
+    EXPECT_EQ(Testing::ScreenImage(dlg.get()).copy(aboveEdit), first);
 }
 
 TEST_F(SpeakerDlgTest, SendingNeedsARoomShown) {

@@ -20,6 +20,7 @@
 #include "testing/TcpPeer.h"
 #include "testing/WindowSystem.h"
 #include "util/CodePage.h"
+#include "util/Image.h"
 
 namespace {
 
@@ -181,6 +182,14 @@ TEST_F(BigWheelDlgTest, PointerTurnsAboutItsFoot) {
     wheel->Spin().SetAngle(90.0f);
     EXPECT_EQ(pixel(up), kWheel);
     EXPECT_EQ(pixel(right), kPointer);
+    // Hidden, the wheel lets its pictures go; shown again, it draws them as before.
+    const size_t shown = SkinImageCacheSize();
+    wheel->hide();
+    EXPECT_EQ(SkinImageCacheSize(), shown - 2);  // the wheel and the pointer
+    wheel->show();
+    EXPECT_EQ(pixel(right), kPointer);
+    EXPECT_EQ(pixel(up), kWheel);
+    EXPECT_EQ(SkinImageCacheSize(), shown);
 }
 
 TEST_F(BigWheelDlgTest, AnUnknownPrizeStopsWithoutTextAndRefreshesTheData) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <ctime>
 
 #include "service/tests/MatchListFixture.h"
 #include "skin/PicWnd.h"
@@ -213,6 +214,34 @@ TEST_F(MatchListWndTest, ASkinSwitchTakesTheNewPicturesAndColoursButKeepsTheSize
     EXPECT_EQ(PixelAt(page.get(), {560, 10}), QColor(10, 20, 30));
     const Rect row = page->Rows()[0].row;
     EXPECT_EQ(PixelAt(page.get(), {row.left + 5, row.top + 2}), QColor(1, 2, 3));
+}
+
+// A page built and filled but never shown holds none of its pictures; shown, it takes the
+// strips its rows draw; hidden, it lets them go, and shown again it paints the same.
+TEST_F(MatchListWndTest, PicturesAreDecodedWhenThePagePaintsAndLetGoWhenItHides) {
+    owner.rooms[101] = Match(101, 1, false);
+    owner.rooms[102] = Match(102, 3, false);
+    owner.matches = {101, 102};
+    CMatchListWnd page(&owner);
+    page.BuildControls(home.File("resource/room") + "/", CMatchListWnd::kRowHeight);
+    page.SetClock([] { return std::time_t{1700000000}; });
+    page.SetGame(kItem);
+    page.LoadMatches();
+    ASSERT_EQ(page.Rows().size(), 2u);
+    EXPECT_FALSE(page.IsBackgroundDecoded());
+    EXPECT_EQ(page.DecodedRowStrips(), 0);
+    page.show();
+    // Between the rows of the rounded corners, whose half-transparent pixels show what the
+    // window's off-screen picture held before it painted (unset memory, once it was let go).
+    const QRect inside = page.rect().adjusted(0, 8, 0, -8);
+    const QImage first = Testing::ScreenImage(&page).copy(inside);
+    EXPECT_TRUE(page.IsBackgroundDecoded());
+    EXPECT_EQ(page.DecodedRowStrips(), 2);  // sign up, ended
+    page.hide();
+    EXPECT_FALSE(page.IsBackgroundDecoded());
+    EXPECT_EQ(page.DecodedRowStrips(), 0);
+    page.show();
+    EXPECT_EQ(Testing::ScreenImage(&page).copy(inside), first);
 }
 
 TEST_F(MatchListWndTest, WithoutTheMainWindowNothingIsListedPostedOrFetched) {

@@ -315,10 +315,11 @@ TEST_F(BtnGroupTest, BadgeNumberZeroShowsOnlyWithTheFlag) {
     EXPECT_EQ(PixelAt(40, 3), QColor(255, 0, 0));
 }
 
-// A strip takes its size from its file at once but is decoded only when the group first draws
-// it, and let go when its window is hidden: a window never shown holds no picture of its
-// buttons, and one shown again paints what it painted before.
-TEST_F(BtnGroupTest, PicturesAreDecodedAtTheFirstPaintAndLetGoWhenTheWindowHides) {
+// A strip takes its size from its file at once, and each of its frames is decoded only when the
+// group first draws the button in that state; all are let go when its window is hidden: a window
+// never shown holds no picture of its buttons, a button never hovered only its normal frame, and
+// a window shown again paints what it painted before.
+TEST_F(BtnGroupTest, FramesAreDecodedWhenFirstDrawnAndLetGoWhenTheWindowHides) {
     const std::string hiddenStrip =
         SkinTest::WriteStrip(dir, "hidden.png", 20, 10, 4, 1, {kFrames[3]});
     CGroupWnd other;
@@ -329,25 +330,38 @@ TEST_F(BtnGroupTest, PicturesAreDecodedAtTheFirstPaintAndLetGoWhenTheWindowHides
     g->AddButton(1002, hiddenStrip, 40, 40, false, BTN_NORMAL);
     EXPECT_EQ(g->GetButtonRect(1001), (Rect{10, 10, 30, 20}));
     EXPECT_EQ(g->GetButtonSize(1002), QSize(20, 10));
+    EXPECT_EQ(g->DecodedFrames(), 0);
     EXPECT_EQ(SkinImageCacheSize(), before);
 
-    // Decoded ahead of the first paint, what it would draw.
+    // Decoded ahead of the first paint, what it would draw: the normal frame of the shown
+    // button (the strip itself goes once the frame is cut out of it) and the badge.
     DecodeShownButtonPictures(&other);
-    EXPECT_EQ(SkinImageCacheSize(), before + 2);  // not the hidden button's strip
+    EXPECT_EQ(g->DecodedFrames(), 1);
+    EXPECT_EQ(g->DecodedPictures(), 2);
+    EXPECT_EQ(SkinImageCacheSize(), before + 1);
     g->DropPictures();
+    EXPECT_EQ(g->DecodedPictures(), 0);
     EXPECT_EQ(SkinImageCacheSize(), before);
 
     SkinTest::ShowInsideScreen(&other, QPoint(40, 140));
     const QImage first = Testing::ScreenImage(&other);
     EXPECT_EQ(first.pixelColor(15, 15), kFrames[0]);
     EXPECT_EQ(first.pixelColor(33, 13), QColor(255, 0, 0));  // the badge
-    EXPECT_EQ(SkinImageCacheSize(), before + 2);             // not the hidden button's strip
+    EXPECT_EQ(g->DecodedFrames(), 1);                        // not the hidden button's
+    // The hover frame when the pointer comes, and the normal one kept when it leaves.
+    Testing::MoveTo(&other, QPoint(15, 15));
+    EXPECT_EQ(Testing::ScreenImage(&other).pixelColor(15, 15), kFrames[1]);
+    EXPECT_EQ(g->DecodedFrames(), 2);
+    Testing::MoveTo(&other, QPoint(90, 50));
+    EXPECT_EQ(Testing::ScreenImage(&other), first);
+    EXPECT_EQ(g->DecodedFrames(), 2);
 
     other.hide();
+    EXPECT_EQ(g->DecodedPictures(), 0);
     EXPECT_EQ(SkinImageCacheSize(), before);
     SkinTest::ShowInsideScreen(&other, QPoint(40, 140));
     EXPECT_EQ(Testing::ScreenImage(&other), first);
-    EXPECT_EQ(SkinImageCacheSize(), before + 2);
+    EXPECT_EQ(g->DecodedFrames(), 1);
     Testing::SaveScreenIfFailed(&other);
 }
 

@@ -115,4 +115,60 @@ TEST_F(DeferredImageTest, TakesADecodedImageOrNone) {
     EXPECT_EQ(image.get(), nullptr);
 }
 
+// A strip's frames, each decoded on its own the first time it is looked at: the same pixels as
+// that part of the whole picture, none kept of the whole, and a width that does not share out
+// evenly left over at the right.
+TEST_F(DeferredImageTest, AStripDecodesEachFrameOnItsOwnWhenFirstLookedAt) {
+    const std::string uneven = SkinTest::WriteStrip(
+        dir, "uneven.png", 5, 4, 3, 1, {QColor(1, 2, 3), QColor(40, 50, 60), QColor(7, 8, 9)});
+    const auto whole = LoadSkinImage(picture);
+    ASSERT_NE(whole, nullptr);
+    const struct {
+        std::string file;
+        int frames;
+        QSize frame;
+        QSize picture;
+    } cases[] = {
+        {picture, 2, QSize(30, 20), QSize(60, 20)},
+        {uneven, 2, QSize(7, 4), QSize(15, 4)},
+        {uneven, 3, QSize(5, 4), QSize(15, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " in " + std::to_string(c.frames));
+        const auto reference = LoadSkinImage(c.file);
+        ASSERT_NE(reference, nullptr);
+        CDeferredStrip strip(c.frames);
+        ASSERT_TRUE(strip.Load(c.file));
+        EXPECT_EQ(strip.size(), c.picture);
+        EXPECT_EQ(strip.FrameSize(), c.frame);
+        EXPECT_EQ(strip.DecodedFrames(), 0);
+        for (int i = c.frames - 1; i >= 0; --i) {
+            const QImage* frame = strip.Frame(i);
+            ASSERT_NE(frame, nullptr) << i;
+            EXPECT_EQ(*frame, reference->copy(QRect(QPoint(c.frame.width() * i, 0), c.frame)));
+            EXPECT_EQ(strip.DecodedFrames(), c.frames - i);
+            EXPECT_EQ(strip.Frame(i), frame);  // kept
+        }
+        EXPECT_EQ(strip.Frame(-1), nullptr);
+        EXPECT_EQ(strip.Frame(c.frames), nullptr);
+        strip.Drop();
+        EXPECT_EQ(strip.DecodedFrames(), 0);
+        ASSERT_NE(strip.Frame(0), nullptr);
+        EXPECT_EQ(strip.DecodedFrames(), 1);
+    }
+    // Only the frames keep pixels: the images drawing from the files are the references'.
+    const size_t held = SkinImageCacheSize();
+    CDeferredStrip strip(2);
+    EXPECT_FALSE(strip.Load(dir.filePath("missing.png").toStdString()));
+    EXPECT_FALSE(strip);
+    EXPECT_EQ(strip.Frame(0), nullptr);
+    ASSERT_TRUE(strip.Load(picture));
+    ASSERT_NE(strip.Frame(1), nullptr);
+    EXPECT_EQ(SkinImageCacheSize(), held);
+    EXPECT_EQ(strip.Frame(1)->pixelColor(3, 3), whole->pixelColor(33, 3));
+    strip.reset();
+    EXPECT_FALSE(strip);
+    EXPECT_EQ(strip.DecodedFrames(), 0);
+}
+
 }  // namespace

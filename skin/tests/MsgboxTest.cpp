@@ -18,6 +18,7 @@
 #include "skin/tests/SkinFiles.h"
 #include "testing/WindowSystem.h"
 #include "util/Font.h"
+#include "util/Image.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -251,6 +252,23 @@ TEST_F(MsgboxTest, PaintsTheChosenFaceAndTheTextCentredOnTheOwner) {
     const QRect o = owner.frameGeometry();
     EXPECT_EQ(box->pos(), QPoint((o.left() * 2 + o.width()) / 2 - 361 / 2,
                                  (o.top() * 2 + o.height()) / 2 - 161 / 2));
+}
+
+// A box built holds none of its pictures; shown, its background and face strip; hidden, none
+// again, and shown again it paints the same.
+TEST_F(MsgboxTest, PicturesAreDecodedWhenTheBoxShowsAndLetGoWhenItHides) {
+    const size_t built = SkinImageCacheSize();
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 1, 0x01, "x"));
+    // Between the rows of the rounded corners, whose half-transparent pixels show what the
+    // window's off-screen picture held before it painted (unset memory, once it was let go).
+    const QRect inside = box->rect().adjusted(0, 8, 0, -8);
+    const QImage first = Testing::ScreenImage(box.get()).copy(inside);
+    EXPECT_EQ(first.pixelColor(30, 55 - 8), kFaces[1]);
+    EXPECT_EQ(SkinImageCacheSize(), built + 2);
+    box->hide();
+    EXPECT_EQ(SkinImageCacheSize(), built);
+    ASSERT_TRUE(box->ShowMessage(3, 0, "", 1, 0x01, "x"));
+    EXPECT_EQ(Testing::ScreenImage(box.get()).copy(inside), first);
 }
 
 TEST_F(MsgboxTest, ASkinSwitchReplacesThePicturesButKeepsTheSize) {

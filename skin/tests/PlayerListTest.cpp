@@ -18,6 +18,7 @@
 #include "testing/WindowSystem.h"
 #include "util/CodePage.h"
 #include "util/Font.h"
+#include "util/Image.h"
 
 namespace {
 
@@ -206,9 +207,12 @@ TEST_F(PlayerListTest, RowsAddedWithoutRedrawShowAfterOneRedraw) {
 }
 
 TEST_F(PlayerListTest, VipAndStatusFramesAndTheVipTextColour) {
+    // The list has painted without rows: its icon strips are decoded when first drawn.
+    const size_t before = SkinImageCacheSize();
     list->SetItem(1, 0, false, {"2", "6", "WWWWWWWW", ""});
     list->SetItem(2, 0, true, {"0", "0", "WWWWWWWW", ""});
     const QImage image = Grab();
+    EXPECT_EQ(SkinImageCacheSize(), before + 2);
     const std::vector<int64_t> order = list->Order();
     ASSERT_EQ(order, (std::vector<int64_t>{1, 2}));  // descending by VIP level
     EXPECT_EQ(image.pixelColor(10, 10), kVipFrames[2]);

@@ -57,6 +57,29 @@ TEST(PngDlg, TakesThePictureSizeAndCutsOutItsTransparentPixels) {
     EXPECT_NEAR(shot.pixelColor(0, 40).alpha(), 100, 2);
 }
 
+// The picture is decoded for the shape and for each paint, and let go after each: a shown
+// window paints it whole every time all the same.
+TEST(PngDlg, HoldsThePicturesPixelsOnlyWhileItCutsItsShapeOrPaints) {
+    QTemporaryDir dir;
+    WritePicture(dir, "giftbag", 120, 80);
+    CPngDlg png;
+    png.Init(dir.filePath("giftbag").toStdString() + "/");
+    EXPECT_FALSE(png.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(png.mask().contains(QPoint(60, 40)));
+    EXPECT_FALSE(png.IsBackgroundDecoded());
+    png.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&png));
+    EXPECT_FALSE(png.IsBackgroundDecoded());
+    for (int paint = 0; paint < 2; ++paint) {
+        const QImage shot = png.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(60, 40), kOpaque) << paint;
+        EXPECT_NEAR(shot.pixelColor(0, 40).alpha(), 100, 2) << paint;
+        EXPECT_EQ(shot.pixelColor(0, 0).alpha(), 0) << paint;
+        EXPECT_FALSE(png.IsBackgroundDecoded()) << paint;
+    }
+    EXPECT_TRUE(png.HasPicture());
+}
+
 TEST(PngDlg, ASkinSwitchKeepsTheSizeTakenAtInit) {
     QTemporaryDir dir;
     WritePicture(dir, "first", 120, 80);

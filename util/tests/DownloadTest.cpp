@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
 
+#include "platform/Process.h"
 #include "testing/HttpHost.h"
 #include "testing/TcpPeer.h"
 #include "util/CurlLibrary.h"
@@ -223,53 +229,143 @@ TEST_F(DownloadTest, TargetThatCannotBeWritten) {
     EXPECT_EQ(ReadFile(m_target), kOld);
 }
 
-// libcurl is loaded for a download and goes after it, so that a program between downloads
-// holds none of it; a lease held over several downloads keeps it for all of them.
-TEST_F(DownloadTest, LibcurlIsThereForTheDownloadsAndGoesAfterThem) {
-    ASSERT_TRUE(m_host->PutFile("/config.ini", kNew));
-    const std::string url = m_host->Url("/config.ini");
-    bool loadedDuring = false;
-    DownloadOptions options;
-    options.cancel = [&] {
-        loadedDuring = IsCurlLoaded();
-        return false;
-    };
-    EXPECT_FALSE(IsCurlLoaded());
-    EXPECT_TRUE(DownloadToFile(url, m_target.string(), options));
-    EXPECT_TRUE(loadedDuring);
-    EXPECT_FALSE(IsCurlLoaded());
-    {
-        const CCurlLease lease;
-        ASSERT_TRUE(lease);
-        EXPECT_TRUE(DownloadToFile(url, m_target.string()));
-        EXPECT_TRUE(IsCurlLoaded());
-        // Given up by its caller after the name was resolved: no resolver is left behind.
-        options.cancel = [] { return true; };
-        EXPECT_FALSE(DownloadToFile(url, m_target.string(), options));
+// The download helpers running now: this process's children that run the helper's file.
+std::vector<int> RunningHelpers() {
+    std::vector<int> helpers;
+    const std::string helper = DownloadHelperFile();
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string state;
+        int parent = 0;
+        fields >> state >> parent;
+        if (parent == getpid() && state != "Z" &&
+            Platform::ProgramFileOf(std::stoi(name)) == helper)
+            helpers.push_back(std::stoi(name));
     }
-    EXPECT_FALSE(IsCurlLoaded());
-    EXPECT_EQ(ReadFile(m_target), kNew);
+    return helpers;
 }
 
-// Only a transfer given up before its name lookup was done may leave the resolver running.
-TEST(CurlLibrary, ATransferGivenUpBeforeItsLookupKeepsTheLibrary) {
-    const struct {
-        CURLcode code;
-        curl_off_t lookupMicros;
-        bool mayLeave;
-    } cases[] = {
-        {CURLE_OK, 120, false},
-        {CURLE_OPERATION_TIMEDOUT, 0, true},
-        {CURLE_OPERATION_TIMEDOUT, 120, false},
-        {CURLE_ABORTED_BY_CALLBACK, 0, true},
-        {CURLE_ABORTED_BY_CALLBACK, 120, false},
-        {CURLE_COULDNT_RESOLVE_HOST, 0, false},
-        {CURLE_COULDNT_CONNECT, 0, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(MayLeaveResolverRunning(c.code, c.lookupMicros), c.mayLeave)
-            << c.code << " " << c.lookupMicros;
+// Waits, within a bound, until no helper runs.
+bool HelpersEnd() {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!RunningHelpers().empty()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(5ms);
     }
+    return true;
+}
+
+// libcurl never loads in this process: a helper makes the transfer and ends after it, or, while
+// a lease lives, one helper started with the lease makes every transfer and ends with it.
+TEST_F(DownloadTest, AHelperMakesTheTransfersAndLibcurlNeverLoadsHere) {
+    ASSERT_TRUE(m_host->PutFile("/config.ini", kNew));
+    const std::string url = m_host->Url("/config.ini");
+    std::vector<int> during;
+    DownloadOptions options;
+    options.cancel = [&] {
+        if (during.empty()) during = RunningHelpers();
+        return false;
+    };
+    ASSERT_TRUE(HelpersEnd());
+    EXPECT_TRUE(DownloadToFile(url, m_target.string(), options));
+    EXPECT_EQ(during.size(), 1u);
+    EXPECT_TRUE(HelpersEnd());
+    EXPECT_FALSE(IsCurlLoaded());
+    {
+        const CDownloadLease lease;
+        const std::vector<int> started = RunningHelpers();
+        ASSERT_EQ(started.size(), 1u);
+        for (int i = 0; i < 3; ++i) {
+            during.clear();
+            EXPECT_TRUE(DownloadToFile(url, m_target.string(), options));
+            EXPECT_EQ(during, started);
+        }
+        // A failed download keeps its helper too.
+        during.clear();
+        EXPECT_FALSE(DownloadToFile(m_host->Url("/missing"), m_target.string(), options));
+        EXPECT_EQ(during, started);
+        EXPECT_EQ(RunningHelpers(), started);
+    }
+    EXPECT_TRUE(HelpersEnd());
+    EXPECT_FALSE(IsCurlLoaded());
+    EXPECT_EQ(ReadFile(m_target), kNew);
+    EXPECT_EQ(m_host->RequestCount(), 5u);
+}
+
+// A download given up, or whose helper ends in the middle, fails at once and leaves the old file;
+// the helper is ended, and the next download under the same lease gets a new one.
+TEST_F(DownloadTest, AGivenUpOrLostTransferEndsItsHelper) {
+    ASSERT_TRUE(m_host->PutFile("/config.ini", kNew));
+    m_host->SetBehaviour("/config.ini", {.stallAfter = 100});
+    ASSERT_TRUE(m_host->PutFile("/fine.ini", kNew));
+    const fs::path fine = m_dir / "local" / "fine.ini";
+    const CDownloadLease lease;
+    const struct {
+        const char* name;
+        bool kill;  // the helper killed, else the download given up
+    } cases[] = {{"given up", false}, {"the helper killed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> before = RunningHelpers();
+        ASSERT_EQ(before.size(), 1u);
+        const size_t asked = m_host->RequestCount();
+        DownloadOptions options;
+        bool acted = false;
+        options.cancel = [&] {
+            // Once the server has the request, and holds the transfer.
+            if (acted || m_host->RequestCount() == asked) return acted && !c.kill;
+            acted = true;
+            if (c.kill) ::kill(before[0], SIGKILL);
+            return !c.kill;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(DownloadToFile(m_host->Url("/config.ini"), m_target.string(), options));
+        EXPECT_TRUE(acted);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_EQ(ReadFile(m_target), kOld);
+        EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
+        EXPECT_TRUE(DownloadToFile(m_host->Url("/fine.ini"), fine.string()));
+        EXPECT_EQ(ReadFile(fine), kNew);
+        fs::remove(fine);
+        const std::vector<int> after = RunningHelpers();
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_NE(after, before);
+    }
+}
+
+// Downloads on several threads at once each get a helper of their own.
+TEST_F(DownloadTest, DownloadsAtOnceTakeAHelperEach) {
+    ASSERT_TRUE(m_host->PutFile("/config.ini", kNew));
+    m_host->SetBehaviour("/config.ini", {.stallAfter = 10});
+    const CDownloadLease lease;
+    std::mutex lock;
+    size_t helpers = 0;
+    bool released = false;
+    DownloadOptions options;
+    // Each transfer is held by the host until all three have reached it, and then given up.
+    options.cancel = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!released && m_host->RequestCount() == 3) {
+            helpers = RunningHelpers().size();
+            released = true;
+        }
+        return released;
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back([&] {
+            EXPECT_FALSE(DownloadToFile(m_host->Url("/config.ini"), m_target.string(), options));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(helpers, 3u);
+    EXPECT_EQ(ReadFile(m_target), kOld);
+    EXPECT_EQ(LocalNames(), std::vector<std::string>{"config.ini"});
 }
 
 }  // namespace
