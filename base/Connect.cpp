@@ -105,6 +105,20 @@ int32_t RingSizeFor(int socketBuffer) {
     return static_cast<int32_t>(size);
 }
 
+// One write of the ring's front (at most two pieces) that never waits nor raises SIGPIPE; what
+// sendmsg returns.
+ssize_t SendPieces(int fd, const asio::const_buffer* pieces, int count) {
+    iovec vectors[2];
+    for (int i = 0; i < count; ++i) {
+        vectors[i].iov_base = const_cast<void*>(pieces[i].data());
+        vectors[i].iov_len = pieces[i].size();
+    }
+    msghdr message{};
+    message.msg_iov = vectors;
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    return ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
 }  // namespace
 
 // The bytes of one Send: up to two pieces, taken from the front.
@@ -710,15 +724,7 @@ bool CConnect::WriteStep() {
     // makes is held back by the kernel's pacing.
     asio::const_buffer pieces[2];
     const int count = RingFront(m_socketBuffer, pieces);
-    iovec vectors[2];
-    for (int i = 0; i < count; ++i) {
-        vectors[i].iov_base = const_cast<void*>(pieces[i].data());
-        vectors[i].iov_len = pieces[i].size();
-    }
-    msghdr message{};
-    message.msg_iov = vectors;
-    message.msg_iovlen = static_cast<std::size_t>(count);
-    const ssize_t n = ::sendmsg(m_socket->native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    const ssize_t n = SendPieces(m_socket->native_handle(), pieces, count);
     if (n >= 0) return OnSendDone(SEND_DATA, asio::error_code(), static_cast<std::size_t>(n));
     const int error = errno;
     if (error == EAGAIN || error == EWOULDBLOCK) {
@@ -843,15 +849,7 @@ void CConnect::WriteHere() {
 void CConnect::WriteNow(int fd, const asio::const_buffer* pieces, int count) {
     // As StartSend: the front of the ring stays put until this write is done; other threads
     // only append behind the tail. The descriptor stays open meanwhile (CloseSocket waits).
-    iovec vectors[2];
-    for (int i = 0; i < count; ++i) {
-        vectors[i].iov_base = const_cast<void*>(pieces[i].data());
-        vectors[i].iov_len = pieces[i].size();
-    }
-    msghdr message{};
-    message.msg_iov = vectors;
-    message.msg_iovlen = static_cast<std::size_t>(count);
-    const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    const ssize_t n = SendPieces(fd, pieces, count);
     const int error = n < 0 ? errno : 0;
     m_directWrite.store(false, std::memory_order_release);
     asio::error_code ec;

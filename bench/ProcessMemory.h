@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/Processes.h"
+
 namespace BenchMemory {
 
 // VmRSS of a process in bytes; -1 when it cannot be read.
@@ -32,28 +34,12 @@ inline long long ResidentBytes(int pid) {
 
 // The process and its descendants, by their parent ids.
 inline std::set<int> ProcessTree(int root) {
-    namespace fs = std::filesystem;
     std::set<int> tree{root};
-    bool grew = true;
-    while (grew) {
+    const std::vector<Testing::ProcessEntry> processes = Testing::RunningProcesses();
+    for (bool grew = true; grew;) {
         grew = false;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            const int pid = std::stoi(name);
-            if (tree.count(pid) != 0) continue;
-            std::ifstream stat(entry.path() / "stat");
-            std::string line;
-            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
-            std::istringstream fields(line.substr(line.rfind(')') + 2));
-            std::string state;
-            int parent = 0;
-            fields >> state >> parent;
-            if (tree.count(parent) != 0) {
-                tree.insert(pid);
-                grew = true;
-            }
+        for (const Testing::ProcessEntry& p : processes) {
+            if (tree.count(p.parent) != 0 && tree.insert(p.pid).second) grew = true;
         }
     }
     return tree;

@@ -13,6 +13,7 @@
 
 #include "platform/Process.h"
 #include "testing/HttpHost.h"
+#include "testing/Processes.h"
 #include "testing/TcpPeer.h"
 #include "util/CurlLibrary.h"
 #include "util/Download.h"
@@ -233,19 +234,10 @@ TEST_F(DownloadTest, TargetThatCannotBeWritten) {
 std::vector<int> RunningHelpers() {
     std::vector<int> helpers;
     const std::string helper = DownloadHelperFile();
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string state;
-        int parent = 0;
-        fields >> state >> parent;
-        if (parent == getpid() && state != "Z" &&
-            Platform::ProgramFileOf(std::stoi(name)) == helper)
-            helpers.push_back(std::stoi(name));
+    for (const Testing::ProcessEntry& p : Testing::RunningProcesses()) {
+        if (p.parent == getpid() && p.state != 'Z' && Platform::ProgramFileOf(p.pid) == helper) {
+            helpers.push_back(p.pid);
+        }
     }
     return helpers;
 }
