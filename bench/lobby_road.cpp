@@ -14,9 +14,10 @@
 // process of its own, outside the lobby's tree; what the benchmark does before the lobby's
 // application object (the platform's start, the floor's run and the copies of the program
 // folder's files from the build folder, the program's own folder or LOBBY_BINARY_DIR) is left
-// out of the start-up, in wall and CPU time. Goals, on an idle machine: start-up under 300 ms
-// and before the floor's first paint, login under 50 ms, rss_ratio at most 1.25 and tree_ratio
-// at most 1.2.
+// out of the start-up, in wall and CPU time. Goals, on an idle machine: start-up under 300 ms,
+// login under 50 ms, rss_ratio at most 1.25 and tree_ratio at most 1.2. The floor's first paint
+// is of its bare window, before its view exists, so startup_ratio is what the lobby's login
+// window costs above the least widget program.
 // Like CI and a player without a display, it draws offscreen unless QT_QPA_PLATFORM says
 // otherwise, and then without DISPLAY, so that no window system's GL is loaded.
 #include <benchmark/benchmark.h>

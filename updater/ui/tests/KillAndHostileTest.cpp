@@ -56,8 +56,10 @@ class KillAt {
     void Watch(pid_t pid) {
         m_gate.Hear([this, pid](const std::string& what, const std::string& path) {
             if (m_armed && what == m_what && path == m_path) {
-                ::kill(pid, SIGKILL);
+                // Told before the kill: the test thread may see the end before this thread
+                // runs again.
                 m_fired = true;
+                ::kill(pid, SIGKILL);
                 return false;
             }
             const std::lock_guard<std::mutex> lock(m_mutex);
