@@ -17,9 +17,12 @@ class TempDir {
         std::string pattern = (std::filesystem::temp_directory_path() / "updcore-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
     }
-    ~TempDir() {
+    ~TempDir() { Remove(); }
+    // Removes the folder now: for a process that ends without running destructors.
+    void Remove() {
         std::error_code ec;
         if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+        m_path.clear();
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

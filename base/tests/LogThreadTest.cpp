@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -300,7 +301,15 @@ struct LogsAtExit {
 // A static destroyed after the writer's first use still logs safely in its destructor.
 TEST(LogAtExit, StaticThatLogsInItsDestructor) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const fs::path dir = fs::temp_directory_path() / ("logexit-" + std::to_string(::getpid()));
+    // The death test's child runs this body again: it takes the folder its parent named, which
+    // the parent removes once the child has ended.
+    const char* const kDirVariable = "LOBBY_TEST_LOGEXIT_DIR";
+    if (std::getenv(kDirVariable) == nullptr) {
+        const fs::path named =
+            fs::temp_directory_path() / ("logexit-" + std::to_string(::getpid()));
+        ::setenv(kDirVariable, named.c_str(), 1);
+    }
+    const fs::path dir = std::getenv(kDirVariable);
     fs::remove_all(dir);
     fs::create_directories(dir);
     EXPECT_EXIT(
@@ -313,6 +322,7 @@ TEST(LogAtExit, StaticThatLogsInItsDestructor) {
         },
         testing::ExitedWithCode(0), "");
     fs::remove_all(dir);
+    ::unsetenv(kDirVariable);
 }
 
 TEST(SplitTimeUtc8, AgreesWithTheCLibraryUntil2100) {

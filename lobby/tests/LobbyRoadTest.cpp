@@ -229,8 +229,8 @@ TEST_F(LobbyRoad, AGameMissingFromTheCatalogueCannotBeEntered) {
     ASSERT_NE(module, std::string::npos);
     const size_t comma = world.rfind(',', module);
     world.erase(comma, world.find('}', module) + 1 - comma);
-    testdir::TempDir dir;
-    const std::string file = dir / "world.json";
+    // In the platform's folder: the road's own process ends without destructors.
+    const std::string file = platform.File("world.json");
     {
         std::ofstream out(file, std::ios::binary);
         out << world;

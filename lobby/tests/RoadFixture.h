@@ -91,6 +91,13 @@ class PlatformProcess {
         return Heard(Peer::Received(server, id), from);
     }
     const Peer::JournalEntry Entry(long at) const { return Entries().at(static_cast<size_t>(at)); }
+    // A file in the platform's own folder, which goes with it.
+    std::string File(const std::string& name) const { return m_dir / name; }
+    // Stops the platform and removes its folder, for a process that ends without destructors.
+    void StopAndRemove() {
+        Stop();
+        m_dir.Remove();
+    }
 
   private:
     testdir::TempDir m_dir;
@@ -164,7 +171,8 @@ class LobbyRoad : public ::testing::Test {
                 CLobbyApp::SetSystemBox(
                     [this](const std::string& text, bool) { systemBoxes.push_back(text); });
                 road();
-                platform.Stop();
+                // The child ends with _Exit: nothing of its own may stay behind.
+                platform.StopAndRemove();
                 // The parent shows the child's standard error: its failures go there.
                 const testing::TestResult* result =
                     testing::UnitTest::GetInstance()->current_test_info()->result();
