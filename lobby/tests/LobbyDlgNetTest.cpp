@@ -258,14 +258,19 @@ TEST_F(LobbyDlgNet, TheLobbyLoginTurnsTheWindowIntoTheMainScreenAndConnectsTheSi
 }
 
 TEST_F(LobbyDlgNet, RestartStartsTheLobbyProgramWithoutOurDescriptorsAndQuits) {
-    // A descriptor the restarted program must not inherit.
-    const int inherited = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(inherited, 0);
+    // A descriptor the restarted program must not inherit. It sits far above the descriptors
+    // the shell opens for itself (dash keeps its script at 10 or above), and the script asks
+    // whether that number is still a socket, so a file of the shell's own cannot pass for it.
+    const int opened = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(opened, 0);
+    const int inherited = fcntl(opened, F_DUPFD, 200);
+    close(opened);
+    ASSERT_GE(inherited, 200);
     ASSERT_EQ(fcntl(inherited, F_GETFD) & FD_CLOEXEC, 0);
     setenv("LOBBY_TEST_FD", std::to_string(inherited).c_str(), 1);
     home.Write("Lobby",
                "#!/bin/sh\n"
-               "if [ -e /proc/$$/fd/$LOBBY_TEST_FD ]; then r=kept; else r=closed; fi\n"
+               "case $(readlink /proc/$$/fd/$LOBBY_TEST_FD) in socket:*) r=kept;; *) r=closed;; esac\n"
                "echo \"$r $#\" > \"$LOBBY_HOME/restarted.tmp\"\n"
                "mv \"$LOBBY_HOME/restarted.tmp\" \"$LOBBY_HOME/restarted\"\n");
     std::filesystem::permissions(home.File("Lobby"), std::filesystem::perms::owner_all);
