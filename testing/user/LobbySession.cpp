@@ -354,6 +354,15 @@ bool CLobbySession::TypeLogin(const TopWindow& login, const std::string& account
     return ClickPicture(Skin("login/btn_login.png", 4, 0), login.rect, 5s);
 }
 
+std::optional<QRect> CLobbySession::GameCloseButton(const TopWindow& window,
+                                                    std::chrono::milliseconds limit) {
+    const QImage close = SkinFrame(Home("games/testgame/dlg/btn_cls.png"), 4);
+    const auto at = IniPoint("games/testgame/dlg/config.ini", "config", "btnclspt");
+    if (!at) return std::nullopt;
+    const QRect place(window.rect.topLeft() + *at, close.size());
+    return WaitPicture(close, place.adjusted(-1, -1, 1, 1), limit);
+}
+
 std::optional<QPoint> CLobbySession::GameButton(const TopWindow& window, int roomId,
                                                 std::chrono::milliseconds limit) {
     std::optional<QPoint> found;

@@ -123,6 +123,11 @@ class CLobbySession {
     // Waits at most limit for it to be drawn.
     std::optional<QPoint> GameButton(const TopWindow& window, int roomId,
                                      std::chrono::milliseconds limit = 15s);
+    // The test game window's close button, where the game's skin puts it (until the new window
+    // has drawn itself, its area may still show the table password prompt, whose close button
+    // is the same picture). Waits at most limit for it to be drawn.
+    std::optional<QRect> GameCloseButton(const TopWindow& window,
+                                         std::chrono::milliseconds limit = 10s);
     // Saves what the screen shows.
     bool SaveScreen(const std::string& file);
     // Copies the platform's journal and the programs' output and logs (the updater's too) to

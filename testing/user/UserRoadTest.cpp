@@ -243,13 +243,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     ASSERT_TRUE(gameWindow) << "the game window does not show at the locked table";
     ASSERT_TRUE(lobby.OnScreen(*gameWindow)) << "the game window lies off the screen";
     // Standing up again: the game window's close button leaves the table for the table view.
-    // It is looked for where the game's skin puts it: until the new window has drawn itself,
-    // its area still shows what lay there, the password prompt with a close button like it.
-    const QImage gameClose = UserTest::SkinFrame(lobby.Home("games/testgame/dlg/btn_cls.png"), 4);
-    const auto closeAt = lobby.IniPoint("games/testgame/dlg/config.ini", "config", "btnclspt");
-    ASSERT_TRUE(closeAt) << "the game's skin places no close button";
-    const QRect closePlace(gameWindow->rect.topLeft() + *closeAt, gameClose.size());
-    const auto closeButton = lobby.WaitPicture(gameClose, closePlace.adjusted(-1, -1, 1, 1), 10s);
+    const auto closeButton = lobby.GameCloseButton(*gameWindow);
     ASSERT_TRUE(closeButton) << "the game window shows no close button at its place";
     const std::string underClick = lobby.WindowsAt(closeButton->center());
     screen.Click(closeButton->center());

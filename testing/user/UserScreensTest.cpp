@@ -264,11 +264,12 @@ TEST_F(UserScreens, DISABLED_EveryWindowOfBothPrograms) {
     ASSERT_TRUE(lobby.ClickAndType(*prompt, prompt->rect.center(), room.locked.at(0).password));
     ASSERT_TRUE(lobby.ClickPicture(lobby.Skin("psd/btn_ok.png", 4, 0), prompt->rect, 5s));
     const QImage gameBackground = UserTest::SkinFrame(lobby.Home("games/testgame/dlg/bkg.png"));
-    const QImage gameClosing = UserTest::SkinFrame(lobby.Home("games/testgame/dlg/btn_cls.png"), 4);
     auto lockedGame = lobby.WaitWindow(CLobbySession::SizedLike(gameBackground), 20s);
     ASSERT_TRUE(lockedGame);
     // Standing up: the locked table's waiting player is not ready, its game would not start.
-    ASSERT_TRUE(lobby.ClickPicture(gameClosing, lockedGame->rect, 10s));
+    const auto closeButton = lobby.GameCloseButton(*lockedGame);
+    ASSERT_TRUE(closeButton);
+    screen.Click(closeButton->center());
     ASSERT_TRUE(lobby.WaitWindowGone(CLobbySession::SizedLike(gameBackground), 15s));
     // The first table, where two ready players sit, lies left of the locked one: its free chair
     // is the topmost chair on that side.
@@ -282,17 +283,22 @@ TEST_F(UserScreens, DISABLED_EveryWindowOfBothPrograms) {
                  })->center());
     const auto game = lobby.WaitWindow(CLobbySession::SizedLike(gameBackground), 20s);
     ASSERT_TRUE(game);
+    ASSERT_TRUE(lobby.WaitStill(game->rect));
     const auto ready = lobby.GameButton(*game, room.roomId);
     ASSERT_TRUE(ready);
+    const size_t beforeReady = lobby.JournalSize();
     screen.Click(*ready);
+    ASSERT_GE(lobby.WaitJournal(Message("game", 13090), beforeReady), 0)
+        << "准备 did not reach the platform";
     // The table is full of ready players: the game starts with the world's start command.
-    CLobbySession::WaitUntil(
+    ASSERT_TRUE(CLobbySession::WaitUntil(
         [&] {
             const std::string calls = testdir::ReadFile(lobby.Work() + "/testgame.txt");
             return calls.find(std::to_string(room.roomId) + " OnGameMsg ") != std::string::npos &&
                    calls.find(lobby.World().startCommands.at(0)) != std::string::npos;
         },
-        20s);
+        20s))
+        << "the game did not start";
     screen.MoveTo({0, screen.Size().height() - 1});
     lobby.WaitStill(game->rect);
     // The game window with the satellites beside it.
@@ -308,8 +314,9 @@ TEST_F(UserScreens, DISABLED_EveryWindowOfBothPrograms) {
     Shot(lobby, "game-over-the-lobby", satellites);
 
     // Leaving and quitting.
-    const auto gameClose = UserTest::FindPicture(screen.Grab(), gameClosing, game->rect);
-    if (!gameClose.empty()) screen.Click(gameClose.front().center());
+    const auto gameClose = lobby.GameCloseButton(*game);
+    ASSERT_TRUE(gameClose);
+    screen.Click(gameClose->center());
     // Playing: the window asks before it leaves.
     EXPECT_TRUE(ShotBox(lobby, "leave-question", "msgbox/btn_ok.png", 10s));
     lobby.WaitWindowGone(CLobbySession::SizedLike(game->rect.size()), 15s);
@@ -329,14 +336,30 @@ TEST_F(UserScreens, DISABLED_EveryWindowOfBothPrograms) {
     ASSERT_TRUE(prompt2);
     outdated.WaitStill(prompt2->rect);
     Shot(outdated, "lobby-upgrade-prompt", prompt2->rect);
-    // Its button runs the updater's copy for the lobby's upgrade: the updater's panel shows.
+    // Its button runs the updater's copy for the lobby's upgrade. The host holds no lobby
+    // package: the updater's panel shows until its download fails, which may be too soon to
+    // see, then the lobby's box says so over the prompt.
     ASSERT_TRUE(
         outdated.ClickPicture(outdated.Skin("update/btn_update.png", 4, 0), prompt2->rect, 10s));
-    const auto upgrading = outdated.WaitUpdaterWindow();
-    ASSERT_TRUE(upgrading) << "the updater does not show for the lobby's upgrade";
-    outdated.WaitWindowGone(outdated.SizedLike("update/bkg.png"), 10s);
-    outdated.WaitStill(upgrading->rect, 600ms, 10s);
-    Shot(outdated, "updater-lobby-upgrade", upgrading->rect);
+    std::optional<TopWindow> upgrading;
+    ASSERT_TRUE(CLobbySession::WaitUntil(
+        [&] {
+            const auto shown = outdated.UpdaterWindows();
+            if (!shown.empty()) upgrading = shown.back();
+            return upgrading.has_value() ||
+                   outdated.WaitWindow(outdated.SizedLike("msgbox/msgbox.png"), 0ms).has_value();
+        },
+        60s))
+        << "neither the updater nor the lobby's box shows for the lobby's upgrade";
+    if (upgrading) {
+        outdated.WaitStill(upgrading->rect, 600ms, 10s);
+        const auto shown = outdated.UpdaterWindows();
+        if (std::any_of(shown.begin(), shown.end(),
+                        [&](const TopWindow& w) { return w.id == upgrading->id; })) {
+            Shot(outdated, "updater-lobby-upgrade", upgrading->rect);
+        }
+    }
+    EXPECT_TRUE(ShotBox(outdated, "lobby-upgrade-failed", "msgbox/btn_ok.png", 60s));
 }
 
 }  // namespace
