@@ -18,7 +18,7 @@ CLock& ConnectPoolsLock() {
 
 void IConnectPoolCallback::IdleWait() {
     if (CDispatcher* dispatcher = CDispatcher::Current()) {
-        dispatcher->WaitForPacket(std::chrono::milliseconds(1));
+        dispatcher->WaitForWork();
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -163,7 +163,7 @@ void CConnectPool::IdleWait() {
     if (m_callback != nullptr) {
         m_callback->IdleWait();
     } else {
-        m_dispatcher->WaitForPacket(std::chrono::milliseconds(1));
+        m_dispatcher->WaitForWork();
     }
 }
 

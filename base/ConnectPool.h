@@ -24,8 +24,9 @@ class IConnectPoolCallback {
     virtual bool OnIdle() { return false; }
     // About once a second.
     virtual void OnTimer() {}
-    // Called when no packet is queued. The default runs the I/O loop for at most 1 ms, less
-    // when something happens on a socket or a packet is queued; one of the callback's own that
+    // Called when no packet is queued. The default runs the I/O loop until a packet is queued
+    // or the next second begins (for OnTimer), without waking in between (CDispatcher::
+    // WaitForWork); a callback whose OnIdle must be asked more often gives its own. One that
     // only sleeps delays the sockets by as much.
     virtual void IdleWait();
     virtual void OnAccept(IConnect* connection) = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -37,6 +38,7 @@ void CDispatcher::SetPool(CConnectPool* pool, uint64_t nowSeconds) {
 }
 
 void CDispatcher::SetTickSource(TickSource ticks) {
+    m_steadyTicks = !ticks;
     m_ticks = ticks ? std::move(ticks) : SteadySeconds;
 }
 
@@ -159,32 +161,67 @@ void CDispatcher::PollIo() {
     });
 }
 
-void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
+template <class WaitOne, class Over>
+void CDispatcher::RunUntilWork(WaitOne waitOne, Over over) {
     m_ioWaited = true;
-    if (m_io == nullptr) {
-        std::this_thread::sleep_for(limit);
-        return;
-    }
+    if (m_io == nullptr) return;
     m_waiting.store(true);
     // Completions call back in place from here on.
     m_delivering = true;
-    // What becomes ready runs until the time is up or a packet waits for the dispatcher; the
+    // What becomes ready runs until the wait is over or a packet waits for the dispatcher; the
     // sends handed over are started between completions, and while some are, the loop only
     // looks at what is ready instead of waiting.
-    const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
         StartHandedSends();
-        if (m_queued.load() || m_thrown) break;
+        if (m_queued.load() || m_thrown || m_stopAsked.load(std::memory_order_relaxed)) break;
         if (m_handed.load()) {
             RunIo([&] { return m_io->poll_one(); });
-        } else if (RunIo([&] { return m_io->run_one_until(until); }) == 0) {
+        } else if (RunIo(waitOne) == 0) {
             break;
         }
-        if (std::chrono::steady_clock::now() >= until) break;
+        if (over()) break;
     }
     m_delivering = false;
     m_waiting.store(false, std::memory_order_relaxed);
     if (m_thrown) std::rethrow_exception(std::exchange(m_thrown, nullptr));
+}
+
+void CDispatcher::WaitForPacket(std::chrono::milliseconds limit) {
+    if (m_io == nullptr) {
+        m_ioWaited = true;
+        std::this_thread::sleep_for(limit);
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    RunUntilWork([&] { return m_io->run_one_until(until); },
+                 [&] { return std::chrono::steady_clock::now() >= until; });
+}
+
+void CDispatcher::WaitForWork() {
+    if (!m_steadyTicks || m_second == nullptr) {
+        WaitForPacket(std::chrono::milliseconds(1));
+        return;
+    }
+    m_secondDue = false;
+    if (!m_secondArmed) {
+        // The start of the next whole second, as SteadySeconds counts them: once the timer has
+        // run, the next pass calls OnTimer.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        m_second->expires_at(std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::seconds>(now) + std::chrono::seconds(1)));
+        m_secondArmed = true;
+        m_second->async_wait([this](const asio::error_code&) {
+            m_secondArmed = false;
+            m_secondDue = true;
+        });
+    }
+    RunUntilWork([&] { return m_io->run_one(); }, [&] { return m_secondDue; });
+}
+
+void CDispatcher::WakeToStop() {
+    m_stopAsked.store(true);
+    // The pool's loop outlives the dispatcher's Run; after Run nothing waits in it.
+    if (InRun() && m_io != nullptr) asio::post(*m_io, [] {});
 }
 
 void CDispatcher::AddBannedIP(const char* ip) {
@@ -208,6 +245,7 @@ bool CDispatcher::IsBanned(const std::string& ip) {
 }
 
 bool CDispatcher::StartThread() {
+    m_stopAsked.store(false);
     m_inRun.store(true, std::memory_order_release);
     if (Start()) return true;
     m_inRun.store(false, std::memory_order_release);
@@ -227,6 +265,15 @@ int CDispatcher::Run() {
             self->m_inRun.store(false, std::memory_order_release);
         }
     } exit{this};
+    // Gone before the sockets are closed (exit): a wait that is still armed ends there.
+    std::optional<asio::steady_timer> second;
+    if (m_io != nullptr) second.emplace(*m_io);
+    m_second = second ? &*second : nullptr;
+    m_secondArmed = false;
+    struct SecondGone {
+        CDispatcher* self;
+        ~SecondGone() { self->m_second = nullptr; }
+    } secondGone{this};
     while (IsRunning()) {
         if (m_pool->OnIdle()) {
             PollIo();

@@ -9,10 +9,11 @@
 //
 // Push, HandSend, the ban operations and Current may be called from any thread; SetPool, SetIo,
 // SetTickSource, StartThread and Clear by the pool's owner while the thread is stopped;
-// WaitForPacket, StartHandedSends and the Away scope on the dispatcher thread only.
+// WaitForPacket, WaitForWork, StartHandedSends and the Away scope on the dispatcher thread only.
 #pragma once
 
 #include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -81,9 +82,15 @@ class CDispatcher : public CThread {
     void RemoveBannedIP(const char* ip);
     bool IsBanned(const std::string& ip);
 
-    // Runs the I/O loop until a completion has run, a packet is pushed or `limit` has passed.
-    // Dispatcher thread (the default IdleWait).
+    // Runs the I/O loop until a packet is pushed, the thread is asked to stop or `limit` has
+    // passed. Dispatcher thread.
     void WaitForPacket(std::chrono::milliseconds limit);
+    // The default IdleWait: runs the I/O loop until a packet is pushed, the thread is asked to
+    // stop or the next second of the steady clock begins (for the timer), waiting without a
+    // time-out in between, so that an idle pool does not wake and a busy one arms no timer for
+    // each wait. With a tick source of the caller's, which no timer can follow,
+    // WaitForPacket(1 ms). Dispatcher thread.
+    void WaitForWork();
     // A completion may call back now: the thread runs the loop for its own pass, not after an
     // OnIdle that asked for no packet. Dispatcher thread.
     bool Delivering() const { return m_delivering; }
@@ -104,6 +111,8 @@ class CDispatcher : public CThread {
 
   protected:
     int Run() override;
+    // Wakes the loop, which looks at the stop flag only between completions.
+    void WakeToStop() override;
 
   private:
     static constexpr std::size_t kPollBatch = 64;
@@ -115,6 +124,10 @@ class CDispatcher : public CThread {
     // Runs I/O work, reporting what escapes a completion handler.
     template <class Step>
     std::size_t RunIo(Step step);
+    // The loop of the two waits: waitOne runs the loop for one completion (0: none came, the
+    // wait is over), over tells whether the wait's own end has come.
+    template <class WaitOne, class Over>
+    void RunUntilWork(WaitOne waitOne, Over over);
 
     std::atomic<bool> m_inRun{false};
     CConnectPool* m_pool = nullptr;
@@ -122,7 +135,13 @@ class CDispatcher : public CThread {
     CPacket* m_batch = nullptr;  // taken from the queue, not handled yet; dispatcher thread
     uint64_t m_lastSecond = 0;
     TickSource m_ticks;
-    bool m_ioWaited = false;      // WaitForPacket ran in this pass; dispatcher thread
+    bool m_steadyTicks = true;  // m_ticks is SteadySeconds
+    // The timer of the next second while Run runs (WaitForWork); dispatcher thread.
+    asio::steady_timer* m_second = nullptr;
+    bool m_secondArmed = false;
+    bool m_secondDue = false;             // the second's timer ran during this WaitForWork
+    std::atomic<bool> m_stopAsked{false};  // Stop cleared the running flag since StartThread
+    bool m_ioWaited = false;      // a wait of the I/O loop ran in this pass; dispatcher thread
     bool m_delivering = false;    // dispatcher thread
     std::exception_ptr m_thrown;  // what a callback threw inside a completion; dispatcher thread
     std::mutex m_queueLock;       // m_head, m_tail

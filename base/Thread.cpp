@@ -93,14 +93,17 @@ bool CThread::WaitFinished(const std::shared_ptr<State>& state, int timeoutMs) {
 
 void CThread::Stop(int timeoutMs) {
     std::shared_ptr<State> state;
+    bool inside;
     {
         CAutoLock guard(m_lock);
         if (!m_state->running.load()) return;
         m_state->running.store(false, std::memory_order_release);
-        // Stopped from inside Run: the thread ends when Run returns; it is joined later.
-        if (m_thread.get_id() == std::this_thread::get_id()) return;
+        inside = m_thread.get_id() == std::this_thread::get_id();
         state = m_state;
     }
+    WakeToStop();
+    // Stopped from inside Run: the thread ends when Run returns; it is joined later.
+    if (inside) return;
     const bool finished = WaitFinished(state, timeoutMs < 0 ? 0 : timeoutMs);
     CAutoLock guard(m_lock);
     if (m_state != state || !m_thread.joinable()) return;

@@ -52,6 +52,10 @@ class CThread {
 
   protected:
     virtual int Run() = 0;
+    // Called by Stop once the running flag is cleared, before the wait (also when the thread
+    // stops itself): a Run that waits for events of its own, not for the flag, is woken here.
+    // Not for the Stop of CThread's own destructor, whose derived part is gone.
+    virtual void WakeToStop() {}
 
   private:
     struct State;

@@ -866,6 +866,20 @@ TEST_F(ConnectPool, TimerCallsFollowTheTickSource) {
     m_pool->Stop();  // the tick source reads ticks, which ends with this scope
 }
 
+// On the steady clock an idle dispatcher waits without a time-out: the timer of the next second
+// still wakes it for OnTimer, again and again, and Stop wakes it at once. Stopped just after a
+// timer call, a Stop that had to wait for the next second would time out and leave the pool
+// refusing Start.
+TEST_F(ConnectPool, AnIdlePoolOnTheSteadyClockTicksEverySecondAndStopsAtOnce) {
+    ASSERT_TRUE(m_pool->Start(0, 0, 1));
+    ASSERT_TRUE(WaitUntil([&] { return m_callback.timers.load() >= 2; }, 10s));
+    testing::internal::CaptureStderr();
+    m_pool->Stop();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("did not stop"), std::string::npos) << err;
+    EXPECT_TRUE(m_pool->Start(0, 0, 1)) << "the dispatcher had not ended within Stop";
+}
+
 }  // namespace
 
 namespace {
