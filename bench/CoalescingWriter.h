@@ -22,8 +22,9 @@
 
 // A count that one thread waits on and others raise. The waiter publishes the value it waits
 // for, and the raise that reaches it takes it back and wakes the waiter (one futex call per wait,
-// not one per raise while the waiter is waking up).
-struct BenchCounter {
+// not one per raise while the waiter is waking up). It has a cache line of its own: beside the
+// sending thread's locals on its stack, each raise would take their line from that thread.
+struct alignas(64) BenchCounter {
     std::atomic<int64_t> value{0};
     std::atomic<int64_t> want{INT64_MAX};
 
