@@ -473,7 +473,7 @@ void CLocalPlatform::Impl::SendPlayerData(int conn, const Account& a, int mask) 
 void CLocalPlatform::Impl::AnswerSignUp(int conn, const DecodedBody& body) {
     Conn& state = Conns(Server::kSignUp)[conn];
     if (body.id == 12001) {
-        const Account* account = m_world.FindUser(static_cast<int>(body.Int("user")));
+        const Account* account = FindUser(static_cast<int>(body.Int("user")));
         int result = 0;
         if (!account) {
             result = 100006;
