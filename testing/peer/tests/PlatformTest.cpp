@@ -205,6 +205,30 @@ TEST_F(Platform, LobbyLoginRefusals) {
     }
 }
 
+TEST_F(Platform, TheDaysFirstLoginIsToldOnce) {
+    // The flag of MSGLSDAYFIRSTLOGIN that follows each ask for the whole record: at the login,
+    // at a refresh on the same link (flag 1 in the request) and at a second login of the day.
+    auto firstLoginFlag = [&](CLobbySide& lobby, int param) {
+        PlayerInfoReq ask{.areaId = 1,
+                          .userNumber = 10001,
+                          .account = "tester",
+                          .digest = kTesterDigest,
+                          .mask = 0x1043B,
+                          .gameId = 0,
+                          .param = param};
+        lobby.Send(MSGREQPLAYERINFO, ask, WritePlayerInfoReq);
+        const auto frame = lobby.NextOf(MSGLSDAYFIRSTLOGIN);
+        const auto first = frame ? ReadBody(*frame, ReadDayFirstLoginInfo) : nullptr;
+        return first ? first->flag : -1;
+    };
+    auto lobby = LogIn("tester", 10001, kTesterDigest);
+    EXPECT_EQ(firstLoginFlag(*lobby, 0), 1);
+    EXPECT_EQ(firstLoginFlag(*lobby, 1), 0) << "a refresh is no first login";
+    lobby.reset();
+    auto again = LogIn("tester", 10001, kTesterDigest);
+    EXPECT_EQ(firstLoginFlag(*again, 0), 0) << "the second login of the day";
+}
+
 TEST_F(Platform, SignUpLoginAndTheMatchesOfAnItem) {
     const std::string token = Token();
     auto signUp = Connect(Server::kSignUp);
