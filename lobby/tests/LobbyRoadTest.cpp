@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -291,6 +292,22 @@ TEST_F(LobbyRoad, TheRoomsGoldLimitReachesTheGameServerAndShowsAfterARestart) {
             ASSERT_FALSE(before.isNull());
             EXPECT_EQ(GoldLimitShown(dlg, *set), before.convertToFormat(QImage::Format_ARGB32))
                 << "the settings do not show the gold limit as the player set it";
+        });
+    });
+}
+
+TEST_F(LobbyRoad, QtsOwnBoxesSpeakChineseInTheLobby) {
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path()));
+        RunLobby([&](CLobbyDlg&) {
+            QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("文字"),
+                            QMessageBox::Ok | QMessageBox::Cancel);
+            box.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            EXPECT_TRUE(box.button(QMessageBox::Ok)->text().startsWith(QStringLiteral("确定")))
+                << box.button(QMessageBox::Ok)->text().toStdString();
+            EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().startsWith(QStringLiteral("取消")))
+                << box.button(QMessageBox::Cancel)->text().toStdString();
         });
     });
 }
