@@ -159,6 +159,14 @@ void CTipDlg::OpenLink(std::string link) {
     hide();
 }
 
+void CTipDlg::enterEvent(QEnterEvent* event) {
+    // A pointer that lands on the tip in one step brings no move with it, only the enter: its
+    // leave must hide the tip all the same.
+    m_tracking = true;
+    m_hideTimer.stop();
+    CSkinWindow<QDialog>::enterEvent(event);
+}
+
 void CTipDlg::leaveEvent(QEvent* event) {
     if (m_tracking) {
         m_tracking = false;

@@ -278,6 +278,19 @@ TEST_F(TipDlgTest, ThePointerThatFirstLandsOnAnItemHidesTheTipWhenItLeaves) {
     }
 }
 
+TEST_F(TipDlgTest, APointerThatLandsOnTheTipInOneStepHidesItWhenItLeaves) {
+    // A pointer that jumps onto the tip brings it an enter and, on an X server, no move.
+    tip->SetHideDelay(50);
+    const QPoint at(20, 60);
+    QWindowSystemInterface::handleEnterEvent(tip->windowHandle(), QPointF(at),
+                                             QPointF(tip->mapToGlobal(at)));
+    QWindowSystemInterface::flushWindowSystemEvents();
+    ASSERT_TRUE(tip->underMouse());
+    Leave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 5000))
+        << "the tip stays after the pointer left it";
+}
+
 TEST_F(TipDlgTest, LosingTheFocusHidesTheTip) {
     tip->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tip.get()));
