@@ -238,20 +238,25 @@ bool SetsGold(const Peer::JournalEntry& e, const char* gold) {
 
 TEST_F(LobbyRoad, TheRoomsGoldLimitReachesTheGameServerAndShowsAfterARestart) {
     const std::string shown = home.File("gold-limit.png");
+    // Logs in, enters the room and waits for its tables; entered: the preferences sent on
+    // entering, whose gold limit is gold.
+    auto enterTheRoom = [&](CLobbyDlg& dlg, const char* gold, long* entered) {
+        boxes.forward = &dlg.MsgBoxes();
+        dlg.SetMsgBoxTarget(&boxes);
+        TypeAndLogIn(dlg, "tester", "123456");
+        ASSERT_GE(platform.Heard("lobby", 11001), 0);
+        ASSERT_TRUE(WaitFor([&] { return !dlg.RoomWnd()->ClassPage()->Boxes().empty(); }));
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kRoom));
+        *entered = platform.Heard(Peer::Received("game", 13100));
+        ASSERT_GE(*entered, 0);
+        EXPECT_EQ(platform.Entry(*entered).Field("value3"), gold);
+        ASSERT_TRUE(WaitFor([&] { return dlg.RoomWnd()->CurrentPage() == CRoomWnd::kTablePage; }));
+    };
     InOwnProcess([&] {
         ASSERT_TRUE(platform.Start(home.Path()));
         RunLobby([&](CLobbyDlg& dlg) {
-            boxes.forward = &dlg.MsgBoxes();
-            dlg.SetMsgBoxTarget(&boxes);
-            TypeAndLogIn(dlg, "tester", "123456");
-            ASSERT_GE(platform.Heard("lobby", 11001), 0);
-            ASSERT_TRUE(WaitFor([&] { return !dlg.RoomWnd()->ClassPage()->Boxes().empty(); }));
-            ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kRoom));
-            const long entered = platform.Heard(Peer::Received("game", 13100));
-            ASSERT_GE(entered, 0);
-            EXPECT_EQ(platform.Entry(entered).Field("value3"), "0");
-            ASSERT_TRUE(
-                WaitFor([&] { return dlg.RoomWnd()->CurrentPage() == CRoomWnd::kTablePage; }));
+            long entered = -1;
+            ASSERT_NO_FATAL_FAILURE(enterTheRoom(dlg, "0", &entered));
 
             // 设置, 金币限制 on with 1000, 确定.
             CRoomSetDlg* set = OpenRoomSettings(dlg);
@@ -274,18 +279,9 @@ TEST_F(LobbyRoad, TheRoomsGoldLimitReachesTheGameServerAndShowsAfterARestart) {
     InOwnProcess([&] {
         ASSERT_TRUE(platform.Start(home.Path()));
         RunLobby([&](CLobbyDlg& dlg) {
-            boxes.forward = &dlg.MsgBoxes();
-            dlg.SetMsgBoxTarget(&boxes);
-            TypeAndLogIn(dlg, "tester", "123456");
-            ASSERT_GE(platform.Heard("lobby", 11001), 0);
-            ASSERT_TRUE(WaitFor([&] { return !dlg.RoomWnd()->ClassPage()->Boxes().empty(); }));
-            ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kRoom));
             // Entering sends the kept preferences, the limit among them.
-            const long entered = platform.Heard(Peer::Received("game", 13100));
-            ASSERT_GE(entered, 0);
-            EXPECT_EQ(platform.Entry(entered).Field("value3"), "1000");
-            ASSERT_TRUE(
-                WaitFor([&] { return dlg.RoomWnd()->CurrentPage() == CRoomWnd::kTablePage; }));
+            long entered = -1;
+            ASSERT_NO_FATAL_FAILURE(enterTheRoom(dlg, "1000", &entered));
             CRoomSetDlg* set = OpenRoomSettings(dlg);
             ASSERT_NE(set, nullptr);
             const QImage before(QString::fromStdString(shown));

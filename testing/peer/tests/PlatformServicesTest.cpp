@@ -27,6 +27,7 @@ using peertest::CLobbySide;
 using peertest::kMac;
 using peertest::kTesterDigest;
 using peertest::ReadBody;
+using peertest::TesterAsk;
 using Testing::CWire;
 
 constexpr int kTester = 10001;
@@ -165,11 +166,7 @@ TEST_F(PlatformServices, MailClaimsTakeTheAttachmentsOnce) {
     // Marking read is not answered; the mail comes read from then on.
     MarkMail(505, 2);
     EXPECT_TRUE(lobby->Drain(200ms).empty());
-    PlayerInfoReq ask{.areaId = 1,
-                      .userNumber = kTester,
-                      .account = "tester",
-                      .digest = kTesterDigest,
-                      .mask = 0x30};
+    const PlayerInfoReq ask = TesterAsk(0x30);
     lobby->Send(MSGREQPLAYERINFO, ask, WritePlayerInfoReq);
     ASSERT_TRUE(lobby->NextOf(MSGPLAYERITEMINFO));
     std::map<int, int> read, items;
@@ -266,11 +263,7 @@ TEST_F(PlatformServices, TasksAreAcceptedAndTheirRewardsMailed) {
 
 TEST_F(PlatformServices, ATasksEndTimeStandsOnTheClockTheLobbyReads) {
     // Task 301 of the world ends 120 s after the platform first hands it out.
-    PlayerInfoReq ask{.areaId = 1,
-                      .userNumber = kTester,
-                      .account = "tester",
-                      .digest = kTesterDigest,
-                      .mask = 0x10000};
+    const PlayerInfoReq ask = TesterAsk(0x10000);
     lobby->Send(MSGREQPLAYERINFO, ask, WritePlayerInfoReq);
     const auto tasks = lobby->NextOf(MSGPLAYERTASKINFO);
     ASSERT_TRUE(tasks);
