@@ -15,6 +15,7 @@
 #include "skin/BtnGoup.h"
 #include "skin/CheckGroup.h"
 #include "skin/HtmlView.h"
+#include "skin/LinkNotOpenedBox.h"
 #include "skin/PopupOwner.h"
 #include "skin/SkinAssets.h"
 #include "skin/SkinGeometry.h"
@@ -421,7 +422,7 @@ void CLoginDlg::OpenFindLink() {
         Log("CLoginDlg: a find-password link that is not a web address was not opened", LOG_WARN);
         return;
     }
-    m_urlOpener(m_findLink.link);
+    if (!m_urlOpener(m_findLink.link)) ShowLinkNotOpened(this, m_findLink.link);
 }
 
 void CLoginDlg::closeEvent(QCloseEvent* event) {

@@ -14,6 +14,7 @@
 #include "lobby/LobbyDlg.h"
 #include "platform/Process.h"
 #include "util/CodePage.h"
+#include "util/QtTranslation.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ int LobbyMain(int argc, char** argv) {
         CLobbyApp::PrepareGraphics();
         application = std::make_unique<QApplication>(argc, argv);
     }
+    LoadQtChineseTranslation();
     CLobbyApp& app = CLobbyApp::Instance();
     app.InitInstance();
     return app.ExitInstance();

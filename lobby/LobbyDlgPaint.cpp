@@ -6,6 +6,7 @@
 #include "lobby/LobbyDlg.h"
 #include "lobby/MainTexts.h"
 #include "platform/WebLink.h"
+#include "skin/LinkNotOpenedBox.h"
 #include "util/Image.h"
 #include "util/Path.h"
 #include "util/SkinIni.h"
@@ -109,5 +110,8 @@ bool CLobbyDlg::OpenLink(const std::string& url) {
         Log("CLobbyDlg: a link that is not a web address was not opened", LOG_WARN);
         return false;
     }
-    return m_urlOpener ? m_urlOpener(url) : Platform::OpenWebUrl(url);
+    if (m_urlOpener ? m_urlOpener(url) : Platform::OpenWebUrl(url)) return true;
+    // No browser started: the player can still take the address to one of his own.
+    ShowLinkNotOpened(this, url);
+    return false;
 }

@@ -12,16 +12,13 @@
 #include "lobby/RoomState.h"
 #include "room/GameDlg.h"
 #include "room/RoomSetDlg.h"
+#include "room/RoomSettings.h"
 #include "room/TableWnd.h"
 #include "skin/MySlider.h"
 #include "util/Path.h"
 #include "util/SoundPlayer.h"
 
 namespace {
-
-// The watch option's bit in the preferences' first value (the room page's checks take the
-// bits above it).
-constexpr int32_t kWatchBit = 0x1;
 
 // Every game window of the process: top-level windows, shown or hidden.
 std::vector<CGameDlg*> GameWindows() {
@@ -51,14 +48,11 @@ void CLobbyDlg::CreateSetWnd() {
 const RoomSetInfo& CLobbyDlg::RoomSet() const { return Rooms().RoomPreferences(); }
 
 RoomSetInfo CLobbyDlg::CollectRoomSet() const {
-    RoomSetInfo preferences = RoomSet();
     const bool watch = m_setWnd != nullptr && m_setWnd->IsChecked(CSetWnd::kWatchCheck);
-    preferences.value1 = (preferences.value1 & ~kWatchBit) | (watch ? kWatchBit : 0);
-    // The table password of the room settings dialog is the preferences' text.
-    if (const CRoomSetDlg* roomSet = RoomSetDlgOf(TableView())) {
-        preferences.text = roomSet->GetPassword();
-    }
-    return preferences;
+    const CRoomSetDlg* roomSet = RoomSetDlgOf(TableView());
+    if (roomSet == nullptr) return MakeRoomSetInfo(RoomSet(), watch, nullptr, {});
+    const RoomSettings shown = roomSet->Choices();
+    return MakeRoomSetInfo(RoomSet(), watch, &shown, roomSet->GetPassword());
 }
 
 void CLobbyDlg::ApplyRoomSet() {

@@ -224,20 +224,7 @@ void CRoomSetDlg::SaveSettings() {
         SetText(m_passwordEdit, ReadRoomSettings(path).password);
         return;
     }
-    RoomSettings settings;
-    settings.password = password;
-    settings.withVip = m_checkGroup->IsChecked(kWithVip);
-    settings.psd = m_checkGroup->IsChecked(kPasswordOn);
-    settings.flagNet = m_checkGroup->IsChecked(kNetLimit);
-    settings.flagGold = m_checkGroup->IsChecked(kGoldLimit);
-    settings.flagScore = m_checkGroup->IsChecked(kScoreLimit);
-    settings.sameIp = m_checkGroup->IsChecked(kSameIp);
-    settings.invite = m_checkGroup->IsChecked(kAcceptInvite)   ? 0
-                      : m_checkGroup->IsChecked(kRefuseInvite) ? 1
-                                                               : 2;
-    settings.net = NumberOf(m_netEdit);
-    settings.gold = NumberOf(m_goldEdit);
-    settings.score = NumberOf(m_scoreEdit);
+    const RoomSettings settings = Choices();
     if (!WriteRoomSettings(path, settings)) {
         m_owner->ShowMsgBox(3, 1, 1, kNotSaved);
         return;
@@ -245,6 +232,26 @@ void CRoomSetDlg::SaveSettings() {
     hide();
     m_owner->ApplyRoomSet();
     m_owner->BroadcastUserSet();
+}
+
+RoomSettings CRoomSetDlg::Choices() const {
+    RoomSettings settings;
+    settings.password = TextOf(m_passwordEdit);
+    if (m_checkGroup) {
+        settings.withVip = m_checkGroup->IsChecked(kWithVip);
+        settings.psd = m_checkGroup->IsChecked(kPasswordOn);
+        settings.flagNet = m_checkGroup->IsChecked(kNetLimit);
+        settings.flagGold = m_checkGroup->IsChecked(kGoldLimit);
+        settings.flagScore = m_checkGroup->IsChecked(kScoreLimit);
+        settings.sameIp = m_checkGroup->IsChecked(kSameIp);
+        settings.invite = m_checkGroup->IsChecked(kAcceptInvite)   ? 0
+                          : m_checkGroup->IsChecked(kRefuseInvite) ? 1
+                                                                   : 2;
+    }
+    settings.net = NumberOf(m_netEdit);
+    settings.gold = NumberOf(m_goldEdit);
+    settings.score = NumberOf(m_scoreEdit);
+    return settings;
 }
 
 std::string CRoomSetDlg::GetPassword() const {

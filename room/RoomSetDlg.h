@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "room/RoomSettings.h"
 #include "skin/SkinWindow.h"
 
 class IRoomOwner;
@@ -47,6 +48,8 @@ class CRoomSetDlg : public CSkinWindow<QDialog>, public ICheckGroupCallback {
     void SaveSettings();
 
     // The password edit's text (at most 31 characters); "" while the edit is disabled.
+    // What the controls show now, saved or not (the password as typed).
+    RoomSettings Choices() const;
     std::string GetPassword() const;
     int GetNetLimit() const;
     int GetGoldLimit() const;

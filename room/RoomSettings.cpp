@@ -119,3 +119,22 @@ bool IsLimitText(const std::string& text) {
     }
     return value <= INT_MAX;
 }
+
+RoomSetInfo MakeRoomSetInfo(RoomSetInfo kept, bool watch, const RoomSettings* shown,
+                            const std::string& password) {
+    constexpr int32_t kDialogBits =
+        kRoomSetWithVip | kRoomSetSameIp | kRoomSetNet | kRoomSetGold | kRoomSetScore;
+    kept.value1 = (kept.value1 & ~kRoomSetWatch) | (watch ? kRoomSetWatch : 0);
+    if (shown == nullptr) return kept;
+    kept.value1 = (kept.value1 & ~kDialogBits) | (shown->withVip ? kRoomSetWithVip : 0) |
+                  (shown->sameIp ? kRoomSetSameIp : 0) | (shown->flagNet ? kRoomSetNet : 0) |
+                  (shown->flagGold ? kRoomSetGold : 0) | (shown->flagScore ? kRoomSetScore : 0);
+    kept.flag1 = shown->withVip ? 1 : 0;
+    kept.flag2 = shown->sameIp ? 1 : 0;
+    kept.flag3 = shown->invite == 1 ? 1 : 0;
+    kept.value2 = shown->net;
+    kept.value3 = shown->gold;
+    kept.value4 = shown->score;
+    kept.text = password;
+    return kept;
+}

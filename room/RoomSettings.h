@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "protocol/GameBodies.h"
+
 struct RoomSettings {
     std::string password;  // clear in memory, protected in the file
     bool withVip = false;
@@ -49,3 +51,22 @@ TablePasswordFault CheckTablePassword(const std::string& text);
 
 // A limit as the limit edits take it: empty, or decimal digits of a value from 0 to 2147483647.
 bool IsLimitText(const std::string& text);
+
+// Bits of the table preferences' first value: the watch option of the settings page, then the
+// room settings' VIP option, same-IP option and the switches of the three limits.
+enum RoomSetBits : int32_t {
+    kRoomSetWatch = 0x1,
+    kRoomSetWithVip = 0x2,
+    kRoomSetSameIp = 0x4,
+    kRoomSetNet = 0x8,
+    kRoomSetGold = 0x10,
+    kRoomSetScore = 0x20,
+};
+
+// The table preferences the game servers get, from the kept ones: the watch bit, and with the
+// room settings shown (null before the room page made its dialog, when the kept ones stand)
+// their bits, flag1 the VIP option, flag2 the same-IP option, flag3 invitations refused,
+// value2 to value4 the net, gold and score limits and the text the table password in use
+// (empty while it is off). The other fields stay as they were kept.
+RoomSetInfo MakeRoomSetInfo(RoomSetInfo kept, bool watch, const RoomSettings* shown,
+                            const std::string& password);

@@ -84,17 +84,17 @@ void CBagDlg::OnBtnClick(int id) {
 
 void CBagDlg::SetProp(int id, int count) {
     m_items.SetProp(id, count);
-    update();
+    ItemsChanged();
 }
 
 void CBagDlg::AddProp(int id, int count) {
     m_items.AddProp(id, count);
-    update();
+    ItemsChanged();
 }
 
 void CBagDlg::SubProp(int id, int count) {
     m_items.SubProp(id, count);
-    update();
+    ItemsChanged();
 }
 
 Rect CBagDlg::HighlightArea(int slot) const {
@@ -104,6 +104,17 @@ Rect CBagDlg::HighlightArea(int slot) const {
 int CBagDlg::ItemSlotAt(int x, int y) const {
     const int slot = m_grid.SlotAt(x, y);
     return m_items.IsItemSlot(slot) ? slot : -1;
+}
+
+void CBagDlg::ItemsChanged() {
+    update();
+    // A shown tip is about its cell: the items may have moved under it.
+    if (m_tip == nullptr || !m_tip->isVisible()) return;
+    if (m_hover >= 0 && m_items.IsItemSlot(m_hover)) {
+        ShowSlotTip(m_hover);
+    } else {
+        HideTip();
+    }
 }
 
 void CBagDlg::HideTip() {
@@ -155,7 +166,10 @@ void CBagDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CBagDlg::OnMouseHover(int x, int y) {
     const int slot = ItemSlotAt(x, y);
-    if (slot < 0) return;
+    if (slot >= 0) ShowSlotTip(slot);
+}
+
+void CBagDlg::ShowSlotTip(int slot) {
     const int id = m_items.ItemAt(slot);
     // The screen's area in this window's coordinates: the tip stays on it.
     QRect area(-100000, -100000, 200000, 200000);

@@ -67,6 +67,10 @@ class CBagDlg : public CSkinWindow<QDialog> {
   private:
     void ReadColours();
     void HideTip();
+    // Repaints, and shows the tip of the item now in the cell under the pointer.
+    void ItemsChanged();
+    // The tip of the item of an item slot, beside the slot.
+    void ShowSlotTip(int slot);
     std::vector<TipTextItem> TipItems(int id) const;
     int ItemSlotAt(int x, int y) const;
 

@@ -81,6 +81,9 @@ void CTipDlg::SetPointer(Pointer pointer) {
 }
 
 void CTipDlg::OnMouseMove(int x, int y) {
+    // Wherever the pointer first lands, over an item or the empty panel, its leave must hide
+    // the tip: a tip left up would cover what lies under it and take its clicks.
+    m_tracking = true;
     bool isImage = false;
     const int hit = HitItem(x, y, &isImage);
     if (hit >= 0) {
@@ -108,7 +111,6 @@ void CTipDlg::OnMouseMove(int x, int y) {
     SetPointer(Pointer::Arrow);
     ClearHover();
     m_hideTimer.stop();
-    m_tracking = true;  // the leave starts the hide timer
 }
 
 void CTipDlg::ClearHover() {
@@ -155,6 +157,14 @@ void CTipDlg::OpenLink(std::string link) {
     ClearHover();
     releaseMouse();
     hide();
+}
+
+void CTipDlg::enterEvent(QEnterEvent* event) {
+    // A pointer that lands on the tip in one step brings no move with it, only the enter: its
+    // leave must hide the tip all the same.
+    m_tracking = true;
+    m_hideTimer.stop();
+    CSkinWindow<QDialog>::enterEvent(event);
 }
 
 void CTipDlg::leaveEvent(QEvent* event) {

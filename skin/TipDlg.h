@@ -63,6 +63,7 @@ class CTipDlg : public CSkinWindow<QDialog> {
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnPaintContent(QPainter& painter) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 

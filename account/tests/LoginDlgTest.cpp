@@ -9,9 +9,13 @@
 #include "account/LoginDlg.h"
 #include "account/tests/LoginFixture.h"
 #include "data/UserSet.h"
+#include "platform/Process.h"
+#include "platform/WebLink.h"
 #include "skin/HtmlView.h"
 #include "skin/TextTipDlg.h"
+#include "skin/tests/LinkBoxCheck.h"
 #include "testing/HttpHost.h"
+#include "testing/ScopedEnv.h"
 #include "testing/WindowSystem.h"
 #include "util/Md5.h"
 
@@ -520,6 +524,20 @@ TEST_F(LoginDlgTest, TheFindPasswordLinkOpensWebAddressesOnARelease) {
         Click(&login, QPoint(315, 285));  // the right edge lies outside
         EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.link} : std::vector<std::string>{});
     }
+}
+
+TEST_F(LoginDlgTest, AFindPasswordLinkWithNoBrowserToOpenItTellsItsAddress) {
+    // A computer without xdg-open or a browser named in the environment.
+    const Testing::ScopedEnv path("PATH", home.File("nothing"));
+    const Testing::ScopedEnv browser("BROWSER", "");
+    const Testing::ScopedEnv defaultBrowser("DEFAULT_BROWSER", "");
+    Platform::ForgetStartEnvironment();
+    home.Write("config.ini", "[login]\r\nfindlink=https://example.com/find?x=1\r\n");
+    CLoginDlg& login = Open();
+    login.SetUrlOpener([](const std::string& url) { return Platform::OpenWebUrl(url); });
+    Testing::MoveTo(&login, QPoint(260, 285));
+    Click(&login, QPoint(260, 285));
+    SkinTest::ExpectLinkBoxGivesAddress("https://example.com/find?x=1");
 }
 
 TEST_F(LoginDlgTest, WithoutAFindLinkThereIsNoHandAndNothingOpens) {

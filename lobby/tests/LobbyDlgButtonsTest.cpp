@@ -15,6 +15,7 @@
 #include "net/MacAdress.h"
 #include "net/Pool.h"
 #include "net/tests/NetSupport.h"
+#include "platform/Process.h"
 #include "protocol/MsgIds.h"
 #include "room/RoomWnd.h"
 #include "room/TableWnd.h"
@@ -26,7 +27,9 @@
 #include "service/TaskDlg.h"
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
+#include "skin/tests/LinkBoxCheck.h"
 #include "skin/tests/Pixels.h"
+#include "testing/ScopedEnv.h"
 #include "testing/TcpPeer.h"
 #include "testing/WindowSystem.h"
 
@@ -189,6 +192,26 @@ TEST_F(ToolButtonsTest, TitleButtonsAskTheirQuestions) {
         EXPECT_EQ(boxes.boxes[0].text, c.text) << c.id;
     }
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ToolButtonsTest, ALinkWithNoBrowserToOpenItTellsItsAddress) {
+    // A computer without xdg-open or a browser named in the environment.
+    const Testing::ScopedEnv path("PATH", home.File("nothing"));
+    const Testing::ScopedEnv browser("BROWSER", "");
+    const Testing::ScopedEnv defaultBrowser("DEFAULT_BROWSER", "");
+    Platform::ForgetStartEnvironment();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    dlg.SetUrlOpener({});
+    // 反馈, 官网, 客服中心 and 帮助.
+    const std::map<int, std::string> links = {{1007, "http://h/feedback"},
+                                              {1008, "https://h/main"},
+                                              {1009, "http://h/service"},
+                                              {1024, "http://h/help"}};
+    for (const auto& [id, url] : links) {
+        SCOPED_TRACE(id);
+        Click(id);
+        ASSERT_NO_FATAL_FAILURE(SkinTest::ExpectLinkBoxGivesAddress(url));
+    }
 }
 
 TEST_F(ToolButtonsTest, LinkButtonsOpenTheirAddressesAndOnlyWebOnes) {

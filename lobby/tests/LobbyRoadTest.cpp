@@ -5,6 +5,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include "room/GameChatDlg.h"
 #include "room/GameDlg.h"
 #include "room/InputDlg.h"
+#include "room/RoomSetDlg.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWnd2D.h"
 #include "room/RoomWndEx.h"
@@ -193,6 +198,113 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
             EXPECT_EQ(boxes.boxes[0].code, 11);
         });
         EXPECT_TRUE(systemBoxes.empty());
+    });
+}
+
+// The player's room settings as the table view opens them: its settings button pressed, the
+// dialog shown and drawn.
+CRoomSetDlg* OpenRoomSettings(CLobbyDlg& dlg) {
+    CTableWnd* tables = dlg.TableView();
+    if (tables == nullptr || tables->SetDlg() == nullptr) return nullptr;
+    Testing::Click(tables, Centre(tables->Buttons()->GetButtonRect(CTableWnd::kSetButton)));
+    CRoomSetDlg* set = tables->SetDlg();
+    if (!WaitFor([&] { return set->isVisible(); }) || !QTest::qWaitForWindowExposed(set)) {
+        return nullptr;
+    }
+    return set;
+}
+
+// What the screen shows of the gold limit's check and edit, the main window active (no caret)
+// and the edit's text not selected (the focus coming back selects it).
+QImage GoldLimitShown(CLobbyDlg& dlg, CRoomSetDlg& set) {
+    set.GoldEdit()->deselect();
+    QApplication::setActiveWindow(&dlg);
+    WaitFor([&] { return !set.isActiveWindow(); });
+    const QImage shot = Testing::ScreenImage(&set);
+    const QRect check = set.CheckGroup()->GetItemRect(CRoomSetDlg::kGoldLimit).ToQRect();
+    const QRect edit = set.GoldEdit()->geometry();
+    QImage both(check.width() + edit.width(), std::max(check.height(), edit.height()),
+                QImage::Format_ARGB32);
+    both.fill(Qt::black);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, shot.copy(check));
+    painter.drawImage(check.width(), 0, shot.copy(edit));
+    return both;
+}
+
+bool SetsGold(const Peer::JournalEntry& e, const char* gold) {
+    return e.server == "game" && e.id == 13100 && e.Field("value3") == gold;
+}
+
+TEST_F(LobbyRoad, TheRoomsGoldLimitReachesTheGameServerAndShowsAfterARestart) {
+    const std::string shown = home.File("gold-limit.png");
+    // Logs in, enters the room and waits for its tables; entered: the preferences sent on
+    // entering, whose gold limit is gold.
+    auto enterTheRoom = [&](CLobbyDlg& dlg, const char* gold, long* entered) {
+        boxes.forward = &dlg.MsgBoxes();
+        dlg.SetMsgBoxTarget(&boxes);
+        TypeAndLogIn(dlg, "tester", "123456");
+        ASSERT_GE(platform.Heard("lobby", 11001), 0);
+        ASSERT_TRUE(WaitFor([&] { return !dlg.RoomWnd()->ClassPage()->Boxes().empty(); }));
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kRoom));
+        *entered = platform.Heard(Peer::Received("game", 13100));
+        ASSERT_GE(*entered, 0);
+        EXPECT_EQ(platform.Entry(*entered).Field("value3"), gold);
+        ASSERT_TRUE(WaitFor([&] { return dlg.RoomWnd()->CurrentPage() == CRoomWnd::kTablePage; }));
+    };
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path()));
+        RunLobby([&](CLobbyDlg& dlg) {
+            long entered = -1;
+            ASSERT_NO_FATAL_FAILURE(enterTheRoom(dlg, "0", &entered));
+
+            // 设置, 金币限制 on with 1000, 确定.
+            CRoomSetDlg* set = OpenRoomSettings(dlg);
+            ASSERT_NE(set, nullptr);
+            Testing::Click(set, Centre(set->CheckGroup()->GetItemRect(CRoomSetDlg::kGoldLimit)));
+            ASSERT_TRUE(set->GoldEdit()->isEnabled());
+            RoadTest::TypeInto(set->GoldEdit(), "1000");
+            Testing::Click(set, Centre(set->Buttons()->GetButtonRect(CRoomSetDlg::kOk)));
+            EXPECT_TRUE(WaitFor([&] { return !set->isVisible(); }));
+            const long sent = platform.Heard(
+                [](const Peer::JournalEntry& e) { return SetsGold(e, "1000"); }, entered + 1);
+            ASSERT_GE(sent, 0) << "the gold limit did not reach the game server";
+            EXPECT_EQ(std::stoi(platform.Entry(sent).Field("value1")) & 0x10, 0x10);
+            // What the player sees when he opens the settings again.
+            set = OpenRoomSettings(dlg);
+            ASSERT_NE(set, nullptr);
+            ASSERT_TRUE(GoldLimitShown(dlg, *set).save(QString::fromStdString(shown)));
+        });
+    });
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path()));
+        RunLobby([&](CLobbyDlg& dlg) {
+            // Entering sends the kept preferences, the limit among them.
+            long entered = -1;
+            ASSERT_NO_FATAL_FAILURE(enterTheRoom(dlg, "1000", &entered));
+            CRoomSetDlg* set = OpenRoomSettings(dlg);
+            ASSERT_NE(set, nullptr);
+            const QImage before(QString::fromStdString(shown));
+            ASSERT_FALSE(before.isNull());
+            EXPECT_EQ(GoldLimitShown(dlg, *set), before.convertToFormat(QImage::Format_ARGB32))
+                << "the settings do not show the gold limit as the player set it";
+        });
+    });
+}
+
+TEST_F(LobbyRoad, QtsOwnBoxesSpeakChineseInTheLobby) {
+    InOwnProcess([&] {
+        ASSERT_TRUE(platform.Start(home.Path()));
+        RunLobby([&](CLobbyDlg&) {
+            QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("文字"),
+                            QMessageBox::Ok | QMessageBox::Cancel);
+            box.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            EXPECT_TRUE(box.button(QMessageBox::Ok)->text().startsWith(QStringLiteral("确定")))
+                << box.button(QMessageBox::Ok)->text().toStdString();
+            EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().startsWith(QStringLiteral("取消")))
+                << box.button(QMessageBox::Cancel)->text().toStdString();
+        });
     });
 }
 

@@ -1217,6 +1217,41 @@ TEST_F(GameDlgTest, PlayerListNotices) {
     EXPECT_FALSE(tip->isVisible());
 }
 
+TEST_F(GameDlgTest, TheCardGoesWhenThePointerLeavesItWhereverItLanded) {
+    Install("carder");
+    owner.AddRoom(108, ROOMTYPE_TABLE, "carder");
+    owner.SetUserStatus(108, 0);
+    const int64_t other = (int64_t(3) << 32) | 2008;
+    RoomPlayerInfo bob{};
+    bob.areaId = 3;
+    bob.userNumber = 2008;
+    bob.nickname = "bob";
+    owner.players[{108, other}] = bob;
+    auto dlg = Open(108);
+    dlg->setGeometry(100, 100, 801, 601);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    dlg->ChatPane()->move(600, 150);
+    dlg->ChatPane()->show();
+    CTipDlg* tip = dlg->Tip();
+    tip->SetHideDelay(50);
+    // The card as a hover on bob's row of the pane's list opens it (the pane's own test hovers
+    // its rows); the pointer comes onto one of its lines, then goes onto the game window.
+    int64_t key = other;
+    for (const QPoint landing : {QPoint(100, 15), QPoint(30, 120)}) {
+        dlg->OnMessage(WM_PLAYERLISTNOTIFY, reinterpret_cast<WPARAM>(&key), 4);
+        ASSERT_TRUE(tip->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
+        Testing::MoveTo(tip, landing);
+        Testing::MoveTo(tip, landing + QPoint(1, 1));
+        ASSERT_NE(tip->HoverItem(), -1);
+        Testing::MoveTo(dlg.get(), QPoint(200, 300));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 5000))
+            << "the card stays after the pointer left it from (" << landing.x() << ", "
+            << landing.y() << ")";
+    }
+}
+
 TEST_F(GameDlgTest, PropsMenuOpensNearTheCursorAndUsesTheProp) {
     Install("props");
     owner.AddRoom(107, ROOMTYPE_TABLE, "props");

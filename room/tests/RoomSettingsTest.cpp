@@ -143,4 +143,58 @@ TEST(LimitText, DigitsUpToTheLargestInt) {
     for (const auto& c : cases) EXPECT_EQ(IsLimitText(c.text), c.ok) << c.text;
 }
 
+TEST(MakeRoomSetInfo, SendsTheChecksAndTheThreeLimitsOfTheRoomSettings) {
+    RoomSetInfo kept{};
+    kept.value1 = 0x40 | kRoomSetNet;  // a bit of no option, and a switch turned off since
+    kept.value5 = 77;
+    kept.value8 = 9;
+    kept.text = "oldpass1";
+    RoomSettings gold;
+    gold.flagGold = true;
+    gold.gold = 1000;
+    gold.net = 3;
+    gold.invite = 0;
+    RoomSettings all = gold;
+    all.withVip = true;
+    all.sameIp = true;
+    all.flagNet = true;
+    all.flagScore = true;
+    all.score = -5;
+    all.invite = 1;
+    RoomSettings neither;
+    neither.invite = 2;
+    const struct {
+        const char* name;
+        bool watch;
+        const RoomSettings* shown;
+        const char* password;
+        int32_t value1;
+        uint8_t flag1, flag2, flag3;
+        int32_t net, gold, score;
+        const char* text;
+    } cases[] = {
+        {"no dialog yet: the watch bit alone changes", true, nullptr, "", 0x40 | 0x8 | 0x1, 0, 0, 0,
+         0, 0, 0, "oldpass1"},
+        {"the gold limit", false, &gold, "", 0x40 | 0x10, 0, 0, 0, 3, 1000, 0, ""},
+        {"every check, invitations refused", true, &all, "table123", 0x40 | 0x3F, 1, 1, 1, 3, 1000,
+         -5, "table123"},
+        {"no invitation chosen", false, &neither, "", 0x40, 0, 0, 0, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoomSetInfo sent = MakeRoomSetInfo(kept, c.watch, c.shown, c.password);
+        EXPECT_EQ(sent.value1, c.value1);
+        EXPECT_EQ(sent.flag1, c.flag1);
+        EXPECT_EQ(sent.flag2, c.flag2);
+        EXPECT_EQ(sent.flag3, c.flag3);
+        EXPECT_EQ(sent.value2, c.net);
+        EXPECT_EQ(sent.value3, c.gold);
+        EXPECT_EQ(sent.value4, c.score);
+        EXPECT_EQ(sent.text.Str(), c.text);
+        // What no option of the lobby sets stays as it was kept.
+        EXPECT_EQ(sent.value5, 77);
+        EXPECT_EQ(sent.value8, 9);
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "skin/TipDlg.h"
 #include "skin/tests/Pixels.h"
 #include "testing/WindowSystem.h"
+#include "util/ResourceCache.h"
 
 namespace {
 
@@ -242,6 +243,52 @@ TEST_F(TableWndTest, PlayerTip) {
     const QPoint inside = view->mapToGlobal(QPoint(20, 20));
     view->ShowPlayerTip(bob, inside);
     EXPECT_EQ(tip->pos(), inside);
+}
+
+TEST_F(TableWndTest, TheCardGoesWithThePointerThatLandedOnItAndTheChairUnderItTakesTheClick) {
+    RoomPlayerInfo& bob = owner.Player(kRoom, kBob);
+    bob.nickname.Set("bob");
+    bob.value1 = 0;  // a head: the card shows his picture at its top left
+    skin.Png("head/0.png", 60, 60, 1, {kHeads[0]});
+    FreeHeadImages();  // the cache is the process's: a test before may have found none
+    view->Field()->SeatPlayer(kBob, "bob", 0, false, 0, false, 0, 1);
+    view->Field()->HoverTimer().setInterval(1);
+    const QPoint onBob = Chair(0, 1);
+    // Table 1's chair 2 lies where the card opens, right of and below the pointer on bob.
+    const QPoint under = Chair(1, 2);
+    CTipDlg* tip = view->Tip();
+    const struct {
+        const char* where;
+        QPoint at;  // in the card
+    } landings[] = {
+        {"its picture", {30, 30}}, {"its nickname", {100, 15}}, {"its gold", {30, 120}}};
+    for (const auto& landing : landings) {
+        SCOPED_TRACE(landing.where);
+        owner.seats.clear();
+        Testing::MoveTo(view->Field(), onBob + QPoint(30, 30));
+        // The card opens where the system puts the pointer, which input through the offscreen
+        // window system does not move.
+        QCursor::setPos(view->Field()->mapToGlobal(onBob));
+        Testing::MoveTo(view->Field(), onBob);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 2000));
+        ASSERT_FALSE(tip->ImageItems().empty());
+        const QRect card = tip->geometry();
+        ASSERT_TRUE(card.contains(view->Field()->mapToGlobal(under)))
+            << "the chair does not lie under the card";
+        // The pointer goes from bob onto the card, off it onto the bare screen, and comes back
+        // to the chair that lay under the card.
+        Testing::MoveTo(tip, landing.at);
+        Testing::MoveTo(tip, landing.at + QPoint(1, 1));
+        ASSERT_NE(tip->HoverItem(), -1);
+        Testing::LeaveAll();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 5000))
+            << "the card stays over the tables after the pointer left it";
+        Testing::MoveTo(view->Field(), under);
+        Testing::Click(view->Field(), under);
+        ASSERT_EQ(owner.seats.size(), 1u) << "the click on the chair sat nobody";
+        EXPECT_EQ(owner.seats[0], (SeatAsked{kRoom, 1, 2, false, false, ""}));
+    }
+    FreeHeadImages();
 }
 
 TEST_F(TableWndTest, ASkinSwitchReloadsTheFieldsColoursAndTheTitleColour) {

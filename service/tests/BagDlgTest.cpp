@@ -273,6 +273,33 @@ TEST_F(BagDlgTest, TheTipCoversNoOtherCellAndGoesWithThePointer) {
     EXPECT_FALSE(tip->isVisible()) << "the tip stayed after the pointer left the bag";
 }
 
+TEST_F(BagDlgTest, TheTipNamesTheItemThatMovesIntoItsCell) {
+    dlg.Self().areaId = 3;
+    dlg.Self().userNumber = 1001;
+    bag->SetProp(60, 1);
+    bag->SetProp(9, 2);
+    CTipDlg* tip = bag->TipWnd();
+    const auto tipName = [&] {
+        return tip->TextItems().empty() ? std::string() : tip->TextItems().begin()->second.text;
+    };
+    bag->SetHoverInterval(0);
+    Testing::MoveTo(bag, QPoint(5, 390));
+    Testing::MoveTo(bag, CellCentre(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 2000));
+    EXPECT_EQ(tipName(), "改名卡");
+    // The pointer rests on the cell while the card is used and the lobby server takes it: the
+    // horn moves into the cell, and the tip over it names the horn.
+    Testing::DoubleClick(bag, CellCentre(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UseMessages(60) == 1; }, 2000));
+    dlg.OnMSGREFRESHPLAYERITEM(PropActInfo{{3, 1001, 60, 1, 1, 3, 0}}, 0);
+    EXPECT_EQ(At(Testing::ScreenImage(bag), 0), ItemColour(9));
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tipName(), "喇叭") << "the tip names an item that is gone";
+    // The last item gone too: no tip over the empty cell.
+    dlg.OnMSGREFRESHPLAYERITEM(PropActInfo{{3, 1001, 9, 1, 2, 3, 0}}, 0);
+    EXPECT_FALSE(tip->isVisible());
+}
+
 // What lies on top, on a real display: the offscreen platform keeps no stacking.
 class BagOnScreen : public BagDlgTest {};
 

@@ -252,6 +252,45 @@ TEST_F(TipDlgTest, TheTipHidesAfterThePointerHasLeftIt) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 5000));
 }
 
+TEST_F(TipDlgTest, ThePointerThatFirstLandsOnAnItemHidesTheTipWhenItLeaves) {
+    QImage head(20, 20, QImage::Format_ARGB32_Premultiplied);
+    head.fill(QColor(0, 0, 200));
+    const struct {
+        const char* where;
+        QPoint at;
+    } cases[] = {
+        {"a picture", {20, 60}},
+        {"a text with a link", {20, 20}},
+        {"a text without a link", {80, 20}},
+    };
+    tip->SetHideDelay(50);
+    for (const auto& c : cases) {
+        tip->ClearItems();
+        tip->AddTextItems({Text(kA, "http://example.com/"), Text(kB)});
+        tip->AddImageItems({Image(&head, kC)});
+        tip->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip.get())) << c.where;
+        MoveTo(c.at.x(), c.at.y());
+        EXPECT_NE(tip->HoverItem(), -1) << c.where;
+        Leave();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 5000))
+            << "the tip stays after the pointer left it from " << c.where;
+    }
+}
+
+TEST_F(TipDlgTest, APointerThatLandsOnTheTipInOneStepHidesItWhenItLeaves) {
+    // A pointer that jumps onto the tip brings it an enter and, on an X server, no move.
+    tip->SetHideDelay(50);
+    const QPoint at(20, 60);
+    QWindowSystemInterface::handleEnterEvent(tip->windowHandle(), QPointF(at),
+                                             QPointF(tip->mapToGlobal(at)));
+    QWindowSystemInterface::flushWindowSystemEvents();
+    ASSERT_TRUE(tip->underMouse());
+    Leave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 5000))
+        << "the tip stays after the pointer left it";
+}
+
 TEST_F(TipDlgTest, LosingTheFocusHidesTheTip) {
     tip->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tip.get()));

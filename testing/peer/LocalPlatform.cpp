@@ -466,14 +466,24 @@ void CLocalPlatform::Impl::SendPlayerData(int conn, const Account& a, int mask) 
     if (mask & 0x1) {
         Send(s, conn, 11052, BankTransferCfgBody(m_world.bankTransfer));
         Send(s, conn, 11090, AllowanceBody(m_world.allowance[0], m_world.allowance[1]));
-        Send(s, conn, 11092, DayFirstLoginBody(a.dayFirstLogin, 0));
+        Send(s, conn, 11092, DayFirstLoginBody(TakeDayFirstLogin(a) ? a.dayFirstLogin : 0, 0));
     }
+}
+
+bool CLocalPlatform::Impl::TakeDayFirstLogin(const Account& account) {
+    // Days begin at midnight UTC+8, as the lobby counts them.
+    const int64_t day = (PlatformNow() + 8 * 3600) / 86400;
+    auto [told, added] = m_firstLoginDays.emplace(account.userNumber, day);
+    if (added) return true;
+    if (told->second == day) return false;
+    told->second = day;
+    return true;
 }
 
 void CLocalPlatform::Impl::AnswerSignUp(int conn, const DecodedBody& body) {
     Conn& state = Conns(Server::kSignUp)[conn];
     if (body.id == 12001) {
-        const Account* account = m_world.FindUser(static_cast<int>(body.Int("user")));
+        const Account* account = FindUser(static_cast<int>(body.Int("user")));
         int result = 0;
         if (!account) {
             result = 100006;

@@ -25,6 +25,10 @@ namespace Peer {
 // A password digest as the lobby sends it: 32 upper-case hexadecimal digits.
 bool IsDigest(const std::string& text);
 
+// The platform's clock in seconds: the UTC+8 clock the lobby reads its times by (GetNowMs), so
+// that a time written from it is as far off in the lobby as the platform meant.
+int64_t PlatformNow();
+
 class CLocalPlatform::Impl {
   public:
     explicit Impl(CLocalPlatform& owner);
@@ -106,6 +110,9 @@ class CLocalPlatform::Impl {
     void AnswerLobby(int conn, const DecodedBody& body);
     void AnswerSignUp(int conn, const DecodedBody& body);
     void SendPlayerData(int conn, const Account& account, int mask);
+    // True once a day for each account: its first ask for the base record that day.
+    bool TakeDayFirstLogin(const Account& account);
+    std::map<int, int64_t> m_firstLoginDays;  // user number -> the day of its first login
 
     // Sign-ups (PlatformRegister.cpp): accounts made by MSGAUTHREGISTER live beside the world's,
     // and the logins look in both.

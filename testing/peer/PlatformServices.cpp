@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "testing/peer/PlatformImpl.h"
+#include "util/TimeUtil.h"
 
 namespace Peer {
 
@@ -86,6 +87,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 }  // namespace
 
+int64_t PlatformNow() { return GetNowMs() / 1000; }
+
 CLocalPlatform::Impl::Holdings& CLocalPlatform::Impl::HoldingsOf(const Account& account) {
     auto found = m_holdings.find(account.userNumber);
     if (found != m_holdings.end()) return found->second;
@@ -98,7 +101,7 @@ CLocalPlatform::Impl::Holdings& CLocalPlatform::Impl::HoldingsOf(const Account& 
         mail.content = Replaced(mail.content, "{host}", m_owner.m_endpoints.baseUrl);
     }
     h.tasks = account.tasks;
-    const int now = static_cast<int>(std::time(nullptr));
+    const int now = static_cast<int>(PlatformNow());
     for (TaskEntry& task : h.tasks) {
         if (task.endsIn > 0) task.endTime = now + task.endsIn;
     }
@@ -267,7 +270,7 @@ void CLocalPlatform::Impl::TaskAct(int conn, const Account& account, const Decod
         result = task->status == kTaskClaimable ? kOk : kBadTaskStatus;
         if (result == kOk) task->status = kTaskDone;
     } else if (action == kTaskTimeUp) {
-        const bool over = task->endTime > 0 && task->endTime <= std::time(nullptr);
+        const bool over = task->endTime > 0 && task->endTime <= PlatformNow();
         result = task->status == kTaskRunning && over ? kOk : kBadTaskStatus;
         if (result == kOk) task->status = kTaskOpen;
     } else {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "testing/TempDir.h"
@@ -38,9 +39,152 @@ class UserRoad : public ::testing::Test {
     // Names the step a failure is told under.
     void Step(const char* name) { step = name; }
 
+    // At the table view: the card of a bot at the first table opens where the pointer rests on
+    // his head; the pointer lands on the card's picture and leaves it for the bare screen; the
+    // card goes, and the chair that lay under it takes the click. Ends at the table view again.
+    void TheCardGoesWithThePointer(const TopWindow& main);
+    // At the table view: 设置, 金币限制 checked with 1000, 确定; the game server hears the limit,
+    // and the settings opened again show the limit on. Ends at the table view with the settings
+    // closed.
+    void TheGoldLimitReachesTheGameServer(const TopWindow& main);
+
     CLobbySession lobby;
     std::string step = "start";
 };
+
+void UserRoad::TheCardGoesWithThePointer(const TopWindow& main) {
+    UserTest::CXScreen& screen = lobby.Screen();
+    const QPoint bare(screen.Size().width() - 1, screen.Size().height() - 1);
+    ASSERT_FALSE(main.rect.contains(bare));
+    screen.MoveTo(bare);
+    ASSERT_TRUE(lobby.WaitPicture(lobby.Skin("room/lock.png"), main.rect, 10s));
+    const QImage field = screen.Grab();
+    const QImage chair = lobby.Skin("room/chair.png");
+    const auto freeChairs = UserTest::FindPicture(field, chair, main.rect);
+    const auto locks = UserTest::FindPicture(field, lobby.Skin("room/lock.png"), main.rect);
+    ASSERT_FALSE(locks.empty());
+    // A chair the card covers, and not of the locked table (which would ask for its password):
+    // a table's chairs stand some 70 px from the lock on its middle, the next table's some 115.
+    auto chairUnder = [&](const QRect& card) -> std::optional<QRect> {
+        for (const QRect& c : freeChairs) {
+            const bool nearLock = std::any_of(locks.begin(), locks.end(), [&](const QRect& l) {
+                const QPoint d = l.center() - c.center();
+                return d.x() * d.x() + d.y() * d.y() < 90 * 90;
+            });
+            if (card.contains(c) && !nearLock) return c;
+        }
+        return std::nullopt;
+    };
+    // The card of the tip: the player's picture, nine lines (room/PlayerCard.h), 225 x 138.
+    const auto isCard = CLobbySession::SizedLike(QSize(225, 138));
+    const Peer::Room& room = *lobby.World().FindRoom(1001);
+    std::optional<TopWindow> card;
+    std::optional<QRect> under;
+    for (const Peer::Bot& bot : room.bots) {
+        if (bot.table != 0) continue;
+        const QImage head =
+            UserTest::SkinFrame(lobby.Home("head/" + std::to_string(bot.head % 4) + "a.png"));
+        const auto shown = UserTest::FindPicture(field, UserTest::Inner(head, 3), main.rect);
+        if (shown.empty()) continue;
+        screen.MoveTo(shown[0].center());
+        card = lobby.WaitWindow(isCard, 10s);
+        ASSERT_TRUE(card) << "no card opens over " << bot.nickname;
+        under = chairUnder(card->rect);
+        if (under) break;
+        // Off the field, and back to the next bot.
+        screen.MoveTo(bare);
+        screen.MoveTo(card->rect.center());
+        screen.MoveTo(bare);
+        ASSERT_TRUE(lobby.WaitWindowGone(isCard, 10s));
+    }
+    ASSERT_TRUE(card && under) << "no card covers a free chair";
+    // Straight onto the card's picture, then out to the bare screen.
+    screen.MoveTo(card->rect.topLeft() + QPoint(30, 30));
+    screen.MoveTo(bare);
+    EXPECT_TRUE(lobby.WaitWindowGone(isCard, 10s))
+        << "the card stays over the tables after the pointer left it";
+    EXPECT_TRUE(lobby.WaitPicture(chair, under->adjusted(-2, -2, 2, 2), 5s))
+        << "the chair under the card does not show again";
+    const size_t before = lobby.JournalSize();
+    screen.Click(under->center());
+    ASSERT_GE(lobby.WaitJournal(Message("game", 13080), before, 15s), 0)
+        << "the click on the chair that lay under the card sat nobody; the windows there are "
+        << lobby.WindowsAt(under->center());
+    const auto gameWindow = lobby.WaitWindow(
+        CLobbySession::SizedLike(UserTest::SkinFrame(lobby.Home("games/testgame/dlg/bkg.png"))),
+        20s);
+    ASSERT_TRUE(gameWindow) << "the game window does not show at the chair";
+    const auto closeButton = lobby.GameCloseButton(*gameWindow);
+    ASSERT_TRUE(closeButton) << "the game window shows no close button at its place";
+    screen.Click(closeButton->center());
+    ASSERT_TRUE(lobby.WaitWindowGone(CLobbySession::SizedLike(gameWindow->rect.size()), 15s));
+    ASSERT_TRUE(lobby.WaitPicture(lobby.Skin("room/lock.png"), main.rect, 15s));
+}
+
+void UserRoad::TheGoldLimitReachesTheGameServer(const TopWindow& main) {
+    UserTest::CXScreen& screen = lobby.Screen();
+    ASSERT_TRUE(lobby.ClickPicture(lobby.Skin("room/btn_set.png", 4, 0), main.rect, 10s))
+        << "the table view shows no 设置 button";
+    const auto isSettings = lobby.SizedLike("room/setdlg.png");
+    auto settings = lobby.WaitWindow(isSettings, 15s);
+    ASSERT_TRUE(settings) << "the room settings do not show";
+    ASSERT_TRUE(lobby.WaitStill(settings->rect));
+    // The check strip: a row of unchecked frames (normal, hover, pressed, disabled) above a row of
+    // checked ones.
+    const QImage strip(QString::fromStdString(lobby.Home("resource/common/check.png")));
+    ASSERT_FALSE(strip.isNull());
+    const int w = strip.width() / 4;
+    const int h = strip.height() / 2;
+    auto frame = [&](int row, int column) { return strip.copy(column * w, row * h, w, h); };
+    // The limits' checks stand in the right column, net, gold and score from the top.
+    std::vector<QRect> right;
+    for (const QRect& c : UserTest::FindPicture(screen.Grab(), frame(0, 0), settings->rect)) {
+        if (c.left() > settings->rect.left() + settings->rect.width() / 3) right.push_back(c);
+    }
+    std::sort(right.begin(), right.end(),
+              [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    ASSERT_GE(right.size(), 3u) << "the limits' checks do not show";
+    const QRect goldCheck = right[1];
+    screen.Click(goldCheck.center());
+    auto checkedAt = [&](const QRect& at) {
+        const QImage shot = screen.Grab();
+        const QRect near = at.adjusted(-2, -2, 2, 2);
+        return !UserTest::FindPicture(shot, frame(1, 0), near).empty() ||
+               !UserTest::FindPicture(shot, frame(1, 1), near).empty();
+    };
+    ASSERT_TRUE(CLobbySession::WaitUntil([&] { return checkedAt(goldCheck); }, 5s))
+        << "the gold limit's check does not show checked";
+    // Its edit: on the check's line, the box of the edit colour furthest right (the label before
+    // it stands on the same colour).
+    std::optional<QRect> goldEdit;
+    for (const QRect& box : UserTest::FindBoxes(
+             screen.Grab(), lobby.SkinColour("room/config.ini", "roomset", "editbkgcolor"),
+             settings->rect, {50, 10}, {120, 24})) {
+        if (std::abs(box.center().y() - goldCheck.center().y()) > goldCheck.height()) continue;
+        if (!goldEdit || box.left() > goldEdit->left()) goldEdit = box;
+    }
+    ASSERT_TRUE(goldEdit) << "the gold limit's edit does not show";
+    ASSERT_TRUE(lobby.ClickAndType(*settings, goldEdit->center(), ""))
+        << "the room settings do not take the keyboard";
+    screen.Key("End");
+    screen.Key("BackSpace");  // the "0" the check put there
+    screen.Type("1000");
+    const size_t before = lobby.JournalSize();
+    ASSERT_TRUE(lobby.ClickPicture(lobby.Skin("room/btn_ok.png", 4, 0), settings->rect, 5s));
+    const long sent = lobby.WaitJournal(Message("game", 13100, "value3", "1000"), before, 15s);
+    ASSERT_GE(sent, 0) << "the gold limit did not reach the game server";
+    EXPECT_EQ(std::stoi(lobby.Journal().at(static_cast<size_t>(sent)).Field("value1")) & 0x10,
+              0x10);
+    ASSERT_TRUE(lobby.WaitWindowGone(isSettings, 10s));
+    // Opened again, the settings show the limit on.
+    ASSERT_TRUE(lobby.ClickPicture(lobby.Skin("room/btn_set.png", 4, 0), main.rect, 10s));
+    settings = lobby.WaitWindow(isSettings, 15s);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(CLobbySession::WaitUntil([&] { return checkedAt(goldCheck); }, 5s))
+        << "the settings opened again do not show the gold limit on";
+    ASSERT_TRUE(lobby.ClickPicture(lobby.Skin("room/btn_cancel.png", 4, 0), settings->rect, 5s));
+    ASSERT_TRUE(lobby.WaitWindowGone(isSettings, 10s));
+}
 
 TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     const Peer::Account& player = lobby.World().accounts.at(0);
@@ -176,6 +320,11 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     ASSERT_GE(said, 0) << "the line did not reach the room's game server";
     EXPECT_EQ(lobby.Journal().at(static_cast<size_t>(said)).Field("roomid"),
               std::to_string(room.roomId));
+
+    Step("the player card goes with the pointer");
+    ASSERT_NO_FATAL_FAILURE(TheCardGoesWithThePointer(*main));
+    Step("set the room's gold limit");
+    ASSERT_NO_FATAL_FAILURE(TheGoldLimitReachesTheGameServer(*main));
 
     Step("enter the locked table with its password");
     ASSERT_TRUE(lobby.WaitPicture(lobby.Skin("room/lock.png"), main->rect, 10s));

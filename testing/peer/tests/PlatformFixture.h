@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "protocol/AuthBodies.h"
+#include "protocol/CommonBodies.h"
 #include "protocol/GameBodies.h"
 #include "protocol/MsgIds.h"
 #include "testing/peer/LocalPlatform.h"
@@ -22,6 +24,17 @@ namespace peertest {
 inline constexpr char kTesterDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";
 inline constexpr char kPlayer2Digest[] = "7A8D9BA8F8B196C88B4D9EEBA2955786";
 inline constexpr char kMac[] = "00-1A-2B-3C-4D-5E";
+
+// The tester's ask for the parts of his record that mask names.
+inline PlayerInfoReq TesterAsk(int32_t mask, int32_t param = 0) {
+    return PlayerInfoReq{.areaId = 1,
+                         .userNumber = 10001,
+                         .account = "tester",
+                         .digest = kTesterDigest,
+                         .mask = mask,
+                         .gameId = 0,
+                         .param = param};
+}
 
 class PlatformFixture : public ::testing::Test {
   protected:

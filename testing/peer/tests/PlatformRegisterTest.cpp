@@ -1,10 +1,12 @@
 // The authentication server's sign-up: refusals of taken names, then a login with the new
-// account.
+// account there and at the sign-up server.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "protocol/CommonBodies.h"
+#include "protocol/SignUpBodies.h"
 #include "testing/peer/tests/PlatformFixture.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -62,6 +64,17 @@ TEST_F(PlatformRegister, RefusesTakenNamesAndTheNewAccountLogsIn) {
     EXPECT_EQ(ok->result, 0);
     EXPECT_GT(ok->userNumber, 0);
     EXPECT_NE(ok->userNumber, 10001);
+    // The sign-up server knows the new account as the authentication server does.
+    auto signUp = Connect(Server::kSignUp);
+    SignUpLoginReq match{
+        .areaId = 1, .userNumber = ok->userNumber, .digest = kNewDigest, .token = {}};
+    std::memcpy(match.token, ok->token, 16);
+    signUp->Send(MSGSSLOGIN, match, WriteSignUpLoginReq);
+    const auto frame = signUp->NextOf(MSGRESULT);
+    const auto matchLogin = frame ? ReadBody(*frame, ReadResultInfo) : nullptr;
+    ASSERT_TRUE(matchLogin);
+    EXPECT_EQ(matchLogin->requestId, MSGSSLOGIN);
+    EXPECT_EQ(matchLogin->result, 0);
     auto again = Connect(Server::kAuth);
     const auto refused = AuthLogin(*again, "newbie1", kTesterDigest);
     ASSERT_TRUE(refused);

@@ -15,6 +15,7 @@
 #include "testing/peer/AnswerBodies.h"
 #include "testing/peer/ConfigFiles.h"
 #include "testing/peer/tests/PlatformFixture.h"
+#include "util/TimeUtil.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -26,6 +27,7 @@ using peertest::CLobbySide;
 using peertest::kMac;
 using peertest::kTesterDigest;
 using peertest::ReadBody;
+using peertest::TesterAsk;
 using Testing::CWire;
 
 constexpr int kTester = 10001;
@@ -164,11 +166,7 @@ TEST_F(PlatformServices, MailClaimsTakeTheAttachmentsOnce) {
     // Marking read is not answered; the mail comes read from then on.
     MarkMail(505, 2);
     EXPECT_TRUE(lobby->Drain(200ms).empty());
-    PlayerInfoReq ask{.areaId = 1,
-                      .userNumber = kTester,
-                      .account = "tester",
-                      .digest = kTesterDigest,
-                      .mask = 0x30};
+    const PlayerInfoReq ask = TesterAsk(0x30);
     lobby->Send(MSGREQPLAYERINFO, ask, WritePlayerInfoReq);
     ASSERT_TRUE(lobby->NextOf(MSGPLAYERITEMINFO));
     std::map<int, int> read, items;
@@ -261,6 +259,21 @@ TEST_F(PlatformServices, TasksAreAcceptedAndTheirRewardsMailed) {
     EXPECT_EQ(mails->mails[0].title.Str(), "任务奖励");
     EXPECT_EQ(mails->mails[0].attachment.Str(), "1:200:2,1:21:1");
     EXPECT_GT(mails->mails[0].mailId, 511);
+}
+
+TEST_F(PlatformServices, ATasksEndTimeStandsOnTheClockTheLobbyReads) {
+    // Task 301 of the world ends 120 s after the platform first hands it out.
+    const PlayerInfoReq ask = TesterAsk(0x10000);
+    lobby->Send(MSGREQPLAYERINFO, ask, WritePlayerInfoReq);
+    const auto tasks = lobby->NextOf(MSGPLAYERTASKINFO);
+    ASSERT_TRUE(tasks);
+    const auto list = ReadBody(*tasks, ReadPlayerTaskList);
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->count, 1);
+    ASSERT_EQ(list->tasks[0].base[2], 301);
+    const int64_t left = list->tasks[0].base[4] - GetNowMs() / 1000;
+    EXPECT_GT(left, 60) << "the task list would show another remaining time than two minutes";
+    EXPECT_LE(left, 120);
 }
 
 TEST_F(PlatformServices, AllowanceGiftBagCardsAndWheelAnswerOnce) {

@@ -23,6 +23,7 @@ using peertest::kMac;
 using peertest::kPlayer2Digest;
 using peertest::kTesterDigest;
 using peertest::ReadBody;
+using peertest::TesterAsk;
 
 class Platform : public peertest::PlatformFixture {
   protected:
@@ -99,13 +100,7 @@ TEST_F(Platform, LobbyLoginThenThePlayersData) {
     EXPECT_EQ(journalled.Field("digest"), "ok");
     EXPECT_EQ(journalled.Field("token"), "ok");
 
-    PlayerInfoReq ask{.areaId = 1,
-                      .userNumber = 10001,
-                      .account = "tester",
-                      .digest = kTesterDigest,
-                      .mask = 0x1043B,
-                      .gameId = 0,
-                      .param = 0};
+    const PlayerInfoReq ask = TesterAsk(0x1043B);
     lobby->Send(MSGREQPLAYERINFO, ask, WritePlayerInfoReq);
     std::vector<Peer::Frame> frames;
     while (auto frame = lobby->Next(300ms)) frames.push_back(*frame);
@@ -195,14 +190,28 @@ TEST_F(Platform, LobbyLoginRefusals) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->result, c.result);
         // Without a login nobody's data is sent.
-        PlayerInfoReq ask{.areaId = 1,
-                          .userNumber = 10001,
-                          .account = "tester",
-                          .digest = kTesterDigest,
-                          .mask = 0x1043B};
+        const PlayerInfoReq ask = TesterAsk(0x1043B);
         lobby->Send(MSGREQPLAYERINFO, ask, WritePlayerInfoReq);
         EXPECT_TRUE(lobby->Drain(150ms).empty());
     }
+}
+
+TEST_F(Platform, TheDaysFirstLoginIsToldOnce) {
+    // The flag of MSGLSDAYFIRSTLOGIN that follows each ask for the whole record: at the login,
+    // at a refresh on the same link (flag 1 in the request) and at a second login of the day.
+    auto firstLoginFlag = [&](CLobbySide& lobby, int param) {
+        const PlayerInfoReq ask = TesterAsk(0x1043B, param);
+        lobby.Send(MSGREQPLAYERINFO, ask, WritePlayerInfoReq);
+        const auto frame = lobby.NextOf(MSGLSDAYFIRSTLOGIN);
+        const auto first = frame ? ReadBody(*frame, ReadDayFirstLoginInfo) : nullptr;
+        return first ? first->flag : -1;
+    };
+    auto lobby = LogIn("tester", 10001, kTesterDigest);
+    EXPECT_EQ(firstLoginFlag(*lobby, 0), 1);
+    EXPECT_EQ(firstLoginFlag(*lobby, 1), 0) << "a refresh is no first login";
+    lobby.reset();
+    auto again = LogIn("tester", 10001, kTesterDigest);
+    EXPECT_EQ(firstLoginFlag(*again, 0), 0) << "the second login of the day";
 }
 
 TEST_F(Platform, SignUpLoginAndTheMatchesOfAnItem) {

@@ -8,6 +8,7 @@
 #include "platform/StepGate.h"
 #include "updater/ui/UpdaterApp.h"
 #include "updater/ui/UpdaterMainDlg.h"
+#include "util/QtTranslation.h"
 
 int main(int argc, char** argv) {
     // Tests hold the program at its steps on disk; closed unless a test opened it.
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     UpdaterApp::SetUiHooks();
     UpdaterApp app(UpdaterApp::RunningProgramPath());
     QApplication qtApp(argc, argv);
+    LoadQtChineseTranslation();
     // The tray icon keeps the program; only the main dialog ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
