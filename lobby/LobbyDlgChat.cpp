@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr int kChatLineChannel = 6;
+// The room's own line: a player's line in the room's chat view ("[%s]：%s"), which every
+// player of the room sees when the game server relays it. The game windows keep theirs.
+constexpr int kChatLineChannel = 1;
 // The line under the room page: its left plus 15, its bottom less 26, 45 narrower, 25 high.
 constexpr int kLineLeft = 15;
 constexpr int kLineAbove = 26;

@@ -1,0 +1,120 @@
+// A table room of the local platform as its players meet it, two players' lobbies at once: a
+// line typed into the lobby's chat line shows in the room's chat view of every player there,
+// the sender's too.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+
+#include "lobby/tests/PlatformLobby.h"
+#include "lobby/tests/WindowSteps.h"
+#include "net/tests/NetSupport.h"
+#include "protocol/MsgIds.h"
+#include "room/ClassShowWnd.h"
+#include "room/InputDlg.h"
+#include "room/RoomRightWnd.h"
+#include "room/RoomWnd.h"
+#include "room/RoomWnd2D.h"
+#include "room/TableWnd.h"
+#include "skin/RichEditCtrlEx.h"
+#include "testing/WindowSystem.h"
+#include "util/ResourceCache.h"
+
+namespace {
+
+using NetTest::PumpUntil;
+
+constexpr int kRoom = 1001;  // the world's table room: bots at table 0, seats 0 and 1
+
+using ChatLobbyDlg = LobbyTest::AuthOnlyLobbyDlg;
+
+class InRoom : public LobbyTest::PlatformLobbyTest {
+  protected:
+    void SetUp() override {
+        PlatformLobbyTest::SetUp();
+        // The test game, as the build lays it out: entering the room opens its window.
+        std::error_code ec;
+        std::filesystem::copy(std::string(std::getenv("LOBBY_BINARY_DIR")) + "/games",
+                              home.File("games"), std::filesystem::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+    // Logged in at the login window by the whole road, on the main screen, in the room.
+    void Enter(ChatLobbyDlg& dlg, const char* account, const char* password) {
+        ASSERT_NO_FATAL_FAILURE(LogIn(dlg, account, password));
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kRoom));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.IsInRoom(); }));
+        ASSERT_TRUE(PumpUntil([&] { return ChatView(dlg).contains("欢迎来到新手房"); }));
+    }
+    void LogIn(ChatLobbyDlg& dlg, const char* account, const char* password) {
+        dlg.wholeLogin = true;
+        ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.SetMsgBoxTarget(&boxes);
+        ASSERT_TRUE(PumpUntil([&] {
+            auto auth = dlg.Net()->Registry()->GetAuthClient();
+            return auth && auth->IsConnected();
+        }));
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::LogIn(*dlg.LoginDlg(), account, password));
+        // The player's data came with the lobby login: the main screen as the player sees it.
+        ASSERT_TRUE(PumpUntil([&] { return !dlg.Self().base.nickname.Str().empty(); }));
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(PumpUntil([&] { return !dlg.RoomWnd()->ClassPage()->Boxes().empty(); }));
+    }
+    static QString ChatView(const CLobbyDlg& dlg) {
+        return dlg.RoomRightWnd()->ChatView()->toPlainText();
+    }
+    // Pixels of the room's chat view on the screen drawn in the players' chat colour.
+    static int PlayersInk(CLobbyDlg& dlg) {
+        const QColor ink = ToQColor(GetChannelColor(1));
+        const QImage shown = Testing::ScreenImage(dlg.RoomRightWnd()->ChatView());
+        Testing::SaveScreenIfFailed(dlg.RoomRightWnd());
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) n += shown.pixelColor(x, y) == ink;
+        }
+        return n;
+    }
+    // The line typed into the lobby's own chat line, with Enter.
+    static void Say(CLobbyDlg& dlg, const QString& text) {
+        CInputDlg* line = dlg.InputDlg();
+        ASSERT_TRUE(PumpUntil([&] { return line->isVisible(); })) << "no chat line in the room";
+        Testing::Click(line->Edit());
+        Testing::Type(line->Edit(), text);
+        Testing::Key(line->Edit(), Qt::Key_Return);
+    }
+};
+
+TEST_F(InRoom, ALineTypedInTheRoomShowsInTheRoomForEveryPlayerThere) {
+    ChatLobbyDlg tester;
+    ASSERT_NO_FATAL_FAILURE(Enter(tester, "tester", "123456"));
+    ChatLobbyDlg friendly;
+    ASSERT_NO_FATAL_FAILURE(Enter(friendly, "player2", "abc123"));
+    EXPECT_EQ(PlayersInk(tester), 0) << "a player's line before anybody spoke";
+    EXPECT_EQ(PlayersInk(friendly), 0) << "a player's line before anybody spoke";
+
+    ASSERT_NO_FATAL_FAILURE(Say(tester, "大家好"));
+    const auto said =
+        platform.Journal().WaitFor(Peer::Received("game", MSGGSCHAT), std::chrono::seconds(5));
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->Field("text"), "大家好");
+    // The game server relays it to the room: a player's line, with the sender's name.
+    for (ChatLobbyDlg* dlg : {&tester, &friendly}) {
+        SCOPED_TRACE(dlg->Self().account);
+        EXPECT_TRUE(PumpUntil([&] { return ChatView(*dlg).contains("[测试玩家]：大家好"); }))
+            << ChatView(*dlg).toStdString();
+        EXPECT_TRUE(PumpUntil([&] { return PlayersInk(*dlg) > 0; }))
+            << "the line is not drawn in the players' colour";
+    }
+    // And the answer the other way.
+    ASSERT_NO_FATAL_FAILURE(Say(friendly, "你好"));
+    for (ChatLobbyDlg* dlg : {&tester, &friendly}) {
+        SCOPED_TRACE(dlg->Self().account);
+        EXPECT_TRUE(PumpUntil([&] { return ChatView(*dlg).contains("[第二玩家]：你好"); }))
+            << ChatView(*dlg).toStdString();
+    }
+    friendly.OnDestroy();
+    tester.OnDestroy();
+}
+
+}  // namespace
