@@ -1,17 +1,19 @@
 // A table room of the local platform as its players meet it, two players' lobbies at once: a
 // line typed into the lobby's chat line shows in the room's chat view of every player there,
-// the sender's too.
+// the sender's too; and the lobby's line gives way to a game window over the lobby.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 #include <filesystem>
 
+#include "lobby/GameDlgView.h"
 #include "lobby/tests/PlatformLobby.h"
 #include "lobby/tests/WindowSteps.h"
 #include "net/tests/NetSupport.h"
 #include "protocol/MsgIds.h"
 #include "room/ClassShowWnd.h"
+#include "room/GameDlg.h"
 #include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
 #include "room/RoomWnd.h"
@@ -115,6 +117,43 @@ TEST_F(InRoom, ALineTypedInTheRoomShowsInTheRoomForEveryPlayerThere) {
     }
     friendly.OnDestroy();
     tester.OnDestroy();
+}
+
+TEST_F(InRoom, AGameWindowOverTheLobbyTakesTheLobbysChatLineAway) {
+    ChatLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg, "tester", "123456"));
+    CInputDlg* line = dlg.InputDlg();
+    ASSERT_TRUE(PumpUntil([&] { return line->isVisible(); }));
+
+    // Seated at the bots' table, the game window shows with its own line: the lobby's goes.
+    CRoomWnd2D* field = dlg.TableView()->Field();
+    ASSERT_TRUE(PumpUntil([&] { return field->Field().TablesLoaded(); }));
+    LobbyTest::ClickChair(*field, 0, 2);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.GetGameDlg(kRoom) != nullptr; }));
+    CGameDlg& game = static_cast<CGameDlgView*>(dlg.GetGameDlg(kRoom))->Dlg();
+    ASSERT_TRUE(PumpUntil([&] { return game.isVisible(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !line->isVisible(); }))
+        << "the lobby's chat line stays over the game window";
+    // A key typed into the main window does not bring it back over the game (the key is
+    // handled as it comes: the lobby opens its line at once or not at all).
+    QApplication::setActiveWindow(&dlg);
+    dlg.RoomWnd()->setFocus();
+    Testing::Key(dlg.RoomWnd(), Qt::Key_H);
+    EXPECT_FALSE(line->isVisible());
+
+    // Minimised by its button, the game window leaves the room page to the lobby's line; back
+    // from the task bar, it takes it again.
+    Testing::Click(&game, game.Buttons()->GetButtonRect(CGameDlg::kMinButton).ToQRect().center());
+    ASSERT_TRUE(PumpUntil([&] { return game.isMinimized(); }));
+    EXPECT_TRUE(PumpUntil([&] { return line->isVisible(); }));
+    game.showNormal();
+    EXPECT_TRUE(PumpUntil([&] { return !line->isVisible(); }));
+
+    // Stood up by the game window's close button: the window hides, the line comes back.
+    Testing::Click(&game, game.Buttons()->GetButtonRect(CGameDlg::kCloseButton).ToQRect().center());
+    ASSERT_TRUE(PumpUntil([&] { return !game.isVisible(); }));
+    EXPECT_TRUE(PumpUntil([&] { return line->isVisible(); }));
+    dlg.OnDestroy();
 }
 
 }  // namespace
