@@ -1,6 +1,7 @@
 // A table room of the local platform as its players meet it, two players' lobbies at once: a
 // line typed into the lobby's chat line shows in the room's chat view of every player there,
-// the sender's too; and the lobby's line gives way to a game window over the lobby.
+// the sender's too; the lobby's line gives way to a game window over the lobby; and entering
+// keeps the gold shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -30,6 +31,8 @@ using NetTest::PumpUntil;
 constexpr int kRoom = 1001;  // the world's table room: bots at table 0, seats 0 and 1
 
 using ChatLobbyDlg = LobbyTest::AuthOnlyLobbyDlg;
+
+constexpr char kTesterSafeDigest[] = "55E965CDE7A21F347ABE8622CCB2C115";
 
 class InRoom : public LobbyTest::PlatformLobbyTest {
   protected:
@@ -62,6 +65,9 @@ class InRoom : public LobbyTest::PlatformLobbyTest {
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         ASSERT_TRUE(PumpUntil([&] { return !dlg.RoomWnd()->ClassPage()->Boxes().empty(); }));
+    }
+    static std::string ShownGold(const CLobbyDlg& dlg) {
+        return dlg.Text(CLobbyDlg::kGoldText).text;
     }
     static QString ChatView(const CLobbyDlg& dlg) {
         return dlg.RoomRightWnd()->ChatView()->toPlainText();
@@ -153,6 +159,24 @@ TEST_F(InRoom, AGameWindowOverTheLobbyTakesTheLobbysChatLineAway) {
     Testing::Click(&game, game.Buttons()->GetButtonRect(CGameDlg::kCloseButton).ToQRect().center());
     ASSERT_TRUE(PumpUntil([&] { return !game.isVisible(); }));
     EXPECT_TRUE(PumpUntil([&] { return line->isVisible(); }));
+    dlg.OnDestroy();
+}
+
+TEST_F(InRoom, EnteringKeepsTheGoldTheWalletHolds) {
+    ChatLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(LogIn(dlg, "tester", "123456"));
+    ASSERT_TRUE(PumpUntil([&] { return ShownGold(dlg) == "52000"; }));
+    // Taken from the bank before the room: the lobby shows what the platform now holds.
+    dlg.RequestBankInOut(1, 3500, kTesterSafeDigest);
+    ASSERT_TRUE(PumpUntil([&] { return ShownGold(dlg) == "55500"; })) << ShownGold(dlg);
+
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kRoom));
+    // The room's record of the player, as its list brings it, is his gold as it stands.
+    ASSERT_TRUE(PumpUntil([&] {
+        return dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).userNumber == dlg.Self().userNumber;
+    }));
+    EXPECT_EQ(dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).value4, 55500);
+    EXPECT_EQ(ShownGold(dlg), "55500");
     dlg.OnDestroy();
 }
 

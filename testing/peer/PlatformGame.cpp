@@ -108,13 +108,16 @@ void CLocalPlatform::Impl::EnterRoom(int conn, const DecodedBody& body) {
     state.user = account->userNumber;
     Occupant& me = room->second.players[account->userNumber];
     me.conn = conn;
-    me.player = RoomPlayer{m_world.areaId, account->userNumber, account->nickname, account->gender,
-                           account->head,  account->vip,        account->gold,     GameInfo{}};
+    // The player as he stands now: the gold his wallet holds after what the bank, the gifts and
+    // the allowance did, and his profile as he last changed it.
+    const Account now = Current(*account);
+    me.player = RoomPlayer{m_world.areaId, now.userNumber, now.nickname, now.gender,
+                           now.head,       now.vip,        now.gold,     GameInfo{}};
     GameInfo& game = me.player.game;
-    game.score = account->score;
-    game.wins = account->wins;
-    game.losses = account->losses;
-    game.draws = account->draws;
+    game.score = now.score;
+    game.wins = now.wins;
+    game.losses = now.losses;
+    game.draws = now.draws;
     game.roomId = roomId;
     Send(Server::kGame, conn, MSGRESULT_ID, ResultBody(13010, 0));
     // A match room tells where the match stands.
