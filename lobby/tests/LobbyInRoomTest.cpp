@@ -1,7 +1,7 @@
 // A table room of the local platform as its players meet it, two players' lobbies at once: a
 // line typed into the lobby's chat line shows in the room's chat view of every player there,
-// the sender's too; the lobby's line gives way to a game window over the lobby; and entering
-// keeps the gold shown.
+// the sender's too; the lobby's line gives way to a game window over the lobby; the quick join
+// seats the player where the server finds a chair; and entering keeps the gold shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -159,6 +159,36 @@ TEST_F(InRoom, AGameWindowOverTheLobbyTakesTheLobbysChatLineAway) {
     Testing::Click(&game, game.Buttons()->GetButtonRect(CGameDlg::kCloseButton).ToQRect().center());
     ASSERT_TRUE(PumpUntil([&] { return !game.isVisible(); }));
     EXPECT_TRUE(PumpUntil([&] { return line->isVisible(); }));
+    dlg.OnDestroy();
+}
+
+TEST_F(InRoom, TheQuickJoinSeatsThePlayerWhereTheServerFindsAChair) {
+    ChatLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg, "tester", "123456"));
+    CTableWnd* view = dlg.TableView();
+    CRoomWnd2D* field = view->Field();
+    ASSERT_TRUE(PumpUntil([&] { return field->Field().TablesLoaded(); }));
+    const RoomSeat* chair = field->Field().Seat(0, 2);
+    ASSERT_NE(chair, nullptr);
+    EXPECT_FALSE(chair->occupied);
+
+    // 快速加入: the bots' table has the one chair left of the tables that wait for players.
+    LobbyTest::ClickButton(view, view->Buttons(), CTableWnd::kJoinButton);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.GetGameDlg(kRoom) != nullptr; }));
+    CGameDlg& game = static_cast<CGameDlgView*>(dlg.GetGameDlg(kRoom))->Dlg();
+    ASSERT_TRUE(PumpUntil([&] { return game.isVisible(); })) << "no game window at the table";
+    const RoomPlayerInfo self = dlg.GetRoomPlayer(kRoom, dlg.Self().UserId());
+    EXPECT_EQ(self.game.tableIndex, 0);
+    EXPECT_EQ(self.game.seatIndex, 2);
+    ASSERT_TRUE(PumpUntil([&] { return field->Field().Seat(0, 2)->occupied; }));
+    EXPECT_EQ(field->Field().Seat(0, 2)->nickname, "测试玩家");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+
+    // Pressed again at the fullest table, there is nothing better: the server says so.
+    game.hide();
+    LobbyTest::ClickButton(view, view->Buttons(), CTableWnd::kJoinButton);
+    EXPECT_TRUE(WaitBox("未找到合适位置"));
+    EXPECT_EQ(dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).game.tableIndex, 0);
     dlg.OnDestroy();
 }
 

@@ -1,5 +1,6 @@
-// The game server among several players of its rooms: chat relayed to the room and the player
-// as he stands now when he enters. Spoken with the lobby's own writers and readers.
+// The game server among several players of its rooms: chat relayed to the room, the player as
+// he stands now when he enters, and quick joins seated as the tables stand. Spoken with the
+// lobby's own writers and readers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +43,13 @@ class PlatformRoom : public peertest::PlatformFixture {
     static std::unique_ptr<ChatInfo> NextLine(CLobbySide& side) {
         const auto frame = side.NextOf(MSGCHAT);
         return frame ? ReadBody(*frame, ReadChatInfo) : nullptr;
+    }
+    static void QuickJoin(CLobbySide& side, int room) {
+        side.Send(MSGGSQUICKJOIN, RoomIdReq{room}, WriteRoomIdReq);
+    }
+    static std::unique_ptr<SeatChangeInfo> NextSeat(CLobbySide& side) {
+        const auto frame = side.NextOf(MSGPLAYERCHANGESEAT);
+        return frame ? ReadBody(*frame, ReadSeatChangeInfo) : nullptr;
     }
     static std::unique_ptr<ResultInfo> NextResult(CLobbySide& side) {
         const auto frame = side.NextOf(MSGRESULT);
@@ -112,6 +120,65 @@ TEST_F(PlatformRoom, APlayerEntersWithTheGoldHisWalletHoldsNow) {
     ASSERT_TRUE(arrived);
     EXPECT_EQ(arrived->player.userNumber, 10001);
     EXPECT_EQ(arrived->player.value4, 55500);
+}
+
+TEST_F(PlatformRoom, AQuickJoinSeatsThePlayerAtTheFullestTableThatWaits) {
+    auto tester = In(kTableRoom, "tester", 10001, kTesterDigest);
+    auto friendly = In(kTableRoom, "player2", 10002, kPlayer2Digest);
+    const struct {
+        const char* what;
+        CLobbySide* side;
+        int user;
+        int table, seat;  // -1: refused
+        int result;
+    } cases[] = {
+        // The bots' table has one chair left; the locked table with its player is passed.
+        {"the bots' table", tester.get(), 10001, 0, 2, 0},
+        // That table is full now: the first empty table that is not locked.
+        {"an empty table", friendly.get(), 10002, 2, 0, 0},
+        // Seated at the fullest table already: nothing better.
+        {"the fullest table already", tester.get(), 10001, -1, -1, 113021},
+        // Alone at his table while every fuller one is full.
+        {"no fuller table with room", friendly.get(), 10002, -1, -1, 113021},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuickJoin(*c.side, kTableRoom);
+        if (c.table < 0) {
+            const auto refused = NextResult(*c.side);
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->requestId, MSGPLAYERCHANGESEAT);
+            EXPECT_EQ(refused->result, c.result);
+            continue;
+        }
+        // Both players see the seat taken, as for a seat asked for.
+        for (CLobbySide* side : {tester.get(), friendly.get()}) {
+            const auto seat = NextSeat(*side);
+            ASSERT_TRUE(seat);
+            EXPECT_EQ(seat->userNumber, c.user);
+            EXPECT_EQ(seat->fromTable, -1);
+            EXPECT_EQ(seat->toTable, c.table);
+            EXPECT_EQ(seat->toSeat, c.seat);
+            EXPECT_EQ(seat->flag3, 0);
+        }
+        const auto listed = Listed(*c.side, kTableRoom, c.user);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->game.tableIndex, c.table);
+        EXPECT_EQ(listed->game.seatIndex, c.seat);
+    }
+
+    // Ready at the bots' table, the game starts: a player in a game keeps his chair.
+    tester->Send(
+        MSGGSPLAYERSTATE,
+        PlayerStateReq{
+            .roomId = kTableRoom, .areaId = 1, .userNumber = 10001, .status = 1, .newStatus = 3},
+        WritePlayerStateReq);
+    ASSERT_TRUE(tester->NextOf(MSGTABLESTATUS));
+    QuickJoin(*tester, kTableRoom);
+    const auto playing = NextResult(*tester);
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(playing->requestId, MSGPLAYERCHANGESEAT);
+    EXPECT_EQ(playing->result, 113010);
 }
 
 }  // namespace
