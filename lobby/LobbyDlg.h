@@ -106,6 +106,7 @@ class CBankWnd;
 class CBigWheelDlg;
 class CDisplayed;
 class CFaceDlg;
+class CGameDlg;
 class CGetLowDlg;
 class CGiftBagDlg;
 class CInputDlg;
@@ -252,11 +253,14 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void SetChatLineEdit(QWidget* edit) { m_chatEdit = edit; }
 
     // ---- the lobby's chat line (LobbyDlgChat.cpp) ----
-    // It shows while a room's table page and the side panel show in the main screen, and hides
-    // while they do not; it opens with the keyboard in it. Run again whenever one of them shows
-    // or hides, the main window's state changes, and after each line.
+    // It shows while a room's table page and the side panel show in the main screen and no game
+    // window lies over it, and hides while they do not; it opens with the keyboard in it. Run
+    // again whenever one of them shows or hides, the main window's or a game window's state
+    // changes, and after each line.
     void UpdateChatLine();
     bool ChatLineWanted() const;
+    // A game window of the main window's that shows, not minimised; null when none does.
+    CGameDlg* ShownGameWindow() const;
     // Its place under the room page, in screen coordinates: (left + 15, bottom - 26) of the
     // page's window rectangle, 45 narrower than the page, 25 high.
     Rect ChatLineRect() const;
@@ -879,6 +883,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // UpdateChatLine once the show or hide under way is over.
     void ScheduleChatLineUpdate();
     void WatchChatLineViews(const QObject* watched, QEvent::Type type);
+    // One of the main window's own game windows.
+    bool IsGameWindow(const QObject* watched) const;
     bool m_chatLineUpdatePending = false;
 
     // -- the update proxy: made by InitWindow, kept until the window itself goes --

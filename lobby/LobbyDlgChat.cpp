@@ -2,9 +2,12 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyPropUse.h"
 #include "lobby/MsgBoxCodes.h"
+#include "lobby/RoomState.h"
+#include "room/GameDlg.h"
 #include "room/InputDlg.h"
 #include "room/RoomRightWnd.h"
 #include "room/RoomWnd.h"
@@ -14,7 +17,9 @@
 
 namespace {
 
-constexpr int kChatLineChannel = 6;
+// The room's own line: a player's line in the room's chat view ("[%s]：%s"), which every
+// player of the room sees when the game server relays it. The game windows keep theirs.
+constexpr int kChatLineChannel = 1;
 // The line under the room page: its left plus 15, its bottom less 26, 45 narrower, 25 high.
 constexpr int kLineLeft = 15;
 constexpr int kLineAbove = 26;
@@ -31,10 +36,22 @@ Rect CLobbyDlg::ChatLineRect() const {
     return Rect{left, top, left + m_roomWnd->width() - kLineNarrower, top + kLineHeight};
 }
 
+CGameDlg* CLobbyDlg::ShownGameWindow() const {
+    if (!m_roomState) return nullptr;  // asked before any room: nothing to make for it
+    for (IGameView* view : m_roomState->GetGameDlgs()) {
+        auto* game = dynamic_cast<CGameDlgView*>(view);
+        if (game != nullptr && game->Dlg().isVisible() && !game->Dlg().isMinimized()) {
+            return &game->Dlg();
+        }
+    }
+    return nullptr;
+}
+
 bool CLobbyDlg::ChatLineWanted() const {
     const bool mainScreen = isVisible() && !isMinimized() && !size().isEmpty();
+    // A game window over the lobby has its own line: the lobby's would float on top of it.
     return mainScreen && m_inputDlg != nullptr && IsInRoom() && m_roomWnd->isVisible() &&
-           m_roomRightWnd != nullptr && m_roomRightWnd->isVisible();
+           m_roomRightWnd != nullptr && m_roomRightWnd->isVisible() && ShownGameWindow() == nullptr;
 }
 
 void CLobbyDlg::UpdateChatLine() {
@@ -63,11 +80,24 @@ void CLobbyDlg::ScheduleChatLineUpdate() {
 
 void CLobbyDlg::WatchChatLineViews(const QObject* watched, QEvent::Type type) {
     const bool shown = type == QEvent::Show || type == QEvent::Hide;
-    if ((watched == this && (shown || type == QEvent::WindowStateChange)) ||
-        (shown && watched != nullptr &&
-         (watched == m_roomWnd || watched == m_roomRightWnd.get()))) {
+    const bool state = shown || type == QEvent::WindowStateChange;
+    if (!state || watched == nullptr) return;
+    if ((watched == this) || (shown && (watched == m_roomWnd || watched == m_roomRightWnd.get())) ||
+        IsGameWindow(watched)) {
         ScheduleChatLineUpdate();
     }
+}
+
+bool CLobbyDlg::IsGameWindow(const QObject* watched) const {
+    if (!m_roomState || !watched->isWidgetType() ||
+        !static_cast<const QWidget*>(watched)->isWindow()) {
+        return false;
+    }
+    for (IGameView* view : m_roomState->GetGameDlgs()) {
+        const auto* game = dynamic_cast<const CGameDlgView*>(view);
+        if (game != nullptr && &game->Dlg() == watched) return true;
+    }
+    return false;
 }
 
 void CLobbyDlg::MoveAttachedWnds() {

@@ -1,5 +1,7 @@
 #include "lobby/MsgboxPool.h"
 
+#include <QScreen>
+
 #include "base/LogThread.h"
 #include "skin/Msgbox.h"
 
@@ -54,6 +56,7 @@ CMsgboxPool::Entry& CMsgboxPool::Target() {
 uint64_t CMsgboxPool::Ask(Entry& target, int code, int face, int buttons, const std::string& text,
                           int param, const std::string& extra) {
     if (!target.box->ShowMessage(code, param, extra, face, buttons, text)) return 0;
+    StepAside(target);
     target.shownAt = ++m_serial;
     target.buttons = buttons;
     return m_serial;
@@ -66,6 +69,36 @@ void CMsgboxPool::ShowMsgBox(int code, int face, int buttons, const std::string&
         return;
     }
     Ask(Target(), code, face, buttons, text, param, extra);
+}
+
+void CMsgboxPool::StepAside(const Entry& shown) {
+    CMsgbox* box = shown.box.get();
+    // Boxes are centred on the same window: a second one would lie exactly over the first,
+    // which then seems gone while it still waits for its answer.
+    auto covers = [&](QPoint at) {
+        for (const Entry& other : m_boxes) {
+            if (&other != &shown && other.box->isVisible() &&
+                (other.box->pos() - at).manhattanLength() < kCascade) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const QPoint placed = box->pos();
+    if (!covers(placed)) return;
+    const QScreen* screen = box->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    // Down and right first; up and left where the screen ends.
+    for (int step = 1; step <= kMaxBoxes; ++step) {
+        for (const int way : {1, -1}) {
+            const QPoint at = placed + QPoint(kCascade, kCascade) * (way * step);
+            if (!area.isEmpty() && !area.contains(QRect(at, box->frameGeometry().size()))) continue;
+            if (!covers(at)) {
+                box->move(at);
+                return;
+            }
+        }
+    }
 }
 
 CMsgboxPool::Entry* CMsgboxPool::SlotBox(int slot) {

@@ -3,7 +3,9 @@
 // screen is replaced before it is answered, up to kMaxBoxes boxes. With that many on screen the
 // notice shown longest ago (a box with OK alone) takes the new question, or, when every box
 // asks something, the box shown longest ago: a server that floods the lobby with notices
-// cannot grow the pool without a bound. The boxes answer their owner (the main window).
+// cannot grow the pool without a bound. A box that would lie over another shown box steps
+// aside by kCascade each way, so that no question hides another. The boxes answer their owner
+// (the main window).
 // User-interface thread only.
 #pragma once
 
@@ -21,6 +23,7 @@ class CMsgbox;
 class CMsgboxPool : public IMsgBoxTarget {
   public:
     static constexpr int kMaxBoxes = 8;
+    static constexpr int kCascade = 24;  // pixels right and down from a box it would cover
 
     explicit CMsgboxPool(Platform::IMsgReceiver* owner);
     ~CMsgboxPool() override;
@@ -54,6 +57,8 @@ class CMsgboxPool : public IMsgBoxTarget {
                  const std::string& extra);
     // The box still showing the slot's last question; null when none does.
     Entry* SlotBox(int slot);
+    // A box just shown over another shown box moves aside, inside the screen.
+    void StepAside(const Entry& shown);
 
     Platform::IMsgReceiver* m_owner;
     std::string m_skinDir;

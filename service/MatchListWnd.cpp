@@ -1,5 +1,6 @@
 #include "service/MatchListWnd.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -190,7 +191,9 @@ void CMatchListWnd::OnBtnClick(int id) {
         case MATCHBTN_SIGN:
         case MATCHBTN_OUT:
             // One message for both: the stored sign-up decides which request goes.
-            if (m_owner != nullptr && m_selected != 0) m_owner->PostLeaveRoom(m_selected, 4);
+            if (m_owner != nullptr && m_selected != 0 && !m_secondPress) {
+                m_owner->PostLeaveRoom(m_selected, 4);
+            }
             break;
         default:
             break;
@@ -314,6 +317,20 @@ void CMatchListWnd::OnLButtonDown(int x, int y) {
     }
 }
 
+void CMatchListWnd::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_secondPress = false;
+    CSkinWindow::mousePressEvent(event);
+}
+
+void CMatchListWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Pressed like any press, so that the button shows it; its release asks nothing. A near
+    // server answers the first half before it: the button under the pointer is then the
+    // opposite one, and a second request would undo the first.
+    if (event->button() != Qt::LeftButton) return;
+    m_secondPress = true;
+    CSkinWindow::mousePressEvent(event);
+}
+
 void CMatchListWnd::OnLButtonUp(int x, int y) {
     CSkinWindow::OnLButtonUp(x, y);
     // The hits are taken before the layout moves the rows.
@@ -324,7 +341,7 @@ void CMatchListWnd::OnLButtonUp(int x, int y) {
         if (RowHit(item.button, x, y)) {
             if (item.mouseState != 2) {
                 SetRowState(item, 2);
-                if (RowButtonActs(item.status)) posts.push_back(item.roomId);
+                if (RowButtonActs(item.status) && !m_secondPress) posts.push_back(item.roomId);
             }
         } else if (RowHit(item.row, x, y)) {
             SetRowState(item, 1);

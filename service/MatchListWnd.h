@@ -93,6 +93,8 @@ class CMatchListWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver
     void OnMouseMove(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -134,5 +136,8 @@ class CMatchListWnd : public CSkinWindow<QWidget>, public Platform::IMsgReceiver
     // Where the mouse was last seen on the page, for the hover after a scroll.
     QPoint m_mouse;
     bool m_mouseIn = false;
+    // The press under way is the second of a double click: one press the player meant, which
+    // signed up or withdrew with its first half already.
+    bool m_secondPress = false;
     std::function<std::time_t()> m_now;
 };

@@ -81,6 +81,21 @@ inline void DoubleClick(QWidget* widget, QPoint point = QPoint(),
     }
 }
 
+// A click whose press follows the last release within the double-click interval on the input
+// clock, however long the test ran between them (waiting, say, for an answer the first click
+// asked for): the window system takes it as the second press of a double click, as it does for
+// a player whose answer comes before his second press.
+inline void ClickAgain(QWidget* widget, QPoint point = QPoint(),
+                       Qt::MouseButton button = Qt::LeftButton) {
+    QPoint at;
+    if (QWindow* window = WindowAt(widget, point, &at)) {
+        // QTest steps its clock past the interval after every release; this press comes next.
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+        QTest::mouseClick(window, button, Qt::NoModifier, at);
+        Settle();
+    }
+}
+
 inline void Press(QWidget* widget, QPoint point = QPoint(),
                   Qt::MouseButton button = Qt::LeftButton) {
     QPoint at;

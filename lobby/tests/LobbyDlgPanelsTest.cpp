@@ -127,8 +127,9 @@ class LobbyDlgPanels : public LobbyTest::LobbyDlgTest {
         dlg.RoomWnd()->ShowPage(CRoomWnd::kTablePage, GameClassInfo{}, room);
         ASSERT_TRUE(dlg.IsInRoom());
     }
-    // Types a line into the lobby's chat line, which shows in a room, and presses Enter.
-    static void Say(TestLobbyDlg& dlg, const std::string& text, int channel = 6) {
+    // Types a line into the lobby's chat line, which shows in a room, and presses Enter; by
+    // default on the line's own channel, a player's line in the room (1).
+    static void Say(TestLobbyDlg& dlg, const std::string& text, int channel = 1) {
         CInputDlg* input = dlg.InputDlg();
         ASSERT_TRUE(PumpUntil([&] { return input->isVisible(); })) << "no chat line";
         input->Show(true, channel, {}, dlg.ChatLineRect());
@@ -345,7 +346,7 @@ TEST_F(LobbyDlgPanels, ChatLineGoesToTheTableRoomWithinItsLimitAndInterval) {
     ASSERT_NO_FATAL_FAILURE(Say(dlg, "到了"));
     got = Nth(game, MSGGSCHAT, 2);
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->body, ChatBody(kRoom, 6, "到了"));
+    EXPECT_EQ(got->body, ChatBody(kRoom, 1, "到了"));
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
@@ -374,7 +375,8 @@ TEST_F(LobbyDlgPanels, InARoomTheChatLineLiesUnderTheRoomPageAndSendsWhatIsTyped
     Testing::Key(line->Edit(), Qt::Key_Return);
     std::optional<ReceivedFrame> got = Nth(game, MSGGSCHAT, 1);
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->body, ChatBody(kRoom, 6, "大家好"));
+    // A player's line, which the room's chat view shows when the server relays it.
+    EXPECT_EQ(got->body, ChatBody(kRoom, 1, "大家好"));
     ASSERT_TRUE(PumpUntil([&] { return line->isVisible(); })) << "the line is gone after a line";
     EXPECT_TRUE(line->Text().empty());
 

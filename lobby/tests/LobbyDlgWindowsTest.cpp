@@ -296,6 +296,35 @@ TEST_F(LobbyWindowsOnScreen, TheAllowanceComesOnTopWhenItOpens) {
     });
 }
 
+TEST_F(LobbyWindowsOnScreen, TwoBoxesThatStandAtOnceBothShow) {
+    TestLobbyDlg dlg;
+    RunMainWindow(dlg, [&] {
+        ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
+        // Two answers that come at once, each over the main window.
+        dlg.ShowMsgBox(3, 0, 1, "报名成功");
+        dlg.ShowMsgBox(3, 0, 1, "退赛成功");
+        CMsgboxPool& pool = dlg.MsgBoxes();
+        ASSERT_EQ(pool.Count(), 2);
+        CMsgbox* first = pool.Box(0);
+        CMsgbox* second = pool.Box(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+        EXPECT_TRUE(CentredOn(first, dlg.frameGeometry()));
+        ASSERT_NE(first->pos(), second->pos()) << "the second box lies exactly over the first";
+        EXPECT_TRUE(Testing::OnScreen(second));
+        // The first one's close button shows beside the second box, which lies on top.
+        const QPoint firstClose = Centre(first->Buttons()->GetButtonRect(CMsgbox::kClose));
+        EXPECT_FALSE(second->frameGeometry().contains(first->mapToGlobal(firstClose)));
+        EXPECT_TRUE(ShowsItself(first, firstClose)) << "the first box is hidden";
+        EXPECT_TRUE(ShowsItself(second, Centre(second->Buttons()->GetButtonRect(CMsgbox::kOk))));
+        // Answered, the first box's place is free again for the next one.
+        Testing::Click(second, Centre(second->Buttons()->GetButtonRect(CMsgbox::kOk)));
+        Testing::Click(first, Centre(first->Buttons()->GetButtonRect(CMsgbox::kOk)));
+        dlg.ShowMsgBox(3, 0, 1, "通知");
+        EXPECT_TRUE(CentredOn(first, dlg.frameGeometry()));
+    });
+}
+
 // What a real window manager (openbox) makes of the lobby's windows: a task bar lists the main
 // window, the login window and each game window, and nothing else; every pop-up is transient for
 // the window it belongs to.

@@ -157,6 +157,46 @@ TEST_F(LobbyMatchRoad, AMatchItemListsItsMatchesWithItsBannerAndSignsUpOnce) {
     dlg.OnDestroy();
 }
 
+TEST_F(LobbyMatchRoad, ADoubleClickAnsweredBetweenItsPressesSignsUpOnce) {
+    MatchLobbyDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Start(dlg));
+    CMatchListWnd* page = dlg.RoomWnd()->MatchListPage();
+    ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, kItem));
+    ASSERT_TRUE(PumpUntil([&] { return page->isVisible() && page->Selected() == kMatch; }));
+    ASSERT_TRUE(page->Buttons()->IsButtonVisible(MATCHBTN_SIGN));
+
+    // The first press is answered before the second: the button under the pointer has turned
+    // into the withdraw button when the second press lands on it.
+    const QPoint sign = page->Buttons()->GetButtonRect(MATCHBTN_SIGN).ToQRect().center();
+    Testing::MoveTo(page, sign);
+    Testing::Click(page, sign);
+    ASSERT_TRUE(WaitBox("报名成功"));
+    ASSERT_TRUE(page->Buttons()->IsButtonVisible(MATCHBTN_OUT));
+    ASSERT_EQ(page->Buttons()->GetButtonRect(MATCHBTN_OUT).ToQRect().center(), sign);
+    Testing::ClickAgain(page, sign);
+
+    // The match list asked for after it comes behind whatever the second press sent, on the
+    // same link; its answer marks the match's count afresh.
+    RoomInfo marked = dlg.GetRoomInfo(kMatch);
+    marked.signups = -5;
+    ASSERT_TRUE(dlg.UpdateRoomInfo(kMatch, marked));
+    const size_t before = platform.Journal().Count();
+    dlg.RequestMatchPlayerData(kItem);
+    ASSERT_TRUE(platform.Journal().WaitFor(
+        [&](const Peer::JournalEntry& e) {
+            return e.server == "signup" && e.id == MSGREQPLAYERINFO;
+        },
+        std::chrono::seconds(5), before));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.GetRoomInfo(kMatch).signups != -5; }));
+    const std::vector<Peer::JournalEntry> sent = SignUpRequests();
+    ASSERT_EQ(sent.size(), 1u) << "the second press asked again";
+    EXPECT_EQ(sent[0].Field("signup"), "1");
+    EXPECT_TRUE(dlg.GetRoomInfo(kMatch).bsignup);
+    EXPECT_FALSE(boxes.Has("退赛成功"));
+    EXPECT_TRUE(page->Buttons()->IsButtonVisible(MATCHBTN_OUT));
+    dlg.OnDestroy();
+}
+
 TEST_F(LobbyMatchRoad, AStartedMatchShowsItsStepsAndIsLeftThroughTheLeaveBox) {
     // The test game, as the build lays it out, installed in the program directory.
     const std::filesystem::path built = std::string(std::getenv("LOBBY_BINARY_DIR")) + "/games";

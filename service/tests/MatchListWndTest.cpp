@@ -164,6 +164,40 @@ TEST_F(MatchListWndTest, ThePagesButtonsPostAndOpenTheRulesAndRefreshFollowsTheS
     EXPECT_FALSE(buttons->IsButtonVisible(MATCHBTN_OUT));
 }
 
+TEST_F(MatchListWndTest, TheSecondPressOfADoubleClickSignsUpOrWithdrawsNoSecondTime) {
+    auto page = Page({Match(101, 1, false)}, &owner);
+    page->SetGame(kItem);
+    page->LoadMatches();
+    ASSERT_EQ(page->Selected(), 101);
+    IBtnGroup* buttons = page->Buttons();
+    const QPoint big = buttons->GetButtonRect(MATCHBTN_SIGN).ToQRect().center();
+    const QPoint row = page->Rows()[0].button.ToQRect().center();
+    // A near server answers before the second press: by then the button under the pointer is
+    // the opposite one, at the same place.
+    const struct {
+        const char* name;
+        QPoint at;
+        bool signedUpAfter;
+    } cases[] = {
+        {"sign up by the big button", big, true},
+        {"withdraw by the big button", big, false},
+        {"sign up by the row button", row, true},
+        {"withdraw by the row button", row, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.leaves.clear();
+        Click(page.get(), c.at);
+        ASSERT_EQ(owner.leaves, (std::vector<std::pair<int, int>>{{101, 4}}));
+        owner.rooms[101].bsignup = c.signedUpAfter;
+        page->RefreshStatus();
+        ASSERT_EQ(buttons->IsButtonVisible(MATCHBTN_OUT), c.signedUpAfter);
+        Testing::ClickAgain(page.get(), c.at);
+        EXPECT_EQ(owner.leaves.size(), 1u) << "the double click asked twice";
+        EXPECT_EQ(buttons->IsButtonVisible(MATCHBTN_OUT), c.signedUpAfter);
+    }
+}
+
 TEST_F(MatchListWndTest, AMissingOrUnreadableBannerIsFetchedOnceWhenTheItemOpens) {
     auto page = Page({Match(101, 1, false)}, &owner);
     page->SetGame(kItem);

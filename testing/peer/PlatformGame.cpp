@@ -1,5 +1,6 @@
-// The game server of the local platform: entering a room, its player and table lists, seats,
-// the ready state and the start of a table, chat and leaving.
+// The game server of the local platform: entering a room, its player and table lists, seats
+// (asked for, or found by a quick join), the ready state and the start of a table, chat and
+// leaving.
 #include <algorithm>
 
 #include "testing/peer/PlatformImpl.h"
@@ -32,6 +33,10 @@ constexpr int kWatching = 5;
 // A table's picture: 1 waiting, 2 playing.
 constexpr int kTablePlaying = 2;
 
+// Refusals of a seat, answered as the seat request's (13080).
+constexpr int kBadState = 113010;  // a player in a game cannot change seats
+constexpr int kNoPlace = 113021;   // a quick join found no chair
+
 const LockedTable* LockOf(const Room& room, int table) {
     for (const LockedTable& lock : room.locked) {
         if (lock.table == table) return &lock;
@@ -51,6 +56,8 @@ void CLocalPlatform::Impl::AnswerGame(int conn, const DecodedBody& body) {
             return ChangeSeat(conn, body);
         case 13090:
             return SetReady(conn, body);
+        case 13092:
+            return QuickJoin(conn, body);
         case 13110:
             if (body.Int("action") == 0) return LeaveRoom(conn);
             return PlayerAct(conn, body);
@@ -108,13 +115,16 @@ void CLocalPlatform::Impl::EnterRoom(int conn, const DecodedBody& body) {
     state.user = account->userNumber;
     Occupant& me = room->second.players[account->userNumber];
     me.conn = conn;
-    me.player = RoomPlayer{m_world.areaId, account->userNumber, account->nickname, account->gender,
-                           account->head,  account->vip,        account->gold,     GameInfo{}};
+    // The player as he stands now: the gold his wallet holds after what the bank, the gifts and
+    // the allowance did, and his profile as he last changed it.
+    const Account now = Current(*account);
+    me.player = RoomPlayer{m_world.areaId, now.userNumber, now.nickname, now.gender,
+                           now.head,       now.vip,        now.gold,     GameInfo{}};
     GameInfo& game = me.player.game;
-    game.score = account->score;
-    game.wins = account->wins;
-    game.losses = account->losses;
-    game.draws = account->draws;
+    game.score = now.score;
+    game.wins = now.wins;
+    game.losses = now.losses;
+    game.draws = now.draws;
     game.roomId = roomId;
     Send(Server::kGame, conn, MSGRESULT_ID, ResultBody(13010, 0));
     // A match room tells where the match stands.
@@ -203,23 +213,73 @@ void CLocalPlatform::Impl::ChangeSeat(int conn, const DecodedBody& body) {
             return refuse(113013);
         }
     }
-    GameInfo& game = me->player.game;
+    TakeSeat(*room, *me, table, seat, watch);
+}
+
+void CLocalPlatform::Impl::TakeSeat(RoomState& room, Occupant& who, int table, int seat,
+                                    bool watch) {
+    GameInfo& game = who.player.game;
     SeatChange change;
-    change.roomId = room->id;
-    change.areaId = me->player.areaId;
-    change.userNumber = me->player.userNumber;
+    change.roomId = room.id;
+    change.areaId = who.player.areaId;
+    change.userNumber = who.player.userNumber;
     change.fromTable = game.table;
     change.fromSeat = game.seat;
     change.toTable = table;
     change.toSeat = seat;
-    change.flag2 = LockOf(info, table) ? 1 : 0;
-    change.nickname = me->player.nickname;
+    change.flag2 = LockOf(*room.info, table) ? 1 : 0;
+    change.nickname = who.player.nickname;
     change.flag3 = watch ? 1 : 0;
     game.table = table;
     game.seat = seat;
     game.status = watch ? kWatching : kSeated;
-    Broadcast(*room, MSGPLAYERCHANGESEAT_ID, SeatChangeBody(change));
-    BroadcastGameInfo(*room, *me);
+    Broadcast(room, MSGPLAYERCHANGESEAT_ID, SeatChangeBody(change));
+    BroadcastGameInfo(room, who);
+}
+
+CLocalPlatform::Impl::TableLook CLocalPlatform::Impl::LookAtTable(const RoomState& room, int table,
+                                                                  const Occupant* leaving) const {
+    TableLook look;
+    std::vector<bool> taken(static_cast<size_t>(std::max(room.info->players, 0)), false);
+    for (const auto& [user, o] : room.players) {
+        const GameInfo& g = o.player.game;
+        if (&o == leaving || g.table != table) continue;
+        if (g.status == kPlaying) look.playing = true;
+        if (g.status == kWatching || g.seat < 0 || g.seat >= room.info->players) continue;
+        taken[static_cast<size_t>(g.seat)] = true;
+        ++look.seated;
+    }
+    const auto free = std::find(taken.begin(), taken.end(), false);
+    if (free != taken.end()) look.freeSeat = static_cast<int>(free - taken.begin());
+    return look;
+}
+
+// A quick join seats the player at the first free chair of the fullest table that waits for
+// players (no lock, no game under way), so that tables fill and start. A seated player moves
+// only to a table fuller than his own; with no such chair he is told that none was found.
+void CLocalPlatform::Impl::QuickJoin(int conn, const DecodedBody& body) {
+    Occupant* me = nullptr;
+    RoomState* room = RoomOf(conn, &me);
+    if (!room || body.Int("roomid") != room->id) return;
+    auto refuse = [&](int result) {
+        Send(Server::kGame, conn, MSGRESULT_ID, ResultBody(13080, result, room->id));
+    };
+    const GameInfo& mine = me->player.game;
+    if (mine.status == kPlaying) return refuse(kBadState);
+    const bool seated = mine.table >= 0 && mine.status != kWatching;
+    int bestTable = -1;
+    int bestSeat = -1;
+    int bestSeated = seated ? LookAtTable(*room, mine.table, me).seated : -1;
+    for (int table = 0; table < room->info->tables; ++table) {
+        if (LockOf(*room->info, table) || (seated && table == mine.table)) continue;
+        const TableLook look = LookAtTable(*room, table, me);
+        if (look.playing || look.freeSeat < 0 || look.seated <= bestSeated) continue;
+        bestTable = table;
+        bestSeat = look.freeSeat;
+        bestSeated = look.seated;
+    }
+    if (bestTable < 0) return refuse(kNoPlace);
+    TakeSeat(*room, *me, bestTable, bestSeat, false);
 }
 
 void CLocalPlatform::Impl::SetReady(int conn, const DecodedBody& body) {

@@ -206,6 +206,16 @@ class CLocalPlatform::Impl {
     void EnterRoom(int conn, const DecodedBody& body);
     void SendRoomData(int conn, const DecodedBody& body);
     void ChangeSeat(int conn, const DecodedBody& body);
+    // Seats who at a chair, or as a watcher, and tells the room.
+    void TakeSeat(RoomState& room, Occupant& who, int table, int seat, bool watch);
+    // A table as a quick join sees it, without the player who would leave it for another.
+    struct TableLook {
+        int seated = 0;     // players on its chairs
+        int freeSeat = -1;  // the first chair nobody holds; -1 when it is full
+        bool playing = false;
+    };
+    TableLook LookAtTable(const RoomState& room, int table, const Occupant* leaving) const;
+    void QuickJoin(int conn, const DecodedBody& body);
     void SetReady(int conn, const DecodedBody& body);
     void LeaveRoom(int conn);
     // A kick (2) from the table or an invitation (3) handed to its target (PlatformActs.cpp).

@@ -12,6 +12,7 @@
 
 #include "testing/TempDir.h"
 #include "testing/user/LobbySession.h"
+#include "testing/user/RoomSteps.h"
 #include "updater/Core/IniFile.h"
 
 namespace {
@@ -320,6 +321,7 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
     ASSERT_GE(said, 0) << "the line did not reach the room's game server";
     EXPECT_EQ(lobby.Journal().at(static_cast<size_t>(said)).Field("roomid"),
               std::to_string(room.roomId));
+    ASSERT_NO_FATAL_FAILURE(UserTest::SeeTheLineInTheRoomsChatView(lobby, *main));
 
     Step("the player card goes with the pointer");
     ASSERT_NO_FATAL_FAILURE(TheCardGoesWithThePointer(*main));
@@ -456,6 +458,9 @@ TEST_F(UserRoad, APlayerUsesTheLobbyWithMouseAndKeyboard) {
         << "the room's connection stays open";
     EXPECT_TRUE(lobby.WaitWindowGone(CLobbySession::SizedLike(table->rect.size()), 15s))
         << "the game window stays after leaving the room";
+
+    Step("sign up for a match by a double click");
+    ASSERT_NO_FATAL_FAILURE(UserTest::SignUpForAMatchByADoubleClick(lobby, *main));
 
     Step("close the lobby through its close button and 退出大厅");
     // The main window's close button is the one in its top right corner.

@@ -23,6 +23,7 @@ namespace peertest {
 
 inline constexpr char kTesterDigest[] = "300B1CE707EFCC2C8F6BAD8FAF60357E";
 inline constexpr char kPlayer2Digest[] = "7A8D9BA8F8B196C88B4D9EEBA2955786";
+inline constexpr char kTesterSafe[] = "55E965CDE7A21F347ABE8622CCB2C115";  // tester's "888888"
 inline constexpr char kMac[] = "00-1A-2B-3C-4D-5E";
 
 // The tester's ask for the parts of his record that mask names.
@@ -34,6 +35,21 @@ inline PlayerInfoReq TesterAsk(int32_t mask, int32_t param = 0) {
                          .mask = mask,
                          .gameId = 0,
                          .param = param};
+}
+
+// A room's word of a player who came in (MSGPLAYERINFOROOM): a leading number, then the player.
+struct Arrival {
+    int32_t lead = -1;
+    RoomPlayerInfo player;
+};
+inline MsgStream& ReadArrival(MsgStream& s, Arrival& a) {
+    s.ReadInt32(a.lead);
+    return ReadRoomPlayerInfo(s, a.player);
+}
+// The next arrival side hears of; null when none comes or it does not read whole.
+inline std::unique_ptr<Arrival> NextArrival(CLobbySide& side) {
+    const auto frame = side.NextOf(MSGPLAYERINFOROOM);
+    return frame ? ReadBody(*frame, ReadArrival) : nullptr;
 }
 
 class PlatformFixture : public ::testing::Test {

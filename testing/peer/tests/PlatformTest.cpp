@@ -451,16 +451,11 @@ TEST_F(Platform, TwoUsersInOneRoom) {
     ASSERT_TRUE(NextResult(*a));
     auto b = Enter(1001, 10002, kPlayer2Digest, second);
     ASSERT_TRUE(NextResult(*b));
-    const auto arrived = a->NextOf(MSGPLAYERINFOROOM);
+    const auto arrived = peertest::NextArrival(*a);
     ASSERT_TRUE(arrived);
-    MsgStream s = MsgStream::ForReading(arrived->body.data(), arrived->body.size());
-    int32_t lead = -1;
-    auto player = std::make_unique<RoomPlayerInfo>();
-    s.ReadInt32(lead);
-    ReadRoomPlayerInfo(s, *player);
-    EXPECT_EQ(lead, 0);
-    EXPECT_EQ(player->userNumber, 10002);
-    EXPECT_EQ(player->flag, '0');
+    EXPECT_EQ(arrived->lead, 0);
+    EXPECT_EQ(arrived->player.userNumber, 10002);
+    EXPECT_EQ(arrived->player.flag, '0');
 
     SeatChangeInfo ask{.roomId = 1001,
                        .areaId = 1,
