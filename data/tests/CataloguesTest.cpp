@@ -186,10 +186,8 @@ TEST_F(CataloguesTest, GameListEdgeCases) {
     };
     for (const auto& c : cases) {
         CRoomStore fresh;
-        testing::internal::CaptureStdout();
         const GameListResult result =
             ReadGameList(Write("gamelist.lua", c.text), home.File("skin/"), fresh, {});
-        testing::internal::GetCapturedStdout();
         EXPECT_EQ(result.ran, c.ran) << c.what;
         EXPECT_EQ(result.version, c.version) << c.what;
         EXPECT_EQ(fresh.ClassCount(), c.classes) << c.what;
