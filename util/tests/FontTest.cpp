@@ -96,11 +96,13 @@ TEST(Font, GetPointFont) {
 }
 
 // The family a font text resolves to in a process whose fonts are those of fonts.conf.
-std::string ResolvedFamily(const QString& fontsConf, const QString& spec) {
+std::string ResolvedFamily(const QString& fontsConf, const QString& runtime, const QString& spec) {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("FONTCONFIG_FILE", fontsConf);
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Qt's runtime folder in the test's own, which goes with it.
+    env.insert("XDG_RUNTIME_DIR", runtime);
     probe.setProcessEnvironment(env);
     probe.start(FONT_PROBE, {spec});
     if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return "probe failed";
@@ -148,8 +150,8 @@ TEST(Font, SongTiTakesTheCjkFaceThatIsInstalled) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(conf.toUtf8());
         file.close();
-        EXPECT_EQ(ResolvedFamily(path, "宋体,12,0"), c.family);
-        EXPECT_EQ(ResolvedFamily(path, "宋体,14,1"), c.family);
+        EXPECT_EQ(ResolvedFamily(path, dir.path(), "宋体,12,0"), c.family);
+        EXPECT_EQ(ResolvedFamily(path, dir.path(), "宋体,14,1"), c.family);
     }
 }
 
