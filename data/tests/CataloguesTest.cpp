@@ -374,12 +374,12 @@ TEST_F(CataloguesTest, MissingOrFailingCataloguesGiveNothing) {
         std::vector<GoodsInfo> list;
         std::map<int32_t, GoodsInfo> goods;
         std::map<int32_t, TaskInfo> tasks;
-        testing::internal::CaptureStdout();
+        LogCapture log(home.Path());
         EXPECT_FALSE(ReadPropList(path, items));
         EXPECT_FALSE(ReadShopList(path, list, goods));
         EXPECT_FALSE(ReadTaskList(path, tasks));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("CLuaWrapper::DoFile return Err:"),
-                  std::string::npos);
+        // Each reader's failure is in the log.
+        EXPECT_EQ(log.Count("CLuaWrapper::DoFile return Err:"), 3);
         EXPECT_TRUE(items.empty() && list.empty() && goods.empty() && tasks.empty());
     }
 }
