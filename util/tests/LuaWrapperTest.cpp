@@ -118,7 +118,7 @@ TEST_F(LuaWrapperTest, NestingIsReadNineTablesDeep) {
     EXPECT_FALSE(lua.GetInt("t.l2.l3.l4.l5.l6.l7.l8.l9.l10.v", v));
 }
 
-TEST_F(LuaWrapperTest, FailuresPrintTheLuaMessageAndKeepWhatWasSet) {
+TEST_F(LuaWrapperTest, FailuresLogTheLuaMessageAndKeepWhatWasSet) {
     LobbyTest::LogCapture log(m_dir.string());
     CLuaWrapper lua;
     testing::internal::CaptureStdout();
