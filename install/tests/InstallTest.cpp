@@ -195,7 +195,9 @@ TEST_F(Installed, OneProgramFolderTheLauncherAndTheMenuEntry) {
         // Something is drawn in the middle, and the corners are left clear.
         EXPECT_GT(qAlpha(image.pixel(side / 2, side / 2)), 200) << icon;
         EXPECT_EQ(qAlpha(image.pixel(0, side - 1)), 0) << icon;
-        if (side == skinIcon.width()) EXPECT_EQ(image, skinIcon) << icon;
+        if (side == skinIcon.width()) {
+            EXPECT_EQ(image, skinIcon) << icon;
+        }
     }
 }
 
