@@ -404,7 +404,7 @@ void CLink::SetRetries(int retries) { m_state->SetRetries(retries); }
 
 // ================================================================ CIndirPool
 
-CIndirPool::CIndirPool() : CThread(""), m_ticks(Base::SteadySeconds) {
+CIndirPool::CIndirPool() : CThread("reconnect"), m_ticks(Base::SteadySeconds) {
     m_lastPass = m_ticks();
     ++g_engines;
 }

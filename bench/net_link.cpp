@@ -23,6 +23,7 @@
 #include "base/LinkPool.h"
 #include "bench/BenchLinkPool.h"
 #include "bench/CoalescingWriter.h"
+#include "bench/QuietDiagnostics.h"
 #include "testing/TcpPeer.h"
 
 namespace {

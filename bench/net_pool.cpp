@@ -18,6 +18,7 @@
 
 #include "base/ConnectPool.h"
 #include "bench/CoalescingWriter.h"
+#include "bench/QuietDiagnostics.h"
 #include "testing/TcpPeer.h"
 
 namespace {

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/Diagnostics.h"
 #include "base/LogThread.h"
 #include "base/LogThreadFlush.h"
 #include "lobby/LobbyDlg.h"
+#include "platform/Desktop.h"
 #include "platform/Process.h"
+#include "platform/QtMessages.h"
 #include "util/CodePage.h"
 #include "util/QtTranslation.h"
 
@@ -76,6 +79,11 @@ void CLobbyApp::PrepareGraphics() {
             qputenv("QT_XCB_GL_INTEGRATION", "none");
         }
         flags.append("--disable-gpu");
+        // Without GL the shared context cannot be made and the engine finds no GL backend.
+        Platform::ExpectQtWarning(
+            "QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor EGL are "
+            "enabled");
+        Platform::ExpectQtWarning("No suitable graphics backend found");
     }
     // Added to what the user set (--no-sandbox...), which alone would run a renderer per page;
     // a switch the user gives a value of their own keeps it.
@@ -153,6 +161,10 @@ int LobbyMain(int argc, char** argv) {
     if (QCoreApplication::instance() == nullptr) {
         // What the lobby's children get: the graphics settings below are the lobby's own.
         Platform::KeepStartEnvironment();
+        Platform::PrepareDesktop();
+        // What the base library and Qt say goes to the log; the terminal gets what is wrong.
+        Base::RouteDiagnosticsToLog();
+        Platform::RouteQtMessages();
         CLobbyApp::PrepareGraphics();
         application = std::make_unique<QApplication>(argc, argv);
     }

@@ -11,7 +11,7 @@ constexpr int kStopWaitMs = 1000;
 }  // namespace
 
 CConnectSvr::CConnectSvr(ILinkPool* pool, QObject* target, Platform::HostResolver resolve)
-    : CThread(""),
+    : CThread("connector"),
       m_pool(pool),
       m_target(target),
       m_resolve(resolve ? std::move(resolve) : Platform::HostResolver(Platform::ResolveIpv4Text)) {}

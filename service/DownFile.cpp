@@ -16,7 +16,7 @@ DownFileTask::DownFileTask(int kind, std::string url, std::string folder, std::s
       fileName(std::move(fileName)),
       parameter(parameter) {}
 
-CDownFile::CDownFile() : CThread("") { SetDownloadOptions(DownloadOptions()); }
+CDownFile::CDownFile() : CThread("downfile") { SetDownloadOptions(DownloadOptions()); }
 
 CDownFile::~CDownFile() { StopAndWait(500); }
 

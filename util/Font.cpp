@@ -1,5 +1,6 @@
 #include "util/Font.h"
 
+#include <QStringList>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -12,13 +13,16 @@ namespace {
 
 constexpr int kMaxFaceBytes = 31;
 constexpr char kSongTi[] = "宋体";
-// Installed with the program's packages; holds the GBK characters.
-constexpr char kCjkFallback[] = "WenQuanYi Micro Hei";
+// The first of these that is installed: the face the program's packages bring, on whose metrics
+// the skins are laid out, then the one a Debian desktop brings. Both hold the GBK characters.
+constexpr const char* kCjkFallbacks[] = {"WenQuanYi Micro Hei", "Noto Sans CJK SC"};
 
 void InstallSubstitutionsOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        QFont::insertSubstitution(QString::fromUtf8(kSongTi), QString::fromUtf8(kCjkFallback));
+        QStringList faces;
+        for (const char* face : kCjkFallbacks) faces << QString::fromUtf8(face);
+        QFont::insertSubstitutions(QString::fromUtf8(kSongTi), faces);
     });
 }
 

@@ -6,7 +6,7 @@
 // Fields: the face (at most 31 GBK bytes); the height in pixels (a negative number counts its
 // magnitude, 0 keeps the default size); weight 700 when bold is 1, otherwise 100; underline and
 // italic when their field is 1. Fields after the fifth are ignored. "宋体" falls back to the
-// installed CJK face.
+// installed CJK face: WenQuanYi Micro Hei, else Noto Sans CJK SC.
 #pragma once
 
 #include <QFont>

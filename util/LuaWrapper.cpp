@@ -14,6 +14,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "base/LogThread.h"
 #include "util/CodePage.h"
 
 struct CLuaWrapper::Limits {
@@ -335,9 +336,10 @@ bool CLuaWrapper::DoFile(const std::string& path) {
             error = read.error;
         }
     }
+    m_lastError = error;
     if (error.empty()) return true;
-    std::printf("CLuaWrapper::DoFile return Err:%s\n", error.c_str());
-    std::fflush(stdout);
+    // A catalogue that did not download is told to the user once, by the download.
+    LogFormat(LOG_ERROR, "CLuaWrapper::DoFile return Err:%s", error.c_str());
     return false;
 }
 
@@ -370,7 +372,7 @@ void CLuaWrapper::GetList(LuaNode& node) {
         const int valueType = lua_type(m_state, -1);
         const int keyType = lua_type(m_state, -2);
         if (valueType > 8) {
-            std::printf("Lua GetList Err\n");
+            Log("Lua GetList Err", LOG_ERROR);
         } else if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER) {
             LuaNode child;
             child.type = static_cast<uint8_t>(valueType);

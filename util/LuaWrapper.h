@@ -45,9 +45,11 @@ class CLuaWrapper {
     CLuaWrapper(const CLuaWrapper&) = delete;
     CLuaWrapper& operator=(const CLuaWrapper&) = delete;
 
-    // Loads and runs a file; on failure writes "CLuaWrapper::DoFile return Err:" and the message
-    // to standard output and returns false (what the file set before the error stays set).
+    // Loads and runs a file; on failure logs "CLuaWrapper::DoFile return Err:" and the message
+    // (LOG_ERROR) and returns false (what the file set before the error stays set).
     bool DoFile(const std::string& path);
+    // The message of the last DoFile that failed; empty after one that ran.
+    const std::string& LastError() const { return m_lastError; }
 
     bool GetInt(const std::string& path, int& out);
     bool GetBool(const std::string& path, bool& out);
@@ -79,4 +81,5 @@ class CLuaWrapper {
 
     lua_State* m_state = nullptr;
     Limits* m_limits = nullptr;
+    std::string m_lastError;
 };

@@ -186,10 +186,8 @@ TEST_F(CataloguesTest, GameListEdgeCases) {
     };
     for (const auto& c : cases) {
         CRoomStore fresh;
-        testing::internal::CaptureStdout();
         const GameListResult result =
             ReadGameList(Write("gamelist.lua", c.text), home.File("skin/"), fresh, {});
-        testing::internal::GetCapturedStdout();
         EXPECT_EQ(result.ran, c.ran) << c.what;
         EXPECT_EQ(result.version, c.version) << c.what;
         EXPECT_EQ(fresh.ClassCount(), c.classes) << c.what;
@@ -376,12 +374,12 @@ TEST_F(CataloguesTest, MissingOrFailingCataloguesGiveNothing) {
         std::vector<GoodsInfo> list;
         std::map<int32_t, GoodsInfo> goods;
         std::map<int32_t, TaskInfo> tasks;
-        testing::internal::CaptureStdout();
+        LogCapture log(home.Path());
         EXPECT_FALSE(ReadPropList(path, items));
         EXPECT_FALSE(ReadShopList(path, list, goods));
         EXPECT_FALSE(ReadTaskList(path, tasks));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("CLuaWrapper::DoFile return Err:"),
-                  std::string::npos);
+        // Each reader's failure is in the log.
+        EXPECT_EQ(log.Count("CLuaWrapper::DoFile return Err:"), 3);
         EXPECT_TRUE(items.empty() && list.empty() && goods.empty() && tasks.empty());
     }
 }

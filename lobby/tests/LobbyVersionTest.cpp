@@ -119,9 +119,7 @@ TEST_F(LobbyVersionTest, AGameListThatWasNotReadNeverForcesTheUpdate) {
         std::filesystem::remove(home.File("gamelist.lua"), ec);
         if (c.gameList != nullptr) home.Write("gamelist.lua", c.gameList);
         TestLobbyDlg dlg;
-        testing::internal::CaptureStdout();  // the Lua reader's error line
         ASSERT_TRUE(dlg.OnInitDialog());
-        testing::internal::GetCapturedStdout();
         EXPECT_EQ(systemBoxes, std::vector<std::string>{"下载配置失败，请检测您的网络"});
         systemBoxes.clear();
         ASSERT_NE(dlg.UpdateDlg(), nullptr);

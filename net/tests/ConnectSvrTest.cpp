@@ -51,6 +51,8 @@ TEST_F(Connector, LooksNamesUpOnItsThreadAndConnectsNowhereForUnknownOnes) {
     // Dotted addresses never reach the resolver, and no name is looked up on this thread.
     EXPECT_EQ(names.Asked(), (std::vector<std::string>{"game.test", "nowhere.test"}));
     EXPECT_FALSE(names.AskedOnThisThread());
+    // Its diagnostics name it ("thread connector is running").
+    EXPECT_EQ(connector.Name(), "connector");
 }
 
 TEST_F(Connector, AStopAskedDuringALookUpConnectsNothingMore) {

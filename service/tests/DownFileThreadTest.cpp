@@ -127,6 +127,8 @@ TEST_F(DownFileThreadTest, StoresOnlyACompleteAnswerAndLeavesNoTemporaryFile) {
         EXPECT_EQ(r.stored, c.stored);
         EXPECT_EQ(Entries(), std::vector<std::string>{"7.png"});
     }
+    // Its diagnostics name it ("thread downfile is running").
+    EXPECT_EQ(down.Name(), "downfile");
 }
 
 TEST_F(DownFileThreadTest, APictureLargerThanTheCapIsAFailure) {

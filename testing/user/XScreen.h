@@ -30,7 +30,7 @@ namespace UserTest {
 struct TopWindow {
     unsigned long id = 0;
     pid_t pid = 0;          // its _NET_WM_PID; 0 when it names none
-    std::string className;  // the class of WM_CLASS ("Lobby", "Refreshkit")
+    std::string className;  // the class of WM_CLASS ("Velmora" for both programs)
     QRect rect;             // on the screen
     bool viewable = false;  // mapped, and so drawn where nothing lies above it
 };

@@ -1,7 +1,11 @@
 // skingen: writes the default skin described by manifests (JSON) into a program directory.
 //
 //   skingen [--debug-names] <manifest.json | folder of *.json> <program dir>
+//   skingen --icons <manifest.json | folder> <image> <icon dir> <name>
 //
+// --icons draws one image entry of the skin (its path below the program directory, such as
+// "resource/lobby/taskicon.ico") at each size of the desktop's icon theme, as
+// <icon dir>/hicolor/<n>x<n>/apps/<name>.png: the menu entry's icon is the program's own.
 // Each manifest names a root below the program directory ("" for the directory itself) and its
 // folders. Manifests of one folder are read in name order and merged: a folder named twice under
 // one root (in any case) gets the images and config.ini keys of both, and a key given two
@@ -177,7 +181,11 @@ bool ReadManifest(const QString& manifestPath, std::map<QString, Folder>& folder
     return SkinGen::ReadAtlases(manifest["atlases"].toArray(), root, manifestPath, atlases);
 }
 
-bool Generate(const QString& manifestPath, const QString& programDir, Options& options) {
+// The sizes of the desktop's icon theme that a menu, a task bar and a switcher ask for.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+bool ReadManifests(const QString& manifestPath, Options& options,
+                   std::map<QString, Folder>& folders, std::vector<QJsonObject>& atlases) {
     QStringList manifests;
     const bool isDir = QFileInfo(manifestPath).isDir();
     const QDir dir = isDir ? QDir(manifestPath) : QFileInfo(manifestPath).dir();
@@ -191,11 +199,16 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
     } else {
         manifests << manifestPath;
     }
-    std::map<QString, Folder> folders;
-    std::vector<QJsonObject> atlases;
     for (const QString& manifest : manifests) {
         if (!ReadManifest(manifest, folders, atlases)) return false;
     }
+    return true;
+}
+
+bool Generate(const QString& manifestPath, const QString& programDir, Options& options) {
+    std::map<QString, Folder> folders;
+    std::vector<QJsonObject> atlases;
+    if (!ReadManifests(manifestPath, options, folders, atlases)) return false;
     for (const auto& [key, entry] : folders) {
         const QDir folder(QDir(programDir).filePath(entry.path));
         if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
@@ -216,6 +229,42 @@ bool Generate(const QString& manifestPath, const QString& programDir, Options& o
     return SkinGen::WriteAtlases(atlases, programDir);
 }
 
+bool WriteIcons(const QString& manifestPath, const QString& image, const QString& iconDir,
+                const QString& name, Options& options) {
+    std::map<QString, Folder> folders;
+    std::vector<QJsonObject> atlases;
+    if (!ReadManifests(manifestPath, options, folders, atlases)) return false;
+    if (!SingleFileName(name)) return Fail("bad icon name " + name);
+    const QString folderKey = QFileInfo(image).path().toLower();
+    const QString file = QFileInfo(image).fileName();
+    const auto folder = folders.find(folderKey);
+    const QJsonObject* entry = nullptr;
+    if (folder != folders.end()) {
+        for (const QJsonObject& candidate : folder->second.images) {
+            if (candidate["file"].toString().compare(file, Qt::CaseInsensitive) == 0) {
+                entry = &candidate;
+            }
+        }
+    }
+    if (entry == nullptr) return Fail("no image " + image + " in the manifests");
+    for (const int side : kIconSizes) {
+        QJsonObject sized = *entry;
+        sized["frame"] = QJsonArray{side, side};
+        sized["columns"] = 1;
+        sized["rows"] = 1;
+        QImage drawn;
+        QString error;
+        if (!SkinGen::RenderImageEntry(sized, options.looks, options.render, &drawn, &error)) {
+            return Fail(image + ": " + error);
+        }
+        const QString dir = QDir(iconDir).filePath(QString("hicolor/%1x%1/apps").arg(side));
+        if (!QDir().mkpath(dir)) return Fail("cannot create " + dir);
+        const QString path = QDir(dir).filePath(name + ".png");
+        if (!drawn.save(path, "PNG")) return Fail("cannot write " + path);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +272,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Options options;
+    if (argc > 1 && std::string(argv[1]) == "--icons") {
+        if (argc != 6) {
+            std::fprintf(stderr,
+                         "usage: skingen --icons <manifest.json | folder> <image> "
+                         "<icon dir> <name>\n");
+            return 2;
+        }
+        return WriteIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                          QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), options)
+                   ? 0
+                   : 1;
+    }
     const bool debugNames = argc > 1 && std::string(argv[1]) == "--debug-names";
     options.render.debugNames = debugNames;
     if (argc != (debugNames ? 4 : 3)) {

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Diagnostics.h"
+#include "base/LogThread.h"
+#include "platform/QtMessages.h"
 #include "updater/Core/CrashReport.h"
 #include "updater/Core/FilePath.h"
 #include "updater/Core/IniFile.h"
@@ -50,6 +53,14 @@ UpdaterApp::~UpdaterApp() {
 void UpdaterApp::StartDiagnostics() {
     Refreshkit::InstallCrashHandler();
     Refreshkit::StartRefreshkitLog(Refreshkit::ConfiguredLogLevel());
+    // What the base library and Qt say goes to the log too; the terminal gets what is wrong.
+    Base::RouteDiagnostics([](int level, std::string_view text) {
+        const int rkLevel = level >= LOG_ERROR  ? Refreshkit::kLogError
+                            : level >= LOG_WARN ? Refreshkit::kLogWarning
+                                                : Refreshkit::kLogInfo;
+        RKLOG(rkLevel) << text;
+    });
+    Platform::RouteQtMessages();
 }
 
 void UpdaterApp::SetUiHooks() {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "util/Font.h"
 
@@ -89,6 +93,66 @@ TEST(Font, GetPointFont) {
     EXPECT_DOUBLE_EQ(twelveHalf.pointSizeF(), 12.5);
     EXPECT_EQ(QFontInfo(twelve).family(), "WenQuanYi Micro Hei");
     FreePointFonts();
+}
+
+// The family a font text resolves to in a process whose fonts are those of fonts.conf.
+std::string ResolvedFamily(const QString& fontsConf, const QString& runtime, const QString& spec) {
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FONTCONFIG_FILE", fontsConf);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Qt's runtime folder in the test's own, which goes with it.
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    probe.setProcessEnvironment(env);
+    probe.start(FONT_PROBE, {spec});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return "probe failed";
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toStdString();
+}
+
+QString FontFolder(const QString& family) {
+    QProcess match;
+    match.start("fc-match", {"-f", "%{file}", family});
+    match.waitForFinished(30000);
+    return QFileInfo(QString::fromUtf8(match.readAllStandardOutput())).absolutePath();
+}
+
+// A machine with only Noto Sans CJK SC (a Debian desktop) and one with WenQuanYi Micro Hei as
+// well: under the first the installed WenQuanYi file is read under Noto's family name.
+TEST(Font, SongTiTakesTheCjkFaceThatIsInstalled) {
+    const QString wqy = FontFolder("WenQuanYi Micro Hei");
+    const QString dejavu = FontFolder("DejaVu Sans");
+    ASSERT_FALSE(wqy.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Each configuration has a cache of its own: a renamed family is cached under its new name.
+    const struct {
+        const char* name;
+        const char* rename;
+        const char* family;
+    } cases[] = {
+        {"noto only", "Noto Sans CJK SC", "Noto Sans CJK SC"},
+        {"both", nullptr, "WenQuanYi Micro Hei"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString conf = "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + wqy + "</dir>\n<dir>" +
+                       dejavu + "</dir>\n<cachedir>" + dir.filePath(c.name) + "</cachedir>\n";
+        if (c.rename != nullptr) {
+            conf += QString(
+                        "<match target=\"scan\"><test name=\"family\"><string>WenQuanYi "
+                        "Micro Hei</string></test><edit name=\"family\" "
+                        "mode=\"assign_replace\"><string>%1</string></edit></match>\n")
+                        .arg(c.rename);
+        }
+        conf += "</fontconfig>\n";
+        const QString path = dir.filePath(QString("fonts-%1.conf").arg(c.rename != nullptr));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(conf.toUtf8());
+        file.close();
+        EXPECT_EQ(ResolvedFamily(path, dir.path(), "宋体,12,0"), c.family);
+        EXPECT_EQ(ResolvedFamily(path, dir.path(), "宋体,14,1"), c.family);
+    }
 }
 
 }  // namespace

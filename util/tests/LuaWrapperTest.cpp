@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "testing/LogCapture.h"
 #include "util/LuaWrapper.h"
 
 extern "C" {
@@ -117,16 +118,20 @@ TEST_F(LuaWrapperTest, NestingIsReadNineTablesDeep) {
     EXPECT_FALSE(lua.GetInt("t.l2.l3.l4.l5.l6.l7.l8.l9.l10.v", v));
 }
 
-TEST_F(LuaWrapperTest, FailuresPrintTheLuaMessageAndKeepWhatWasSet) {
+TEST_F(LuaWrapperTest, FailuresLogTheLuaMessageAndKeepWhatWasSet) {
+    LobbyTest::LogCapture log(m_dir.string());
     CLuaWrapper lua;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(lua.DoFile(Write("bad.lua", "a = 1\nb = = 2\n")));
+    EXPECT_NE(lua.LastError().find("bad.lua:2:"), std::string::npos);
     EXPECT_FALSE(lua.DoFile(Write("run.lua", "c = 3\nerror('stop here')\n")));
+    EXPECT_NE(lua.LastError().find("stop here"), std::string::npos);
     EXPECT_FALSE(lua.DoFile((m_dir / "missing.lua").string()));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("CLuaWrapper::DoFile return Err:"), std::string::npos);
-    EXPECT_NE(out.find("bad.lua:2:"), std::string::npos);
-    EXPECT_NE(out.find("stop here"), std::string::npos);
+    EXPECT_NE(lua.LastError().find("cannot open"), std::string::npos);
+    // The messages go to the log, not to the terminal.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.Count("CLuaWrapper::DoFile return Err:"), 3);
+    EXPECT_EQ(log.Count("stop here"), 1);
     int c = 0;
     EXPECT_TRUE(lua.GetInt("c", c));
     EXPECT_EQ(c, 3);
@@ -148,9 +153,7 @@ TEST_F(LuaWrapperTest, FilesHaveNoPowerOverTheSystem) {
     };
     for (const auto& c : cases) {
         CLuaWrapper lua;
-        testing::internal::CaptureStdout();
         EXPECT_FALSE(lua.DoFile(Write(c.name, c.text))) << c.name;
-        testing::internal::GetCapturedStdout();
         EXPECT_FALSE(fs::exists(marker)) << c.name;
     }
 }
@@ -169,9 +172,8 @@ TEST_F(LuaWrapperTest, PrecompiledChunksAreRefusedAlsoBehindAHashLine) {
     ASSERT_EQ(bytes[0], '\x1b');
     for (const std::string& text : {bytes, "#!/usr/bin/lua\n" + bytes}) {
         CLuaWrapper lua;
-        testing::internal::CaptureStdout();
         EXPECT_FALSE(lua.DoFile(Write("chunk.luac", text)));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("precompiled"), std::string::npos);
+        EXPECT_NE(lua.LastError().find("precompiled"), std::string::npos);
         int x = 0;
         EXPECT_FALSE(lua.GetInt("x", x));
     }
@@ -191,9 +193,7 @@ TEST_F(LuaWrapperTest, RunAwayFilesAreStopped) {
     };
     for (const char* text : cases) {
         CLuaWrapper lua(2'000'000, 16u << 20);
-        testing::internal::CaptureStdout();
         EXPECT_FALSE(lua.DoFile(Write("loop.lua", text))) << text;
-        testing::internal::GetCapturedStdout();
         // The state stays usable after the stop.
         EXPECT_TRUE(lua.DoFile(Write("after.lua", "after = 1\n")));
     }
@@ -210,11 +210,10 @@ TEST_F(LuaWrapperTest, TheDeadlineStopsWhatTheInstructionCountLetsThrough) {
     // Few instructions, each a library call: only the clock can stop it.
     CLuaWrapper lua(1'000'000'000'000, 16u << 20, std::chrono::seconds(5));
     lua.SetClock(FastClock);
-    testing::internal::CaptureStdout();
     EXPECT_FALSE(lua.DoFile(Write("calls.lua",
                                   "for i = 1, 1e7 do local s = string.rep('x', 100) end\n"
                                   "done = true\n")));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("time limit reached"), std::string::npos);
+    EXPECT_NE(lua.LastError().find("time limit reached"), std::string::npos);
     bool done = false;
     EXPECT_FALSE(lua.GetBool("done", done));
     // Each call has a budget of its own.
@@ -240,9 +239,8 @@ TEST_F(LuaWrapperTest, LibraryCallsThatCouldRunLongAreBoundedOrAbsent) {
     };
     for (const Case& c : cases) {
         CLuaWrapper lua(2'000'000, 16u << 20);
-        testing::internal::CaptureStdout();
         const bool ran = lua.DoFile(Write("calls.lua", c.text));
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = lua.LastError();
         EXPECT_EQ(ran, c.message == nullptr) << c.text << out;
         if (c.message != nullptr) {
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
@@ -277,23 +275,21 @@ TEST_F(LuaWrapperTest, NothingOfTheFileRunsInTheCleanUp) {
     // A finalizer that never ends, run by the collection after a failed run or by the close:
     // the sandbox cannot make one.
     CLuaWrapper lua;
-    testing::internal::CaptureStdout();
     EXPECT_FALSE(lua.DoFile(Write("gc.lua",
                                   "local u = newproxy(true)\n"
                                   "getmetatable(u).__gc = function() while true do end end\n"
                                   "u = nil\n"
                                   "error('failed')\n")));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("'newproxy'"), std::string::npos);
+    EXPECT_NE(lua.LastError().find("'newproxy'"), std::string::npos);
     EXPECT_TRUE(lua.DoFile(Write("after.lua", "after = 1\n")));
 }
 
 TEST_F(LuaWrapperTest, AFullStateStillAnswersItsReaders) {
     CLuaWrapper lua(50'000'000, 4u << 20);
-    testing::internal::CaptureStdout();
     EXPECT_FALSE(lua.DoFile(Write("fill.lua",
                                   "kept = { 'item1' }\n"
                                   "while true do kept = { kept } end\n")));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("not enough memory"), std::string::npos);
+    EXPECT_NE(lua.LastError().find("not enough memory"), std::string::npos);
     // Every name read allocates in the state, whose memory is still held by the table.
     int value = 0;
     for (int i = 0; i < 100; ++i) {
@@ -315,9 +311,8 @@ TEST_F(LuaWrapperTest, AFileLargerThanTheMemoryLimitIsNotRead) {
         {(m_dir / "missing.lua").string(), "cannot open"},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
         EXPECT_FALSE(lua.DoFile(c.path)) << c.path;
-        EXPECT_NE(testing::internal::GetCapturedStdout().find(c.message), std::string::npos);
+        EXPECT_NE(lua.LastError().find(c.message), std::string::npos) << lua.LastError();
     }
     int x = 0;
     EXPECT_FALSE(lua.GetInt("x", x));

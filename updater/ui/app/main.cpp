@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Desktop.h"
 #include "platform/StepGate.h"
 #include "updater/ui/UpdaterApp.h"
 #include "updater/ui/UpdaterMainDlg.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     UpdaterApp::StartDiagnostics();
     UpdaterApp::SetUiHooks();
     UpdaterApp app(UpdaterApp::RunningProgramPath());
+    Platform::PrepareDesktop();
     QApplication qtApp(argc, argv);
     LoadQtChineseTranslation();
     // The tray icon keeps the program; only the main dialog ends it.
