@@ -1,7 +1,9 @@
 #include "updater/ui/UpgradePanel.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 
+#include "platform/TaskBar.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/Core/UpdaterMessages.h"
 #include "updater/ui/UpdaterApp.h"
@@ -25,7 +27,8 @@ UpgradePanel::~UpgradePanel() {
 bool UpgradePanel::CreatePanelWindow(QObject* mainDialog) {
     m_mainDialog = mainDialog;
     setWindowIcon(UpdaterIcon());
-    return CreateEx(Rect{}, QStringLiteral("KWEF.UpgradePanel"), kPopupFlags, nullptr);
+    // What a window list or a task bar shows of it: the panel's own title, not a class name.
+    return CreateEx(Rect{}, QString::fromUtf8(kTitle), kPopupFlags, nullptr);
 }
 
 bool UpgradePanel::OnCreate() {
@@ -36,6 +39,9 @@ bool UpgradePanel::OnCreate() {
                              kPopupFlags | Qt::WindowStaysOnTopHint, nullptr)) {
         m_installWnd->setWindowIcon(UpdaterIcon());
         m_installWnd->CenterWindow();
+        // The panel's pop-up: it stands on top until the install ends, with nothing to bring
+        // back from a task bar.
+        Platform::KeepOutOfTaskBar(m_installWnd.get());
     }
     m_list.Create(this);
     return CreateWidgets();
@@ -47,7 +53,7 @@ bool UpgradePanel::CreateWidgets() {
     m_minimizeButton.SetImageName("mainframe.btnminimum");
     m_minimizeButton.click.Connect(this, &UpgradePanel::OnMinimizeClick);
     m_background.SetImage("mainframe.bkg", 10, 28, 9, 7);
-    m_title.SetText("自动更新");
+    m_title.SetText(kTitle);
     m_title.SetSize(200, 20);
     m_title.SetFont(12, 700, "宋体");
     m_title.SetTextColor(RGB(0, 0, 0));
@@ -92,6 +98,9 @@ bool UpgradePanel::IsCaption(QPoint point, int clientWidth) {
 
 void UpgradePanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && IsCaption(event->position().toPoint(), width())) {
+        // The window manager moves it, as it moves any window by its title; where none does
+        // (no window manager, offscreen), the panel follows the pointer itself.
+        if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
         m_dragging = true;
         m_dragOffset = event->globalPosition().toPoint() - pos();
         return;
@@ -123,11 +132,15 @@ void UpgradePanel::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void UpgradePanel::AddTrayIcon(QObject* window, UINT message) {
-    if (m_tray) m_tray->Add(window, message, "自动更新");
+    m_inTray = m_tray && m_tray->Add(window, message, "自动更新");
+    // The tray icon stands for the program: the panel has no task-bar entry of its own. Without
+    // a tray the task bar is the way back to it.
+    if (m_inTray) Platform::KeepOutOfTaskBar(this);
 }
 
 void UpgradePanel::RemoveTrayIcon(QObject* /*window*/) {
     if (m_tray) m_tray->Remove();
+    m_inTray = false;
 }
 
 void UpgradePanel::ShowBalloon(QObject* window, const std::string& text) {
@@ -142,6 +155,12 @@ void UpgradePanel::OnCloseClick(QDButton* /*button*/) {
 }
 
 void UpgradePanel::OnMinimizeClick(QDButton* /*button*/) {
+    // Hidden, it comes back only through the tray icon: without one it is minimised, as any
+    // window is, and the task bar or the window manager brings it back.
+    if (!m_inTray) {
+        showMinimized();
+        return;
+    }
     hide();
     if (m_mainDialog != nullptr) ShowBalloon(m_mainDialog, "双击打开自动更新窗口!");
 }

@@ -25,6 +25,7 @@ class UpdaterApp;
 
 class UpgradePanel : public QDHostWnd {
   public:
+    static constexpr char kTitle[] = "自动更新";
     static constexpr int kWidth = 460;
     static constexpr int kHeight = 187;
     // The title band drags the window, but for the buttons' part at its right.
@@ -43,8 +44,12 @@ class UpgradePanel : public QDHostWnd {
     // list's four columns.
     void InitTaskList();
 
+    // Adds the tray icon; where the desktop has a tray, the panel is kept out of the task bar
+    // and its minimize button hides it to the tray, else it minimises as a window does.
     void AddTrayIcon(QObject* window, UINT message);
     void RemoveTrayIcon(QObject* window);
+    // The tray icon shows in a tray of the desktop.
+    bool InTray() const { return m_inTray; }
     // The balloon "提示" with the text (at most 255 bytes of GBK) for 3 seconds.
     void ShowBalloon(QObject* window, const std::string& text);
     // Replaces the system's tray icon (tests).
@@ -103,6 +108,7 @@ class UpgradePanel : public QDHostWnd {
     QObject* m_mainDialog = nullptr;  // not owned
     std::unique_ptr<InstallWnd> m_installWnd;
     std::unique_ptr<ITrayIcon> m_tray;
+    bool m_inTray = false;
     bool m_dragging = false;
     QPoint m_dragOffset;  // from the press to the window's top-left
 };

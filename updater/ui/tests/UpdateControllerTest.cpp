@@ -548,9 +548,15 @@ TEST_F(LinkTest, ClosingAsksOnlyWhileTasksRunAndTheTrayBringsThePanelBack) {
     Testing::Click(&Panel(), QPoint(400, 8));  // the minimize button
     EXPECT_FALSE(Panel().isVisible());
     EXPECT_EQ(m_tray->back(), "balloon 提示 双击打开自动更新窗口! 3000");
-    // The tray icon is the desktop's, no window of ours: its notices come as it sends them.
-    m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, ITrayIcon::kLeftDoubleClick);
-    EXPECT_TRUE(Panel().isVisible());
+    // The tray icon is the desktop's, no window of ours: its notices come as it sends them. A
+    // single click brings the panel back as a double click does (some trays give a double click
+    // as two single ones).
+    for (const LPARAM mouse : {ITrayIcon::kLeftDoubleClick, ITrayIcon::kLeftClick}) {
+        SCOPED_TRACE(mouse);
+        Panel().hide();
+        m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, mouse);
+        EXPECT_TRUE(Panel().isVisible());
+    }
     Panel().hide();
     m_menuChoice = UpdaterMainDlg::kCmdShowPanel;
     m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, ITrayIcon::kRightPress);
@@ -603,7 +609,9 @@ TEST_F(LinkTest, ABrokenPipeEndsTheUpdaterWithItsQuestionOpen) {
         EXPECT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
         watch->timer.stop();
         EXPECT_FALSE(watch->asked.empty());
-        if (c.question != nullptr) { EXPECT_EQ(watch->asked, c.question); }
+        if (c.question != nullptr) {
+            EXPECT_EQ(watch->asked, c.question);
+        }
         EXPECT_FALSE(watch->leftOpen);
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());
