@@ -282,7 +282,7 @@ void BM_CurlUnzipFloor(benchmark::State& state) {
                 << "\"\noutput = \"" << work / ("dl/" + archive) << "\"\n";
         }
     }
-    double cpu = 0;
+    double curlCpu = 0, unzipCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         RemoveDirectoryTree(work / "dl");
@@ -296,9 +296,13 @@ void BM_CurlUnzipFloor(benchmark::State& state) {
             state.SkipWithError("curl or unzip failed");
             break;
         }
-        cpu += fetched + unpacked;
+        curlCpu += fetched;
+        unzipCpu += unpacked;
     }
-    state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = (curlCpu + unzipCpu) * 1000 / n;
+    state.counters["curl_cpu_ms"] = curlCpu * 1000 / n;
+    state.counters["unzip_cpu_ms"] = unzipCpu * 1000 / n;
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_CurlUnzipFloor)

@@ -16,7 +16,10 @@ constexpr Qt::WindowFlags kPopupFlags = Qt::Tool | Qt::FramelessWindowHint;
 }  // namespace
 
 UpgradePanel::UpgradePanel(UpdaterApp& app)
-    : m_app(app), m_tray(std::make_unique<SystemTrayIcon>()) {}
+    : m_app(app), m_tray(std::make_unique<SystemTrayIcon>()) {
+    m_eventFrame.setSingleShot(true);
+    QObject::connect(&m_eventFrame, &QTimer::timeout, this, [this] { TakeEvents(); });
+}
 
 UpgradePanel::~UpgradePanel() {
     // The tasks' events have no window to go to from here on.
@@ -200,15 +203,26 @@ void UpgradePanel::ShowInstallWindow() {
 }
 
 LRESULT UpgradePanel::OnTaskEvent(int taskId) {
-    UpdateTask* task = m_manager.GetTask(taskId);
-    if (task == nullptr) return 0;
-    m_list.OnTaskEvent(task->ListRow(), task);
-    if (m_app.IsRunningAsCopy() && task->Kind() == kTaskInstall) {
-        if (const DownloadTaskRow* row = m_list.FindRow(task->ListRow())) {
-            UpdateInstallWindow(row->event);
+    if (m_manager.GetTask(taskId) == nullptr) return 0;
+    m_announced.insert(taskId);
+    if (!m_eventFrame.isActive()) m_eventFrame.start(m_list.FrameInterval());
+    return 0;
+}
+
+void UpgradePanel::TakeEvents() {
+    const std::set<int> announced = std::move(m_announced);
+    m_announced.clear();
+    for (const int taskId : announced) {
+        // Looked up for every event: the row of a task that ended may end it meanwhile.
+        for (UpdateTask* task; (task = m_manager.GetTask(taskId)) != nullptr;) {
+            if (!m_list.OnTaskEvent(task->ListRow(), task)) break;
+            if (m_app.IsRunningAsCopy() && task->Kind() == kTaskInstall) {
+                if (const DownloadTaskRow* row = m_list.FindRow(task->ListRow())) {
+                    UpdateInstallWindow(row->event);
+                }
+            }
         }
     }
-    return 0;
 }
 
 void UpgradePanel::UpdateInstallWindow(const UpdateEvent& event) {

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QTimer>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "updater/Core/UpdateEvent.h"
@@ -63,9 +65,12 @@ class UpgradePanel : public QDHostWnd {
     void SetInstallText(const std::string& text);
     // The tray icon goes, the panel hides and the install window shows on top.
     void ShowInstallWindow();
-    // WM_UPDATE_TASK_EVENT: the task's row takes one event; during the copy's lobby install the
-    // install window follows it.
+    // WM_UPDATE_TASK_EVENT: the task's events are taken at the list's next frame (TakeEvents),
+    // so that the events of many files that come meanwhile cost one turn.
     LRESULT OnTaskEvent(int taskId);
+    // The row of each announced task takes its events, in order, until its queue is empty;
+    // during the copy's lobby install the install window follows each of them.
+    void TakeEvents();
     void UpdateInstallWindow(const UpdateEvent& event);
 
     // Whether a point of the client area drags the window (the title band, not its buttons).
@@ -109,6 +114,8 @@ class UpgradePanel : public QDHostWnd {
     std::unique_ptr<InstallWnd> m_installWnd;
     std::unique_ptr<ITrayIcon> m_tray;
     bool m_inTray = false;
+    std::set<int> m_announced;  // tasks whose events wait for the next frame
+    QTimer m_eventFrame;        // single shot: TakeEvents
     bool m_dragging = false;
     QPoint m_dragOffset;  // from the press to the window's top-left
 };
