@@ -2,13 +2,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +20,32 @@
 #include "testing/HttpHost.h"
 #include "updater/Core/Installer.h"
 #include "updater/Core/tests/TaskFixture.h"
+
+// The flushes this program asks of the system while a test records them: which file or folder
+// each one flushed (by its inode), each then made for real.
+namespace flushes {
+std::mutex lock;
+std::atomic<bool> recording{false};
+// Each flush: the inode "<dev>:<ino>" and where the file or folder was at the time.
+std::vector<std::pair<std::string, std::string>> seen;
+
+std::string Inode(const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+}  // namespace flushes
+
+extern "C" int fsync(int fd) {
+    struct stat st {};
+    if (flushes::recording && ::fstat(fd, &st) == 0) {
+        char path[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
+        std::lock_guard<std::mutex> hold(flushes::lock);
+        flushes::seen.emplace_back(flushes::Inode(st),
+                                   std::string(path, length > 0 ? static_cast<size_t>(length) : 0));
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -240,6 +270,70 @@ TEST_F(InstallTest, AKilledInstallLeavesEachFileOldOrNew) {
         }
         EXPECT_GT(newFiles, killAfter);
     }
+}
+
+// Every installed file lands whole or not at all with one flush of it before its rename and one
+// of each folder it lands in after the renames, however many files land there.
+TEST_F(InstallTest, AnInstallFlushesEachFileOnceAndEachFolderItFillsOnce) {
+    std::vector<ListedFile> files;
+    for (int i = 0; i < 9; ++i) {
+        files.push_back({i % 3 == 0 ? "" : (i % 3 == 1 ? "sub\\" : "sub\\deep\\"),
+                         "f" + std::to_string(i) + ".dat", "new " + std::to_string(i)});
+    }
+    Prepare(files, {});
+    {
+        std::lock_guard<std::mutex> hold(flushes::lock);
+        flushes::seen.clear();
+    }
+    flushes::recording = true;
+    StartTask("G", kTaskInstall, "games\\g\\", "Update\\G\\");
+    const bool ended = m_receiver->WaitForTerminal();
+    flushes::recording = false;
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
+    const auto inode = [&](const std::string& relative) {
+        struct stat st {};
+        EXPECT_EQ(::stat(Path(relative).c_str(), &st), 0) << relative;
+        return flushes::Inode(st);
+    };
+    // By name: what each flush was for.
+    std::map<std::string, std::string> names;
+    for (const ListedFile& f : files) {
+        EXPECT_EQ(Installed(f), f.content);
+        std::string path = "games/g/" + f.folder + f.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        names[inode(path)] = path;
+    }
+    for (const char* folder : {"games/g", "games/g/sub", "games/g/sub/deep"}) {
+        names[inode(folder)] = folder;
+    }
+    names[inode("games/g/version.check")] = "games/g/version.check";
+    // Every flush of something in the module's folder, by name; the task's list, which lies in
+    // the temporary folder that goes, is no part of it.
+    const std::string module = fs::path(Path("games")).lexically_normal().string() + "/";
+    std::map<std::string, int> seen;
+    {
+        std::lock_guard<std::mutex> hold(flushes::lock);
+        for (const auto& [id, path] : flushes::seen) {
+            if (names.count(id) != 0) {
+                ++seen[names[id]];
+            } else if (path.rfind(module, 0) == 0) {
+                ++seen["unknown " + path];
+            }
+        }
+    }
+    std::map<std::string, int> expected;
+    for (const ListedFile& f : files) {
+        std::string path = "games/g/" + f.folder + f.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        expected[path] = 1;
+    }
+    expected["games/g/sub"] = 1;
+    expected["games/g/sub/deep"] = 1;
+    // The module's folder once for its files, once more for version.check written after them.
+    expected["games/g"] = 2;
+    expected["games/g/version.check"] = 1;
+    EXPECT_EQ(seen, expected);
 }
 
 // The permission bits of a file below the program folder.
