@@ -68,7 +68,7 @@ Installer::Extract Installer::ExtractChecked(CUnzipper& zip, const std::string& 
     }
     // A file the update adds takes its mode from the archive; an installed one keeps its own.
     auto file = std::make_unique<CReplacingFile>(target, ExistingMode(target, info.NewFileMode()),
-                                                 CReplacingFile::Digest::kMd5);
+                                                 CReplacingFile::Digest::kMd5, kStagingMark);
     if (!file->IsOpen()) {
         zip.CloseEntry();
         return Extract::kCannotWrite;
