@@ -1,10 +1,10 @@
 #include "updater/ui/UpdateController.h"
 
-#include <QProcess>
 #include <exception>
 #include <fstream>
 
 #include "ipc/Channel.h"
+#include "platform/Process.h"
 #include "updater/Core/FilePath.h"
 #include "updater/Core/IniFile.h"
 #include "updater/Core/Logger.h"
@@ -413,10 +413,11 @@ std::string UpdateController::LobbyProgramPath() {
 }
 
 bool UpdateController::StartLobby() {
-    // Never the path the pipe named: only the lobby of this installation.
+    // Never the path the pipe named: only the lobby of this installation, started as the
+    // platform starts every program (none of the updater's descriptors, its start environment).
     const std::string program = LobbyProgramPath();
-    const bool started = QProcess::startDetached(QString::fromStdString(program), {},
-                                                 QString::fromStdString(MakeProgramPath("")));
+    Platform::CProcess lobby;
+    const bool started = lobby.Start(program, {});
     if (!started) RKLOG(Refreshkit::kLogError) << "UpdateController cannot start " << program;
     return started;
 }

@@ -1,5 +1,6 @@
 // The updater's main dialog, panel and lobby link in this process, against the stand-in lobby as
 // a process of its own and a real HTTP download server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -389,6 +390,38 @@ TEST_F(LinkTest, TheCopyUpgradesTheLobbyAfterItHasExitedAndStartsTheInstallation
     m_app.reset();
     EXPECT_FALSE(fs::exists(m_home / "Moltwing"));
     EXPECT_TRUE(fs::exists(m_home / "Lobby"));
+}
+
+// The installation's own lobby is started as the platform starts every program: it holds none
+// of the updater's descriptors, not even those open across exec.
+TEST_F(LinkTest, TheLobbyStartedAfterTheInstallHoldsNoneOfTheUpdatersDescriptors) {
+    std::vector<ListedFile> package = {
+        {"", "Lobby",
+         "#!/bin/sh\nfor fd in /proc/$$/fd/*; do readlink \"$fd\"; done > '" + m_home / "held.txt" +
+             "'\necho started > '" + m_home / "started.txt" + "'\n"},
+        {"resource\\", "lobby.dat", "data"}};
+    Serve("Lobby", package);
+    ASSERT_TRUE(m_home.WriteScript("Lobby", "exit 0\n"));
+    ASSERT_TRUE(UiTest::WriteText(m_home / "Moltwing", "the copy"));
+    ASSERT_TRUE(UiTest::WriteText(m_home / "secret.dat", "kept"));
+    // Open across exec: only the way the lobby is started keeps it here.
+    const int secret = ::open((m_home / "secret.dat").c_str(), O_RDONLY);
+    ASSERT_GE(secret, 0);
+    StartUpdater("Moltwing");
+    AnnounceServer();
+    m_lobby->Send({"lobby", "1", m_home / "Lobby"});
+    EXPECT_EQ(m_lobby->Next("lobby-result"), (Fields{"lobby-result", "0", "完成更新"}));
+    m_lobby->Send({"lobby", "2", m_home / "Lobby"});
+    ASSERT_TRUE(WaitUntil([&] { return Controller().IsWaitingForLobbyExit(); }));
+    m_lobby->Send({"exit"});
+    EXPECT_EQ(m_lobby->WaitExit(), 0);
+    ASSERT_TRUE(
+        WaitUntil([&] { return testdir::ReadFile(m_home / "started.txt") == "started\n"; }));
+    ::close(secret);
+    const std::string held = testdir::ReadFile(m_home / "held.txt");
+    EXPECT_FALSE(held.empty());
+    EXPECT_EQ(held.find("secret.dat"), std::string::npos) << held;
+    EXPECT_EQ(held.find("refreshkit.log"), std::string::npos) << held;
 }
 
 // A lobby package whose list's version cannot be recorded in versions.dat as it is (a line
