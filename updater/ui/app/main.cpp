@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
 #include "platform/StepGate.h"
 #include "updater/ui/UpdaterApp.h"
 #include "updater/ui/UpdaterMainDlg.h"
@@ -12,9 +13,11 @@
 int main(int argc, char** argv) {
     // Tests hold the program at its steps on disk; closed unless a test opened it.
     Platform::OpenStepGate(Platform::kRefreshkitStepsVariable);
+    // What the programs it starts get: the environment it was started with, not the toolkit's.
+    Platform::KeepStartEnvironment();
     UpdaterApp::StartDiagnostics();
     UpdaterApp::SetUiHooks();
-    UpdaterApp app(UpdaterApp::RunningProgramPath());
+    UpdaterApp app(Platform::RunningProgramFile());
     QApplication qtApp(argc, argv);
     // The tray icon keeps the program; only the main dialog ends it.
     QApplication::setQuitOnLastWindowClosed(false);
