@@ -270,7 +270,9 @@ TEST_F(ReplacingFileTest, AMarkedWritersTemporaryFilesAreToldFromEveryOthers) {
         EXPECT_NE(isMarked, isPlain) << name;
         marked += isMarked ? 1 : 0;
         plain += isPlain ? 1 : 0;
-        if (isMarked) EXPECT_EQ(name.rfind(".a.dat.rk~", 0), 0u) << name;
+        if (isMarked) {
+            EXPECT_EQ(name.rfind(".a.dat.rk~", 0), 0u) << name;
+        }
     }
     EXPECT_EQ(marked, 1);
     EXPECT_EQ(plain, 1);
