@@ -27,6 +27,7 @@
 
 #include "bench/QtBenchMain.h"
 #include "testing/HttpHost.h"
+#include "testing/PaintCount.h"
 #include "testing/TempDir.h"
 #include "testing/UpdateModule.h"
 #include "updater/Core/FilePath.h"
@@ -149,16 +150,6 @@ double ProcessCpuSeconds() {
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-  public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-    long paints = 0;
-};
-
 class FinishWatch : public EventSubscriber {
   public:
     void OnFinished(TaskFinished finished) {
@@ -207,8 +198,7 @@ void BM_UpdaterModule(benchmark::State& state) {
     panel.InitTaskList();
     panel.TaskManager().AddServer("", TheHost().url, 0, 0);
     panel.show();
-    PaintCounter counter;
-    panel.List().installEventFilter(&counter);
+    Testing::CPaintCount counter(&panel.List());
     FinishWatch watch;
     panel.List().taskFinished.Connect(&watch, &FinishWatch::OnFinished);
     const std::string local = "games\\" + module.key + "\\";
@@ -219,7 +209,7 @@ void BM_UpdaterModule(benchmark::State& state) {
         RemoveDirectoryTree(program.home / "games");
         RemoveDirectoryTree(program.home / "Update");
         watch.done = false;
-        counter.paints = 0;
+        counter.count = 0;
         QApplication::processEvents();
         const double before = ProcessCpuSeconds();
         state.ResumeTiming();
@@ -228,7 +218,7 @@ void BM_UpdaterModule(benchmark::State& state) {
         while (!watch.done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
         cpu += ProcessCpuSeconds() - before;
-        paints += counter.paints;
+        paints += counter.count;
         if (watch.result != 0) {
             state.SkipWithError("the update failed");
             break;

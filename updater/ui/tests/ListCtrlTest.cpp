@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/PaintCount.h"
 #include "testing/WindowSystem.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/Core/UpdateTaskManager.h"
@@ -60,17 +61,6 @@ class Panel : public QWidget, public Platform::IMsgReceiver {
     UpdateTaskManager manager;  // destroyed after the list, which holds it
     QDListCtrl list;
     std::atomic<int> taken{0};  // the events the rows took
-};
-
-// Counts the paints of a widget.
-class PaintCount : public QObject {
-  public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-    int count = 0;
 };
 
 class Finished : public EventSubscriber {
@@ -439,7 +429,7 @@ TEST_F(ListCtrl, ManyEventsArePaintedAtTheScreensPaceNotOnceEach) {
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     Testing::Settle();
-    PaintCount paints(&panel.list);
+    Testing::CPaintCount paints(&panel.list);
     constexpr int kFiles = 300;
     const auto start = std::chrono::steady_clock::now();
     // One file's event at a time, each after the row took the one before, as a worker that

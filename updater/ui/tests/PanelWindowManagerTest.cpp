@@ -92,6 +92,14 @@ class PanelUnderWindowManager : public ::testing::Test {
     }
 
     UpgradePanel& Panel() { return *m_dialog->Panel(); }
+    // Shown under its own title, with a task-bar entry only where no tray icon stands for it.
+    void ExpectShownAsTheDesktopWants(bool tray) {
+        EXPECT_EQ(Panel().InTray(), tray);
+        const XWindowState shown = Read();
+        EXPECT_EQ(shown.title, "自动更新");
+        EXPECT_EQ(shown.skipsTaskBar, tray);
+        EXPECT_EQ(shown.wmState, kNormal);
+    }
     XWindowState Read() { return ReadXWindow(Testing::XWindowOf(&Panel())); }
     // A point of the panel, on the screen where X has it.
     QPoint OnScreen(QPoint inPanel) { return Read().position + inPanel; }
@@ -115,10 +123,7 @@ const QPoint kMinimizeButton(400, 8);
 // the tray, and one click on the icon brings it back.
 TEST_F(PanelUnderWindowManager, WithATrayThePanelHidesToItAndOneClickOnTheIconBringsItBack) {
     ASSERT_NO_FATAL_FAILURE(StartUpdater(true));
-    EXPECT_TRUE(Panel().InTray());
-    const XWindowState shown = Read();
-    EXPECT_EQ(shown.title, "自动更新");
-    EXPECT_TRUE(shown.skipsTaskBar);
+    ExpectShownAsTheDesktopWants(true);
     ASSERT_TRUE(Wait([&] { return !m_tray->FirstIcon().isEmpty(); })) << "no icon docked";
 
     m_input.Click(OnScreen(kMinimizeButton));
@@ -134,11 +139,7 @@ TEST_F(PanelUnderWindowManager, WithATrayThePanelHidesToItAndOneClickOnTheIconBr
 // task bar brings it back.
 TEST_F(PanelUnderWindowManager, WithoutATrayThePanelMinimisesAsAWindowAndTheTaskBarBringsItBack) {
     ASSERT_NO_FATAL_FAILURE(StartUpdater(false));
-    EXPECT_FALSE(Panel().InTray());
-    const XWindowState shown = Read();
-    EXPECT_EQ(shown.title, "自动更新");
-    EXPECT_FALSE(shown.skipsTaskBar);
-    EXPECT_EQ(shown.wmState, kNormal);
+    ExpectShownAsTheDesktopWants(false);
 
     m_input.Click(OnScreen(kMinimizeButton));
     ASSERT_TRUE(Wait([&] { return Read().wmState == kIconic; }))
