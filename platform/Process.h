@@ -78,6 +78,10 @@ class CProcess {
 
     // The process id; 0 when none is held.
     int Pid() const { return m_pid; }
+    // A descriptor that turns readable once the process has ended (its pidfd), for an event
+    // loop to wait on; -1 when none is held, it was seen ended, or the kernel gave none. It
+    // stays the object's (closed once the process is seen ended): a waiter keeps a copy.
+    int EndFd() const { return m_fd; }
     // Whether it was started here (and so is reaped here).
     bool IsChild() const { return m_child; }
 

@@ -47,7 +47,8 @@ bool SyncFolder(const std::string& path) {
     return ok;
 }
 
-CReplacingFile::CReplacingFile(std::string target, mode_t mode, Digest digest)
+CReplacingFile::CReplacingFile(std::string target, mode_t mode, Digest digest,
+                               std::string_view mark)
     : m_target(std::move(target)), m_digests(digest == Digest::kMd5) {
     if (m_digests) Md5Init(m_md5);
     const auto [folder, name] = SplitName(m_target);
@@ -56,7 +57,7 @@ CReplacingFile::CReplacingFile(std::string target, mode_t mode, Digest digest)
         return;
     }
     // A dot name, so that folder listings and case-blind lookups pass over it.
-    m_temp = folder + "." + name + "." + std::string(kTempSuffix);
+    m_temp = folder + "." + name + "." + std::string(mark) + std::string(kTempSuffix);
     m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
     if (m_fd < 0) {
         m_temp.clear();
@@ -155,13 +156,13 @@ void CReplacingFile::RemoveLeftovers(const std::string& target) {
     }
 }
 
-bool CReplacingFile::IsTempName(std::string_view fileName) {
-    // '.', a name of at least one character, '.', the suffix.
-    const std::size_t suffixAt = fileName.size() >= kTempSuffix.size() + 3
-                                     ? fileName.size() - kTempSuffix.size()
-                                     : std::string_view::npos;
-    return suffixAt != std::string_view::npos && fileName.front() == '.' &&
-           fileName[suffixAt - 1] == '.' && IsTempSuffix(fileName.substr(suffixAt));
+bool CReplacingFile::IsTempName(std::string_view fileName, std::string_view mark) {
+    // '.', a name of at least one character, '.', the mark, the suffix.
+    const std::size_t tail = mark.size() + kTempSuffix.size();
+    if (fileName.size() < tail + 3 || fileName.front() != '.') return false;
+    const std::size_t markAt = fileName.size() - tail;
+    return fileName[markAt - 1] == '.' && fileName.substr(markAt, mark.size()) == mark &&
+           IsTempSuffix(fileName.substr(markAt + mark.size()));
 }
 
 CReplacingFiles::CReplacingFiles() = default;

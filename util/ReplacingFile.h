@@ -27,8 +27,11 @@ class CReplacingFile {
     enum class Digest { kNone, kMd5 };
 
     // Creates the temporary file beside target (a filesystem path) with the given mode; none
-    // for a target without a file name.
-    CReplacingFile(std::string target, mode_t mode, Digest digest = Digest::kNone);
+    // for a target without a file name. A mark (no letters or digits at its end, such as "rk~")
+    // goes before the random part (".<name>.<mark>XXXXXX"), so that the files of one writer
+    // are told from every other's.
+    CReplacingFile(std::string target, mode_t mode, Digest digest = Digest::kNone,
+                   std::string_view mark = {});
     // Removes the temporary file unless it was committed.
     ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
@@ -62,8 +65,9 @@ class CReplacingFile {
     // beside it: the regular files ".<name>.XXXXXX". Only for a target that nothing else may be
     // replacing at the time.
     static void RemoveLeftovers(const std::string& target);
-    // Whether a file name has the form of a temporary file of a replacement (".<name>.XXXXXX").
-    static bool IsTempName(std::string_view fileName);
+    // Whether a file name has the form of a temporary file of a replacement (".<name>.XXXXXX"),
+    // or with a mark, of one made with that mark (".<name>.<mark>XXXXXX").
+    static bool IsTempName(std::string_view fileName, std::string_view mark = {});
 
   private:
     std::string m_target;

@@ -141,18 +141,68 @@ std::vector<int> ReadNumbers(const std::string& section, const std::string& key,
     return numbers;
 }
 
+// The file as the writer finds it: its path (its name matched without regard to case) and its
+// content, empty for a file that is not there; false when it is there but cannot be read.
+bool ReadForWrite(const std::string& file, std::string& path, std::string& content) {
+    path = FindFileNoCase(file);
+    content.clear();
+    std::error_code error;
+    return !std::filesystem::exists(ToFsPath(path), error) || ReadWholeFile(path, content);
+}
+
+// The writer's edit of the content, line by line; false, content untouched, for an entry that
+// would not read back as its section and key.
+bool SetProfileStrings(std::string& content, const std::vector<ProfileEntry>& entries) {
+    std::string edited = content;
+    for (const ProfileEntry& entry : entries) {
+        const std::string section = Utf8ToAnsi(entry.section);
+        const std::string key = Utf8ToAnsi(entry.key);
+        const std::string value = Utf8ToAnsi(entry.value);
+        // Each must read back as this section and key: no line breaks, nothing that makes the
+        // line a header or a comment or moves the equals sign.
+        if (!WritableName(section) || FindGbkChar(section, ']') != std::string::npos ||
+            !WritableName(key) || key.front() == '[' || key.front() == ';' ||
+            key.find('=') != std::string::npos || BreaksLine(value) ||
+            value.find('\0') != std::string::npos) {
+            return false;
+        }
+        const std::string line = key + "=" + value;
+        const ProfileSpot spot = Locate(edited, section, key);
+        if (spot.keyFound) {
+            edited.replace(spot.lineStart, spot.lineEnd - spot.lineStart, line);
+            continue;
+        }
+        const bool open = !edited.empty() && edited.back() != '\n';
+        if (spot.sectionFound) {
+            const bool atEnd = spot.sectionEnd >= edited.size();
+            edited.insert(spot.sectionEnd, (atEnd && open ? "\r\n" : "") + line + "\r\n");
+        } else {
+            edited += (open ? "\r\n" : "") + std::string("[") + section + "]\r\n" + line + "\r\n";
+        }
+    }
+    content = std::move(edited);
+    return true;
+}
+
+// The reader's value of the key in the content.
+bool FindProfileString(std::string_view content, const std::string& section, const std::string& key,
+                       size_t bufferSize, std::string& value) {
+    value.clear();
+    if (bufferSize == 0) return false;
+    std::string_view raw;
+    if (!FindValue(content, Utf8ToAnsi(section), Utf8ToAnsi(key), raw)) return false;
+    value = AnsiToUtf8(CutGbkBytes(raw, bufferSize - 1));
+    return true;
+}
+
 }  // namespace
 
 bool ReadProfileString(const std::string& section, const std::string& key, const std::string& file,
                        size_t bufferSize, std::string& value) {
     value.clear();
-    if (bufferSize == 0) return false;
     std::string content;
-    if (!ReadWholeFile(file, content)) return false;
-    std::string_view raw;
-    if (!FindValue(content, Utf8ToAnsi(section), Utf8ToAnsi(key), raw)) return false;
-    value = AnsiToUtf8(CutGbkBytes(raw, bufferSize - 1));
-    return true;
+    return bufferSize != 0 && ReadWholeFile(file, content) &&
+           FindProfileString(content, section, key, bufferSize, value);
 }
 
 std::string IniReadString(const std::string& section, const std::string& key,
@@ -192,37 +242,21 @@ QSize IniReadSize(const std::string& section, const std::string& key, const std:
 }
 
 bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries) {
-    const std::string path = FindFileNoCase(file);
-    std::string content;
-    std::error_code error;
-    if (std::filesystem::exists(ToFsPath(path), error) && !ReadWholeFile(path, content)) {
-        return false;
-    }
+    std::string path, content;
+    if (!ReadForWrite(file, path, content) || !SetProfileStrings(content, entries)) return false;
+    return ReplaceFileContents(ToFsPath(path), content);
+}
+
+bool ProfileStringsReadBack(const std::string& file, const std::vector<ProfileEntry>& entries,
+                            size_t bufferSize) {
+    std::string path, content;
+    if (!ReadForWrite(file, path, content) || !SetProfileStrings(content, entries)) return false;
     for (const ProfileEntry& entry : entries) {
-        const std::string section = Utf8ToAnsi(entry.section);
-        const std::string key = Utf8ToAnsi(entry.key);
-        const std::string value = Utf8ToAnsi(entry.value);
-        // Each must read back as this section and key: no line breaks, nothing that makes the
-        // line a header or a comment or moves the equals sign.
-        if (!WritableName(section) || FindGbkChar(section, ']') != std::string::npos ||
-            !WritableName(key) || key.front() == '[' || key.front() == ';' ||
-            key.find('=') != std::string::npos || BreaksLine(value) ||
-            value.find('\0') != std::string::npos) {
+        std::string value;
+        if (!FindProfileString(content, entry.section, entry.key, bufferSize, value) ||
+            value != entry.value) {
             return false;
         }
-        const std::string line = key + "=" + value;
-        const ProfileSpot spot = Locate(content, section, key);
-        if (spot.keyFound) {
-            content.replace(spot.lineStart, spot.lineEnd - spot.lineStart, line);
-            continue;
-        }
-        const bool open = !content.empty() && content.back() != '\n';
-        if (spot.sectionFound) {
-            const bool atEnd = spot.sectionEnd >= content.size();
-            content.insert(spot.sectionEnd, (atEnd && open ? "\r\n" : "") + line + "\r\n");
-        } else {
-            content += (open ? "\r\n" : "") + std::string("[") + section + "]\r\n" + line + "\r\n";
-        }
     }
-    return ReplaceFileContents(ToFsPath(path), content);
+    return true;
 }

@@ -53,3 +53,8 @@ struct ProfileEntry {
 // ']', a key starts with '[' or ';' or holds '=', or a value holds a line break; or when it
 // cannot be written.
 bool WriteProfileStrings(const std::string& file, const std::vector<ProfileEntry>& entries);
+// Whether WriteProfileStrings would set the entries in the file as it stands so that
+// ReadProfileString, with a buffer of bufferSize bytes, reads each back as given (not trimmed,
+// unquoted, cut or changed by GBK). Nothing is written.
+bool ProfileStringsReadBack(const std::string& file, const std::vector<ProfileEntry>& entries,
+                            size_t bufferSize);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/ProgramDir.h"
+#include "platform/Process.h"
 #include "platform/SafeFormat.h"
 #include "util/CodePage.h"
 
@@ -265,14 +266,9 @@ void SetReportIdentity(const std::string& programPath, const std::string& userNa
 
 bool InstallCrashHandler() {
     CopyText(g_folder, sizeof g_folder, Base::ProgramDir("REFRESHKIT_HOME").c_str());
-    char program[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (n > 0) {
-        program[n] = '\0';
-    } else {
-        CopyText(program, sizeof program, "Unknown");
-    }
-    CopyText(g_programFile, sizeof g_programFile, AfterLastSlash(program));
+    std::string program = Platform::RunningProgramFile();
+    if (program.empty()) program = "Unknown";
+    CopyText(g_programFile, sizeof g_programFile, AfterLastSlash(program.c_str()));
     passwd entry{};
     passwd* found = nullptr;
     char buffer[4096];

@@ -276,7 +276,9 @@ CurlFtpDownLoader::Attempt CurlFtpDownLoader::TryCurrentServer(const std::string
         failure = "大小或MD5与列表不符";
     }
     if (failure.empty()) {
-        if (file.Commit()) return Attempt::kDone;
+        // Not flushed: an archive is checked by its size and MD5 before anything takes it, so
+        // one that a crash left damaged is fetched again.
+        if (file.Close(false) && file.Rename()) return Attempt::kDone;
         LogLine(kSource, __LINE__, kLogError) << "打开本地文件出错" << local;
         m_task->PostEvent(TASKEVT_ERROR, "打开本地文件出错!(" + local + ")");
         Cleanup();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -67,7 +68,7 @@ Installer::Extract Installer::ExtractChecked(CUnzipper& zip, const std::string& 
     }
     // A file the update adds takes its mode from the archive; an installed one keeps its own.
     auto file = std::make_unique<CReplacingFile>(target, ExistingMode(target, info.NewFileMode()),
-                                                 CReplacingFile::Digest::kMd5);
+                                                 CReplacingFile::Digest::kMd5, kStagingMark);
     if (!file->IsOpen()) {
         zip.CloseEntry();
         return Extract::kCannotWrite;
@@ -199,9 +200,23 @@ int Installer::InstallStaged(Staging& staging) {
             return 0;
         }
     }
+    // Each file was flushed when it was staged; the renames are made lasting with one flush of
+    // each folder they went to.
+    std::vector<std::string> folders;
     for (const auto& file : staging.files) {
-        if (!file->Commit()) {
-            Fail(91, "打开本地文件(" + file->Target() + ")出错", file->Target());
+        const std::string target = file->Target();
+        if (!file->Rename()) {
+            Fail(91, "打开本地文件(" + target + ")出错", target);
+            return 0;
+        }
+        std::string folder = GetFolderPart(target);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    for (const std::string& folder : folders) {
+        if (!SyncFolder(folder)) {
+            Fail(91, "打开本地文件(" + folder + ")出错", folder);
             return 0;
         }
     }

@@ -1,16 +1,17 @@
 // Installer: writes the files that a task's list check found changed into the installation, from
 // the archives that the downloader left in the task's temporary folder: from the file's own
 // archive "<name>.zip", or from the package archive that delivers it. Each file is extracted to
-// a temporary name beside its target and checked against its listed size and MD5; once all of
-// them are, they are renamed over their targets. A failure or a cancel leaves the installed
-// version as it was, and a kill leaves every target either its old or its new self.
-// Runs on its task's worker thread only.
+// a temporary name beside its target (marked as the updater's: ".<name>.rk~XXXXXX") and checked
+// against its listed size and MD5; once all of them are, they are renamed over their targets. A
+// failure or a cancel leaves the installed version as it was, and a kill leaves every target either
+// its old or its new self. Runs on its task's worker thread only.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/ReplacingFile.h"
@@ -22,6 +23,10 @@ class UpdateTask;
 
 class Installer {
   public:
+    // What the names of the files it stages carry (CReplacingFile's mark): told from the
+    // temporary files of every other writer, the lobby's among them.
+    static constexpr std::string_view kStagingMark = "rk~";
+
     explicit Installer(UpdateTask* task) : m_task(task) {}
     virtual ~Installer() = default;
 

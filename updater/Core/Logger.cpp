@@ -1,11 +1,9 @@
 #include "updater/Core/Logger.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,11 +17,10 @@
 
 #include "base/ProgramDir.h"
 #include "platform/CrashHandler.h"
+#include "platform/Process.h"
 #include "updater/Core/FilePath.h"
 #include "updater/Core/IniFile.h"
 #include "util/CodePage.h"
-
-extern char** environ;
 
 namespace Refreshkit {
 
@@ -61,20 +58,17 @@ std::string FullPath(const std::string& path) {
 
 std::atomic<bool (*)(const std::string&)> g_fatalHook{nullptr};
 
-// Runs "<program folder>Notavox" with the text as its argument and waits for it; the user
-// interface's message (when it shows one) or standard error when it cannot be started.
+// Runs "<program folder>Notavox" with the text as its argument, as the platform starts every
+// program (none of this process's descriptors, the start environment), and waits for it; the
+// user interface's message (when it shows one) or standard error when it cannot be started.
 void ShowFatalMessage(const std::string& text) {
     const std::string program = Base::ProgramDir("REFRESHKIT_HOME") + "Notavox";
-    if (program.size() <= kMaxPath && access(program.c_str(), X_OK) == 0) {
-        std::string argument = text;
-        char* argv[] = {const_cast<char*>(program.c_str()), argument.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0) {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            return;
+    Platform::CProcess notavox;
+    if (program.size() <= kMaxPath && access(program.c_str(), X_OK) == 0 &&
+        notavox.Start(program, {text})) {
+        while (!notavox.WaitForExit(1000)) {
         }
+        return;
     }
     if (bool (*hook)(const std::string&) = g_fatalHook.load(); hook != nullptr && hook(text)) {
         return;

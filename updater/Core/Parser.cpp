@@ -8,6 +8,7 @@
 #include <set>
 
 #include "updater/Core/FilePath.h"
+#include "updater/Core/Installer.h"
 #include "updater/Core/Logger.h"
 #include "updater/Core/Unzipper.h"
 #include "updater/Core/UpdateTask.h"
@@ -164,35 +165,47 @@ int Parser::Parse(const std::string& path) {
 void Parser::RemoveStagedFiles(const std::vector<UpdateFileEntry>& entries) {
     namespace fs = std::filesystem;
     const auto normal = [](const fs::path& path) { return path.lexically_normal().string(); };
+    const std::string root = normal(m_task->ProgramPath(m_task->LocalFolder()));
     std::set<std::string> listed;
+    std::set<std::string> folders = {normal(fs::path(root).parent_path())};
     for (const UpdateFileEntry& entry : entries) {
-        listed.insert(
-            normal(m_task->ProgramPath(m_task->LocalFolder() + entry.folder + entry.name)));
+        const fs::path file =
+            fs::path(m_task->ProgramPath(m_task->LocalFolder() + entry.folder + entry.name))
+                .lexically_normal();
+        listed.insert(file.string());
+        folders.insert(file.parent_path().string());
     }
-    std::set<std::string> others;
+    std::vector<std::string> others;
     for (const std::string& folder : m_task->FoldersOfOtherWorkers()) {
-        others.insert(normal(fs::path(folder).parent_path()));
+        others.push_back(normal(fs::path(folder).parent_path()));
     }
-    std::error_code error;
-    const fs::path root = fs::path(m_task->ProgramPath(m_task->LocalFolder())).lexically_normal();
-    // Links are not followed: a link to a folder elsewhere is not the module's. A folder that
-    // cannot be read is passed over, not the end of the walk.
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
-    const fs::recursive_directory_iterator end;
-    for (; !error && it != end; it.increment(error)) {
-        const fs::directory_entry& entry = *it;
-        const std::string path = normal(entry.path());
-        if (entry.is_symlink(error)) continue;
-        if (entry.is_directory(error)) {
-            if (others.count(path) != 0) it.disable_recursion_pending();
-            continue;
+    const auto ofOtherWorker = [&](const std::string& folder) {
+        for (const std::string& other : others) {
+            if (folder == other || folder.rfind(other + "/", 0) == 0) return true;
         }
-        if (entry.is_regular_file(error) &&
-            CReplacingFile::IsTempName(entry.path().filename().string()) &&
-            listed.count(path) == 0) {
-            fs::remove(entry.path(), error);
+        return false;
+    };
+    for (const std::string& folder : folders) {
+        if (ofOtherWorker(folder)) continue;
+        std::error_code error;
+        // Links are not followed: a file behind one is not the module's. A folder that cannot
+        // be read is passed over.
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            const fs::directory_entry& item = *it;
+            std::error_code itemError;
+            if (item.is_symlink(itemError) || !item.is_regular_file(itemError)) continue;
+            if (CReplacingFile::IsTempName(item.path().filename().string(),
+                                           Installer::kStagingMark) &&
+                listed.count(normal(item.path())) == 0) {
+                fs::remove(item.path(), itemError);
+            }
         }
-        error.clear();
+    }
+    // The module's version.check is the updater's own file, replaced without a mark.
+    if (!ofOtherWorker(normal(fs::path(root).parent_path()))) {
+        CReplacingFile::RemoveLeftovers(
+            m_task->ProgramPath(m_task->LocalFolder() + "version.check"));
     }
 }
 

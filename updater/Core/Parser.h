@@ -57,10 +57,12 @@ class Parser {
   private:
     // Logs the name and posts TASKEVT_ERROR.
     void RefuseName(const std::string& what, const std::string& name);
-    // Removes what replacements of an install that was killed left anywhere in the module's
-    // folder, in one walk of it: the temporary files of the updater's replacements, whatever
-    // file they were for, but no file the list names, nothing behind a link and nothing in the
-    // folders of the other tasks that run now.
+    // Removes what an install that was killed left in the folders the list names (the module's
+    // folder and the folders of its files, each one alone, not what lies below it): the files
+    // the installer staged (Installer::kStagingMark) and the module's version.check's
+    // temporary files, but no file the list names, nothing behind a link, nothing in the folders
+    // of the other tasks that run now, and no other writer's temporary file (the lobby's, in a
+    // program folder that is its own).
     void RemoveStagedFiles(const std::vector<UpdateFileEntry>& entries);
 
     UpdateTask* m_task;

@@ -1,7 +1,8 @@
-// TaskEventNotifier: where task events are announced. It posts one WM_UPDATE_TASK_EVENT per
-// queued event to the target window (a receiver of the window-message layer). The manager and
-// every task share it, so that a worker that outlives its task and its manager still posts
-// safely: once the target is cleared, nothing is posted.
+// TaskEventNotifier: where task events are announced. It posts WM_UPDATE_TASK_EVENT to the
+// target window (a receiver of the window-message layer) for a task whose queue holds events
+// not yet announced (UpdateTask::PostEvent). The manager and every task share it, so that a
+// worker that outlives its task and its manager still posts safely: once the target is
+// cleared, nothing is posted.
 // Thread-safe: the target is set on the user-interface thread, Notify is called by workers.
 #pragma once
 

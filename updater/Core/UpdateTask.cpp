@@ -175,16 +175,25 @@ void UpdateTask::PostEvent(int code, const std::string& text, int speed, int64_t
     event.currentTotal = currentTotal;
     event.done = done;
     event.total = total;
+    bool announce;
     {
         std::lock_guard<std::mutex> lock(m_eventLock);
         m_events.push_back(std::move(event));
+        announce = !m_announced;
+        m_announced = true;
     }
-    m_notifier->Notify(m_id, code);
+    // Once until the queue is emptied: the events of many files cost one message, and one
+    // wake of the user-interface thread.
+    if (announce) m_notifier->Notify(m_id, code);
 }
 
 bool UpdateTask::PopEvent(UpdateEvent& out) {
     std::lock_guard<std::mutex> lock(m_eventLock);
-    if (m_events.empty()) return false;
+    if (m_events.empty()) {
+        // Seen empty: the next event is announced again.
+        m_announced = false;
+        return false;
+    }
     out = std::move(m_events.front());
     m_events.pop_front();
     return true;

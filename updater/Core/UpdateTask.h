@@ -8,8 +8,10 @@
 // - Worker thread: Run and everything it calls (parser, downloader, installer), PostEvent,
 //   IsCancelled. The worker reads the task's settings, which do not change once it is started,
 //   and writes only the task's own vectors and event queue.
-// - PostEvent and PopEvent meet at the event queue under its lock; one WM_UPDATE_TASK_EVENT is
-//   posted per queued event, after the lock is released.
+// - PostEvent and PopEvent meet at the event queue under its lock. An event that finds the queue
+//   unannounced posts one WM_UPDATE_TASK_EVENT (after the lock is released); the queue stays
+//   announced until PopEvent finds it empty. So the receiver of the message takes events until
+//   PopEvent answers false, and every event is announced by a message it has not yet drained.
 //
 // No thread is killed: Stop raises the cancel flag and waits a bounded time; a worker that does
 // not end by then is left to finish on its own, and since it shares ownership of its task, the
@@ -62,10 +64,12 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
     virtual int Run();
 
     bool IsCancelled() const { return m_cancel.load(std::memory_order_acquire); }
-    // Queues an event with the task's id and name and announces it. Worker thread.
+    // Queues an event with the task's id and name, and announces the queue when it is not
+    // announced already. Worker thread.
     void PostEvent(int code, const std::string& text = {}, int speed = 0, int64_t current = 0,
                    int64_t currentTotal = 0, int64_t done = 0, int64_t total = 0);
-    // The oldest queued event; false (out untouched) when there is none. User-interface thread.
+    // The oldest queued event; false (out untouched) when there is none, and from then on the
+    // next event is announced again. User-interface thread.
     bool PopEvent(UpdateEvent& out);
 
     // Writes the list digest to "<program folder><local folder>version.check" (through a
@@ -150,6 +154,7 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
 
     std::mutex m_eventLock;
     std::deque<UpdateEvent> m_events;
+    bool m_announced = false;  // a message for the queue is on its way or being taken
 
     std::atomic<bool> m_cancel{false};
     std::thread m_worker;

@@ -42,6 +42,14 @@ int VersionsFile::Read(const std::string& key, std::string& version, std::string
     return 1;
 }
 
+bool VersionsFile::CanRecord(const std::string& key, const std::string& version,
+                             const std::string& checksum) const {
+    return !key.empty() &&
+           ProfileStringsReadBack(m_path,
+                                  {{kChecksum, Key(key), checksum}, {kVersions, Key(key), version}},
+                                  kValueBuffer);
+}
+
 int VersionsFile::Write(const std::string& key, const std::string& version,
                         const std::string& checksum) {
     if (key.empty()) return 0;

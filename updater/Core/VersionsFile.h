@@ -25,6 +25,12 @@ class VersionsFile {
     // as it is, for an empty key, a key or text that cannot stand on its line, a text longer
     // than Read takes (259 bytes), a file that exists but cannot be read, or when saving fails.
     int Write(const std::string& key, const std::string& version, const std::string& checksum);
+    // Whether Write would record the version and checksum in the file as it stands now so that
+    // Read gives them back as they are: false for what Write refuses, and for a text that the
+    // reader would give back otherwise (blanks at its ends, quotes around it, characters GBK
+    // does not have). Nothing is written.
+    bool CanRecord(const std::string& key, const std::string& version,
+                   const std::string& checksum) const;
 
     const std::string& Path() const { return m_path; }
     int LowerCase() const { return m_lowerCase; }

@@ -1,13 +1,15 @@
 // ProcessWatch: another process (the lobby), watched by its id from the moment it is given:
 // whether it still runs, and a call on the user-interface thread's event loop once it has
-// ended. A pidfd stands for the process, so a process that ended but was not reaped yet counts
-// as ended and a later process that takes the same id is never mistaken for it; where the
-// kernel gives no pidfd, the id is looked at every 100 ms.
+// ended. The platform's process (Platform::CProcess::Watch, a pidfd) stands for it, so a process
+// that ended but was not reaped yet counts as ended and a later process that takes the same id
+// is never mistaken for it.
 // User-interface thread only.
 #pragma once
 
 #include <functional>
 #include <memory>
+
+#include "platform/Process.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -20,10 +22,10 @@ class ProcessWatch {
     ProcessWatch& operator=(const ProcessWatch&) = delete;
 
     // Watches the process of the id in place of the one watched before. False, and nothing
-    // watched, for 0 or an id of no process.
+    // watched, for 0, an id of no process, or of one that has ended (not reaped yet included).
     bool Watch(int pid);
     void Reset();
-    int Pid() const { return m_pid; }
+    int Pid() const { return m_process.Pid(); }
     // False when nothing is watched or the process has ended.
     bool IsAlive() const;
     // Calls done once from the event loop when the process has ended (at the next turn of the
@@ -34,8 +36,9 @@ class ProcessWatch {
   private:
     void Ended();
 
-    int m_pid = 0;
-    int m_fd = -1;  // the pidfd, -1 without one
+    // Looked at by the const IsAlive, which lets go of its pidfd once it has seen the end.
+    mutable Platform::CProcess m_process;
+    int m_fd = -1;  // the notifier's own copy of the pidfd; -1 without a wait on one
     std::function<void()> m_done;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::unique_ptr<QTimer> m_poll;

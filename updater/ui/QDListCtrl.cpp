@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
@@ -54,6 +55,8 @@ void QDListCtrl::SetColours(const ListColours& colours) { CurrentColours() = col
 ListColours QDListCtrl::Colours() { return CurrentColours(); }
 
 QDListCtrl::QDListCtrl() {
+    m_frame.setSingleShot(true);
+    QObject::connect(&m_frame, &QTimer::timeout, this, [this] { update(); });
     m_confirmer = [](QWidget* owner, const std::string& text, const std::string& caption) {
         return QMessageBox::question(owner, QString::fromStdString(caption),
                                      QString::fromStdString(text),
@@ -102,12 +105,26 @@ int QDListCtrl::AddTaskRow() {
     return id;
 }
 
-void QDListCtrl::OnTaskEvent(int rowId, UpdateTask* task) {
+bool QDListCtrl::OnTaskEvent(int rowId, UpdateTask* task) {
+    bool taken = false;
     if (DownloadTaskRow* row = FindRow(rowId); row != nullptr && task != nullptr) {
         row->taskId = task->Id();
-        UpdateRowFromEvent(row, task);
+        taken = UpdateRowFromEvent(row, task);
     }
-    update();
+    ScheduleRepaint();
+    return taken;
+}
+
+int QDListCtrl::FrameInterval() const {
+    const QScreen* shown = screen();
+    const double rate = shown != nullptr ? shown->refreshRate() : 0;
+    // A rate the screen cannot have is none.
+    return rate >= 1 && rate <= 1000 ? static_cast<int>(std::ceil(1000 / rate)) : 17;
+}
+
+void QDListCtrl::ScheduleRepaint() {
+    // A file's events come far faster than any screen shows them: one paint a frame.
+    if (!m_frame.isActive()) m_frame.start(FrameInterval());
 }
 
 DownloadTaskRow* QDListCtrl::FindRow(int rowId) const {
@@ -120,9 +137,9 @@ void QDListCtrl::PostRowDone(const DownloadTaskRow& row, int code) {
                       static_cast<LPARAM>(code));
 }
 
-void QDListCtrl::UpdateRowFromEvent(DownloadTaskRow* row, UpdateTask* task) {
+bool QDListCtrl::UpdateRowFromEvent(DownloadTaskRow* row, UpdateTask* task) {
     row->taskName = task->DisplayName();
-    if (!task->PopEvent(row->event)) return;
+    if (!task->PopEvent(row->event)) return false;
     const UpdateEvent& e = row->event;
     switch (e.code) {
         case TASKEVT_DOWNLOAD_PROGRESS:
@@ -183,6 +200,7 @@ void QDListCtrl::UpdateRowFromEvent(DownloadTaskRow* row, UpdateTask* task) {
         default:
             break;
     }
+    return true;
 }
 
 LRESULT QDListCtrl::CancelSelected() {

@@ -1,15 +1,17 @@
 // QDListCtrl: the table of the updater's panel, one row per running update task (name, size,
-// progress with percent and state, speed). Each WM_UPDATE_TASK_EVENT the panel receives makes
-// the task's row take one event from the task. A row whose task ended posts WM_TASKROW_DONE to
-// the list, which fires taskFinished {result, task, text}, removes the task from the task
-// manager and removes the row. A child window that paints itself; a vertical QDScrollBar at its
-// right edge appears when the rows do not fit.
+// progress with percent and state, speed). The panel hands the list a task's events, and the
+// task's row takes them one at a time. A row whose task ended posts WM_TASKROW_DONE to the list,
+// which fires taskFinished {result, task, text}, removes the task from the task manager and
+// removes the row. A child window that paints itself; what the events change is painted at most
+// once per refresh of the screen, however many come. A vertical QDScrollBar at its right edge
+// appears when the rows do not fit.
 //
 // User-interface thread only; the tasks' events cross from their workers through the task's
 // queue.
 #pragma once
 
 #include <QFont>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -72,14 +74,16 @@ class QDListCtrl : public QWidget, public Platform::IMsgReceiver, public EventSu
     // A new row under the next row id of the process (the first is 1); the first row of an
     // empty list is selected. The row id.
     int AddTaskRow();
-    // The row takes the task's id and one of its events; the list is redrawn in any case.
-    void OnTaskEvent(int rowId, UpdateTask* task);
+    // The row takes the task's id and one of its events; false when the task had none (or there
+    // is no such row). The list is redrawn at its next frame in any case.
+    bool OnTaskEvent(int rowId, UpdateTask* task);
     DownloadTaskRow* FindRow(int rowId) const;
     // Ends the selected row's task as cancelled, after asking; 0 without a selected row.
     LRESULT CancelSelected();
     void RemoveRow(int rowId);
     // Consumes one event of the task into the row.
-    void UpdateRowFromEvent(DownloadTaskRow* row, UpdateTask* task);
+    // false when the task had no event.
+    bool UpdateRowFromEvent(DownloadTaskRow* row, UpdateTask* task);
     void LoadSkinImages();
     void SetTaskManager(UpdateTaskManager* manager) { m_manager = manager; }
 
@@ -109,6 +113,9 @@ class QDListCtrl : public QWidget, public Platform::IMsgReceiver, public EventSu
     // The largest offset: the rows' height less what the list shows of them.
     int MaxOffset() const;
     QDScrollBar* ScrollBar() const { return m_scrollBar; }
+    // How long the list waits after a change of the rows before it paints it: one refresh of
+    // its screen (60 per second where the screen does not tell).
+    int FrameInterval() const;
     struct Column {
         int width;
         std::string title;
@@ -131,6 +138,8 @@ class QDListCtrl : public QWidget, public Platform::IMsgReceiver, public EventSu
     // Places the bar at the right edge with the content's height, the page and the offset.
     void UpdateScrollBar();
     void PostRowDone(const DownloadTaskRow& row, int code);
+    // A repaint at the next frame; the changes until then are painted with it.
+    void ScheduleRepaint();
     void DrawHeader(QDCanvas& canvas);
     void DrawGrid(QDCanvas& canvas, const ListColours& colours);
 
@@ -146,4 +155,5 @@ class QDListCtrl : public QWidget, public Platform::IMsgReceiver, public EventSu
     QFont m_font;
     UpdateTaskManager* m_manager = nullptr;
     Confirmer m_confirmer;
+    QTimer m_frame;  // single shot: the repaint of what the events changed
 };

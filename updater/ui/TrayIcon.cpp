@@ -17,6 +17,7 @@ bool SystemTrayIcon::Add(QObject* receiver, UINT message, const std::string& tip
     QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, receiver,
                      [receiver, message](QSystemTrayIcon::ActivationReason reason) {
                          LPARAM mouse = 0;
+                         if (reason == QSystemTrayIcon::Trigger) mouse = kLeftClick;
                          if (reason == QSystemTrayIcon::DoubleClick) mouse = kLeftDoubleClick;
                          if (reason == QSystemTrayIcon::Context) mouse = kRightPress;
                          if (mouse != 0) Platform::PostMsg(receiver, message, kIconId, mouse);

@@ -1,10 +1,10 @@
 #include "updater/ui/UpdateController.h"
 
-#include <QProcess>
 #include <exception>
 #include <fstream>
 
 #include "ipc/Channel.h"
+#include "platform/Process.h"
 #include "updater/Core/FilePath.h"
 #include "updater/Core/IniFile.h"
 #include "updater/Core/Logger.h"
@@ -26,7 +26,10 @@ constexpr char kPendingDigest[] = "Digest";
 
 }  // namespace
 
-UpdateController::UpdateController(UpdaterApp& app) : m_app(app) {}
+UpdateController::UpdateController(UpdaterApp& app) : m_app(app) {
+    m_failureShown.setSingleShot(true);
+    QObject::connect(&m_failureShown, &QTimer::timeout, [this] { CloseProgram(); });
+}
 
 UpdateController::~UpdateController() { Stop(); }
 
@@ -301,7 +304,17 @@ void UpdateController::FinishLobbyDownload(const TaskFinished& finished) {
     UpdMsgLobbyResult msg;
     msg.result = finished.result;
     msg.text = finished.text;
-    if (finished.result == 0) {
+    const VersionsFile versions(MakeProgramPath(ToFsPath(kVersionsFile)), m_app.LowerCase());
+    if (finished.result == 0 &&
+        !versions.CanRecord(finished.task->Key(), finished.task->GetListVersion(),
+                            finished.task->GetListDigest())) {
+        // Installed, it would be no installed lobby: versions.dat cannot hold its version, and
+        // the lobby would ask for the same upgrade at every start. So it is never recorded.
+        RKLOG(Refreshkit::kLogError) << "UpdateController cannot record the version of "
+                                     << finished.task->Key() << " in " << versions.Path();
+        msg.result = 1;
+        msg.text = "无法记录大厅版本!(" + versions.Path() + ")";
+    } else if (finished.result == 0) {
         CIniFile ini(MakeProgramPath(ToFsPath(kPendingFile)));
         ini.Load();  // a missing file is an empty one
         ini.SetValueI("VERSION", "Update", 1);
@@ -333,20 +346,27 @@ void UpdateController::FinishLobbyInstall(const LobbyInstall& install) {
     // the same upgrade at every start.
     const bool recorded = install.result != 0 || !install.recordVersion ||
                           WriteVersionsEntry(install.key, install.version, install.digest) != 0;
-    if (install.result == 0 && recorded) {
+    const bool failed = install.result != 0 || !recorded;
+    if (!failed) {
         // The list kept for a run after a kill goes once the version is recorded, before the
         // package stops waiting: a kill in between leaves the install recognisably done.
         if (UpdateTask::IsSafeFolder(install.tempFolder, false)) {
             RemoveDirectoryTree(MakeProgramPath(ToFsPath(install.tempFolder)), nullptr, false);
         }
         ini.SetValueI("INSTALHELPER", "Tips", 1);
-    } else if (install.result == 0 && m_panel != nullptr) {
+    } else if (m_panel != nullptr) {
         m_panel->SetInstallText("大厅更新安装失败...");
     }
     CreateDirectoryPath(GetFolderPart(ini.Path()));
     if (!ini.Save()) RKLOG(Refreshkit::kLogError) << "UpdateController cannot save " << ini.Path();
     // Also after a failed install: the lobby runs again, as it was.
     StartLobby();
+    if (failed && m_panel != nullptr && m_failureShownFor.count() > 0) {
+        // The failure is read before the window goes: the program closes a while later.
+        m_state = State::kClosing;
+        m_failureShown.start(m_failureShownFor);
+        return;
+    }
     CloseProgram();
 }
 
@@ -393,10 +413,11 @@ std::string UpdateController::LobbyProgramPath() {
 }
 
 bool UpdateController::StartLobby() {
-    // Never the path the pipe named: only the lobby of this installation.
+    // Never the path the pipe named: only the lobby of this installation, started as the
+    // platform starts every program (none of the updater's descriptors, its start environment).
     const std::string program = LobbyProgramPath();
-    const bool started = QProcess::startDetached(QString::fromStdString(program), {},
-                                                 QString::fromStdString(MakeProgramPath("")));
+    Platform::CProcess lobby;
+    const bool started = lobby.Start(program, {});
     if (!started) RKLOG(Refreshkit::kLogError) << "UpdateController cannot start " << program;
     return started;
 }

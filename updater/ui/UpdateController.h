@@ -1,15 +1,18 @@
 // UpdateController: the updater's end of the pipe to the lobby. It connects the client end,
 // turns every request of the lobby into a task of the panel, answers each finished task,
 // watches the lobby process from its hello on, and carries out the last steps of the lobby's
-// own upgrade when the program runs as the copy "Moltwing": it records the downloaded package,
-// waits for the lobby to exit, installs, records the installed version and starts the
-// installation's own lobby again.
+// own upgrade when the program runs as the copy "Moltwing": it records the downloaded package
+// (refused when versions.dat could not record its version), waits for the lobby to exit,
+// installs, records the installed version and starts the installation's own lobby again; a
+// failed install's text stays shown a while before the program closes.
 //
 // Threads: the pipe's I/O thread only posts (MsgDispatcher); everything else runs on the
 // user-interface thread. The wait for the lobby's exit never blocks that thread: pipe events
 // that arrive meanwhile are kept and handled after it, in their order.
 #pragma once
 
+#include <QTimer>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -79,6 +82,12 @@ class UpdateController : public MsgDispatcher<UpdateController>, public EventSub
     // The installation's own lobby program: "<program folder>Lobby".
     static std::string LobbyProgramPath();
 
+    // How long the install window shows a failed lobby install's text before the program
+    // closes (3 s; tests change it). The lobby is started at once all the same.
+    void SetFailureShownFor(std::chrono::milliseconds shownFor) { m_failureShownFor = shownFor; }
+    // The program closes once the failure text has been shown.
+    bool IsShowingFailure() const { return m_failureShown.isActive(); }
+
   private:
     struct PipeEvent {
         enum Kind { kMessage, kConnected, kError } kind;
@@ -138,4 +147,6 @@ class UpdateController : public MsgDispatcher<UpdateController>, public EventSub
     // A lobby install request was taken: from then on a broken pipe does not close the copy.
     bool m_installBegun = false;
     std::deque<PipeEvent> m_deferred;
+    std::chrono::milliseconds m_failureShownFor{3000};
+    QTimer m_failureShown;  // single shot: CloseProgram after a failed install's text
 };

@@ -7,8 +7,6 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "base/Diagnostics.h"
 #include "base/LogThread.h"
@@ -66,12 +64,6 @@ void UpdaterApp::StartDiagnostics() {
 void UpdaterApp::SetUiHooks() {
     Refreshkit::SetFatalMessageHook(ShowFatalMessage);
     SetMessagePump(PumpUiEvents);
-}
-
-std::string UpdaterApp::RunningProgramPath() {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
 }
 
 bool UpdaterApp::InitInstance(const std::vector<std::string>& args) {

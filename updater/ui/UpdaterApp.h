@@ -29,8 +29,6 @@ class UpdaterApp {
     // What the engine leaves to the user interface: a FATAL line shown in a message box when
     // it is logged on the user-interface thread, and the event pump of long deletions there.
     static void SetUiHooks();
-    // The path of the running executable; "" when it cannot be read.
-    static std::string RunningProgramPath();
 
     // The command line (the arguments after the program's name), the single-instance lock and
     // the skin set. False when another updater holds the lock (or it cannot be had): the

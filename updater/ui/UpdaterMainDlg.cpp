@@ -139,13 +139,16 @@ void UpdaterMainDlg::OnTrayNotify(LPARAM mouse) {
         const WPARAM chosen =
             m_menuChooser({{kCmdShowPanel, "打开自动更新窗口"}, {kCmdExit, "关闭"}});
         if (chosen != 0) OnCommand(chosen);
-    } else if (mouse == ITrayIcon::kLeftDoubleClick) {
+    } else if (mouse == ITrayIcon::kLeftClick || mouse == ITrayIcon::kLeftDoubleClick) {
         OnCommand(kCmdShowPanel);
     }
 }
 
 void UpdaterMainDlg::ShowPanel() {
     if (!m_panel) return;
+    // Minimised where there is no tray: shown again as it was.
+    if (m_panel->isMinimized())
+        m_panel->setWindowState(m_panel->windowState() & ~Qt::WindowMinimized);
     m_panel->SetWindowPos(
         UpgradePanel::HWND_TOP, 0, 0, 0, 0,
         UpgradePanel::SWP_SHOWWINDOW | UpgradePanel::SWP_NOMOVE | UpgradePanel::SWP_NOSIZE);

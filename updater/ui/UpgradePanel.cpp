@@ -1,7 +1,9 @@
 #include "updater/ui/UpgradePanel.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 
+#include "platform/TaskBar.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/Core/UpdaterMessages.h"
 #include "updater/ui/UpdaterApp.h"
@@ -14,7 +16,10 @@ constexpr Qt::WindowFlags kPopupFlags = Qt::Tool | Qt::FramelessWindowHint;
 }  // namespace
 
 UpgradePanel::UpgradePanel(UpdaterApp& app)
-    : m_app(app), m_tray(std::make_unique<SystemTrayIcon>()) {}
+    : m_app(app), m_tray(std::make_unique<SystemTrayIcon>()) {
+    m_eventFrame.setSingleShot(true);
+    QObject::connect(&m_eventFrame, &QTimer::timeout, this, [this] { TakeEvents(); });
+}
 
 UpgradePanel::~UpgradePanel() {
     // The tasks' events have no window to go to from here on.
@@ -25,7 +30,8 @@ UpgradePanel::~UpgradePanel() {
 bool UpgradePanel::CreatePanelWindow(QObject* mainDialog) {
     m_mainDialog = mainDialog;
     setWindowIcon(UpdaterIcon());
-    return CreateEx(Rect{}, QStringLiteral("KWEF.UpgradePanel"), kPopupFlags, nullptr);
+    // What a window list or a task bar shows of it: the panel's own title, not a class name.
+    return CreateEx(Rect{}, QString::fromUtf8(kTitle), kPopupFlags, nullptr);
 }
 
 bool UpgradePanel::OnCreate() {
@@ -36,6 +42,9 @@ bool UpgradePanel::OnCreate() {
                              kPopupFlags | Qt::WindowStaysOnTopHint, nullptr)) {
         m_installWnd->setWindowIcon(UpdaterIcon());
         m_installWnd->CenterWindow();
+        // The panel's pop-up: it stands on top until the install ends, with nothing to bring
+        // back from a task bar.
+        Platform::KeepOutOfTaskBar(m_installWnd.get());
     }
     m_list.Create(this);
     return CreateWidgets();
@@ -47,7 +56,7 @@ bool UpgradePanel::CreateWidgets() {
     m_minimizeButton.SetImageName("mainframe.btnminimum");
     m_minimizeButton.click.Connect(this, &UpgradePanel::OnMinimizeClick);
     m_background.SetImage("mainframe.bkg", 10, 28, 9, 7);
-    m_title.SetText("自动更新");
+    m_title.SetText(kTitle);
     m_title.SetSize(200, 20);
     m_title.SetFont(12, 700, "宋体");
     m_title.SetTextColor(RGB(0, 0, 0));
@@ -92,6 +101,9 @@ bool UpgradePanel::IsCaption(QPoint point, int clientWidth) {
 
 void UpgradePanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && IsCaption(event->position().toPoint(), width())) {
+        // The window manager moves it, as it moves any window by its title; where none does
+        // (no window manager, offscreen), the panel follows the pointer itself.
+        if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
         m_dragging = true;
         m_dragOffset = event->globalPosition().toPoint() - pos();
         return;
@@ -123,11 +135,15 @@ void UpgradePanel::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void UpgradePanel::AddTrayIcon(QObject* window, UINT message) {
-    if (m_tray) m_tray->Add(window, message, "自动更新");
+    m_inTray = m_tray && m_tray->Add(window, message, "自动更新");
+    // The tray icon stands for the program: the panel has no task-bar entry of its own. Without
+    // a tray the task bar is the way back to it.
+    if (m_inTray) Platform::KeepOutOfTaskBar(this);
 }
 
 void UpgradePanel::RemoveTrayIcon(QObject* /*window*/) {
     if (m_tray) m_tray->Remove();
+    m_inTray = false;
 }
 
 void UpgradePanel::ShowBalloon(QObject* window, const std::string& text) {
@@ -142,6 +158,12 @@ void UpgradePanel::OnCloseClick(QDButton* /*button*/) {
 }
 
 void UpgradePanel::OnMinimizeClick(QDButton* /*button*/) {
+    // Hidden, it comes back only through the tray icon: without one it is minimised, as any
+    // window is, and the task bar or the window manager brings it back.
+    if (!m_inTray) {
+        showMinimized();
+        return;
+    }
     hide();
     if (m_mainDialog != nullptr) ShowBalloon(m_mainDialog, "双击打开自动更新窗口!");
 }
@@ -181,15 +203,26 @@ void UpgradePanel::ShowInstallWindow() {
 }
 
 LRESULT UpgradePanel::OnTaskEvent(int taskId) {
-    UpdateTask* task = m_manager.GetTask(taskId);
-    if (task == nullptr) return 0;
-    m_list.OnTaskEvent(task->ListRow(), task);
-    if (m_app.IsRunningAsCopy() && task->Kind() == kTaskInstall) {
-        if (const DownloadTaskRow* row = m_list.FindRow(task->ListRow())) {
-            UpdateInstallWindow(row->event);
+    if (m_manager.GetTask(taskId) == nullptr) return 0;
+    m_announced.insert(taskId);
+    if (!m_eventFrame.isActive()) m_eventFrame.start(m_list.FrameInterval());
+    return 0;
+}
+
+void UpgradePanel::TakeEvents() {
+    const std::set<int> announced = std::move(m_announced);
+    m_announced.clear();
+    for (const int taskId : announced) {
+        // Looked up for every event: the row of a task that ended may end it meanwhile.
+        for (UpdateTask* task; (task = m_manager.GetTask(taskId)) != nullptr;) {
+            if (!m_list.OnTaskEvent(task->ListRow(), task)) break;
+            if (m_app.IsRunningAsCopy() && task->Kind() == kTaskInstall) {
+                if (const DownloadTaskRow* row = m_list.FindRow(task->ListRow())) {
+                    UpdateInstallWindow(row->event);
+                }
+            }
         }
     }
-    return 0;
 }
 
 void UpgradePanel::UpdateInstallWindow(const UpdateEvent& event) {

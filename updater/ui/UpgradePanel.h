@@ -8,7 +8,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QTimer>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "updater/Core/UpdateEvent.h"
@@ -25,6 +27,7 @@ class UpdaterApp;
 
 class UpgradePanel : public QDHostWnd {
   public:
+    static constexpr char kTitle[] = "自动更新";
     static constexpr int kWidth = 460;
     static constexpr int kHeight = 187;
     // The title band drags the window, but for the buttons' part at its right.
@@ -43,8 +46,12 @@ class UpgradePanel : public QDHostWnd {
     // list's four columns.
     void InitTaskList();
 
+    // Adds the tray icon; where the desktop has a tray, the panel is kept out of the task bar
+    // and its minimize button hides it to the tray, else it minimises as a window does.
     void AddTrayIcon(QObject* window, UINT message);
     void RemoveTrayIcon(QObject* window);
+    // The tray icon shows in a tray of the desktop.
+    bool InTray() const { return m_inTray; }
     // The balloon "提示" with the text (at most 255 bytes of GBK) for 3 seconds.
     void ShowBalloon(QObject* window, const std::string& text);
     // Replaces the system's tray icon (tests).
@@ -58,9 +65,12 @@ class UpgradePanel : public QDHostWnd {
     void SetInstallText(const std::string& text);
     // The tray icon goes, the panel hides and the install window shows on top.
     void ShowInstallWindow();
-    // WM_UPDATE_TASK_EVENT: the task's row takes one event; during the copy's lobby install the
-    // install window follows it.
+    // WM_UPDATE_TASK_EVENT: the task's events are taken at the list's next frame (TakeEvents),
+    // so that the events of many files that come meanwhile cost one turn.
     LRESULT OnTaskEvent(int taskId);
+    // The row of each announced task takes its events, in order, until its queue is empty;
+    // during the copy's lobby install the install window follows each of them.
+    void TakeEvents();
     void UpdateInstallWindow(const UpdateEvent& event);
 
     // Whether a point of the client area drags the window (the title band, not its buttons).
@@ -103,6 +113,9 @@ class UpgradePanel : public QDHostWnd {
     QObject* m_mainDialog = nullptr;  // not owned
     std::unique_ptr<InstallWnd> m_installWnd;
     std::unique_ptr<ITrayIcon> m_tray;
+    bool m_inTray = false;
+    std::set<int> m_announced;  // tasks whose events wait for the next frame
+    QTimer m_eventFrame;        // single shot: TakeEvents
     bool m_dragging = false;
     QPoint m_dragOffset;  // from the press to the window's top-left
 };

@@ -132,4 +132,35 @@ TEST_F(ProfileWrite, KeepsTheFilesModeAndFindsItWithoutRegardToCase) {
     EXPECT_EQ(value, "2");
 }
 
+// Whether entries would read back as given is told without a write: a value the reader trims,
+// unquotes or cuts would not, nor one the writer refuses, nor one for a file it cannot read.
+TEST_F(ProfileWrite, TellsWhetherEntriesWouldReadBackAsGivenWithoutWriting) {
+    const std::string stored = "[s]\r\nk=old\r\n";
+    const struct {
+        ProfileEntry entry;
+        size_t buffer;
+        bool readsBack;
+    } cases[] = {
+        {{"s", "k", "new"}, 64, true},
+        {{"t", "n", "新的"}, 64, true},
+        {{"s", "k", std::string(63, 'x')}, 64, true},
+        {{"s", "k", std::string(64, 'x')}, 64, false},
+        {{"s", "k", " new"}, 64, false},
+        {{"s", "k", "new\t"}, 64, false},
+        {{"s", "k", "'new'"}, 64, false},
+        {{"s", "k", "a\nb"}, 64, false},
+        {{"s", "k=", "v"}, 64, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.key + "=" + c.entry.value);
+        Store(stored);
+        EXPECT_EQ(ProfileStringsReadBack(m_file, {c.entry}, c.buffer), c.readsBack);
+        EXPECT_EQ(Stored(), stored);
+    }
+    // Every entry must: one that would not spoils the others.
+    EXPECT_FALSE(ProfileStringsReadBack(m_file, {{"s", "k", "1"}, {"s", "j", " 2"}}, 64));
+    fs::create_directories(m_dir / "folder.ini" / "keep");
+    EXPECT_FALSE(ProfileStringsReadBack((m_dir / "folder.ini").string(), {{"s", "k", "v"}}, 64));
+}
+
 }  // namespace

@@ -247,6 +247,46 @@ TEST_F(ReplacingFileTest, WhatAKilledWriterLeftIsRemovedByTheNextRun) {
     EXPECT_EQ(m_home.Read("versions.dat"), "old");
 }
 
+// A writer that marks its temporary files tells what a killed run of its own left from what any
+// other writer's replacements left, and the others' leftovers from its own.
+TEST_F(ReplacingFileTest, AMarkedWritersTemporaryFilesAreToldFromEveryOthers) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CReplacingFile marked(m_dir + "a.dat", 0644, CReplacingFile::Digest::kNone, "rk~");
+        CReplacingFile plain(m_dir + "a.dat", 0644);
+        marked.Write("half", 4);
+        plain.Write("half", 4);
+        ::_exit(0);  // as a kill: no destructor runs
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::vector<std::string> names = Names(m_dir);
+    ASSERT_EQ(names.size(), 2u);
+    int marked = 0, plain = 0;
+    for (const std::string& name : names) {
+        const bool isMarked = CReplacingFile::IsTempName(name, "rk~");
+        const bool isPlain = CReplacingFile::IsTempName(name);
+        EXPECT_NE(isMarked, isPlain) << name;
+        marked += isMarked ? 1 : 0;
+        plain += isPlain ? 1 : 0;
+        if (isMarked) {
+            EXPECT_EQ(name.rfind(".a.dat.rk~", 0), 0u) << name;
+        }
+    }
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(plain, 1);
+    for (const char* name : {".a.dat.rk~Ab3dE", ".a.dat.rk~Ab3-E9", "a.dat.rk~Ab3dE9", ".rk~Ab3dE9",
+                             ".a.dat.rk-Ab3dE9", ".a.dat.Ab3dE9"}) {
+        EXPECT_FALSE(CReplacingFile::IsTempName(name, "rk~")) << name;
+    }
+    EXPECT_TRUE(CReplacingFile::IsTempName(".a.rk~Ab3dE9", "rk~"));
+    // The leftovers of a target's plain replacements are not the marked writer's.
+    CReplacingFile::RemoveLeftovers(m_dir + "a.dat");
+    ASSERT_EQ(Names(m_dir).size(), 1u);
+    EXPECT_TRUE(CReplacingFile::IsTempName(Names(m_dir).front(), "rk~"));
+}
+
 TEST_F(ReplacingFileTest, FilesCommittedTogetherReplaceTheirTargetsInOrder) {
     ASSERT_TRUE(m_home.Write("a", "old a"));
     ::chmod((m_dir + "a").c_str(), 0600);

@@ -2,13 +2,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +20,32 @@
 #include "testing/HttpHost.h"
 #include "updater/Core/Installer.h"
 #include "updater/Core/tests/TaskFixture.h"
+
+// The flushes this program asks of the system while a test records them: which file or folder
+// each one flushed (by its inode), each then made for real.
+namespace flushes {
+std::mutex lock;
+std::atomic<bool> recording{false};
+// Each flush: the inode "<dev>:<ino>" and where the file or folder was at the time.
+std::vector<std::pair<std::string, std::string>> seen;
+
+std::string Inode(const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+}  // namespace flushes
+
+extern "C" int fsync(int fd) {
+    struct stat st {};
+    if (flushes::recording && ::fstat(fd, &st) == 0) {
+        char path[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
+        std::lock_guard<std::mutex> hold(flushes::lock);
+        flushes::seen.emplace_back(flushes::Inode(st),
+                                   std::string(path, length > 0 ? static_cast<size_t>(length) : 0));
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -242,6 +272,70 @@ TEST_F(InstallTest, AKilledInstallLeavesEachFileOldOrNew) {
     }
 }
 
+// Every installed file lands whole or not at all with one flush of it before its rename and one
+// of each folder it lands in after the renames, however many files land there.
+TEST_F(InstallTest, AnInstallFlushesEachFileOnceAndEachFolderItFillsOnce) {
+    std::vector<ListedFile> files;
+    for (int i = 0; i < 9; ++i) {
+        files.push_back({i % 3 == 0 ? "" : (i % 3 == 1 ? "sub\\" : "sub\\deep\\"),
+                         "f" + std::to_string(i) + ".dat", "new " + std::to_string(i)});
+    }
+    Prepare(files, {});
+    {
+        std::lock_guard<std::mutex> hold(flushes::lock);
+        flushes::seen.clear();
+    }
+    flushes::recording = true;
+    StartTask("G", kTaskInstall, "games\\g\\", "Update\\G\\");
+    const bool ended = m_receiver->WaitForTerminal();
+    flushes::recording = false;
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
+    const auto inode = [&](const std::string& relative) {
+        struct stat st {};
+        EXPECT_EQ(::stat(Path(relative).c_str(), &st), 0) << relative;
+        return flushes::Inode(st);
+    };
+    // By name: what each flush was for.
+    std::map<std::string, std::string> names;
+    for (const ListedFile& f : files) {
+        EXPECT_EQ(Installed(f), f.content);
+        std::string path = "games/g/" + f.folder + f.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        names[inode(path)] = path;
+    }
+    for (const char* folder : {"games/g", "games/g/sub", "games/g/sub/deep"}) {
+        names[inode(folder)] = folder;
+    }
+    names[inode("games/g/version.check")] = "games/g/version.check";
+    // Every flush of something in the module's folder, by name; the task's list, which lies in
+    // the temporary folder that goes, is no part of it.
+    const std::string module = fs::path(Path("games")).lexically_normal().string() + "/";
+    std::map<std::string, int> seen;
+    {
+        std::lock_guard<std::mutex> hold(flushes::lock);
+        for (const auto& [id, path] : flushes::seen) {
+            if (names.count(id) != 0) {
+                ++seen[names[id]];
+            } else if (path.rfind(module, 0) == 0) {
+                ++seen["unknown " + path];
+            }
+        }
+    }
+    std::map<std::string, int> expected;
+    for (const ListedFile& f : files) {
+        std::string path = "games/g/" + f.folder + f.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        expected[path] = 1;
+    }
+    expected["games/g/sub"] = 1;
+    expected["games/g/sub/deep"] = 1;
+    // The module's folder once for its files, once more for version.check written after them.
+    expected["games/g"] = 2;
+    expected["games/g/version.check"] = 1;
+    EXPECT_EQ(seen, expected);
+}
+
 // The permission bits of a file below the program folder.
 unsigned ModeOf(const std::string& path) {
     struct stat st {};
@@ -324,23 +418,35 @@ TEST_F(InstallTest, AnEntryBeyondTheListedSizeIsNotWrittenOut) {
 // outside the module, nothing behind a link and nothing in the folders of another task at work.
 TEST_F(InstallTest, AnInstallingTaskRemovesWhatAKilledInstallLeftInTheModulesFolder) {
     std::vector<ListedFile> files = ThreeFiles();
-    files.push_back({"", ".cfg.Ab3dE9", "listed"});
+    files.push_back({"", ".cfg.rk~Ab3dE9", "listed"});
+    files.push_back({"inner\\", "i.dat", "i content"});
     Prepare(files, {});
-    ASSERT_TRUE(Write("games/g/.cfg.Ab3dE9", "listed"));  // installed as listed: not replaced
+    ASSERT_TRUE(Write("games/g/.cfg.rk~Ab3dE9", "listed"));  // installed as listed: not replaced
+    // The installer's staged files in the folders the list names, whatever file they were for,
+    // and the module's version.check's temporary file.
     const std::vector<std::string> leftovers = {
-        "games/g/.x.dat.Ab3dE9",         "games/g/sub/.y.dat.000000",
-        "games/g/.version.check.qW1e2R", "games/g/.other.dat.Ab3dE9",
-        "games/g/gone/.old.dat.Zz9Zz9",  "games/g/gone/deeper/.older.so.aaaaaa"};
-    // Not of this module's replacements: another suffix, no dot, outside the module, behind a
-    // link, in another task's folder.
-    const std::vector<std::string> others = {
-        "games/g/.x.dat.Ab3dE",      "games/g/.x.dat.Ab3-E9",   "games/g/x.dat.Ab3dE9",
-        "games/.x.dat.Ab3dE9",       "elsewhere/.e.dat.Ab3dE9", "games/g/inner/.h.dat.Ab3dE9",
-        "Update/H/.H.xml.zip.Ab3dE9"};
+        "games/g/.x.dat.rk~Ab3dE9", "games/g/sub/.y.dat.rk~000000", "games/g/.version.check.qW1e2R",
+        "games/g/.other.dat.rk~Ab3dE9"};
+    // Not the installer's staged files in the folders its list names: another writer's
+    // temporary files, another suffix, no dot, outside the module, in folders the list does not
+    // name, behind a link, in another task's folder.
+    const std::vector<std::string> others = {"games/g/.x.dat.Ab3dE9",
+                                             "games/g/sub/.y.dat.000000",
+                                             "games/g/.x.dat.rk~Ab3dE",
+                                             "games/g/.x.dat.rk~Ab3-E9",
+                                             "games/g/x.dat.rk~Ab3dE9",
+                                             "games/.x.dat.rk~Ab3dE9",
+                                             "elsewhere/.e.dat.rk~Ab3dE9",
+                                             "games/g/gone/.old.dat.rk~Zz9Zz9",
+                                             "games/g/gone/deeper/.older.so.rk~aaaaaa",
+                                             "games/g/inner/.h.dat.rk~Ab3dE9",
+                                             "Update/H/.H.xml.zip.rk~Ab3dE9"};
     for (const std::string& path : leftovers) ASSERT_TRUE(Write(path, "half"));
     for (const std::string& path : others) ASSERT_TRUE(Write(path, "keep"));
-    fs::create_directories(Path("games/g/.z.dat.AAAAAA/inside"));
+    fs::create_directories(Path("games/g/.z.dat.rk~AAAAAA/inside"));
     fs::create_directory_symlink(Path("elsewhere"), Path("games/g/link"));
+    ASSERT_TRUE(Write("elsewhere/l.dat", "keep"));
+    fs::create_symlink(Path("elsewhere/l.dat"), Path("games/g/.l.dat.rk~Ab3dE9"));
 
     // Another task at work in a folder inside the module's: its list never comes.
     Testing::CHttpHost host(Path("served"));
@@ -367,8 +473,83 @@ TEST_F(InstallTest, AnInstallingTaskRemovesWhatAKilledInstallLeftInTheModulesFol
     for (const ListedFile& f : files) EXPECT_EQ(Installed(f), f.content) << f.name;
     for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(Path(path))) << path;
     for (const std::string& path : others) EXPECT_EQ(testdir::ReadFile(Path(path)), "keep") << path;
-    EXPECT_TRUE(fs::is_directory(Path("games/g/.z.dat.AAAAAA/inside")));
+    EXPECT_TRUE(fs::is_directory(Path("games/g/.z.dat.rk~AAAAAA/inside")));
+    // A link is not the module's file, whatever its name.
+    EXPECT_TRUE(fs::is_symlink(Path("games/g/.l.dat.rk~Ab3dE9")));
+    EXPECT_EQ(testdir::ReadFile(Path("elsewhere/l.dat")), "keep");
     m_manager->RemoveTask(other);
+}
+
+// The lobby's module installs into the program folder itself, where the lobby replaces files of
+// its own as the updater works (its settings, its mail): what a killed install staged goes, the
+// lobby's temporary files stay, and nothing goes from a folder the list does not name.
+TEST_F(InstallTest, AProgramFolderInstallRemovesOnlyItsOwnStagedFilesInTheFoldersItsListNames) {
+    std::vector<ListedFile> files;
+    for (int i = 0; i < 24; ++i) {
+        std::string content(256 * 1024, static_cast<char>('a' + i));
+        files.push_back({i % 2 ? "skin\\" : "", "l" + std::to_string(i) + ".dat", content});
+    }
+    const auto staged = [&] {
+        std::vector<std::string> found;
+        for (const char* folder : {"", "skin"}) {
+            std::error_code error;
+            for (const auto& e : fs::directory_iterator(Path(folder), error)) {
+                const std::string name = e.path().filename().string();
+                if (CReplacingFile::IsTempName(name, Installer::kStagingMark)) {
+                    found.push_back(std::string(folder) + (*folder ? "/" : "") + name);
+                }
+            }
+        }
+        return found;
+    };
+    // A lobby install killed while its files wait under their staging names.
+    std::vector<std::string> left;
+    for (int attempt = 0; attempt < 5 && left.empty(); ++attempt) {
+        fs::remove_all(Path("Update"));
+        std::vector<ListedFile> old = files;
+        for (ListedFile& f : old) f.content = "old " + f.name;
+        InstallFiles("", old);
+        std::vector<ListedFile> module = files;
+        WriteModule(Path("Update/Lobby"), "Lobby", module, {});
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto task = std::make_shared<UpdateTask>(nullptr, 1);
+            task->Init("Lobby", "Lobby", 0, "Update/Lobby/Lobby.xml.zip", "Update/Lobby/", "",
+                       "Update\\Lobby\\", kTaskInstall);
+            ::_exit(task->Run() == 1 ? 0 : 1);
+        }
+        const bool seen = WaitUntil([&] { return !staged().empty(); });
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        left = staged();
+        if (!seen) break;
+    }
+    ASSERT_FALSE(left.empty()) << "no install was killed while its files were staged";
+
+    // The lobby's own replacements under way beside them, in the folders the list names and in
+    // one it does not; and a staged file in a folder the list does not name.
+    const std::vector<std::string> lobbys = {".Lobby.ini.AbC123", ".l0.dat.XyZ789",
+                                             "skin/.skin.cfg.Qw12Er", "config/.versions.dat.Zz9Zz9",
+                                             "mail/acc/.mail.ini.AsD123"};
+    for (const std::string& path : lobbys) ASSERT_TRUE(Write(path, "lobby"));
+    ASSERT_TRUE(Write("mail/.m.dat.rk~Ab3dE9", "not listed"));
+
+    StartTask("Lobby", kTaskInstall, "", "Update\\Lobby\\");
+    ASSERT_TRUE(m_receiver->WaitForTerminal());
+    EXPECT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
+    for (const ListedFile& f : files) {
+        std::string path = f.folder + f.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        EXPECT_EQ(testdir::ReadFile(Path(path)), f.content) << path;
+    }
+    EXPECT_EQ(staged(), std::vector<std::string>{});
+    for (const std::string& path : left) EXPECT_FALSE(fs::exists(Path(path))) << path;
+    for (const std::string& path : lobbys) {
+        EXPECT_EQ(testdir::ReadFile(Path(path)), "lobby") << path;
+    }
+    EXPECT_EQ(testdir::ReadFile(Path("mail/.m.dat.rk~Ab3dE9")), "not listed");
 }
 
 }  // namespace

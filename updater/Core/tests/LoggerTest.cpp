@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -198,6 +199,31 @@ TEST_F(UpdaterHome, FatalShowsTheTextAndEndsWithOne) {
             RKLOG(kLogFatal) << "alone";
         },
         testing::ExitedWithCode(1), "Fatal error: .*alone");
+}
+
+// The message program is started as the platform starts every program: it holds none of the
+// updater's descriptors, not even those open across exec (the log, the lobby's pipe).
+TEST_F(UpdaterHome, TheMessageProgramHoldsNoneOfTheUpdatersDescriptors) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string notavox = m_dir + "Notavox";
+    std::ofstream(notavox) << "#!/bin/sh\n"
+                              "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done"
+                              " > \"$(dirname \"$0\")/held.txt\"\n";
+    chmod(notavox.c_str(), 0755);
+    const std::string secret = m_dir + "secret.dat";
+    std::ofstream(secret) << "kept";
+    EXPECT_EXIT(
+        {
+            // Open across exec: only the way the program is started keeps it here.
+            if (::open(secret.c_str(), O_RDONLY) < 0) std::_Exit(2);
+            StartRefreshkitLog(kLogError);
+            RKLOG(kLogFatal) << "cannot go on";
+        },
+        testing::ExitedWithCode(1), "");
+    const std::string held = Read("held.txt");
+    EXPECT_FALSE(held.empty());
+    EXPECT_EQ(held.find("secret.dat"), std::string::npos) << held;
+    EXPECT_EQ(held.find("refreshkit.log"), std::string::npos) << held;
 }
 
 }  // namespace

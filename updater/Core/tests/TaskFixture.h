@@ -1,6 +1,6 @@
 // What the task tests share: a program folder of their own (REFRESHKIT_HOME), a Qt application
-// for the posted task messages, a receiver that pops each announced event as the download list
-// does, and builders of update lists and their archives.
+// for the posted task messages, a receiver that takes the announced events as the panel does,
+// and builders of update lists and their archives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::secon
     return true;
 }
 
-// Stands for the panel: every WM_UPDATE_TASK_EVENT pops one event of its task.
+// Stands for the panel: every WM_UPDATE_TASK_EVENT takes its task's events until none is left.
 class EventReceiver : public QObject, public Platform::IMsgReceiver {
   public:
     struct Message {
@@ -68,8 +68,7 @@ class EventReceiver : public QObject, public Platform::IMsgReceiver {
         messages.push_back({static_cast<int>(wParam), static_cast<int>(lParam)});
         UpdateTask* task =
             m_manager != nullptr ? m_manager->GetTask(static_cast<int>(wParam)) : nullptr;
-        UpdateEvent event;
-        if (task != nullptr && task->PopEvent(event)) events.push_back(event);
+        for (UpdateEvent event; task != nullptr && task->PopEvent(event);) events.push_back(event);
         return 1;
     }
 
@@ -82,12 +81,12 @@ class EventReceiver : public QObject, public Platform::IMsgReceiver {
         for (const UpdateEvent& e : events) codes.push_back(e.code);
         return codes;
     }
-    // Exactly one terminal event, the last, and one announcement per event.
+    // Exactly one terminal event, the last, and no more announcements than events.
     bool OneTerminalLast() const {
         int terminals = 0;
         for (const UpdateEvent& e : events) terminals += IsTerminalTaskEvent(e.code) ? 1 : 0;
-        return terminals == 1 && IsTerminalTaskEvent(events.back().code) &&
-               messages.size() == events.size();
+        return terminals == 1 && IsTerminalTaskEvent(events.back().code) && !messages.empty() &&
+               messages.size() <= events.size();
     }
 
     std::vector<Message> messages;

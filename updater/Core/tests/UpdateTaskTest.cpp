@@ -237,6 +237,26 @@ TEST_F(TaskTest, AWorkerThatOutlivesStopEndsCleanlyLater) {
     }
 }
 
+// The events that come while the queue waits for its receiver cost one message: the queue is
+// announced again only once its receiver has found it empty.
+TEST_F(TaskTest, AQueueIsAnnouncedOnceUntilItsReceiverHasEmptiedIt) {
+    const int id = m_manager->AddTask("q", "Q", 0, "q.xml.zip", "", "", "t\\", 3);
+    UpdateTask* task = m_manager->GetTask(id);
+    for (int i = 0; i < 3; ++i) task->PostEvent(TASKEVT_FILE_COMPARED, "f" + std::to_string(i));
+    ASSERT_TRUE(WaitUntil([&] { return m_receiver->events.size() == 3; }));
+    ASSERT_EQ(m_receiver->messages.size(), 1u);
+    EXPECT_EQ(m_receiver->messages[0].taskId, id);
+    EXPECT_EQ(m_receiver->messages[0].code, TASKEVT_FILE_COMPARED);
+    EXPECT_EQ(m_receiver->events[2].text, "f2");
+
+    // Emptied: the next event is announced again.
+    task->PostEvent(TASKEVT_DONE);
+    ASSERT_TRUE(m_receiver->WaitForTerminal());
+    ASSERT_EQ(m_receiver->messages.size(), 2u);
+    EXPECT_EQ(m_receiver->messages[1].code, TASKEVT_DONE);
+    EXPECT_EQ(m_receiver->events.size(), 4u);
+}
+
 TEST_F(TaskTest, EveryQueuedEventIsAnnouncedAndPoppedInOrder) {
     const int id = m_manager->AddTask("q", "Q", 0, "q.xml.zip", "", "", "t\\", 3);
     UpdateTask* task = m_manager->GetTask(id);

@@ -2,6 +2,7 @@
 // included.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testing/TempDir.h"
@@ -113,6 +114,54 @@ TEST(VersionsFile, AKeyOrTextThatCannotStandOnItsLineIsNotWritten) {
         EXPECT_EQ(VersionsFile(path, 0).Write(c.key, c.version, c.checksum), 0);
         EXPECT_EQ(ReadFile(path), stored);
     }
+}
+
+// What can be recorded is what a write records and reads back as it was given; the check itself
+// writes nothing.
+TEST(VersionsFile, WhatCanBeRecordedIsWhatAWriteReadsBackWhole) {
+    std::string tooLongGbk;
+    for (int i = 0; i < 130; ++i) tooLongGbk += "版";
+    const struct {
+        const char* what;
+        std::string key;
+        std::string version;
+        bool recordable;
+    } cases[] = {
+        {"plain", "Lobby", "1.0.8", true},
+        {"a key in another case", "LOBBY", "1.0.8", true},
+        {"Chinese in GBK", "Lobby", "2.0 测试版", true},
+        {"259 bytes", "Lobby", std::string(259, '7'), true},
+        {"a line feed", "Lobby", "2.0\nbeta", false},
+        {"longer than a reader takes", "Lobby", std::string(260, '7'), false},
+        {"more GBK bytes than a reader takes", "Lobby", tooLongGbk, false},
+        {"blanks at its ends", "Lobby", " 2.0 ", false},
+        {"quotes around it", "Lobby", "\"2.0\"", false},
+        {"a character GBK does not have", "Lobby", "2.0 \xF0\x9F\x98\x80", false},
+        {"an empty key", "", "2.0", false},
+        {"a key that breaks its line", "Lob\nby", "2.0", false},
+    };
+    TempDir dir;
+    const std::string path = dir / "versions.dat";
+    const std::string stored = "[VERSIONS]\r\nlobby=1.0.3\r\n[CHECKSUM]\r\nlobby=old\r\n";
+    for (const int lowerCase : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (lowerCase ? " lower case" : ""));
+            ASSERT_TRUE(WriteFile(path, stored));
+            VersionsFile file(path, lowerCase);
+            EXPECT_EQ(file.CanRecord(c.key, c.version, "sum"), c.recordable);
+            EXPECT_EQ(ReadFile(path), stored);
+            // The write agrees: what it records reads back whole exactly when it could be.
+            std::string version, checksum;
+            const bool written = file.Write(c.key, c.version, "sum") == 1 &&
+                                 file.Read(c.key, version, checksum) == 1 && version == c.version &&
+                                 checksum == "sum";
+            EXPECT_EQ(written, c.recordable) << version;
+        }
+    }
+    // A file that is there but cannot be read takes no record.
+    const std::string folder = dir / "folder.dat";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    EXPECT_FALSE(VersionsFile(folder, 0).CanRecord("Lobby", "1.0", "sum"));
 }
 
 TEST(VersionsFile, ReadsAtMostTheReadersBuffer) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/Process.h"
 #include "platform/StepGate.h"
 #include "updater/ui/UpdaterApp.h"
 #include "updater/ui/UpdaterMainDlg.h"
@@ -14,9 +15,11 @@
 int main(int argc, char** argv) {
     // Tests hold the program at its steps on disk; closed unless a test opened it.
     Platform::OpenStepGate(Platform::kRefreshkitStepsVariable);
+    // What the programs it starts get: the environment it was started with, not the toolkit's.
+    Platform::KeepStartEnvironment();
     UpdaterApp::StartDiagnostics();
     UpdaterApp::SetUiHooks();
-    UpdaterApp app(UpdaterApp::RunningProgramPath());
+    UpdaterApp app(Platform::RunningProgramFile());
     Platform::PrepareDesktop();
     QApplication qtApp(argc, argv);
     LoadQtChineseTranslation();

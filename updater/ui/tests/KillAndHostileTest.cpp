@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +21,9 @@
 #include "testing/StepGatePeer.h"
 #include "testing/UpdateModule.h"
 #include "updater/Core/IniFile.h"
+#include "updater/Core/Installer.h"
 #include "updater/ui/tests/UpdaterFixture.h"
+#include "util/ReplacingFile.h"
 
 namespace {
 
@@ -215,9 +216,9 @@ class KillAndHostile : public ::testing::Test {
         }
         return allNew;
     }
-    // The hidden files a replacement leaves when it never ends, anywhere in the program folder.
+    // The hidden files a replacement leaves when it never ends, anywhere in the program folder:
+    // any writer's, and the files the installer staged.
     std::vector<std::string> Leftovers() const {
-        static const std::regex temp(R"(\..+\.[A-Za-z0-9]{6})");
         std::vector<std::string> found;
         std::error_code error;
         for (auto it = fs::recursive_directory_iterator(m_home.Path(), error);
@@ -227,7 +228,10 @@ class KillAndHostile : public ::testing::Test {
                 continue;
             }
             const std::string name = it->path().filename().string();
-            if (std::regex_match(name, temp)) found.push_back(it->path().string());
+            if (CReplacingFile::IsTempName(name) ||
+                CReplacingFile::IsTempName(name, Installer::kStagingMark)) {
+                found.push_back(it->path().string());
+            }
         }
         return found;
     }

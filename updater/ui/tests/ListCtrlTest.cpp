@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/PaintCount.h"
 #include "testing/WindowSystem.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/Core/UpdateTaskManager.h"
@@ -34,8 +39,11 @@ class Panel : public QWidget, public Platform::IMsgReceiver {
 
     LRESULT OnMessage(UINT id, WPARAM wParam, LPARAM) override {
         if (id != WM_UPDATE_TASK_EVENT) return 0;
-        UpdateTask* task = manager.GetTask(static_cast<int>(wParam));
-        if (task != nullptr) list.OnTaskEvent(task->ListRow(), task);
+        // As the panel takes them: every event until none is left.
+        for (UpdateTask* task; (task = manager.GetTask(static_cast<int>(wParam))) != nullptr;) {
+            if (!list.OnTaskEvent(task->ListRow(), task)) break;
+            taken.fetch_add(1);
+        }
         return 0;
     }
 
@@ -52,6 +60,7 @@ class Panel : public QWidget, public Platform::IMsgReceiver {
 
     UpdateTaskManager manager;  // destroyed after the list, which holds it
     QDListCtrl list;
+    std::atomic<int> taken{0};  // the events the rows took
 };
 
 class Finished : public EventSubscriber {
@@ -409,6 +418,66 @@ TEST_F(ListCtrl, PaintsRowsWithTheirProgress) {
     EXPECT_EQ(shot.pixelColor(cell + 110, top + 10), QColor(128, 128, 128));  // 100 in 102
     EXPECT_EQ(shot.pixelColor(cell + 111, top + 10), QColor(64, 64, 64));
     if (HasFailure()) UiTest::SaveShot(shot, "list");
+}
+
+// A module of many small files sends an event for each far faster than a screen shows them: the
+// list paints what they changed at most once a refresh of its screen, never once a file, and
+// what it shows at the end is the last event's.
+TEST_F(ListCtrl, ManyEventsArePaintedAtTheScreensPaceNotOnceEach) {
+    QDListCtrl::SetColours(QDListCtrl::ColoursForSkin(0));
+    UpdateTask* task = panel.AddTask("斗地主");
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    Testing::Settle();
+    Testing::CPaintCount paints(&panel.list);
+    constexpr int kFiles = 300;
+    const auto start = std::chrono::steady_clock::now();
+    // One file's event at a time, each after the row took the one before, as a worker that
+    // checks a file while the list takes the last one's.
+    std::atomic<bool> lost{false};
+    // The user-interface thread runs its loop until the worker is through (or a bound).
+    QEventLoop loop;
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    std::thread worker([&] {
+        for (int i = 1; i <= kFiles && !lost; ++i) {
+            task->PostEvent(TASKEVT_FILE_COMPARED, "f" + std::to_string(i) + ".dat", 0, 0, 0, i,
+                            2 * kFiles);
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (panel.taken < i) {
+                if (std::chrono::steady_clock::now() > bound) {
+                    lost = true;
+                    break;
+                }
+                std::this_thread::yield();
+            }
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    ASSERT_FALSE(lost) << "the row took " << panel.taken << " of " << kFiles << " events";
+    EXPECT_EQ(Row(task)->percent, 50);
+    // The bar's half is drawn (the empty inside is grey), and only its half.
+    const int cell = 1 + 105 + 60, top = 25;
+    const QColor empty(128, 128, 128);
+    QImage shot;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = Testing::ScreenImage(&panel.list);
+            return !shot.isNull() && shot.pixelColor(cell + 50, top + 10) != empty &&
+                   shot.pixelColor(cell + 70, top + 10) == empty;
+        },
+        10000))
+        << "the last event is not on the screen";
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    const int frame = panel.list.FrameInterval();
+    EXPECT_GE(frame, 1);
+    EXPECT_LE(paints.count, elapsed / frame + 2)
+        << paints.count << " paints in " << elapsed << " ms at one frame in " << frame << " ms";
+    EXPECT_LT(paints.count, kFiles / 2);
+    if (HasFailure()) UiTest::SaveShot(shot, "list_many_events");
 }
 
 // What reaches the screen of a list that lies inside its panel at (5, 38), as the panel places

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "updater/ui/ProcessWatch.h"
@@ -43,9 +44,9 @@ TEST(ProcessWatch, AProcessThatEndedCountsAsEndedBeforeItIsReaped) {
     const pid_t ended = Spawn("exit 0");
     ASSERT_GT(ended, 0);
     ASSERT_TRUE(WaitUntil([&] { return HasEnded(ended); }));
-    // A zombie still answers kill(pid, 0); it has ended all the same.
+    // A zombie still answers kill(pid, 0); it has ended all the same: there is nothing to watch.
     ASSERT_EQ(::kill(ended, 0), 0);
-    ASSERT_TRUE(watch.Watch(static_cast<int>(ended)));
+    EXPECT_FALSE(watch.Watch(static_cast<int>(ended)));
     EXPECT_FALSE(watch.IsAlive());
     int calls = 0;
     watch.WhenEnded([&] { ++calls; });
@@ -78,6 +79,23 @@ TEST(ProcessWatch, TheEndOfALiveProcessComesThroughTheEventLoopOnce) {
     QApplication::processEvents();
     EXPECT_EQ(calls.size(), 1u);
     ::waitpid(child, nullptr, 0);
+
+    // An end that a look at the process saw first still comes through the event loop.
+    const pid_t seen = Spawn("exec sleep 30");
+    ASSERT_TRUE(watch.Watch(static_cast<int>(seen)));
+    watch.WhenEnded([&] { calls.push_back(4); });
+    ASSERT_EQ(::kill(seen, SIGKILL), 0);
+    // Waited for without turning the loop.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!HasEnded(seen) && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(HasEnded(seen));
+    EXPECT_FALSE(watch.IsAlive());  // before the loop has turned
+    ASSERT_TRUE(WaitUntil([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls.back(), 4);
+    ::waitpid(seen, nullptr, 0);
+    calls.pop_back();
 
     // Reset drops a wait that did not end.
     const pid_t other = Spawn("exec sleep 30");

@@ -1,5 +1,6 @@
 // The updater's main dialog, panel and lobby link in this process, against the stand-in lobby as
 // a process of its own and a real HTTP download server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -390,10 +392,43 @@ TEST_F(LinkTest, TheCopyUpgradesTheLobbyAfterItHasExitedAndStartsTheInstallation
     EXPECT_TRUE(fs::exists(m_home / "Lobby"));
 }
 
+// The installation's own lobby is started as the platform starts every program: it holds none
+// of the updater's descriptors, not even those open across exec.
+TEST_F(LinkTest, TheLobbyStartedAfterTheInstallHoldsNoneOfTheUpdatersDescriptors) {
+    std::vector<ListedFile> package = {
+        {"", "Lobby",
+         "#!/bin/sh\nfor fd in /proc/$$/fd/*; do readlink \"$fd\"; done > '" + m_home / "held.txt" +
+             "'\necho started > '" + m_home / "started.txt" + "'\n"},
+        {"resource\\", "lobby.dat", "data"}};
+    Serve("Lobby", package);
+    ASSERT_TRUE(m_home.WriteScript("Lobby", "exit 0\n"));
+    ASSERT_TRUE(UiTest::WriteText(m_home / "Moltwing", "the copy"));
+    ASSERT_TRUE(UiTest::WriteText(m_home / "secret.dat", "kept"));
+    // Open across exec: only the way the lobby is started keeps it here.
+    const int secret = ::open((m_home / "secret.dat").c_str(), O_RDONLY);
+    ASSERT_GE(secret, 0);
+    StartUpdater("Moltwing");
+    AnnounceServer();
+    m_lobby->Send({"lobby", "1", m_home / "Lobby"});
+    EXPECT_EQ(m_lobby->Next("lobby-result"), (Fields{"lobby-result", "0", "完成更新"}));
+    m_lobby->Send({"lobby", "2", m_home / "Lobby"});
+    ASSERT_TRUE(WaitUntil([&] { return Controller().IsWaitingForLobbyExit(); }));
+    m_lobby->Send({"exit"});
+    EXPECT_EQ(m_lobby->WaitExit(), 0);
+    ASSERT_TRUE(
+        WaitUntil([&] { return testdir::ReadFile(m_home / "started.txt") == "started\n"; }));
+    ::close(secret);
+    const std::string held = testdir::ReadFile(m_home / "held.txt");
+    EXPECT_FALSE(held.empty());
+    EXPECT_EQ(held.find("secret.dat"), std::string::npos) << held;
+    EXPECT_EQ(held.find("refreshkit.log"), std::string::npos) << held;
+}
+
 // A lobby package whose list's version cannot be recorded in versions.dat as it is (a line
-// break, more than its readers take): the files are in, but the lobby would ask for the same
-// upgrade at every start, so the install is not reported done.
-TEST_F(LinkTest, ALobbyInstallWhoseVersionCannotBeRecordedIsNoSuccess) {
+// break, more than its readers take): installed, it would be no installed lobby, and the lobby
+// would ask for the same upgrade at every start. So the download is refused with its reason,
+// nothing is recorded as waiting, and nothing is installed.
+TEST_F(LinkTest, ALobbyPackageWhoseVersionCannotBeRecordedIsRefusedWhenItIsDownloaded) {
     const struct {
         const char* what;
         std::string version;  // as the list writes it
@@ -401,16 +436,14 @@ TEST_F(LinkTest, ALobbyInstallWhoseVersionCannotBeRecordedIsNoSuccess) {
         {"a line feed", "2.0&#10;beta"},
         {"longer than a reader takes", std::string(300, '7')},
     };
+    const std::string versions = "[CHECKSUM]\r\nlobby=old\r\n[VERSIONS]\r\nlobby=1.0\r\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* path : {"Update", "resource", "started.txt"}) {
             fs::remove_all(m_home / path);
         }
-        ASSERT_TRUE(
-            m_home.WriteScript("Lobby", "echo \"old $0\" > '" + m_home / "started.txt" + "'\n"));
         fs::remove_all(m_served / "Update");
-        ASSERT_TRUE(UiTest::WriteText(m_home / "config/versions.dat",
-                                      "[CHECKSUM]\r\nlobby=old\r\n[VERSIONS]\r\nlobby=1.0\r\n"));
+        ASSERT_TRUE(UiTest::WriteText(m_home / "config/versions.dat", versions));
         std::vector<ListedFile> package = LobbyPackage(m_home);
         ASSERT_FALSE(
             Testing::WriteModule(m_served / "Update/Lobby", "Lobby", package, {}, true, c.version)
@@ -420,23 +453,97 @@ TEST_F(LinkTest, ALobbyInstallWhoseVersionCannotBeRecordedIsNoSuccess) {
         AnnounceServer();
         m_lobby->Send({"lowercase", "1"});
         m_lobby->Send({"lobby", "1", m_home / "Lobby"});
-        EXPECT_EQ(m_lobby->Next("lobby-result"), (Fields{"lobby-result", "0", "完成更新"}));
+        EXPECT_EQ(m_lobby->Next("lobby-result"),
+                  (Fields{"lobby-result", "1",
+                          "无法记录大厅版本!(" + m_home / "config/versions.dat" + ")"}));
+        EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "(no file)");
+        EXPECT_EQ(testdir::ReadFile(m_home / "config/versions.dat"), versions);
+        EXPECT_FALSE(fs::exists(m_home / "resource/lobby.dat"));
+        // The lobby, still there, tells the copy to go.
+        EXPECT_FALSE(m_dialog->IsEnded());
+        EndUpdater();
+    }
+}
+
+// A lobby install that fails (its package was changed after the download): the lobby runs again
+// at once, as it was, and the install window shows the failure long enough to be read before the
+// program closes.
+TEST_F(LinkTest, AFailedLobbyInstallShowsItsFailureForAWhileAndStartsTheLobbyAtOnce) {
+    for (const auto shownFor : {std::chrono::milliseconds(60000), std::chrono::milliseconds(300)}) {
+        SCOPED_TRACE(shownFor.count());
+        for (const char* path : {"Update", "resource", "started.txt"}) {
+            fs::remove_all(m_home / path);
+        }
+        fs::remove_all(m_served / "Update");
+        std::vector<ListedFile> package = LobbyPackage(m_home);
+        Serve("Lobby", package);
+        ASSERT_TRUE(
+            m_home.WriteScript("Lobby", "echo \"old $0\" > '" + m_home / "started.txt" + "'\n"));
+        ASSERT_TRUE(UiTest::WriteText(m_home / "Moltwing", "the copy"));
+        StartUpdater("Moltwing");
+        Controller().SetFailureShownFor(shownFor);
+        AnnounceServer();
+        m_lobby->Send({"lowercase", "1"});
+        m_lobby->Send({"lobby", "1", m_home / "Lobby"});
+        ASSERT_EQ(m_lobby->Next("lobby-result"), (Fields{"lobby-result", "0", "完成更新"}));
+        // Another file in its archive: not the listed one.
+        ASSERT_FALSE(Testing::ZipBytes(m_home / "Update/Lobby/resource/lobby.dat.zip",
+                                       {{"lobby.dat", "not the listed bytes"}})
+                         .empty());
+
         m_lobby->Send({"lobby", "2", m_home / "Lobby"});
         ASSERT_TRUE(WaitUntil([&] { return Controller().IsWaitingForLobbyExit(); }));
         InstallWnd& install = *Panel().GetInstallWnd();
         m_lobby->Send({"exit"});
         EXPECT_EQ(m_lobby->WaitExit(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
-        EXPECT_EQ(testdir::ReadFile(m_home / "resource/lobby.dat"), package[1].content);
-        EXPECT_EQ(install.StatusText(), "大厅更新安装失败...");
-        EXPECT_EQ(Ini("config/versions.dat", "VERSIONS", "lobby"), "1.0");
-        EXPECT_EQ(Ini("config/versions.dat", "CHECKSUM", "lobby"), "old");
-        EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "0");
-        EXPECT_EQ(Ini("Update/Config.ini", "INSTALHELPER", "Tips"), "(none)");
-        // The lobby runs again all the same: the installation's own, now the new one.
+        // The old lobby, started at once.
         EXPECT_TRUE(WaitUntil([&] {
-            return testdir::ReadFile(m_home / "started.txt") == "new " + m_home / "Lobby\n";
+            return testdir::ReadFile(m_home / "started.txt") == "old " + m_home / "Lobby\n";
         }));
+        EXPECT_FALSE(fs::exists(m_home / "resource/lobby.dat"));
+        EXPECT_EQ(Ini("Update/Config.ini", "VERSION", "Update"), "0");
+        if (shownFor.count() < 1000) {
+            // Then the program closes by itself.
+            EXPECT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
+            EXPECT_EQ(install.StatusText(), "大厅更新安装失败...");
+            EndUpdater();
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Controller().IsShowingFailure(); }));
+        EXPECT_FALSE(m_dialog->IsEnded());
+        ASSERT_TRUE(install.isVisible());
+        // What the status line shows on the screen is the failure's text: the pixels of the line
+        // as it shows that text with some number of dots, never those of the success's.
+        const QRect line(30, 15, 200, 20);
+        const auto onScreen = [&] { return Testing::ScreenImage(&install).copy(line); };
+        const QImage shown = onScreen();
+        const auto contains = [](const std::vector<QImage>& images, const QImage& image) {
+            return std::find(images.begin(), images.end(), image) != images.end();
+        };
+        // The line with the text and each number of dots (a tick of the dots' own timer during
+        // a grab may skip one: then again).
+        const auto withEveryDots = [&](const std::string& text) {
+            std::vector<QImage> images;
+            install.SetStatusText(text);
+            images.push_back(onScreen());
+            for (int i = 0; i < 6; ++i) {
+                install.OnTimer(InstallWnd::kTimerDots);
+                images.push_back(onScreen());
+            }
+            return images;
+        };
+        std::vector<QImage> failures;
+        for (int round = 0; round < 3 && !contains(failures, shown); ++round) {
+            failures = withEveryDots("大厅更新安装失败...");
+        }
+        const std::vector<QImage> successes = withEveryDots("大厅更新安装成功...");
+        EXPECT_TRUE(contains(failures, shown)) << "the screen does not show the failure";
+        EXPECT_FALSE(contains(successes, shown));
+        if (HasFailure()) {
+            UiTest::SaveShot(shown, "install_failure_shown");
+            UiTest::SaveShot(failures.front(), "install_failure_text");
+        }
+        EXPECT_FALSE(m_dialog->IsEnded());
         EndUpdater();
     }
 }
@@ -548,9 +655,15 @@ TEST_F(LinkTest, ClosingAsksOnlyWhileTasksRunAndTheTrayBringsThePanelBack) {
     Testing::Click(&Panel(), QPoint(400, 8));  // the minimize button
     EXPECT_FALSE(Panel().isVisible());
     EXPECT_EQ(m_tray->back(), "balloon 提示 双击打开自动更新窗口! 3000");
-    // The tray icon is the desktop's, no window of ours: its notices come as it sends them.
-    m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, ITrayIcon::kLeftDoubleClick);
-    EXPECT_TRUE(Panel().isVisible());
+    // The tray icon is the desktop's, no window of ours: its notices come as it sends them. A
+    // single click brings the panel back as a double click does (some trays give a double click
+    // as two single ones).
+    for (const LPARAM mouse : {ITrayIcon::kLeftDoubleClick, ITrayIcon::kLeftClick}) {
+        SCOPED_TRACE(mouse);
+        Panel().hide();
+        m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, mouse);
+        EXPECT_TRUE(Panel().isVisible());
+    }
     Panel().hide();
     m_menuChoice = UpdaterMainDlg::kCmdShowPanel;
     m_dialog->OnMessage(WM_TRAY_NOTIFY, ITrayIcon::kIconId, ITrayIcon::kRightPress);
@@ -603,7 +716,9 @@ TEST_F(LinkTest, ABrokenPipeEndsTheUpdaterWithItsQuestionOpen) {
         EXPECT_TRUE(WaitUntil([&] { return m_dialog->IsEnded(); }));
         watch->timer.stop();
         EXPECT_FALSE(watch->asked.empty());
-        if (c.question != nullptr) { EXPECT_EQ(watch->asked, c.question); }
+        if (c.question != nullptr) {
+            EXPECT_EQ(watch->asked, c.question);
+        }
         EXPECT_FALSE(watch->leftOpen);
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());

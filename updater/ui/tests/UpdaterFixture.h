@@ -198,13 +198,15 @@ class StandinLobby : public Child {
     bool Ready() { return !Next("ready").empty(); }
 };
 
-// A tray icon that records each call in a log the test keeps.
+// A tray icon that records each call in a log the test keeps; on a desktop with a tray, or
+// without one (trayShown false).
 class RecordingTray : public ITrayIcon {
   public:
-    explicit RecordingTray(std::shared_ptr<std::vector<std::string>> log) : m_log(std::move(log)) {}
+    explicit RecordingTray(std::shared_ptr<std::vector<std::string>> log, bool trayShown = true)
+        : m_log(std::move(log)), m_trayShown(trayShown) {}
     bool Add(QObject* receiver, UINT message, const std::string& tip) override {
         m_log->push_back("add " + std::to_string(message) + " " + tip);
-        return receiver != nullptr;
+        return receiver != nullptr && m_trayShown;
     }
     void Remove() override { m_log->push_back("remove"); }
     void ShowBalloon(const std::string& title, const std::string& text, int timeoutMs) override {
@@ -213,6 +215,7 @@ class RecordingTray : public ITrayIcon {
 
   private:
     std::shared_ptr<std::vector<std::string>> m_log;
+    bool m_trayShown;
 };
 
 // An opaque colour of the generated skin as the loader keeps it.

@@ -89,7 +89,8 @@ class PanelTest : public ::testing::Test {
 TEST_F(PanelTest, LaysItsControlsOutAndStaysHiddenUntilShown) {
     UpgradePanel& panel = *m_panel;
     EXPECT_FALSE(panel.isVisible());
-    EXPECT_EQ(panel.windowTitle(), "KWEF.UpgradePanel");
+    // What a window list shows of it.
+    EXPECT_EQ(panel.windowTitle(), "自动更新");
     EXPECT_EQ(panel.size(), QSize(460, 187));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     ASSERT_NE(panel.GetInstallWnd(), nullptr);
@@ -167,14 +168,37 @@ TEST_F(PanelTest, TheTitleBandDragsTheWindowButNotItsButtons) {
     EXPECT_EQ(m_tray->back(), "balloon 提示 双击打开自动更新窗口! 3000");
 }
 
+// Hidden, the panel comes back only through its tray icon: where the desktop has no tray to show
+// it in, minimize minimises the panel as any window, with no word of a tray.
+TEST_F(PanelTest, WithoutATrayMinimizeMinimisesThePanel) {
+    m_panel.reset();
+    m_panel = std::make_unique<UpgradePanel>(m_app);
+    m_panel->SetTrayIcon(std::make_unique<RecordingTray>(m_tray, false));
+    ASSERT_TRUE(m_panel->CreatePanelWindow(&m_dialog));
+    m_panel->resize(UpgradePanel::kWidth, UpgradePanel::kHeight);
+    m_panel->AddTrayIcon(&m_dialog, WM_TRAY_NOTIFY);
+    EXPECT_FALSE(m_panel->InTray());
+    m_panel->show();
+    m_tray->clear();
+    Click(QPoint(400, 8));
+    EXPECT_TRUE(WaitUntil([&] { return m_panel->isMinimized(); }));
+    EXPECT_TRUE(m_panel->isVisible());
+    EXPECT_TRUE(m_tray->empty());
+}
+
 TEST_F(PanelTest, WithoutADialogCloseDoesNothingAndMinimizeOnlyHides) {
     UpgradePanel alone(m_app);
     alone.SetTrayIcon(std::make_unique<RecordingTray>(m_tray));
     ASSERT_TRUE(alone.CreatePanelWindow(nullptr));
     alone.resize(460, 187);
+    // Its icon is in the tray, but no dialog hears of the panel's buttons.
+    alone.AddTrayIcon(&m_dialog, WM_TRAY_NOTIFY);
+    ASSERT_TRUE(alone.InTray());
     alone.show();
     m_tray->clear();
     Testing::Click(&alone, QPoint(425, 8));  // close
+    QApplication::processEvents();
+    EXPECT_TRUE(alone.isVisible());
     Testing::Click(&alone, QPoint(400, 8));  // minimize
     QApplication::processEvents();
     EXPECT_FALSE(alone.isVisible());
