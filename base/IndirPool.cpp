@@ -322,7 +322,8 @@ CIndirClient::DialResult CIndirClient::Dialed(Base::IConnect* connection, bool r
         CAutoLock guard(m_sendLock);
         // A connection that ended before this look, or any connection once the pool stops, has
         // been or will be released by the socket pool: it is never touched here.
-        if (m_dial == Dial::Lost || m_pool->Stopping()) connection = nullptr;
+        const bool lost = m_dial == Dial::Lost && connection != nullptr;
+        if (lost || m_pool->Stopping()) connection = nullptr;
         m_dial = Dial::None;
         if (m_pool->Stopping()) {
             // No notice once the pool stops. Only the link of a first connect goes now: Connect
@@ -337,7 +338,9 @@ CIndirClient::DialResult CIndirClient::Dialed(Base::IConnect* connection, bool r
             AttachConnection(connection);
             result = DialResult::Attached;
         } else if (!reconnect) {
-            if (m_retries == 0) {
+            // Made and lost at once, the link is lost as any other: its retries count from
+            // its creation.
+            if (m_retries == 0 || (!lost && attemptsLeft == 0)) {
                 SetState(State::Gone);
                 m_goneTold = true;  // the caller gets no link: nobody to tell
             } else {
@@ -533,7 +536,7 @@ int CIndirPool::LinkCount() {
     return static_cast<int>(m_links.size());
 }
 
-ILink* CIndirPool::Connect(const char* ip, int port, int retries) {
+ILink* CIndirPool::Connect(const char* ip, int port, int retries, bool retryRefused) {
     if (ip == nullptr || std::strlen(ip) > 20 || port < 0 || Stopping()) return nullptr;
     uint64_t id;
     {
@@ -547,7 +550,8 @@ ILink* CIndirPool::Connect(const char* ip, int port, int retries) {
     ILink* link = Register(state);
     Base::IConnect* connection = m_socketPool->Connect(ip, port, id, &m_stopping);
     RunHook(m_hooks.dialed);
-    const CIndirClient::DialResult result = state->Dialed(connection, false, 0);
+    const CIndirClient::DialResult result =
+        state->Dialed(connection, false, retryRefused ? retries : 0);
     RunHook(m_hooks.looked);
     switch (result) {
         case CIndirClient::DialResult::Over:
@@ -667,17 +671,17 @@ void CIndirPool::OnAccept(Base::IConnect* connection) {
 void CIndirPool::OnClose(Base::IConnect* connection, bool active) {
     std::shared_ptr<CIndirClient> state = Find(connection->GetTag());
     if (!state) return;
+    bool held;
     {
         CAutoLock guard(state->m_sendLock);
-        if (state->m_connection.load() != connection) {
-            // Ended before its connecting thread looked at it: that thread takes it for a failed
-            // connect and never touches it, since the socket pool releases it now.
-            if (state->m_dial == CIndirClient::Dial::InFlight)
-                state->m_dial = CIndirClient::Dial::Lost;
-            return;
-        }
+        held = state->m_connection.load() == connection;
+        // Ended before its connecting thread looked at it: that thread takes it for a lost
+        // connect and never touches it, since the socket pool releases it now.
+        if (!held && state->m_dial == CIndirClient::Dial::InFlight)
+            state->m_dial = CIndirClient::Dial::Lost;
     }
-    state->ConnectionEnded(active, true);
+    if (held) state->ConnectionEnded(active, true);
+    RunHook(m_hooks.ended);
 }
 
 void CIndirPool::OnTimer() {
@@ -790,7 +794,11 @@ void CLinkPool::Stop() {
 }
 
 ILink* CLinkPool::Connect(const char* ip, int port, int retries) {
-    return m_engine ? m_engine->Connect(ip, port, retries) : nullptr;
+    return m_engine ? m_engine->Connect(ip, port, retries, true) : nullptr;
+}
+
+ILink* CLinkPool::ConnectRetryingLosses(const char* ip, int port, int retries) {
+    return m_engine ? m_engine->Connect(ip, port, retries, false) : nullptr;
 }
 
 void CLinkPool::SetListenAddress(const std::string& address) {

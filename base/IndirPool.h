@@ -115,7 +115,10 @@ class CIndirClient : public Base::IConnectCallback,
         Retry,     // no connection; a reconnect request is to be queued or kept
         Over,      // no connection and no further attempt: the link has ended
     };
-    // The result of a connect for this link. reconnect: by the reconnect thread.
+    // The result of a connect for this link. reconnect: by the reconnect thread, with the
+    // request's attempts left; else the first connect, whose refusal is retried only with
+    // attemptsLeft not 0 (a connection made and ended before this look is a loss of the link,
+    // retried by the link's own count).
     DialResult Dialed(Base::IConnect* connection, bool reconnect, int attemptsLeft);
 
     // Changed under m_sendLock. SendFrame reads it without that lock, counted in m_senders, and
@@ -189,7 +192,9 @@ class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
     void Stop();
     void AddBannedIP(const char* ip);
     void RemoveBannedIP(const char* ip);
-    ILink* Connect(const char* ip, int port, int retries);
+    // retryRefused: a refused first connect is retried as a loss (ILinkPool::Connect), else it
+    // gives null (ILinkPool::ConnectRetryingLosses).
+    ILink* Connect(const char* ip, int port, int retries, bool retryRefused);
     int LinkCount();
     // Test hooks (see LinkTestHooks). Before Start.
     void SetTestHooks(LinkTestHooks hooks) { m_hooks = std::move(hooks); }

@@ -11,7 +11,6 @@
 #include "util/SkinIni.h"
 
 namespace {
-constexpr int kServerRetries = 5;  // lobby and sign-up links, once made
 constexpr const char kNetworkText[] = "请检测网络是否异常！";
 constexpr const char kLoadingText[] = "正在加载数据";
 }  // namespace
@@ -36,6 +35,7 @@ bool CLobbyNet::InitNet(const std::string& configIni) {
     }
     if (m_options.ticks) pool->SetTickSource(m_options.ticks);
     if (m_options.reconnectPollMs > 0) pool->SetReconnectPoll(m_options.reconnectPollMs);
+    pool->SetTestHooks(m_options.linkHooks);
     pool->SetCallback(m_registry.get(), m_options.reconnectSeconds);
     // The lobby serves no incoming links, whatever "port" says: no listening socket.
     if (!pool->Start(0, clientCount, connectCount)) {
@@ -126,7 +126,6 @@ void CLobbyNet::OnConnectDone(const ConnectResult& result) {
         if (kind == kGameClient) m_owner.OnGameConnectFailed(result.task.roomId);
         return;
     }
-    if (kind == kLobbyClient || kind == kSignUpClient) link->SetRetries(kServerRetries);
     m_registry->Enter(result.task, link);
 }
 

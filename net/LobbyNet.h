@@ -33,6 +33,7 @@ struct NetOptions {
     int reconnectSeconds = 15;  // between attempts of a lost lobby or sign-up link
     Base::TickSource ticks;     // the link pool's clock; a monotonic one when empty
     int reconnectPollMs = 0;    // how often the reconnect thread looks; the pool's own at 0
+    LinkTestHooks linkHooks;    // where a test holds or counts the link pool's threads
     // Host-name look-ups, on the connector thread and off the user-interface thread for the
     // game list; Platform::ResolveIpv4Text if empty.
     Platform::HostResolver resolve;

@@ -517,6 +517,47 @@ TEST_F(LinkPool, ConnectionEndedJustBeforeConnectReturnsIsToldToTheOwner) {
     EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
 }
 
+// A connection that is made and ends before its connecting thread has looked at it is a loss
+// of the new link: ConnectRetryingLosses makes the link again by the link's own retries, and
+// gives null for a refused connect whatever they are.
+TEST_F(LinkPool, ALinkLostBeforeItsConnectReturnsIsMadeAgainOnItsRetries) {
+    std::atomic<bool> hold{true};
+    std::atomic<int> ended{0};
+    LinkTestHooks hooks;
+    hooks.dialed = [&] {
+        ++m_dials;
+        if (hold.exchange(false)) {
+            EXPECT_TRUE(WaitUntil([&] { return ended.load() > 0; }));
+        }
+    };
+    hooks.ended = [&] { ++ended; };
+    m_pool.SetTestHooks(std::move(hooks));
+    m_peer.SetCloseOnAccept(true);
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    ILink* link = m_pool.ConnectRetryingLosses("127.0.0.1", m_peer.Port(), 1);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(ended.load(), 1);
+    m_peer.SetCloseOnAccept(false);
+    LinkRecorder recorder;
+    link->SetCallback(&recorder);
+    Advance(kInterval);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == 1; }));
+    EXPECT_EQ(recorder.Events(), std::vector<std::string>{"connect"});
+    EXPECT_EQ(m_dials.load(), 2);
+    EXPECT_TRUE(m_peer.WaitForConnections(2));
+    EXPECT_FALSE(m_peer.PeerClosed(1));
+
+    CTcpPeer refusing;
+    ASSERT_TRUE(refusing.Listen());
+    const uint16_t port = refusing.Port();
+    refusing.StopListening();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m_pool.ConnectRetryingLosses("127.0.0.1", port, 3), nullptr);
+    EXPECT_EQ(m_pool.ConnectRetryingLosses("127.0.0.1", port, -1), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_pool.LinkCount(), 1);
+}
+
 // Close from another thread while the reconnect thread keeps retrying the same link.
 TEST_F(LinkPool, CloseWhileReconnecting) {
     CLinkPool pool;
