@@ -58,7 +58,28 @@ bool CLobbyNet::Queue(int kind, const std::string& adress, int roomId, bool show
 }
 
 void CLobbyNet::ConnectAuthSvr(const std::string& svrIni) {
-    Queue(kAuthClient, IniReadString("authsvr", "adress", svrIni), 0, false);
+    if (Queue(kAuthClient, IniReadString("authsvr", "adress", svrIni), 0, false) || m_stopped ||
+        !m_registry) {
+        return;
+    }
+    // No server to connect to: a request that waits for the link fails now, as when its
+    // connect fails. The connect of the start-up has nobody to tell.
+    if (!m_registry->PendingAuth().empty()) AuthLinkFailed();
+}
+
+void CLobbyNet::AuthLinkFailed() {
+    std::vector<PendingPacket>& pending = m_registry->PendingAuth();
+    const bool login = std::any_of(pending.begin(), pending.end(),
+                                   [](const auto& p) { return p.msgId == MSGAUTHLOGIN; });
+    pending.clear();
+    // A login waited for the link: it is the login that failed, not the start-up. A sign-up
+    // alone is told as any failed connect.
+    if (login) {
+        m_owner.OnAuthLoginUnreachable();
+        return;
+    }
+    m_owner.HideWait();
+    m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);
 }
 
 void CLobbyNet::ConnectLobbySvr(const std::string& svrIni) {
@@ -108,17 +129,9 @@ void CLobbyNet::OnConnectDone(const ConnectResult& result) {
     }
     const int kind = result.task.kind;
     if (link == nullptr) {
-        std::vector<PendingPacket>& pending = m_registry->PendingAuth();
-        if (kind == kAuthClient && !pending.empty()) {
-            const bool login = std::any_of(pending.begin(), pending.end(),
-                                           [](const auto& p) { return p.msgId == MSGAUTHLOGIN; });
-            pending.clear();
-            // A login waited for this link: it is the login that failed, not the start-up. A
-            // sign-up alone is told as any failed connect.
-            if (login) {
-                m_owner.OnAuthLoginUnreachable();
-                return;
-            }
+        if (kind == kAuthClient) {
+            AuthLinkFailed();
+            return;
         }
         m_owner.HideWait();
         m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);

@@ -56,7 +56,8 @@ class CLobbyNet {
     // lobby runs on without network, and false; every connect then does nothing.
     bool InitNet(const std::string& configIni);
     // The authentication server's connect from svrIni. May run again, e.g. to retry a login:
-    // the requests that wait go out on the new link.
+    // the requests that wait go out on the new link, or fail at once when svrIni names no
+    // server.
     void ConnectAuthSvr(const std::string& svrIni);
     // Closes the authentication link, draws one lobby server and queues its connect.
     void ConnectLobbySvr(const std::string& svrIni);
@@ -84,6 +85,8 @@ class CLobbyNet {
   private:
     // Splits and queues; false when the address is not "host:port".
     bool Queue(int kind, const std::string& adress, int roomId, bool showWait);
+    // No authentication link comes: the requests that waited for it are dropped and told.
+    void AuthLinkFailed();
 
     INetOwner& m_owner;
     QObject* const m_target;
