@@ -451,6 +451,7 @@ void CIndirPool::SetCallback(ILinkPoolCallback* callback, int reconnectSeconds) 
 }
 
 void CIndirPool::SetTickSource(Base::TickSource ticks) {
+    m_steadyTicks = !ticks;
     m_ticks = ticks ? std::move(ticks) : Base::TickSource(Base::SteadySeconds);
     m_lastPass = m_ticks();
     m_socketPool->SetTickSource(m_ticks);
@@ -573,8 +574,11 @@ void CIndirPool::QueueReconnect(const std::shared_ptr<CIndirClient>& state, int 
     request->port = state->m_port;
     request->retries = retries;
     request->state = state;
-    CAutoLock guard(m_reconnectLock);
-    m_reconnects.push_back(request);
+    {
+        CAutoLock guard(m_reconnectLock);
+        m_reconnects.push_back(request);
+    }
+    WakeReconnectThread();
 }
 
 void CIndirPool::DropReconnect(const CIndirClient* state) {
@@ -591,17 +595,65 @@ void CIndirPool::DropReconnect(const CIndirClient* state) {
 }
 
 int CIndirPool::Run() {
-    while (IsRunning()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_pollMs.load()));
+    while (WaitForPass()) {
+        const int interval = m_interval.load();
         const uint64_t now = m_ticks();
-        if (now - m_lastPass >= static_cast<uint64_t>(m_interval.load())) {
+        if (interval >= 0 && now - m_lastPass >= static_cast<uint64_t>(interval)) {
             m_lastPass = now;
+            m_lastPassAt = std::chrono::steady_clock::now();
             DoReConnectPacket();
         }
         RunHook(m_hooks.polled);
     }
     return 0;
 }
+
+bool CIndirPool::WaitForPass() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    const std::chrono::milliseconds poll(m_pollMs.load());
+    if (!m_steadyTicks) {
+        // No timer can follow a clock of the caller's: it is looked at every poll.
+        m_wake.wait_for(lock, poll, [this] { return !IsRunning(); });
+        return IsRunning();
+    }
+    bool idle = false;
+    while (IsRunning()) {
+        const int interval = m_interval.load();
+        // Nothing to try, or no pass ever (a negative interval): woken by a request or the stop.
+        if (interval < 0 || !HasReconnects()) {
+            idle = true;
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto seconds = static_cast<uint64_t>(interval);
+        if (idle && seconds > 0) {
+            // The passes of the quiet time found nothing: a request waits for the next one after
+            // them, as it would have.
+            const uint64_t now = m_ticks();
+            if (now - m_lastPass >= seconds) m_lastPass += (now - m_lastPass) / seconds * seconds;
+        }
+        idle = false;
+        // A second of the tick count begins with that whole second of the steady clock.
+        const Clock::time_point due = std::max(
+            Clock::time_point(std::chrono::seconds(m_lastPass + seconds)), m_lastPassAt + poll);
+        if (Clock::now() >= due) return true;
+        m_wake.wait_until(lock, due);
+    }
+    return false;
+}
+
+bool CIndirPool::HasReconnects() {
+    CAutoLock guard(m_reconnectLock);
+    return !m_reconnects.empty();
+}
+
+void CIndirPool::WakeReconnectThread() {
+    { std::lock_guard<std::mutex> lock(m_wakeLock); }
+    m_wake.notify_all();
+}
+
+void CIndirPool::WakeToStop() { WakeReconnectThread(); }
 
 void CIndirPool::DoReConnectPacket() {
     std::list<ReConnectPacket*> batch;
