@@ -1,12 +1,9 @@
 #include "net/ConnectSvr.h"
 
-#include <chrono>
-
 #include "base/LinkPool.h"
 #include "base/LogThread.h"
 
 namespace {
-constexpr auto kIdleWait = std::chrono::milliseconds(100);
 constexpr int kStopWaitMs = 1000;
 constexpr int kServerRetries = 5;  // lobby and sign-up links, after each loss
 }  // namespace
@@ -47,6 +44,8 @@ void CConnectSvr::RequestStop() {
     m_wake.notify_all();
 }
 
+void CConnectSvr::WakeToStop() { RequestStop(); }
+
 void CConnectSvr::StopAndWait() {
     RequestStop();
     Stop(kStopWaitMs);
@@ -64,8 +63,7 @@ int CConnectSvr::Run() {
     while (IsRunning()) {
         {
             std::unique_lock lock(m_queueLock);
-            m_wake.wait_for(lock, kIdleWait,
-                            [this] { return m_stopRequested || !m_incoming.empty(); });
+            m_wake.wait(lock, [this] { return m_stopRequested || !m_incoming.empty(); });
             if (m_stopRequested) break;
             for (ConnectTask& task : m_incoming) m_work.push_back(std::move(task));
             m_incoming.clear();
