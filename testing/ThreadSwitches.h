@@ -1,9 +1,11 @@
-// Testing::ThreadIds, Switches, NewThread: the threads of this process and how often each has
-// been switched off its processor (every sleep, wait and pre-emption), as /proc has them, for
-// checks that a thread with nothing to do stays asleep. Linux only.
+// Testing::ThreadIds, Switches, NewThread, SleepsInAWait: the threads of this process, how often
+// each has been switched off its processor (every sleep, wait and pre-emption) and whether one
+// sleeps in a wait now, as /proc has them, for checks that a thread with nothing to do stays
+// asleep. Linux only.
 #pragma once
 
 #include <dirent.h>
+#include <sys/syscall.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +40,14 @@ inline long Switches(long id) {
         }
     }
     return total;
+}
+
+// Whether the thread sleeps in a futex wait now (a condition variable's or a lock's): a thread
+// just started may still be on its way to its wait.
+inline bool SleepsInAWait(long id) {
+    std::ifstream call("/proc/self/task/" + std::to_string(id) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(call >> number) && number == SYS_futex;
 }
 
 // The one thread that runs now and was not among before; 0 when there is none or several.

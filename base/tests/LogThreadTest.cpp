@@ -273,6 +273,7 @@ TEST_F(LogThreadTest, AnIdleWriterSleepsUntilALineComes) {
     for (const char* line : {"first", "second"}) {
         Log(line, LOG_ERROR);
         ASSERT_TRUE(WaitForText(file, line));
+        ASSERT_TRUE(Testing::WaitUntil([&] { return Testing::SleepsInAWait(writer); }));
         ASSERT_TRUE(seconds.WaitForCalls(1));
         const long idle = Testing::Switches(writer);
         ASSERT_TRUE(seconds.WaitForCalls(2));

@@ -84,6 +84,7 @@ TEST_F(Connector, AnIdleConnectorSleepsUntilATaskComes) {
     connector.Start();
     const long id = Testing::NewThread(before);
     ASSERT_NE(id, 0);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return Testing::SleepsInAWait(id); }));
     ASSERT_TRUE(seconds.WaitForCalls(1));
     const long asleep = Testing::Switches(id);
     ASSERT_TRUE(seconds.WaitForCalls(2));

@@ -14,6 +14,7 @@
 
 #include "service/DownFile.h"
 #include "testing/HttpHost.h"
+#include "testing/TcpPeer.h"
 #include "testing/TempDir.h"
 #include "testing/ThreadSwitches.h"
 
@@ -221,6 +222,7 @@ TEST_F(DownFileThreadTest, AnIdleThreadSleepsUntilATaskComes) {
     ASSERT_TRUE(idle.Start());
     const long id = Testing::NewThread(before);
     ASSERT_NE(id, 0);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return Testing::SleepsInAWait(id); }));
     StartThread();
     const long asleep = Testing::Switches(id);
     down.AddTask(host->Url("/7.png"), folder, "7.png", 7);
