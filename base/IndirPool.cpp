@@ -322,7 +322,8 @@ CIndirClient::DialResult CIndirClient::Dialed(Base::IConnect* connection, bool r
         CAutoLock guard(m_sendLock);
         // A connection that ended before this look, or any connection once the pool stops, has
         // been or will be released by the socket pool: it is never touched here.
-        if (m_dial == Dial::Lost || m_pool->Stopping()) connection = nullptr;
+        const bool lost = m_dial == Dial::Lost && connection != nullptr;
+        if (lost || m_pool->Stopping()) connection = nullptr;
         m_dial = Dial::None;
         if (m_pool->Stopping()) {
             // No notice once the pool stops. Only the link of a first connect goes now: Connect
@@ -337,7 +338,9 @@ CIndirClient::DialResult CIndirClient::Dialed(Base::IConnect* connection, bool r
             AttachConnection(connection);
             result = DialResult::Attached;
         } else if (!reconnect) {
-            if (m_retries == 0) {
+            // Made and lost at once, the link is lost as any other: its retries count from
+            // its creation.
+            if (m_retries == 0 || (!lost && attemptsLeft == 0)) {
                 SetState(State::Gone);
                 m_goneTold = true;  // the caller gets no link: nobody to tell
             } else {
@@ -448,6 +451,7 @@ void CIndirPool::SetCallback(ILinkPoolCallback* callback, int reconnectSeconds) 
 }
 
 void CIndirPool::SetTickSource(Base::TickSource ticks) {
+    m_steadyTicks = !ticks;
     m_ticks = ticks ? std::move(ticks) : Base::TickSource(Base::SteadySeconds);
     m_lastPass = m_ticks();
     m_socketPool->SetTickSource(m_ticks);
@@ -533,7 +537,7 @@ int CIndirPool::LinkCount() {
     return static_cast<int>(m_links.size());
 }
 
-ILink* CIndirPool::Connect(const char* ip, int port, int retries) {
+ILink* CIndirPool::Connect(const char* ip, int port, int retries, bool retryRefused) {
     if (ip == nullptr || std::strlen(ip) > 20 || port < 0 || Stopping()) return nullptr;
     uint64_t id;
     {
@@ -547,7 +551,8 @@ ILink* CIndirPool::Connect(const char* ip, int port, int retries) {
     ILink* link = Register(state);
     Base::IConnect* connection = m_socketPool->Connect(ip, port, id, &m_stopping);
     RunHook(m_hooks.dialed);
-    const CIndirClient::DialResult result = state->Dialed(connection, false, 0);
+    const CIndirClient::DialResult result =
+        state->Dialed(connection, false, retryRefused ? retries : 0);
     RunHook(m_hooks.looked);
     switch (result) {
         case CIndirClient::DialResult::Over:
@@ -569,8 +574,11 @@ void CIndirPool::QueueReconnect(const std::shared_ptr<CIndirClient>& state, int 
     request->port = state->m_port;
     request->retries = retries;
     request->state = state;
-    CAutoLock guard(m_reconnectLock);
-    m_reconnects.push_back(request);
+    {
+        CAutoLock guard(m_reconnectLock);
+        m_reconnects.push_back(request);
+    }
+    WakeReconnectThread();
 }
 
 void CIndirPool::DropReconnect(const CIndirClient* state) {
@@ -587,17 +595,65 @@ void CIndirPool::DropReconnect(const CIndirClient* state) {
 }
 
 int CIndirPool::Run() {
-    while (IsRunning()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_pollMs.load()));
+    while (WaitForPass()) {
+        const int interval = m_interval.load();
         const uint64_t now = m_ticks();
-        if (now - m_lastPass >= static_cast<uint64_t>(m_interval.load())) {
+        if (interval >= 0 && now - m_lastPass >= static_cast<uint64_t>(interval)) {
             m_lastPass = now;
+            m_lastPassAt = std::chrono::steady_clock::now();
             DoReConnectPacket();
         }
         RunHook(m_hooks.polled);
     }
     return 0;
 }
+
+bool CIndirPool::WaitForPass() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    const std::chrono::milliseconds poll(m_pollMs.load());
+    if (!m_steadyTicks) {
+        // No timer can follow a clock of the caller's: it is looked at every poll.
+        m_wake.wait_for(lock, poll, [this] { return !IsRunning(); });
+        return IsRunning();
+    }
+    bool idle = false;
+    while (IsRunning()) {
+        const int interval = m_interval.load();
+        // Nothing to try, or no pass ever (a negative interval): woken by a request or the stop.
+        if (interval < 0 || !HasReconnects()) {
+            idle = true;
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto seconds = static_cast<uint64_t>(interval);
+        if (idle && seconds > 0) {
+            // The passes of the quiet time found nothing: a request waits for the next one after
+            // them, as it would have.
+            const uint64_t now = m_ticks();
+            if (now - m_lastPass >= seconds) m_lastPass += (now - m_lastPass) / seconds * seconds;
+        }
+        idle = false;
+        // A second of the tick count begins with that whole second of the steady clock.
+        const Clock::time_point due = std::max(
+            Clock::time_point(std::chrono::seconds(m_lastPass + seconds)), m_lastPassAt + poll);
+        if (Clock::now() >= due) return true;
+        m_wake.wait_until(lock, due);
+    }
+    return false;
+}
+
+bool CIndirPool::HasReconnects() {
+    CAutoLock guard(m_reconnectLock);
+    return !m_reconnects.empty();
+}
+
+void CIndirPool::WakeReconnectThread() {
+    { std::lock_guard<std::mutex> lock(m_wakeLock); }
+    m_wake.notify_all();
+}
+
+void CIndirPool::WakeToStop() { WakeReconnectThread(); }
 
 void CIndirPool::DoReConnectPacket() {
     std::list<ReConnectPacket*> batch;
@@ -667,17 +723,17 @@ void CIndirPool::OnAccept(Base::IConnect* connection) {
 void CIndirPool::OnClose(Base::IConnect* connection, bool active) {
     std::shared_ptr<CIndirClient> state = Find(connection->GetTag());
     if (!state) return;
+    bool held;
     {
         CAutoLock guard(state->m_sendLock);
-        if (state->m_connection.load() != connection) {
-            // Ended before its connecting thread looked at it: that thread takes it for a failed
-            // connect and never touches it, since the socket pool releases it now.
-            if (state->m_dial == CIndirClient::Dial::InFlight)
-                state->m_dial = CIndirClient::Dial::Lost;
-            return;
-        }
+        held = state->m_connection.load() == connection;
+        // Ended before its connecting thread looked at it: that thread takes it for a lost
+        // connect and never touches it, since the socket pool releases it now.
+        if (!held && state->m_dial == CIndirClient::Dial::InFlight)
+            state->m_dial = CIndirClient::Dial::Lost;
     }
-    state->ConnectionEnded(active, true);
+    if (held) state->ConnectionEnded(active, true);
+    RunHook(m_hooks.ended);
 }
 
 void CIndirPool::OnTimer() {
@@ -790,7 +846,11 @@ void CLinkPool::Stop() {
 }
 
 ILink* CLinkPool::Connect(const char* ip, int port, int retries) {
-    return m_engine ? m_engine->Connect(ip, port, retries) : nullptr;
+    return m_engine ? m_engine->Connect(ip, port, retries, true) : nullptr;
+}
+
+ILink* CLinkPool::ConnectRetryingLosses(const char* ip, int port, int retries) {
+    return m_engine ? m_engine->Connect(ip, port, retries, false) : nullptr;
 }
 
 void CLinkPool::SetListenAddress(const std::string& address) {

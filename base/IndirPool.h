@@ -6,8 +6,8 @@
 // each hold one, so none is freed while another thread still works on it. A link stays in the
 // map while a connect of it is under way, so that a close of that connection always finds it.
 // Locks, in order: map lock, then a link's send lock; the reconnect lock is only ever taken
-// alone. No lock is held across a connect or a user callback (except the receive lock around
-// ILinkCallback::OnMsg).
+// alone, or by the reconnect thread under its wake lock. No lock is held across a connect or a
+// user callback (except the receive lock around ILinkCallback::OnMsg).
 //
 // Once the pool is stopping, no thread touches a connection any more: the socket pool releases
 // them all. Stop ends the reconnect thread before it stops the socket pool. From then on only a
@@ -16,11 +16,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/ConnectPool.h"
@@ -115,7 +118,10 @@ class CIndirClient : public Base::IConnectCallback,
         Retry,     // no connection; a reconnect request is to be queued or kept
         Over,      // no connection and no further attempt: the link has ended
     };
-    // The result of a connect for this link. reconnect: by the reconnect thread.
+    // The result of a connect for this link. reconnect: by the reconnect thread, with the
+    // request's attempts left; else the first connect, whose refusal is retried only with
+    // attemptsLeft not 0 (a connection made and ended before this look is a loss of the link,
+    // retried by the link's own count).
     DialResult Dialed(Base::IConnect* connection, bool reconnect, int attemptsLeft);
 
     // Changed under m_sendLock. SendFrame reads it without that lock, counted in m_senders, and
@@ -174,7 +180,8 @@ struct ReConnectPacket : Base::CMemoryPool_Public<ReConnectPacket, 5> {
 class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
   public:
     static constexpr int kReconnectPollMs = 100;
-    // How often the reconnect thread looks at the clock (tests shorten it).
+    // The least time between two reconnect passes, and how often the reconnect thread looks at
+    // a clock of the caller's (tests shorten it). Before Start.
     void SetReconnectPoll(int ms) { m_pollMs.store(ms > 0 ? ms : kReconnectPollMs); }
 
     CIndirPool();
@@ -189,7 +196,9 @@ class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
     void Stop();
     void AddBannedIP(const char* ip);
     void RemoveBannedIP(const char* ip);
-    ILink* Connect(const char* ip, int port, int retries);
+    // retryRefused: a refused first connect is retried as a loss (ILinkPool::Connect), else it
+    // gives null (ILinkPool::ConnectRetryingLosses).
+    ILink* Connect(const char* ip, int port, int retries, bool retryRefused);
     int LinkCount();
     // Test hooks (see LinkTestHooks). Before Start.
     void SetTestHooks(LinkTestHooks hooks) { m_hooks = std::move(hooks); }
@@ -211,7 +220,10 @@ class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
     bool Stopping() const { return m_stopping.load(std::memory_order_acquire); }
 
   protected:
-    int Run() override;  // the reconnect thread
+    // The reconnect thread. With the steady clock it sleeps until a request waits and its pass
+    // is due, or the stop; with a clock of the caller's it looks at it every poll.
+    int Run() override;
+    void WakeToStop() override;
 
   private:
     struct Entry {
@@ -221,17 +233,26 @@ class CIndirPool : public Base::IConnectPoolCallback, public Base::CThread {
 
     ILink* Register(const std::shared_ptr<CIndirClient>& state);
     std::shared_ptr<CIndirClient> Find(uint64_t id);
+    // Reconnect thread: waits for the next pass; false once the thread is to end.
+    bool WaitForPass();
+    bool HasReconnects();
+    // Any thread: the reconnect thread looks at its queue and the running flag again.
+    void WakeReconnectThread();
     void DoReConnectPacket();
     void EstablishDeadline();
     void SendHeartbeats();
     void CheckHeartbeats();
 
-    uint64_t m_lastPass;
+    uint64_t m_lastPass;  // tick of the last reconnect pass, or of a pass of a quiet time
+    std::chrono::steady_clock::time_point m_lastPassAt;  // when the last pass ran
     std::unique_ptr<Base::IConnectPool> m_socketPool;
     ILinkPoolCallback* m_callback = nullptr;
     std::atomic<int> m_interval{30};
     std::atomic<int> m_pollMs{kReconnectPollMs};
     Base::TickSource m_ticks;
+    bool m_steadyTicks = true;  // m_ticks is Base::SteadySeconds
+    std::mutex m_wakeLock;      // taken alone, or before the reconnect lock
+    std::condition_variable m_wake;
     Base::CLock m_mapLock;
     std::map<uint64_t, Entry> m_links;
     uint64_t m_nextId = 0;  // under m_mapLock

@@ -40,6 +40,9 @@ struct LinkTestHooks {
     std::function<void()> looked;
     // Before every OnClose notice is delivered.
     std::function<void()> notice;
+    // After the pool has taken in the end of a connection that no link's owner has taken yet
+    // (the link's state has changed, or its connecting thread will find the connect lost).
+    std::function<void()> ended;
     // At the end of every round of the reconnect thread, after its look at the clock and any
     // pass that look started.
     std::function<void()> polled;
@@ -99,6 +102,10 @@ class ILinkPool {
     // refused connect with retries 0). Blocks the caller until the first attempt is made or
     // refused; never holds a lock meanwhile. Any thread.
     virtual ILink* Connect(const char* ip, int port, int retries) = 0;
+    // As Connect, but a refused connect gives null whatever retries says: the retries are the
+    // link's from the moment it is made, for an end of its connection that comes before its
+    // owner has taken the link as for every later loss.
+    virtual ILink* ConnectRetryingLosses(const char* ip, int port, int retries) = 0;
 };
 
 class CLinkPool : public ILinkPool {
@@ -112,6 +119,7 @@ class CLinkPool : public ILinkPool {
     void RemoveBannedIP(const char* ip) override;
     void Stop() override;
     ILink* Connect(const char* ip, int port, int retries) override;
+    ILink* ConnectRetryingLosses(const char* ip, int port, int retries) override;
 
     // Before Start: the listening address ("0.0.0.0" unless set) and the tick source of the
     // timer and of the reconnect interval (a monotonic clock unless set).

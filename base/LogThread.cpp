@@ -1,5 +1,6 @@
 #include "base/LogThread.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -17,13 +18,26 @@ namespace {
 
 // A flush asks the writer for a pass over the queue and waits until it has found the queue
 // empty after the ask: every line queued before the ask is written then.
+// A writer that found the queue empty sleeps until a line, a flush or its stop comes.
 struct FlushState {
     std::mutex mutex;
-    std::condition_variable wake;  // the writer: a flush was asked for
+    std::condition_variable wake;  // the writer: a line, a flush or the stop came
     std::condition_variable done;  // the flushers: a pass has ended
     uint64_t asked = 0;
     uint64_t passed = 0;
+    // The writer sleeps, or is about to after a last look at the queue: a producer wakes it.
+    std::atomic<bool> sleeping{false};
+    bool woken = false;  // a line was queued for the sleeping writer
 };
+
+// Tells the sleeping writer that something came. Any thread.
+void WakeWriter(FlushState& f) {
+    {
+        std::lock_guard<std::mutex> lock(f.mutex);
+        f.woken = true;
+    }
+    f.wake.notify_all();
+}
 
 // Never destroyed: the writer thread still waits on it while statics are destroyed at exit.
 FlushState& Flush() {
@@ -228,9 +242,13 @@ void CLogThread::Queue(int level, const char* text, std::size_t length) {
             }
         }
         if (!queued) delete record;
+        // After the append: either the writer's last look finds the line, or it is told.
+        if (queued && Flush().sleeping.load()) WakeWriter(Flush());
     }
     m_producers.fetch_sub(1, std::memory_order_acq_rel);
 }
+
+void CLogThread::WakeToStop() { WakeWriter(Flush()); }
 
 int CLogThread::Run() {
     FlushState& f = Flush();
@@ -253,14 +271,20 @@ int CLogThread::Run() {
             delete record;
             continue;
         }
-        // Empty after the flushes asked so far: they are done. Then wait for lines or a flush.
+        // Empty after the flushes asked so far: they are done. Then sleep until a line, a
+        // flush or the stop comes.
         std::unique_lock<std::mutex> flush(f.mutex);
         if (f.passed < asked) {
             f.passed = asked;
             f.done.notify_all();
         }
-        f.wake.wait_for(flush, std::chrono::milliseconds(200),
-                        [&f, asked] { return f.asked != asked; });
+        f.woken = false;
+        f.sleeping.store(true);
+        if (Queued() == 0) {
+            f.wake.wait(flush,
+                        [this, &f, asked] { return f.woken || f.asked != asked || !IsRunning(); });
+        }
+        f.sleeping.store(false);
     }
     CloseFile();
     return 0;

@@ -85,7 +85,9 @@ class CLogThread : public CThread {
     std::size_t Queued() const;
 
   protected:
+    // Writes what is queued, then sleeps until a line, a flush or the stop comes.
     int Run() override;
+    void WakeToStop() override;
 
   private:
     void WriteRecord(const CLogPacket& record);

@@ -18,6 +18,14 @@
 // login under 50 ms, rss_ratio at most 1.25 and tree_ratio at most 1.2. The floor's first paint
 // is of its bare window, before its view exists, so startup_ratio is what the lobby's login
 // window costs above the least widget program.
+// Then the idle lobby's load, logged in and left alone for 20 s, shown with its notice line
+// moving and then minimised: the processor time of its process (every thread, in percent of one
+// core, cpu_pct) and its context switches a second (switches_s), and the same of its tree with
+// the web engine's helpers (tree_cpu_pct, tree_switches_s), each beside idle_floor's in the same
+// state over the same 20 s (bench/floor/: the lobby's web views at their places and a notice
+// strip moving one pixel every 25 ms) and as ratios (cpu_ratio, switches_ratio). Each thread's
+// figures go to standard error. Goals: both ratios at most 1.1 shown, and under 5 switches a
+// second minimised.
 // Like CI and a player without a display, it draws offscreen unless QT_QPA_PLATFORM says
 // otherwise, and then without DISPLAY, so that no window system's GL is loaded.
 #include <benchmark/benchmark.h>
@@ -33,6 +41,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
@@ -46,12 +55,14 @@
 #include <vector>
 
 #include "account/LoginDlg.h"
+#include "bench/ProcessLoad.h"
 #include "bench/ProcessMemory.h"
 #include "bench/ProcessStart.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
 #include "net/LobbyNet.h"
 #include "net/Pool.h"
+#include "skin/Displayed.h"
 #include "skin/HtmlView.h"
 // The sanitizer tree: the web engine's own faults are passed over, as in the tests.
 #include "testing/WebEngineEnv.h"
@@ -183,6 +194,11 @@ class CChild {
         return false;
     }
     int Pid() const { return m_pid; }
+    // A line on its standard input.
+    void Tell(const std::string& line) {
+        const std::string text = line + "\n";
+        if (m_input >= 0) (void)!write(m_input, text.data(), text.size());
+    }
 
   private:
     pid_t m_pid = 0;
@@ -326,6 +342,150 @@ void BM_IdleMemoryAfterLogin(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleMemoryAfterLogin)
     ->Name("lobby_road_idle_memory_after_login")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- the idle lobby's wake-ups ----
+
+// How long the processes idle before and while their load is taken.
+constexpr int kSettleMs = 3000;
+constexpr int kLoadWindowMs = 20000;
+
+// Runs the lobby's own event loop for ms: it idles as it does in its program, waiting for its
+// events, not polled.
+void Idle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The load of a process (every thread) and of the tree of processes it is the root of.
+struct Loads {
+    BenchLoad::Load process;
+    BenchLoad::Load tree;
+};
+struct SideBySide {
+    Loads lobby;
+    Loads floor;
+};
+
+// The loads of the lobby and of the floor over the same window, the lobby's event loop running
+// meanwhile: whatever else keeps the machine busy weighs on both alike.
+SideBySide MeasureLoads(int floorPid) {
+    const std::set<int> floorTree = BenchMemory::ProcessTree(floorPid);
+    std::set<int> lobbyTree = BenchMemory::ProcessTree(getpid());
+    lobbyTree.erase(g_platformPid);
+    for (const int pid : floorTree) lobbyTree.erase(pid);
+    std::set<int> both = lobbyTree;
+    both.insert(floorTree.begin(), floorTree.end());
+    const BenchLoad::Snapshot before = BenchLoad::Read(both);
+    const Clock::time_point start = Clock::now();
+    Idle(kLoadWindowMs);
+    const BenchLoad::Snapshot after = BenchLoad::Read(both);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto loads = [&](int root, const std::set<int>& tree) {
+        return Loads{
+            BenchLoad::Compare(BenchLoad::Of(before, root), BenchLoad::Of(after, root), seconds),
+            BenchLoad::Compare(BenchLoad::Among(before, tree), BenchLoad::Among(after, tree),
+                               seconds)};
+    };
+    return SideBySide{loads(getpid(), lobbyTree), loads(floorPid, floorTree)};
+}
+
+// The lobby's web views at their places in its main window: "x,y,w,h,shown,url" each.
+std::vector<std::string> LobbyViews() {
+    std::vector<std::string> views;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->inherits("QWebEngineView")) continue;
+        const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+        views.push_back(std::to_string(place.x()) + "," + std::to_string(place.y()) + "," +
+                        std::to_string(place.width()) + "," + std::to_string(place.height()) + "," +
+                        (widget->isVisible() ? "1" : "0") + "," +
+                        widget->property("url").toUrl().toString().toStdString());
+        std::fprintf(stderr, "lobby_road: web view %s\n", views.back().c_str());
+    }
+    return views;
+}
+
+// The floor of an idle lobby: idle_floor with the lobby's views and notice strip (taken from the
+// lobby's shown window), started, its pages loaded, and minimised when asked.
+bool StartFloor(bool minimised, CChild& floor) {
+    CLobbyDlg& dlg = Dlg();
+    std::vector<std::string> args = {std::to_string(dlg.width()), std::to_string(dlg.height())};
+    const CDisplayed* notice = dlg.NoticeBar();
+    args.push_back(notice == nullptr
+                       ? "-"
+                       : std::to_string(notice->x()) + "," + std::to_string(notice->y()) + "," +
+                             std::to_string(notice->width()) + "," +
+                             std::to_string(notice->height()));
+    for (const std::string& view : LobbyViews()) args.push_back(view);
+    const fs::path programs = fs::canonical("/proc/self/exe").parent_path();
+    if (!floor.Start(programs / "idle_floor", args)) return false;
+    bool loaded = false;
+    floor.ReadUntil([&](const std::string& line) {
+        loaded = line == "loaded";
+        return loaded || line == "failed";
+    });
+    if (!loaded) {
+        std::fprintf(stderr, "lobby_road: the idle floor's pages did not load\n");
+        return false;
+    }
+    if (minimised) floor.Tell("minimise");
+    return true;
+}
+
+// The idle lobby's load over kLoadWindowMs, logged in, shown with its notice line moving or
+// minimised, against the floor's in the same state and the same window: processor time in
+// percent of one core and context switches a second, of the process (every thread) and of its
+// tree (the web engine's helpers too). Each thread's figures go to standard error.
+void IdleLoad(benchmark::State& state, bool minimised) {
+    Loads lobby, floor;
+    for (auto _ : state) {
+        if (!g_road.loggedIn && LogIn() < 0) {
+            state.SkipWithError("the login failed");
+            break;
+        }
+        CLobbyDlg& dlg = Dlg();
+        CChild floorProgram;
+        if (!StartFloor(minimised, floorProgram)) {
+            state.SkipWithError("the floor did not run");
+            break;
+        }
+        if (minimised) dlg.showMinimized();
+        Idle(kSettleMs);
+        const SideBySide loads = MeasureLoads(floorProgram.Pid());
+        lobby = loads.lobby;
+        floor = loads.floor;
+        state.SetIterationTime(kLoadWindowMs / 1000.0);
+        if (minimised) dlg.showNormal();
+    }
+    const std::string what = minimised ? "minimised" : "shown";
+    BenchLoad::Print(("lobby " + what).c_str(), lobby.process, kLoadWindowMs / 1000.0);
+    BenchLoad::Print(("floor " + what).c_str(), floor.process, kLoadWindowMs / 1000.0);
+    state.counters["cpu_pct"] = lobby.process.cpuPercent;
+    state.counters["switches_s"] = lobby.process.switchesPerSecond;
+    state.counters["floor_cpu_pct"] = floor.process.cpuPercent;
+    state.counters["floor_switches_s"] = floor.process.switchesPerSecond;
+    state.counters["cpu_ratio"] = Ratio(lobby.process.cpuPercent, floor.process.cpuPercent);
+    state.counters["switches_ratio"] =
+        Ratio(lobby.process.switchesPerSecond, floor.process.switchesPerSecond);
+    state.counters["tree_cpu_pct"] = lobby.tree.cpuPercent;
+    state.counters["tree_switches_s"] = lobby.tree.switchesPerSecond;
+    state.counters["floor_tree_cpu_pct"] = floor.tree.cpuPercent;
+    state.counters["floor_tree_switches_s"] = floor.tree.switchesPerSecond;
+}
+
+void BM_IdleShown(benchmark::State& state) { IdleLoad(state, false); }
+BENCHMARK(BM_IdleShown)
+    ->Name("lobby_road_idle_load_shown")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_IdleMinimised(benchmark::State& state) { IdleLoad(state, true); }
+BENCHMARK(BM_IdleMinimised)
+    ->Name("lobby_road_idle_load_minimised")
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

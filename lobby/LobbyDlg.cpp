@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QThread>
+#include <chrono>
 
 #include "account/BankWnd.h"
 #include "account/LoginDlg.h"
@@ -54,6 +55,11 @@ SkinVariant MainWindowVariant() {
 CLobbyDlg::CLobbyDlg(QWidget* parent)
     : CSkinWindow<QDialog>(MainWindowVariant(), parent),
       m_nowMs([] { return GetNowMs(); }),
+      m_steadyMs([] {
+          return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+      }),
       m_timers(this, [this](int id) { OnTimer(id); }),
       m_msgboxPool(std::make_unique<CMsgboxPool>(this)) {
     m_msgBoxTarget = m_msgboxPool.get();

@@ -68,6 +68,7 @@
 #include "data/SelfPlayer.h"
 #include "lobby/ConfigDownload.h"
 #include "lobby/MsgBoxTarget.h"
+#include "lobby/OnlineClock.h"
 #include "lobby/PlayerWindows.h"
 #include "lobby/RoomState.h"
 #include "lobby/SkinTextItem.h"
@@ -658,6 +659,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // ---- what tests put in place of the clock, the browser and the message boxes ----
     // Milliseconds since 1970 on the lobby's clock (GetNowMs by default).
     void SetClock(std::function<int64_t()> nowMs) { m_nowMs = std::move(nowMs); }
+    // Milliseconds of a monotonic clock, for the on-line minutes (the steady clock by default).
+    void SetSteadyClock(std::function<int64_t()> nowMs) { m_steadyMs = std::move(nowMs); }
     void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // Opens a link of the lobby's windows in the browser: http and https only; true when opened.
     bool OpenLink(const std::string& url) override;
@@ -704,6 +707,10 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void closeEvent(QCloseEvent* event) override;
     // OnMove: MoveAttachedWnds.
     void moveEvent(QMoveEvent* event) override;
+    // The window comes into sight or goes out of it: the on-line time's timer follows.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     // start-up steps (LobbyDlgConfig.cpp)
@@ -792,12 +799,17 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void ApplyTextTipSkin();
     void RedrawText(int item);
     int64_t NowSeconds() const;
+    // The on-line minutes (LobbyDlgTimers.cpp): counted from the lobby login; their timer runs
+    // while the window can be seen, and what it missed is counted when it can again.
+    void StartOnlineTime();
+    void FollowOnlineTime();
     bool InVipRect(int x, int y) const;
     bool InLinkRect(int x, int y) const;
 
     // -- window resources and seams --
     CGuardMain* m_guard = nullptr;  // not owned
     std::function<int64_t()> m_nowMs;
+    std::function<int64_t()> m_steadyMs;
     UrlOpener m_urlOpener;
     CWindowTimers m_timers;
     bool m_destroyed = false;
@@ -823,7 +835,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     bool m_hasSafePassword = false;
     BankTransferCfg m_bankTransferCfg{};
     int m_authFailures = 0;
-    int m_onlineMinutes = 0;
+    COnlineClock m_onlineClock;
+    bool m_outOfSight = false;  // hidden, by the program or by the window system
     LevelInfo m_levelInfo;
 
     // -- skin (m_skinFolder and m_background are the base's) --

@@ -67,7 +67,7 @@ void CLobbyDlg::ConnectSignUpSvr() {
     if (m_net) m_net->ConnectSignUpSvr(GetExeDir() + "svr.ini");
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA, 120000);
     m_timers.SetTimer(IDT_LOBBY_PLAYERDATA2, 1200000);
-    m_timers.SetTimer(IDT_LOBBY_ONLINETIME, 60000);
+    StartOnlineTime();
 }
 
 void CLobbyDlg::ConnectGameSvr(int roomId, bool again) {

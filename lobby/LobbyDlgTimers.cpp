@@ -1,4 +1,7 @@
-// The main window's timers: what each id does when it fires, and the member count-down.
+// The main window's timers: what each id does when it fires, the member count-down and the
+// on-line minutes.
+#include <QEvent>
+
 #include "account/LoginDlg.h"
 #include "account/PlayerBaseDataWnd.h"
 #include "account/PlayerDataWnd.h"
@@ -19,8 +22,12 @@ void CLobbyDlg::OnTimer(int id) {
             RequestPlayerData(0x800, 0);
             break;
         case IDT_LOBBY_ONLINETIME:
-            ++m_onlineMinutes;
-            UpdateOnlineTimeText(m_onlineMinutes);
+            m_onlineClock.Tick(m_steadyMs());
+            UpdateOnlineTimeText(m_onlineClock.Minutes());
+            // After a shorter first minute that followed a time out of sight.
+            if (m_timers.IsSet(IDT_LOBBY_ONLINETIME) &&
+                m_timers.Interval(IDT_LOBBY_ONLINETIME) != COnlineClock::kMinuteMs)
+                m_timers.SetTimer(IDT_LOBBY_ONLINETIME, COnlineClock::kMinuteMs);
             break;
         case IDT_LOBBY_SHOWADVERT:
             if (m_loginDlg) m_loginDlg->ShowAdvertView();
@@ -59,4 +66,45 @@ void CLobbyDlg::OnCountdownTimer() {
     // The room page takes the new state with its window.
     if (m_playerDataWnd != nullptr) m_playerDataWnd->BaseDataWnd()->UpdateVipInfo();
     update(m_vipRect.ToQRect());
+}
+
+void CLobbyDlg::StartOnlineTime() {
+    m_onlineClock.Restart(m_steadyMs());
+    if (m_outOfSight || isMinimized()) {
+        m_timers.KillTimer(IDT_LOBBY_ONLINETIME);
+    } else {
+        m_timers.SetTimer(IDT_LOBBY_ONLINETIME, COnlineClock::kMinuteMs);
+    }
+}
+
+void CLobbyDlg::FollowOnlineTime() {
+    if (!m_onlineClock.IsRunning()) return;
+    if (m_outOfSight || isMinimized()) {
+        m_timers.KillTimer(IDT_LOBBY_ONLINETIME);
+        return;
+    }
+    if (m_timers.IsSet(IDT_LOBBY_ONLINETIME)) return;
+    // Back in sight: the minutes that passed meanwhile, and the rest of the one under way.
+    const int64_t now = m_steadyMs();
+    const int before = m_onlineClock.Minutes();
+    m_onlineClock.CatchUp(now);
+    if (m_onlineClock.Minutes() != before) UpdateOnlineTimeText(m_onlineClock.Minutes());
+    m_timers.SetTimer(IDT_LOBBY_ONLINETIME, static_cast<int>(m_onlineClock.UntilNextMs(now)));
+}
+
+void CLobbyDlg::showEvent(QShowEvent* event) {
+    CSkinWindow<QDialog>::showEvent(event);
+    m_outOfSight = false;
+    FollowOnlineTime();
+}
+
+void CLobbyDlg::hideEvent(QHideEvent* event) {
+    CSkinWindow<QDialog>::hideEvent(event);
+    m_outOfSight = true;
+    FollowOnlineTime();
+}
+
+void CLobbyDlg::changeEvent(QEvent* event) {
+    CSkinWindow<QDialog>::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) FollowOnlineTime();
 }

@@ -1,13 +1,11 @@
 #include "net/ConnectSvr.h"
 
-#include <chrono>
-
 #include "base/LinkPool.h"
 #include "base/LogThread.h"
 
 namespace {
-constexpr auto kIdleWait = std::chrono::milliseconds(100);
 constexpr int kStopWaitMs = 1000;
+constexpr int kServerRetries = 5;  // lobby and sign-up links, after each loss
 }  // namespace
 
 CConnectSvr::CConnectSvr(ILinkPool* pool, QObject* target, Platform::HostResolver resolve)
@@ -46,6 +44,8 @@ void CConnectSvr::RequestStop() {
     m_wake.notify_all();
 }
 
+void CConnectSvr::WakeToStop() { RequestStop(); }
+
 void CConnectSvr::StopAndWait() {
     RequestStop();
     Stop(kStopWaitMs);
@@ -63,8 +63,7 @@ int CConnectSvr::Run() {
     while (IsRunning()) {
         {
             std::unique_lock lock(m_queueLock);
-            m_wake.wait_for(lock, kIdleWait,
-                            [this] { return m_stopRequested || !m_incoming.empty(); });
+            m_wake.wait(lock, [this] { return m_stopRequested || !m_incoming.empty(); });
             if (m_stopRequested) break;
             for (ConnectTask& task : m_incoming) m_work.push_back(std::move(task));
             m_incoming.clear();
@@ -75,11 +74,14 @@ int CConnectSvr::Run() {
             task.address = Address(task.address);
             // A stop asked for during a long look-up connects nothing more.
             if (StopRequested()) break;
-            // Every link starts without reconnects; the lobby and sign-up links get theirs
-            // once made, so that a refused first connect is reported at once.
-            ILink* link = task.address.empty()
-                              ? nullptr
-                              : m_pool->Connect(task.address.c_str(), task.port, 0);
+            // The lobby and sign-up links are made again after a loss, also one that comes
+            // before the main window has the link; a refused connect is reported at once.
+            const int retries =
+                task.kind == kLobbyClient || task.kind == kSignUpClient ? kServerRetries : 0;
+            ILink* link = nullptr;
+            if (!task.address.empty()) {
+                link = m_pool->ConnectRetryingLosses(task.address.c_str(), task.port, retries);
+            }
             const int kind = task.kind;
             if (!Platform::PostMsg(m_target, WM_LOBBY_CONNECTDONE, static_cast<WPARAM>(kind),
                                    ConnectResult{std::move(task), link}) &&

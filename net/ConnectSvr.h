@@ -2,7 +2,10 @@
 // a task's host name first, so that neither a slow name server nor a slow or refused TCP connect
 // blocks the user interface, and posts each result (WM_LOBBY_CONNECTDONE with a ConnectResult,
 // whose task holds the dotted address) to the main window, which makes the client and tells the
-// user. A name that does not resolve is a failed connect. It touches no window and no client.
+// user. A name that does not resolve is a failed connect. The lobby and sign-up links have their
+// retries (5) from their creation, so that a loss before the main window has taken the link is
+// made good as any later one; a refused connect of theirs is still reported at once. It touches
+// no window and no client, and sleeps while it has no task.
 //
 // Threads: AddConnect from any thread; Run on the connector thread, which also calls the
 // resolver. Stop is cooperative: the thread ends after the look-up or connect under way; the
@@ -38,7 +41,9 @@ class CConnectSvr : public Base::CThread {
     void StopAndWait();
 
   protected:
+    // Sleeps until a task or the stop comes; never wakes by itself.
     int Run() override;
+    void WakeToStop() override;
 
   private:
     bool StopRequested();

@@ -11,7 +11,6 @@
 #include "util/SkinIni.h"
 
 namespace {
-constexpr int kServerRetries = 5;  // lobby and sign-up links, once made
 constexpr const char kNetworkText[] = "请检测网络是否异常！";
 constexpr const char kLoadingText[] = "正在加载数据";
 }  // namespace
@@ -36,6 +35,7 @@ bool CLobbyNet::InitNet(const std::string& configIni) {
     }
     if (m_options.ticks) pool->SetTickSource(m_options.ticks);
     if (m_options.reconnectPollMs > 0) pool->SetReconnectPoll(m_options.reconnectPollMs);
+    pool->SetTestHooks(m_options.linkHooks);
     pool->SetCallback(m_registry.get(), m_options.reconnectSeconds);
     // The lobby serves no incoming links, whatever "port" says: no listening socket.
     if (!pool->Start(0, clientCount, connectCount)) {
@@ -58,7 +58,28 @@ bool CLobbyNet::Queue(int kind, const std::string& adress, int roomId, bool show
 }
 
 void CLobbyNet::ConnectAuthSvr(const std::string& svrIni) {
-    Queue(kAuthClient, IniReadString("authsvr", "adress", svrIni), 0, false);
+    if (Queue(kAuthClient, IniReadString("authsvr", "adress", svrIni), 0, false) || m_stopped ||
+        !m_registry) {
+        return;
+    }
+    // No server to connect to: a request that waits for the link fails now, as when its
+    // connect fails. The connect of the start-up has nobody to tell.
+    if (!m_registry->PendingAuth().empty()) AuthLinkFailed();
+}
+
+void CLobbyNet::AuthLinkFailed() {
+    std::vector<PendingPacket>& pending = m_registry->PendingAuth();
+    const bool login = std::any_of(pending.begin(), pending.end(),
+                                   [](const auto& p) { return p.msgId == MSGAUTHLOGIN; });
+    pending.clear();
+    // A login waited for the link: it is the login that failed, not the start-up. A sign-up
+    // alone is told as any failed connect.
+    if (login) {
+        m_owner.OnAuthLoginUnreachable();
+        return;
+    }
+    m_owner.HideWait();
+    m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);
 }
 
 void CLobbyNet::ConnectLobbySvr(const std::string& svrIni) {
@@ -108,17 +129,9 @@ void CLobbyNet::OnConnectDone(const ConnectResult& result) {
     }
     const int kind = result.task.kind;
     if (link == nullptr) {
-        std::vector<PendingPacket>& pending = m_registry->PendingAuth();
-        if (kind == kAuthClient && !pending.empty()) {
-            const bool login = std::any_of(pending.begin(), pending.end(),
-                                           [](const auto& p) { return p.msgId == MSGAUTHLOGIN; });
-            pending.clear();
-            // A login waited for this link: it is the login that failed, not the start-up. A
-            // sign-up alone is told as any failed connect.
-            if (login) {
-                m_owner.OnAuthLoginUnreachable();
-                return;
-            }
+        if (kind == kAuthClient) {
+            AuthLinkFailed();
+            return;
         }
         m_owner.HideWait();
         m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);
@@ -126,7 +139,6 @@ void CLobbyNet::OnConnectDone(const ConnectResult& result) {
         if (kind == kGameClient) m_owner.OnGameConnectFailed(result.task.roomId);
         return;
     }
-    if (kind == kLobbyClient || kind == kSignUpClient) link->SetRetries(kServerRetries);
     m_registry->Enter(result.task, link);
 }
 

@@ -33,6 +33,7 @@ struct NetOptions {
     int reconnectSeconds = 15;  // between attempts of a lost lobby or sign-up link
     Base::TickSource ticks;     // the link pool's clock; a monotonic one when empty
     int reconnectPollMs = 0;    // how often the reconnect thread looks; the pool's own at 0
+    LinkTestHooks linkHooks;    // where a test holds or counts the link pool's threads
     // Host-name look-ups, on the connector thread and off the user-interface thread for the
     // game list; Platform::ResolveIpv4Text if empty.
     Platform::HostResolver resolve;
@@ -55,7 +56,8 @@ class CLobbyNet {
     // lobby runs on without network, and false; every connect then does nothing.
     bool InitNet(const std::string& configIni);
     // The authentication server's connect from svrIni. May run again, e.g. to retry a login:
-    // the requests that wait go out on the new link.
+    // the requests that wait go out on the new link, or fail at once when svrIni names no
+    // server.
     void ConnectAuthSvr(const std::string& svrIni);
     // Closes the authentication link, draws one lobby server and queues its connect.
     void ConnectLobbySvr(const std::string& svrIni);
@@ -83,6 +85,8 @@ class CLobbyNet {
   private:
     // Splits and queues; false when the address is not "host:port".
     bool Queue(int kind, const std::string& adress, int roomId, bool showWait);
+    // No authentication link comes: the requests that waited for it are dropped and told.
+    void AuthLinkFailed();
 
     INetOwner& m_owner;
     QObject* const m_target;

@@ -46,7 +46,6 @@ void CBigWheelDlg::BuildControls(const std::string& folder) {
     m_btnGroup->AddButton(kCloseButton, folder + "btn_cls.png", 750, 5, true, 0);
     m_btnGroup->AddButton(kStartBtn, folder + "btn_start.png", kButtonX, kButtonY, true, 0);
     m_btnGroup->AddButton(kStopBtn, folder + "btn_stop.png", kButtonX, kButtonY, false, 0);
-    m_timer.start();
     m_prizes = ReadWheelPrizes(folder + "config.lua");
 }
 
@@ -64,6 +63,7 @@ void CBigWheelDlg::StartSpin(int prizeId) {
         m_btnGroup->ShowButton(kStopBtn, true);
         m_btnGroup->SetButtonState(kStopBtn, 3);
     }
+    FollowWork();
     update();
 }
 
@@ -72,6 +72,7 @@ void CBigWheelDlg::OnSpinRefused() {
     m_requestedAt = -1;
     if (m_btnGroup && m_spin.GetState() == CWheelSpin::kIdle)
         m_btnGroup->SetButtonState(kStartBtn, 0);
+    FollowWork();
     update();
 }
 
@@ -85,6 +86,15 @@ void CBigWheelDlg::Stop() {
     update();
 }
 
+void CBigWheelDlg::FollowWork() {
+    const bool work = m_requestedAt >= 0 || m_spin.GetState() != CWheelSpin::kIdle;
+    if (!work || m_byHand) {
+        m_timer.stop();
+    } else if (!m_timer.isActive()) {
+        m_timer.start();
+    }
+}
+
 void CBigWheelDlg::OnBtnClick(int id) {
     switch (id) {
         case kCloseButton:
@@ -95,6 +105,7 @@ void CBigWheelDlg::OnBtnClick(int id) {
             if (m_owner->RequestBigWheel()) {
                 m_requestedAt = NowMs();
                 if (m_btnGroup) m_btnGroup->SetButtonState(kStartBtn, 3);
+                FollowWork();
                 update();
             }
             break;
@@ -108,7 +119,10 @@ void CBigWheelDlg::OnBtnClick(int id) {
 
 void CBigWheelDlg::OnSpinTimer() {
     if (m_requestedAt >= 0 && NowMs() - m_requestedAt >= kAnswerWaitMs) OnSpinRefused();
-    if (m_spin.GetState() == CWheelSpin::kIdle) return;
+    if (m_spin.GetState() == CWheelSpin::kIdle) {
+        FollowWork();
+        return;
+    }
     const CWheelSpin::Event event = m_spin.Tick();
     if (event == CWheelSpin::Event::kReachedFullSpeed && m_btnGroup) {
         // Also without a known prize: the player can stop the wheel.
@@ -121,6 +135,7 @@ void CBigWheelDlg::OnSpinTimer() {
         }
         if (m_owner != nullptr) m_owner->RequestPlayerData(kPlayerDataMask, 0);
     }
+    FollowWork();
     update();
 }
 

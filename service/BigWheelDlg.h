@@ -1,8 +1,9 @@
 // CBigWheelDlg: the lucky-wheel window. Start asks the main window for a spin; the server's
 // grant (StartSpin) names the prize; the pointer speeds up, stop slows it so that it rests on
 // the prize's angle (CWheelSpin), then the prize text is shown and the player's data refreshed.
-// Its folder is the program's "bigwheel\", never the skin. Timer 1001 ticks every 15 ms.
-// User-interface thread only.
+// Its folder is the program's "bigwheel\", never the skin. Timer 1001 ticks every 15 ms while
+// the pointer turns or a spin request waits for its answer, and is still otherwise, so an idle
+// wheel wakes nobody. User-interface thread only.
 #pragma once
 
 #include <QImage>
@@ -57,6 +58,11 @@ class CBigWheelDlg : public CSkinWindow<QDialog> {
     const std::map<int, WheelPrize>& Prizes() const { return m_prizes; }
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
     QTimer& SpinTimer() { return m_timer; }
+    // The timer stays still from now on: whoever calls this steps OnSpinTimer itself.
+    void TickByHand() {
+        m_byHand = true;
+        m_timer.stop();
+    }
     bool AwaitingAnswer() const { return m_requestedAt >= 0; }
 
   protected:
@@ -65,6 +71,8 @@ class CBigWheelDlg : public CSkinWindow<QDialog> {
   private:
     int64_t NowMs() const;
     void Stop();
+    // Runs the timer while there is something for it to do, stops it otherwise.
+    void FollowWork();
 
     IServiceOwner* m_owner = nullptr;
     std::function<int64_t()> m_nowMs;
@@ -73,4 +81,5 @@ class CBigWheelDlg : public CSkinWindow<QDialog> {
     CWheelSpin m_spin;
     QTimer m_timer;
     int64_t m_requestedAt = -1;  // when the unanswered spin request went out
+    bool m_byHand = false;
 };

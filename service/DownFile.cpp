@@ -1,7 +1,5 @@
 #include "service/DownFile.h"
 
-#include <chrono>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,26 +27,28 @@ void CDownFile::SetDownloadOptions(DownloadOptions options) {
 
 void CDownFile::AddTask(std::string url, std::string folder, std::string fileName, int parameter) {
     DownFileTask task(0, std::move(url), std::move(folder), std::move(fileName), parameter);
-    std::lock_guard<std::mutex> hold(m_queueLock);
-    m_queue.push_back(std::move(task));
+    {
+        std::lock_guard<std::mutex> hold(m_queueLock);
+        m_queue.push_back(std::move(task));
+    }
+    m_wake.notify_all();
 }
 
-void CDownFile::Pause() {
-    using namespace std::chrono_literals;
-    // In short steps, so that a stop is seen at once.
-    for (int i = 0; i < 20 && IsRunning(); ++i) std::this_thread::sleep_for(10ms);
+void CDownFile::WakeToStop() {
+    { std::lock_guard<std::mutex> hold(m_queueLock); }
+    m_wake.notify_all();
 }
 
 int CDownFile::Run() {
+    std::unique_lock<std::mutex> hold(m_queueLock);
     while (IsRunning()) {
-        std::vector<DownFileTask> pass;
+        m_wake.wait(hold, [this] { return !IsRunning() || !m_queue.empty(); });
+        if (!IsRunning()) break;
+        std::vector<DownFileTask> pass(std::make_move_iterator(m_queue.begin()),
+                                       std::make_move_iterator(m_queue.end()));
+        m_queue.clear();
+        hold.unlock();
         {
-            std::lock_guard<std::mutex> hold(m_queueLock);
-            pass.assign(std::make_move_iterator(m_queue.begin()),
-                        std::make_move_iterator(m_queue.end()));
-            m_queue.clear();
-        }
-        if (!pass.empty()) {
             // A download helper for the pass; it ends while the thread waits for tasks.
             const CDownloadLease downloads;
             for (const DownFileTask& task : pass) {
@@ -59,7 +59,9 @@ int CDownFile::Run() {
                 if (m_report) m_report(ok ? 1 : 0, copy);
             }
         }
-        Pause();
+        hold.lock();
+        // The pause between passes: a task queued meanwhile waits for its end, the stop not.
+        m_wake.wait_for(hold, kPause, [this] { return !IsRunning(); });
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // CDownFile: the lobby's picture download thread. The user-interface thread queues tasks with
-// AddTask; the thread fetches them one after another, each into folder + file name, and reports
-// every task through its report function before it starts the next one (the main window's
-// sends WM_LOBBY_DOWNFILEDONE, wParam 1 stored, 0 failed, lParam the task, and waits for it).
+// AddTask; the thread, asleep while it has none, fetches them in passes at least 200 ms apart,
+// one after another, each into folder + file name, and reports every task through its report
+// function before it starts the next one (the main window's sends WM_LOBBY_DOWNFILEDONE, wParam
+// 1 stored, 0 failed, lParam the task, and waits for it).
 //
 // A fetch goes through DownloadToFile, which writes a temporary file beside the target and
 // renames it only after a complete 2xx transfer: a failed one leaves the previous file as it was
@@ -10,6 +11,8 @@
 // the body, so nothing is freed under it.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -50,14 +53,16 @@ class CDownFile : public Base::CThread {
     void AddTask(std::string url, std::string folder, std::string fileName, int parameter);
 
   protected:
+    // Sleeps until a task or the stop comes; after a pass, kPause before the next.
     int Run() override;
+    void WakeToStop() override;
 
   private:
-    // Waits up to 200 ms for a task or the stop.
-    void Pause();
+    static constexpr std::chrono::milliseconds kPause{200};
 
     Report m_report;  // written before Start, read by the thread
     DownloadOptions m_options;
     std::mutex m_queueLock;  // guards m_queue only
+    std::condition_variable m_wake;
     std::deque<DownFileTask> m_queue;
 };

@@ -57,11 +57,25 @@ void CDisplayed::RenderText(const std::string& text) {
 }
 
 void CDisplayed::StartTimer(int ms) {
-    if (ms <= 0) {
-        m_timer.stop();
-        return;
+    m_stepMs = std::max(ms, 0);
+    FollowVisibility(true);
+}
+
+void CDisplayed::FollowVisibility(bool restart) {
+    QWidget* top = window();
+    if (top != m_watched) {
+        if (m_watched) m_watched->removeEventFilter(this);
+        m_watched = top;
+        if (top != this) top->installEventFilter(this);
     }
-    m_timer.start(ms);
+    // A minimised window's children stay visible to Qt; a window of no size shows none.
+    const bool seen =
+        m_stepMs > 0 && isVisible() && !top->isMinimized() && !visibleRegion().isEmpty();
+    if (!seen) {
+        m_timer.stop();
+    } else if (restart || !m_timer.isActive()) {
+        m_timer.start(m_stepMs);
+    }
 }
 
 void CDisplayed::Tick() {
@@ -101,6 +115,30 @@ void CDisplayed::resizeEvent(QResizeEvent* event) {
         m_x = static_cast<int>(static_cast<long long>(m_x) * newWidth / m_stripWidth);
     }
     m_stripWidth = newWidth;
+    FollowVisibility();
+}
+
+void CDisplayed::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FollowVisibility();
+}
+
+void CDisplayed::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FollowVisibility();
+}
+
+void CDisplayed::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    FollowVisibility();
+}
+
+bool CDisplayed::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watched &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange)) {
+        FollowVisibility();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CDisplayed::mouseMoveEvent(QMouseEvent* /*event*/) { m_paused = true; }

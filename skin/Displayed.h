@@ -1,11 +1,13 @@
 // CDisplayed: the one-line notice strip of the main window. A text slides in from the right
 // edge, one pixel a tick, and starts again when it has left on the left; a broadcast text runs
 // for a number of passes and then the default notice returns. The motion stops while the mouse
-// is over the strip. The owner drives it with timer 1001 (StartTimer; tests call Tick).
-// User-interface thread only.
+// is over the strip. The owner drives it with timer 1001 (StartTimer; tests call Tick), which
+// runs only while the strip can be seen: not while it or its window is hidden, minimised or of
+// no size, when the text waits where it stands. User-interface thread only.
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <string>
@@ -33,8 +35,11 @@ class CDisplayed : public QWidget {
     // Draws the text block (lines split at "\n") and puts it at the right edge.
     void RenderText(const std::string& text);
 
-    // Starts (or restarts) the timer that calls Tick; 0 stops it.
+    // Starts (or restarts) the timer that calls Tick every ms while the strip can be seen; 0
+    // stops it.
     void StartTimer(int ms);
+    // The timer runs: the text moves.
+    bool IsMoving() const { return m_timer.isActive(); }
     // One tick of timer 1001: the text moves one pixel left unless paused.
     void Tick();
 
@@ -49,10 +54,18 @@ class CDisplayed : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // The strip's window: its size and its minimised state.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
   private:
+    // Runs the timer while the strip can be seen, stops it while not.
+    void FollowVisibility(bool restart = false);
+
     bool m_paused = false;
     COLORREF m_background = 0;
     COLORREF m_textColor = 0;
@@ -67,5 +80,7 @@ class CDisplayed : public QWidget {
     bool m_hasPending = false;
     int m_stripWidth = 0;  // the width last seen; 0 while none is known
     int m_repeatCount = 0;
+    int m_stepMs = 0;             // the owner's period; 0: stopped
+    QPointer<QWidget> m_watched;  // the window whose events FollowVisibility follows
     QTimer m_timer;
 };

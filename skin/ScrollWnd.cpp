@@ -58,7 +58,6 @@ void CScrollWnd::Init(const std::string& imagePath, int orientation, int lineSte
     m_orientation = orientation == HORIZONTAL ? HORIZONTAL : VERTICAL;
     m_lineStep = lineStep;
     LoadImage(imagePath);
-    m_repeat.start();
 }
 
 void CScrollWnd::LoadImage(const std::string& imagePath) {
@@ -138,13 +137,18 @@ void CScrollWnd::OnButtonDown(QPoint p) {
 }
 
 void CScrollWnd::OnRepeatTimer() {
-    if (m_held) OnButtonDown(m_cursor);
+    if (m_held) {
+        OnButtonDown(m_cursor);
+    } else {
+        m_repeat.stop();  // the release went elsewhere
+    }
 }
 
 void CScrollWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     m_cursor = event->position().toPoint();
     OnButtonDown(m_cursor);  // the widget keeps the mouse until the release
+    if (!m_byHand && !m_repeat.isActive()) m_repeat.start();
 }
 
 void CScrollWnd::mouseMoveEvent(QMouseEvent* event) {
@@ -181,6 +185,7 @@ void CScrollWnd::mouseMoveEvent(QMouseEvent* event) {
 void CScrollWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     m_held = false;
+    m_repeat.stop();
     SetState(0);
 }
 

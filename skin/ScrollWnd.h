@@ -5,7 +5,8 @@
 // WM_SKINSCROLL (wParam the orientation, lParam the new content offset), sent.
 //
 // Arrow, track and wheel steps move the offset in content units from the last SetContent;
-// dragging moves the thumb in pixels. A held button repeats every 50 ms (timer 1001).
+// dragging moves the thumb in pixels. A held button repeats every 50 ms (timer 1001, which runs
+// only while the button is held).
 // User-interface thread only.
 #pragma once
 
@@ -27,7 +28,7 @@ class CScrollWnd : public QWidget {
     explicit CScrollWnd(QWidget* owner);
     ~CScrollWnd() override;
 
-    // Stores orientation and step, loads the image and starts the repeat timer.
+    // Stores orientation and step and loads the image.
     void Init(const std::string& imagePath, int orientation, int lineStep);
     // Replaces the image when one is loaded (none is loaded otherwise); repaints.
     void SetImage(const std::string& imagePath);
@@ -41,8 +42,13 @@ class CScrollWnd : public QWidget {
 
     // What timer 1001 does on each tick: repeats the press while the button is held.
     void OnRepeatTimer();
-    // The repeat period (tests stop the timer and call OnRepeatTimer).
+    // The repeat period; it runs from a press to its release.
     QTimer& RepeatTimer() { return m_repeat; }
+    // The repeat timer stays still from now on: whoever calls this steps OnRepeatTimer itself.
+    void TickByHand() {
+        m_byHand = true;
+        m_repeat.stop();
+    }
 
     int Orientation() const { return m_orientation; }
     int LineStep() const { return m_lineStep; }
@@ -77,6 +83,7 @@ class CScrollWnd : public QWidget {
     QPoint m_lastMouse;  // the previous point of a thumb drag
     QPoint m_cursor;     // where the mouse was last seen, for the repeat
     bool m_held = false;
+    bool m_byHand = false;
     CScrollModel m_model;
     QTimer m_repeat;
 };

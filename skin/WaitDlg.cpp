@@ -62,8 +62,38 @@ void CWaitDlg::BuildControls(const std::string& skinDir) {
     m_text.font = GetFont(kTextFont);
     m_text.format = DT_LEFT | DT_TOP;
     m_text.text = kFirstText;
-    m_animateTimer.start();
-    m_countdownTimer.start();
+    m_built = true;
+    FollowWork();
+}
+
+void CWaitDlg::FollowWork() {
+    const auto follow = [](QTimer& timer, bool work) {
+        if (!work) {
+            timer.stop();
+        } else if (!timer.isActive()) {
+            timer.start();
+        }
+    };
+    follow(m_animateTimer, m_built && m_seen && isVisible());
+    follow(m_countdownTimer, m_built && m_countdown > 0);
+}
+
+bool CWaitDlg::IsTimerRunning(int id) const {
+    if (id == kAnimateTimer) return m_animateTimer.isActive();
+    if (id == kCountdownTimer) return m_countdownTimer.isActive();
+    return false;
+}
+
+void CWaitDlg::showEvent(QShowEvent* event) {
+    CSkinWindow<QDialog>::showEvent(event);
+    m_seen = true;
+    FollowWork();
+}
+
+void CWaitDlg::hideEvent(QHideEvent* event) {
+    CSkinWindow<QDialog>::hideEvent(event);
+    m_seen = false;
+    FollowWork();
 }
 
 void CWaitDlg::ReloadSkin(const std::string& skinDir) {
@@ -85,6 +115,7 @@ void CWaitDlg::ShowWaitDlg(const std::string& text, int timeoutSeconds) {
     Platform::SetPopupOwner(this, SeenWindowOf(m_owner));
     show();
     activateWindow();
+    FollowWork();
 }
 
 void CWaitDlg::Hide() {
@@ -94,6 +125,7 @@ void CWaitDlg::Hide() {
     }
     m_countdown = 0;
     hide();
+    FollowWork();
 }
 
 void CWaitDlg::OnTimer(int id) {
@@ -107,6 +139,7 @@ void CWaitDlg::OnTimer(int id) {
         } else if (m_countdown > 1) {
             --m_countdown;
         }
+        FollowWork();
     }
 }
 

@@ -1,7 +1,8 @@
 // CWaitDlg: the lobby's single wait box, a skinned tool window with one line of text whose
-// trailing dots animate (timer 10001, 800 ms) and an optional time-out in seconds (timer 10002,
-// 1000 ms). It takes no input; Enter and Esc do nothing. The main window creates the one
-// instance and sets theWaitDlg.
+// trailing dots animate (timer 10001, 800 ms, while the box is shown) and an optional time-out in
+// seconds (timer 10002, 1000 ms, while a count-down is on); a box with neither wakes nobody. It
+// takes no input; Enter and Esc do nothing. The main window creates the one instance and sets
+// theWaitDlg.
 //
 // Threads: the window lives on the user-interface thread. ShowWaitDlg and Hide may be called
 // from any thread (the connector thread calls them): off that thread they post themselves to
@@ -27,7 +28,7 @@ class CWaitDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
     ~CWaitDlg() override;
 
     // Once, with the wait skin folder (the lobby's "wait\"): background and size, text colour,
-    // the first text "正在加载数据"; starts both timers, which then run for good.
+    // the first text "正在加载数据"; from then on the timers run while they have work.
     void Init(const std::string& skinDir) { BuildControls(skinDir); }
     // A skin switch: a new background (only when one was loaded; no resize) and text colour.
     void SetSkin(const std::string& skinDir) { ReloadSkin(skinDir); }
@@ -40,6 +41,8 @@ class CWaitDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
 
     // A tick of timer id, as the timers deliver it.
     void OnTimer(int id);
+    // Whether timer id is running.
+    bool IsTimerRunning(int id) const;
 
     const std::string& Text() const { return m_text.text; }
     int Countdown() const { return m_countdown; }
@@ -56,13 +59,20 @@ class CWaitDlg : public CSkinWindow<QDialog>, public Platform::IMsgReceiver {
 
   protected:
     void OnPaintContent(QPainter& painter) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
+    // Starts the timers that have work and stops the others.
+    void FollowWork();
+
     Platform::IMsgReceiver* m_owner;
     TipTextItem m_text;  // its link is not used
     int m_dotCount = 0;
     int m_countdown = 0;
     QString m_lastPainted;
+    bool m_built = false;  // Init has run
+    bool m_seen = false;   // between a show event and a hide event, its own or the system's
     QTimer m_animateTimer;
     QTimer m_countdownTimer;
 };

@@ -17,6 +17,7 @@
 
 #include "base/LinkPool.h"
 #include "testing/TcpPeer.h"
+#include "testing/ThreadSwitches.h"
 
 namespace {
 
@@ -517,6 +518,47 @@ TEST_F(LinkPool, ConnectionEndedJustBeforeConnectReturnsIsToldToTheOwner) {
     EXPECT_TRUE(WaitUntil([&] { return m_pool.LinkCount() == 0; }));
 }
 
+// A connection that is made and ends before its connecting thread has looked at it is a loss
+// of the new link: ConnectRetryingLosses makes the link again by the link's own retries, and
+// gives null for a refused connect whatever they are.
+TEST_F(LinkPool, ALinkLostBeforeItsConnectReturnsIsMadeAgainOnItsRetries) {
+    std::atomic<bool> hold{true};
+    std::atomic<int> ended{0};
+    LinkTestHooks hooks;
+    hooks.dialed = [&] {
+        ++m_dials;
+        if (hold.exchange(false)) {
+            EXPECT_TRUE(WaitUntil([&] { return ended.load() > 0; }));
+        }
+    };
+    hooks.ended = [&] { ++ended; };
+    m_pool.SetTestHooks(std::move(hooks));
+    m_peer.SetCloseOnAccept(true);
+    ASSERT_TRUE(m_pool.Start(0, 0, 10));
+    ILink* link = m_pool.ConnectRetryingLosses("127.0.0.1", m_peer.Port(), 1);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(ended.load(), 1);
+    m_peer.SetCloseOnAccept(false);
+    LinkRecorder recorder;
+    link->SetCallback(&recorder);
+    Advance(kInterval);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == 1; }));
+    EXPECT_EQ(recorder.Events(), std::vector<std::string>{"connect"});
+    EXPECT_EQ(m_dials.load(), 2);
+    EXPECT_TRUE(m_peer.WaitForConnections(2));
+    EXPECT_FALSE(m_peer.PeerClosed(1));
+
+    CTcpPeer refusing;
+    ASSERT_TRUE(refusing.Listen());
+    const uint16_t port = refusing.Port();
+    refusing.StopListening();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m_pool.ConnectRetryingLosses("127.0.0.1", port, 3), nullptr);
+    EXPECT_EQ(m_pool.ConnectRetryingLosses("127.0.0.1", port, -1), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_pool.LinkCount(), 1);
+}
+
 // Close from another thread while the reconnect thread keeps retrying the same link.
 TEST_F(LinkPool, CloseWhileReconnecting) {
     CLinkPool pool;
@@ -781,6 +823,54 @@ INSTANTIATE_TEST_SUITE_P(Held, LinkPoolStop,
                              }
                              return "Unknown";
                          });
+
+// On the steady clock the reconnect thread sleeps while no request waits: its only round is the
+// pass that a waiting request's interval brings, and the stop still ends it at once.
+TEST(LinkPoolSteadyClock, TheReconnectThreadWakesOnlyForAPass) {
+    PoolCallback callback;
+    CLinkPool pool;
+    ASSERT_TRUE(CreateLinkPool(&pool));
+    pool.SetCallback(&callback, 1);
+    std::atomic<int> rounds{0};
+    std::atomic<int> dials{0};
+    std::atomic<long> reconnectThread{0};
+    LinkTestHooks hooks;
+    hooks.dialed = [&] { ++dials; };
+    hooks.polled = [&] {
+        ++rounds;
+        reconnectThread = static_cast<long>(::gettid());
+    };
+    pool.SetTestHooks(std::move(hooks));
+    ASSERT_TRUE(pool.Start(0, 0, 10));
+    // The dispatcher's timer calls, a second apart, pass; the reconnect thread makes no round.
+    const auto seconds = [&](int n) {
+        const int until = callback.timers.load() + n;
+        return WaitUntil([&] { return callback.timers.load() >= until; });
+    };
+    ASSERT_TRUE(seconds(2));
+    EXPECT_EQ(rounds.load(), 0);
+    // A refused link with one retry: one pass makes the attempt, and the link is gone.
+    CTcpPeer refusing;
+    ASSERT_TRUE(refusing.Listen());
+    const uint16_t port = refusing.Port();
+    refusing.StopListening();
+    testing::internal::CaptureStderr();
+    ILink* link = pool.Connect("127.0.0.1", port, 1);
+    ASSERT_NE(link, nullptr);
+    LinkRecorder recorder;
+    link->SetCallback(&recorder);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 1; }));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recorder.Events(), std::vector<std::string>{"close(passive,gone)"});
+    EXPECT_EQ(dials.load(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return rounds.load() == 1; }));  // it ends after the notice
+    ASSERT_TRUE(seconds(2));
+    EXPECT_EQ(rounds.load(), 1);
+    pool.Stop();
+    // Stop has woken the sleeping thread, which has ended.
+    ASSERT_NE(reconnectThread.load(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return Testing::Switches(reconnectThread.load()) < 0; }));
+}
 
 }  // namespace
 

@@ -9,11 +9,14 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "base/LogThread.h"
 #include "base/LogThreadFlush.h"
+#include "testing/PoolSeconds.h"
+#include "testing/ThreadSwitches.h"
 
 namespace {
 
@@ -256,6 +259,29 @@ TEST_F(LogThreadTest, FlushWritesEveryQueuedLineBeforeItReturns) {
         expected += "2026-03-14 09:05:01 [ERROR] line " + std::to_string(i) + "\n";
     }
     EXPECT_EQ(ReadFile(DayFile("2026-3", "2026-03-14")), expected);
+}
+
+// A writer with nothing to write sleeps until a line, a flush or its stop comes: it is not
+// switched in while the seconds pass, a line queued to it is written at once, and the stop ends it.
+TEST_F(LogThreadTest, AnIdleWriterSleepsUntilALineComes) {
+    Testing::CPoolSeconds seconds;
+    const std::set<long> before = Testing::ThreadIds();
+    StartLog(LOG_DEBUG);
+    const long writer = Testing::NewThread(before);
+    ASSERT_NE(writer, 0);
+    const fs::path file = DayFile("2026-3", "2026-03-14");
+    for (const char* line : {"first", "second"}) {
+        Log(line, LOG_ERROR);
+        ASSERT_TRUE(WaitForText(file, line));
+        ASSERT_TRUE(Testing::WaitUntil([&] { return Testing::SleepsInAWait(writer); }));
+        ASSERT_TRUE(seconds.WaitForCalls(1));
+        const long idle = Testing::Switches(writer);
+        ASSERT_TRUE(seconds.WaitForCalls(2));
+        EXPECT_LE(Testing::Switches(writer) - idle, 1) << line;
+    }
+    FlushLog();
+    StopLog();
+    EXPECT_TRUE(Testing::WaitUntil([&] { return Testing::Switches(writer) < 0; }));
 }
 
 struct SplitCase {

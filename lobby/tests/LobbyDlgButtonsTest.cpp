@@ -2,7 +2,10 @@
 // mouse, and what each click asks, opens or sends (a lobby server on loopback for the requests).
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPainter>
 #include <QTest>
+#include <functional>
 #include <map>
 
 #include "account/BankWnd.h"
@@ -25,6 +28,7 @@
 #include "service/RechargeDlg.h"
 #include "service/ShopDlg.h"
 #include "service/TaskDlg.h"
+#include "skin/Displayed.h"
 #include "skin/IBtnGroup.h"
 #include "skin/Msgbox.h"
 #include "skin/tests/LinkBoxCheck.h"
@@ -32,6 +36,8 @@
 #include "testing/ScopedEnv.h"
 #include "testing/TcpPeer.h"
 #include "testing/WindowSystem.h"
+#include "testing/XWindows.h"
+#include "util/Image.h"
 
 namespace {
 
@@ -272,6 +278,91 @@ TEST_F(ToolButtonsTest, PageButtonsShowOnePageAndWindowButtonsTheirWindows) {
     }
     Click(1002);
     EXPECT_TRUE(dlg.isMinimized());
+}
+
+// Minimised with its button, the main window moves nothing meanwhile: the notice line stands
+// and the on-line minutes' timer is off. Shown again, the line goes on from where it stood and
+// the minutes that passed are counted and on the screen, the next one due when it would have
+// been (the minutes run on a clock of the test's).
+void MinimisedWindowWaitsAndCatchesUp(TestLobbyDlg& dlg, const std::function<void(int)>& click) {
+    int64_t steady = 5000000;
+    dlg.SetSteadyClock([&] { return steady; });
+    const SkinTextItem& online = dlg.Text(CLobbyDlg::kOnlineTimeText);
+    const QImage blank = Testing::ScreenImage(&dlg);
+    const auto onScreen = [&](const std::string& text) {
+        QImage expected = blank.copy();
+        QPainter painter(&expected);
+        DrawTextPlain(painter, online.font, online.rect, TextFlagsFromDt(online.format),
+                      QString::fromStdString(text), online.colour);
+        painter.end();
+        const QRect place = online.rect.ToQRect();
+        const QImage shown = Testing::ScreenImage(&dlg);
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                if (shown.pixel(x, y) != expected.pixel(x, y)) return false;
+            }
+        }
+        return true;
+    };
+    dlg.ConnectSignUpSvr();  // the lobby login's last step: the minutes begin
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    CDisplayed* notice = dlg.NoticeBar();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->IsMoving());
+    EXPECT_EQ(dlg.Timers().Interval(CLobbyDlg::IDT_LOBBY_ONLINETIME), 60000);
+    steady += 60000;
+    dlg.OnTimer(CLobbyDlg::IDT_LOBBY_ONLINETIME);
+    EXPECT_TRUE(onScreen("在线时间: 1分钟"));
+    EXPECT_FALSE(onScreen("在线时间: 6分钟"));
+
+    steady += 20000;
+    click(kBtnMinimize);
+    ASSERT_TRUE(dlg.isMinimized());
+    EXPECT_FALSE(notice->IsMoving());
+    EXPECT_FALSE(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_ONLINETIME));
+    const int x = notice->X();
+    steady += 5 * 60000 + 30000;  // five and a half minutes out of sight
+    dlg.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_FALSE(dlg.isMinimized());
+    EXPECT_TRUE(notice->IsMoving());
+    EXPECT_LE(notice->X(), x);
+    EXPECT_GT(notice->X(), x - 100);
+    // Six whole minutes since the first began; the seventh ends 10 s from now.
+    EXPECT_EQ(online.text, "在线时间: 6分钟");
+    EXPECT_TRUE(onScreen("在线时间: 6分钟"));
+    EXPECT_EQ(dlg.Timers().Interval(CLobbyDlg::IDT_LOBBY_ONLINETIME), 10000);
+    steady += 10000;
+    dlg.OnTimer(CLobbyDlg::IDT_LOBBY_ONLINETIME);
+    EXPECT_TRUE(onScreen("在线时间: 7分钟"));
+    EXPECT_EQ(dlg.Timers().Interval(CLobbyDlg::IDT_LOBBY_ONLINETIME), 60000);
+}
+
+TEST_F(ToolButtonsTest, MinimisedTheNoticeLineAndTheOnlineMinutesWaitThenCatchUp) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    MinimisedWindowWaitsAndCatchesUp(dlg, [this](int id) { Click(id); });
+}
+
+// The same under a window manager, which takes the minimised window off the screen.
+class ToolButtonsUnderWindowManager : public ToolButtonsTest {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+            !Testing::WindowManagerRuns()) {
+            GTEST_SKIP() << "no window manager on this display";
+        }
+        ToolButtonsTest::SetUp();
+    }
+};
+
+TEST_F(ToolButtonsUnderWindowManager, MinimisedTheNoticeLineAndTheOnlineMinutesWaitThenCatchUp) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Testing::WaitManaged(&dlg));
+    MinimisedWindowWaitsAndCatchesUp(dlg, [this](int id) {
+        Click(id);
+        // Until the window manager has taken the window off the screen.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.windowHandle()->isExposed(); }, 5000));
+    });
 }
 
 TEST_F(ToolButtonsTest, TheActivityButtonOpensTheWheelWhileItIsSwitchedOn) {

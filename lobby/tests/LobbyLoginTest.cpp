@@ -4,12 +4,16 @@
 
 #include <QImage>
 #include <QtTest/QTest>
+#include <filesystem>
 
 #include "account/LoginDlg.h"
 #include "account/UserNameDlg.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/WindowSteps.h"
+#include "net/LobbyNet.h"
+#include "net/Pool.h"
 #include "skin/HtmlView.h"
+#include "skin/Msgbox.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -82,6 +86,49 @@ TEST_F(LobbyDlgTest, LoadUserSetWritesTheRememberCheckOfTheLoginWindow) {
         dlg.LoadUserSet();
         EXPECT_EQ(IniReadString("login", "remember", home.File("UserSet/abc.ini")),
                   checked ? "1" : "0");
+    }
+}
+
+// Without an authentication server's address (svr.ini missing or cut short), a login from the
+// login window fails at once: its box shows without the answer's time-out (ten minutes here) and
+// no time-out is left to run; the third failure has the later text.
+TEST_F(LobbyDlgTest, ALoginWithoutAnAuthenticationAddressIsToldAtOnce) {
+    const struct {
+        const char* name;
+        const char* svr;  // null: no svr.ini
+    } cases[] = {
+        {"no svr.ini", nullptr},
+        {"no [authsvr]", "[lobbysvr]\r\nlobbynum=1\r\nadress0=127.0.0.1:1\r\n"},
+        {"no port", "[authsvr]\r\nadress=127.0.0.1\r\n"},
+        {"empty address", "[authsvr]\r\nadress=\r\n"},
+    };
+    home.Write("config.ini", "[config]\r\nport=0\r\nclientcnt=0\r\nconnectcnt=20\r\n");
+    const char* const texts[] = {"网络异常，请尝试重新登录", "网络异常，请尝试重新登录",
+                                 "长时间未响应，稍后请重新登录"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(home.File("svr.ini"));
+        if (c.svr != nullptr) home.Write("svr.ini", c.svr);
+        TestLobbyDlg dlg;
+        NetOptions options;
+        options.answerTimeoutMs = 600000;
+        dlg.SetNetOptions(options);
+        ASSERT_TRUE(dlg.OnInitDialog());
+        ASSERT_TRUE(dlg.Net()->HasNetwork());
+        CLoginDlg* login = dlg.LoginDlg();
+        ASSERT_NE(login, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NO_FATAL_FAILURE(LobbyTest::LogIn(*login, "tester", "123456"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.LoginFailures() == i + 1; }, 5000));
+            CMsgbox* box = LobbyTest::ShownBox(dlg, texts[i]);
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(LobbyTest::ShowsItself(box, box->rect().center()));
+            EXPECT_FALSE(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_LOGINWAIT));
+            EXPECT_EQ(login->State(), CLoginDlg::LoginState::Idle);
+            EXPECT_TRUE(dlg.Net()->Registry()->PendingAuth().empty());
+        }
+        dlg.OnDestroy();
     }
 }
 

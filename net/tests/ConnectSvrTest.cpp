@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "net/ConnectSvr.h"
 #include "net/Pool.h"
 #include "net/tests/HeldResolver.h"
+#include "testing/PoolSeconds.h"
 #include "testing/TcpPeer.h"
+#include "testing/ThreadSwitches.h"
 
 namespace {
 
@@ -71,6 +74,30 @@ TEST_F(Connector, AStopAskedDuringALookUpConnectsNothingMore) {
     connector.StopAndWait();
     EXPECT_TRUE(names.AnsweredInTime());
     EXPECT_EQ(peer.Connections(), 0);
+}
+
+// A connector without a task sleeps until one comes or its stop: it is not switched in while
+// the seconds pass, a task given to it then is connected at once, and a stop ends it at once.
+TEST_F(Connector, AnIdleConnectorSleepsUntilATaskComes) {
+    Testing::CPoolSeconds seconds;
+    HeldResolver names({}, "");
+    const std::set<long> before = Testing::ThreadIds();
+    CConnectSvr connector(&pool, &target, names.Resolver());
+    connector.Start();
+    const long id = Testing::NewThread(before);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return Testing::SleepsInAWait(id); }));
+    ASSERT_TRUE(seconds.WaitForCalls(1));
+    const long asleep = Testing::Switches(id);
+    ASSERT_TRUE(seconds.WaitForCalls(2));
+    EXPECT_LE(Testing::Switches(id) - asleep, 1);
+    connector.AddConnect(kGameClient, "127.0.0.1", peer.Port(), 7);
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    const auto stopping = std::chrono::steady_clock::now();
+    connector.Stop(20000);
+    // A stop that waited for the thread's own time would take the whole bound.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
+    EXPECT_TRUE(Testing::WaitUntil([&] { return Testing::Switches(id) < 0; }));
 }
 
 }  // namespace

@@ -249,6 +249,54 @@ INSTANTIATE_TEST_SUITE_P(
                       LostLink{kSignUpClient, "box 3,0,1 与报名服务失去连接\n请检测您的网络！",
                                true}));
 
+// A lobby or sign-up server that closes the link right after accepting it, before the main
+// window has taken the link: the link is made again on its retries, as any lost one, and nothing
+// is shown. The close comes after the connector's look at its connect, or before it.
+struct EarlyClose {
+    int kind;
+    bool beforeTheLook;
+};
+
+class EarlyClosedServerLink : public LobbyNet, public ::testing::WithParamInterface<EarlyClose> {};
+
+TEST_P(EarlyClosedServerLink, IsMadeAgainOnItsRetries) {
+    const EarlyClose& p = GetParam();
+    Testing::CTcpPeer& peer = p.kind == kLobbyClient ? lobbyPeer : signUpPeer;
+    const auto client = [&]() -> std::shared_ptr<CProtocolClient> {
+        if (p.kind == kLobbyClient) return Registry().GetLobbyClient();
+        return Registry().GetSignUpClient();
+    };
+    peer.SetCloseOnAccept(true);
+    (p.beforeTheLook ? holdDial : holdLook) = true;
+    if (p.kind == kLobbyClient) {
+        Net().ConnectLobbySvr(Svr());
+    } else {
+        Net().ConnectSignUpSvr(Svr());
+    }
+    // This thread handles no event meanwhile: the connect's result waits for it until the
+    // close has reached the link pool.
+    ASSERT_TRUE(Testing::WaitUntil([&] { return ended > 0; }));
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    peer.SetCloseOnAccept(false);
+    ASSERT_TRUE(PumpUntil([&] { return client() != nullptr || !harness->Shown().empty(); }));
+    EXPECT_EQ(harness->Shown(), std::vector<std::string>{});
+    ASSERT_NE(client(), nullptr);
+    const std::string up = "up " + std::to_string(p.kind) + ",0";
+    Advance(0);
+    Advance(15);
+    ASSERT_TRUE(PumpUntil([&] { return harness->Has(up) || !harness->Shown().empty(); }));
+    EXPECT_EQ(harness->Shown(), std::vector<std::string>{});
+    EXPECT_EQ(harness->Count(up), 1);
+    EXPECT_TRUE(peer.WaitForConnections(2));
+    EXPECT_TRUE(client()->IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(LobbyNet, EarlyClosedServerLink,
+                         ::testing::Values(EarlyClose{kLobbyClient, false},
+                                           EarlyClose{kLobbyClient, true},
+                                           EarlyClose{kSignUpClient, false},
+                                           EarlyClose{kSignUpClient, true}));
+
 TEST_F(LobbyNet, ALostLobbyLinkThatComesBackLogsInAgainOnTheSameClient) {
     auto lobby = UpLobby();
     ASSERT_TRUE(lobby);

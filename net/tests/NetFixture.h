@@ -38,6 +38,19 @@ class NetFixture : public ::testing::Test {
             return ticks.load();
         };
         options.reconnectPollMs = 5;
+        options.linkHooks.ended = [this] { ++ended; };
+        // Held until the end of the connection just made has reached the pool: before the
+        // connecting thread has looked at the connect, or after it.
+        options.linkHooks.dialed = [this] {
+            if (holdDial.exchange(false)) {
+                EXPECT_TRUE(Testing::WaitUntil([&] { return ended > 0; }));
+            }
+        };
+        options.linkHooks.looked = [this] {
+            if (holdLook.exchange(false)) {
+                EXPECT_TRUE(Testing::WaitUntil([&] { return ended > 0; }));
+            }
+        };
         options.random = &random;
         options.resolve = names.Resolver();
         harness = std::make_unique<NetHarness>(options);
@@ -131,6 +144,12 @@ class NetFixture : public ::testing::Test {
     LobbyTest::ProgramDir home;
     Testing::CTcpPeer authPeer, lobbyPeer, signUpPeer, gamePeer;
     std::atomic<uint64_t> ticks{1000};
+    // Ends of connections that the pool took in before their links were in an owner's hand.
+    std::atomic<int> ended{0};
+    // The next connect's thread waits until a connection has ended: after the connect, or after
+    // its look at the connect.
+    std::atomic<bool> holdDial{false};
+    std::atomic<bool> holdLook{false};
     std::mutex tickMutex;
     std::map<std::thread::id, uint64_t> tickReads;  // who read the clock, how often
     Utility::CRandom random{1};

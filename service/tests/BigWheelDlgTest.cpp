@@ -60,7 +60,7 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
         dlg.SetMsgBoxTarget(&boxes);
         wheel = dlg.BigWheelDlg();
         ASSERT_NE(wheel, nullptr);
-        wheel->SpinTimer().stop();  // the tests step the ticks
+        if (tickByHand) wheel->TickByHand();  // the tests step the ticks
         wheel->SetClock([this] { return nowMs; });
         // A lucky ticket in the bag.
         dlg.SetBagCountSource([](int itemId) -> std::optional<int> { return itemId == 200; });
@@ -119,6 +119,7 @@ class BigWheelDlgTest : public LobbyTest::LobbyDlgTest {
     CBigWheelDlg* wheel = nullptr;
     int64_t nowMs = 1000;
     int openBigWheel = 1;  // config.ini [config]
+    bool tickByHand = true;
 };
 
 TEST_F(BigWheelDlgTest, ReadsItsPrizesAndButtonsFromTheProgramFolder) {
@@ -259,6 +260,44 @@ TEST_F(BigWheelDlgTest, TheMainWindowShowsItCentred) {
     EXPECT_LE((wheel->geometry().center() - dlg.geometry().center()).manhattanLength(), 2);
 }
 
+class OwnTimerWheelTest : public BigWheelDlgTest {
+  protected:
+    OwnTimerWheelTest() { tickByHand = false; }
+    bool Ticking() { return wheel->SpinTimer().isActive(); }
+};
+
+// The wheel's own timer runs while a request waits for its answer or the pointer turns, and is
+// still otherwise: an idle wheel does not wake the program.
+TEST_F(OwnTimerWheelTest, ItsTimerRunsOnlyWhileThereIsWork) {
+    EXPECT_FALSE(Ticking());
+    ASSERT_NO_FATAL_FAILURE(ConnectLobby());
+    EXPECT_FALSE(Ticking());
+    Click(CBigWheelDlg::kStartBtn);
+    ASSERT_TRUE(wheel->AwaitingAnswer());
+    EXPECT_TRUE(Ticking());
+    Answer(111080);
+    ASSERT_TRUE(PumpUntil([&] { return !wheel->AwaitingAnswer(); }));
+    EXPECT_FALSE(Ticking());
+    // No answer: the timer's own tick ends the wait, and then it stops.
+    Click(CBigWheelDlg::kStartBtn);
+    EXPECT_TRUE(Ticking());
+    nowMs += CBigWheelDlg::kAnswerWaitMs;
+    ASSERT_TRUE(PumpUntil([&] { return State(CBigWheelDlg::kStartBtn) == 0; }));
+    EXPECT_FALSE(wheel->AwaitingAnswer());
+    EXPECT_FALSE(Ticking());
+    // A granted spin: the timer brings the wheel up to speed, and stops once it is at rest.
+    wheel->StartSpin(12);
+    EXPECT_TRUE(Ticking());
+    ASSERT_TRUE(PumpUntil([&] { return wheel->Spin().GetState() == CWheelSpin::kFullSpeed; }));
+    Click(CBigWheelDlg::kStopBtn);
+    EXPECT_TRUE(Ticking());
+    for (int i = 0; i < 1000 && wheel->Spin().GetState() != CWheelSpin::kIdle; ++i) Ticks(1);
+    ASSERT_EQ(wheel->Spin().GetState(), CWheelSpin::kIdle);
+    EXPECT_FALSE(Ticking());
+    EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 0);
+    EXPECT_EQ(Texts().back(), "恭喜您获得乙");
+}
+
 class ClosedWheelTest : public BigWheelDlgTest {
   protected:
     ClosedWheelTest() { openBigWheel = 0; }
@@ -306,7 +345,7 @@ TEST(BigWheelDefaultSkin, TheWheelShowsItsPrizesAndThePointerBesideTheButton) {
     const std::string folder = std::string(binary) + "/bigwheel/";
     CBigWheelDlg wheel;
     wheel.BuildControls(folder);
-    wheel.SpinTimer().stop();
+    wheel.TickByHand();
     ASSERT_EQ(wheel.Prizes().size(), 8u);
     wheel.move(20, 20);
     wheel.show();

@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "service/DownFile.h"
 #include "testing/HttpHost.h"
+#include "testing/TcpPeer.h"
 #include "testing/TempDir.h"
+#include "testing/ThreadSwitches.h"
 
 namespace {
 
@@ -203,6 +206,44 @@ TEST_F(DownFileThreadTest, WithoutAReportThePictureIsStillStored) {
     ASSERT_TRUE(host->WaitForRequests(2, 10s));
     down.Stop(5000);
     EXPECT_EQ(testdir::ReadFile(folder + "3.png"), "bytes");
+}
+
+// A thread without a task sleeps until one comes or its stop: while another thread's transfer
+// stalls until its low-speed time is over, the idle one is not switched in; a task given to it
+// then is fetched at once, and a stop ends it, after a pass as while it sleeps.
+TEST_F(DownFileThreadTest, AnIdleThreadSleepsUntilATaskComes) {
+    ASSERT_TRUE(host->PutFile("/7.png", "picture bytes"));
+    ASSERT_TRUE(host->PutFile("/8.png", "other bytes"));
+    host->SetBehaviour("/7.png", {.stallAfter = 2});
+    const std::set<long> before = Testing::ThreadIds();
+    CDownFile idle;
+    Reports idleReports;
+    idle.SetReport([&](int result, const DownFileTask& task) {
+        idleReports.Add(Report{result, task, {}, 0});
+    });
+    ASSERT_TRUE(idle.Start());
+    const long id = Testing::NewThread(before);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return Testing::SleepsInAWait(id); }));
+    StartThread();
+    const long asleep = Testing::Switches(id);
+    down.AddTask(host->Url("/7.png"), folder, "7.png", 7);
+    const std::vector<Report> stalled = reports.WaitFor(1);
+    ASSERT_EQ(stalled.size(), 1u);
+    EXPECT_EQ(stalled[0].result, 0);
+    EXPECT_LE(Testing::Switches(id) - asleep, 1);
+
+    idle.AddTask(host->Url("/8.png"), folder, "8.png", 8);
+    const std::vector<Report> fetched = idleReports.WaitFor(1);
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0].result, 1);
+    const auto stopping = std::chrono::steady_clock::now();
+    idle.Stop(20000);
+    // A stop that waited for the thread's own time would take the whole bound.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
+    EXPECT_TRUE(idle.Start());
+    idle.Stop(20000);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
 }
 
 TEST_F(DownFileThreadTest, StopEndsAStalledTransfer) {

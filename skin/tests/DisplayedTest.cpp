@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QTest>
+#include <functional>
 
 #include "skin/Displayed.h"
 #include "skin/tests/Host.h"
@@ -120,6 +122,48 @@ TEST_F(DisplayedTest, ResizingScalesTheTextPosition) {
     const int x = fresh.X();
     fresh.resize(300, 20);
     EXPECT_EQ(fresh.X(), x);
+}
+
+// The owner's timer runs only while the strip can be seen: not while its window is minimised or
+// hidden, nor while the strip is hidden or of no size; the text then waits where it stands and
+// goes on from there.
+TEST_F(DisplayedTest, TheTextStandsStillWhileTheStripCannotBeSeen) {
+    strip.StartTimer(5);
+    EXPECT_TRUE(strip.IsMoving());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip.X() < 490; }, 5000));
+    const auto standsStill = [&](const char* what, const std::function<void()>& away,
+                                 const std::function<void()>& back) {
+        SCOPED_TRACE(what);
+        away();
+        EXPECT_FALSE(strip.IsMoving());
+        const int x = strip.X();
+        back();
+        EXPECT_TRUE(strip.IsMoving());
+        EXPECT_EQ(strip.X(), x);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return strip.X() < x; }, 5000));
+        EXPECT_GT(strip.X(), x - 200);
+    };
+    standsStill(
+        "window minimised", [&] { host.showMinimized(); },
+        [&] {
+            host.showNormal();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
+        });
+    standsStill(
+        "window hidden", [&] { host.hide(); },
+        [&] {
+            host.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
+        });
+    standsStill(
+        "strip hidden", [&] { strip.hide(); }, [&] { strip.show(); });
+    standsStill(
+        "no width", [&] { strip.resize(0, 20); }, [&] { strip.resize(500, 20); });
+    strip.StartTimer(0);
+    EXPECT_FALSE(strip.IsMoving());
+    host.hide();
+    host.show();
+    EXPECT_FALSE(strip.IsMoving());
 }
 
 TEST(DisplayedPlacedHidden, StartsAtTheRightEdgeBeforeItsSizeArrives) {

@@ -59,7 +59,7 @@ class HeadWndTest : public ::testing::Test {
         picker = std::make_unique<CHeadWnd>(&owner, nullptr);
         picker->resize(254, 300);
         picker->Init(dir.path().toStdString() + "/", kBackground, 25);
-        picker->ScrollBar()->RepeatTimer().stop();
+        picker->ScrollBar()->TickByHand();
         host.Show(picker.get());
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -126,8 +127,8 @@ class ScrollWndTest : public ::testing::Test {
         vertical->Init(image, CScrollWnd::VERTICAL, 4);
         horizontal = new CScrollWnd(&owner);
         horizontal->Init(image, CScrollWnd::HORIZONTAL, 4);
-        vertical->RepeatTimer().stop();  // the tests tick it
-        horizontal->RepeatTimer().stop();
+        vertical->TickByHand();  // the tests tick it
+        horizontal->TickByHand();
         // Low on the screen, so that a drag may go far above the bar and still lie on it.
         SkinTest::ShowInsideScreen(&owner, QPoint(40, 420));
     }
@@ -218,6 +219,27 @@ TEST_F(ScrollWndTest, AHeldArrowStepsAtOnceThenPerTick) {
     EXPECT_EQ(Offsets(1).size(), 3u);
 }
 
+// Its own timer repeats a held arrow, and runs only from the press to the release: an idle bar
+// does not wake the program.
+TEST_F(ScrollWndTest, ItsRepeatTimerRunsOnlyWhileAButtonIsHeld) {
+    auto* bar = new CScrollWnd(&owner);
+    bar->Init(image, CScrollWnd::VERTICAL, 4);
+    bar->SetContent(1000, 0, 0, 0, 14, 200);
+    EXPECT_FALSE(bar->RepeatTimer().isActive());
+    Testing::Press(bar, {7, 195});
+    EXPECT_TRUE(bar->RepeatTimer().isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Offsets(1).size() >= 3; }, 5000));
+    Testing::Release(bar, {7, 195});
+    EXPECT_FALSE(bar->RepeatTimer().isActive());
+    const std::vector<LPARAM> steps = Offsets(1);
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i], 4 * static_cast<LPARAM>(i + 1));
+    // A press on the track repeats as well, and its release stops the timer too.
+    Testing::Press(bar, {7, 150});
+    EXPECT_TRUE(bar->RepeatTimer().isActive());
+    Testing::Release(bar, {7, 150});
+    EXPECT_FALSE(bar->RepeatTimer().isActive());
+}
+
 TEST_F(ScrollWndTest, DraggingTheThumbReportsPixelsAndPinsAtBothEnds) {
     vertical->SetContent(1000, 400, 0, 0, 14, 200);  // thumb at 82..116
     Testing::Press(vertical, {7, 90});
@@ -278,7 +300,7 @@ class PicWndTest : public ::testing::Test {
         WritePicture(dir, "pics/3.png", 100, 300);
         view.resize(214, 400);
         view.Init(dir.filePath("pics/").toStdString(), RGB(0, 0, 255));
-        view.ScrollBar()->RepeatTimer().stop();
+        view.ScrollBar()->TickByHand();
         host.Show(&view);
     }
     void TearDown() override { Testing::SaveScreenIfFailed(&view); }

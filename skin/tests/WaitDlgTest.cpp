@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "skin/WaitDlg.h"
 #include "skin/tests/OwnerRecorder.h"
@@ -115,6 +116,37 @@ TEST_F(WaitDlgTest, ALaterShowReplacesTextAndCountdownAndHideEndsIt) {
     Testing::Key(dlg.get(), Qt::Key_Escape);
     Testing::Key(dlg.get(), Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
+}
+
+// The dots' timer runs while the box is shown and the count-down's while a count-down is on:
+// a hidden box wakes nobody.
+TEST_F(WaitDlgTest, ItsTimersRunOnlyWhileTheyHaveWork) {
+    auto dlg = Make();
+    const auto running = [&] {
+        return std::pair(dlg->IsTimerRunning(CWaitDlg::kAnimateTimer),
+                         dlg->IsTimerRunning(CWaitDlg::kCountdownTimer));
+    };
+    EXPECT_EQ(running(), std::pair(false, false));
+    dlg->ShowWaitDlg("正在加载数据", 0);
+    EXPECT_EQ(running(), std::pair(true, false));
+    dlg->ShowWaitDlg("正在加载数据", 2);
+    EXPECT_EQ(running(), std::pair(true, true));
+    dlg->OnTimer(CWaitDlg::kCountdownTimer);
+    EXPECT_EQ(running(), std::pair(true, true));
+    dlg->OnTimer(CWaitDlg::kCountdownTimer);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(running(), std::pair(false, false));
+    dlg->ShowWaitDlg("正在加载数据", 5);
+    dlg->Hide();
+    EXPECT_EQ(running(), std::pair(false, false));
+    // Hidden some other way, the count-down still runs out.
+    dlg->ShowWaitDlg("正在加载数据", 2);
+    dlg->hide();
+    EXPECT_EQ(running(), std::pair(false, true));
+    dlg->OnTimer(CWaitDlg::kCountdownTimer);
+    dlg->OnTimer(CWaitDlg::kCountdownTimer);
+    EXPECT_EQ(dlg->Countdown(), 0);
+    EXPECT_EQ(running(), std::pair(false, false));
 }
 
 TEST_F(WaitDlgTest, EachPaintAddsADotUpToThreeAndDrawsTheText) {
