@@ -144,7 +144,12 @@ struct CConnect::Source {
     }
 };
 
-CConnect::CConnect() = default;
+CConnect::CConnect() : m_ringBase(RingSizeFor(kSocketBufferSize)) {}
+
+void CConnect::SetSocketBuffer(int bytes) {
+    m_socketBuffer = bytes > 0 ? bytes : kSocketBufferSize;
+    m_ringBase = RingSizeFor(m_socketBuffer);
+}
 
 CConnect::~CConnect() {
     CloseAndReset();
@@ -253,7 +258,7 @@ bool CConnect::WaitForAccepted(CDispatcher* dispatcher, CConnect* listener) {
     CAutoLock guard(m_lock);
     m_dispatcher = dispatcher;
     m_io = listener->m_io;
-    m_socketBuffer = listener->m_socketBuffer;  // an accepted socket has the listener's buffers
+    SetSocketBuffer(listener->m_socketBuffer);  // an accepted socket has the listener's buffers
     m_kind = KIND_ACCEPTED;
     m_outstanding = 0;
     m_sending = m_receiving = false;
@@ -448,7 +453,7 @@ void CConnect::CloseAndReset() {
         m_closePosted = m_closePushed = false;
         // A ring that a burst made larger goes; the next connection starts small again.
         SendRing* ring = m_sendRing.load(std::memory_order_relaxed);
-        if (ring != nullptr && ring->size > RingSizeFor(m_socketBuffer)) {
+        if (ring != nullptr && ring->size > m_ringBase) {
             m_sendRing.store(nullptr, std::memory_order_relaxed);
             delete ring;
         }
@@ -627,7 +632,7 @@ void CConnect::FreeRetired() {
 }
 
 bool CConnect::Reserve(int need) {
-    const int32_t base = RingSizeFor(m_socketBuffer);
+    const int32_t base = m_ringBase;
     SendRing* ring = m_sendRing.load(std::memory_order_relaxed);
     const int64_t head = m_sendHead.load(std::memory_order_acquire);
     const int64_t tail = m_sendTail.load(std::memory_order_relaxed);

@@ -130,7 +130,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
 
     int32_t Kind() const { return m_kind; }
     // Before Connect or Listen: the sockets' send and receive buffer size.
-    void SetSocketBuffer(int bytes) { m_socketBuffer = bytes > 0 ? bytes : kSocketBufferSize; }
+    void SetSocketBuffer(int bytes);
     int32_t GetStatus();
     // Test hook: runs on the thread that decided a send step, with the lock left, just before
     // the step is started (on the dispatcher thread) or handed to it.
@@ -230,6 +230,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     CDispatcher* m_dispatcher = nullptr;
     asio::io_context* m_io = nullptr;
     int m_socketBuffer = kSocketBufferSize;
+    int32_t m_ringBase;  // the ring's size for m_socketBuffer, the least it is made
     int32_t m_kind = KIND_NONE;
     std::optional<asio::ip::tcp::socket> m_socket;
     std::optional<asio::ip::tcp::acceptor> m_acceptor;
