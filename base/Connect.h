@@ -195,6 +195,8 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // One write of a data step, without waiting: true when the step goes on (bytes queued,
     // nothing else waits); it is then still held. A full socket waits for room in the loop.
     bool WriteStep();
+    // The write of a step after the socket was found full: through Asio, which waits for room.
+    void WaitForRoom();
     // Send's thread, no lock held, with a data step decided: writes what the socket takes now
     // and completes the step as the dispatcher thread would; a socket that cannot be written
     // here (not open for sending yet, or closing) gets the step handed to the loop instead.
@@ -281,6 +283,9 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     std::atomic<bool> m_control{false};
     bool m_sending = false;
     bool m_receiving = false;
+    // A write of the I/O loop found the socket full: its writes go through Asio until the ring
+    // is empty. The I/O loop's own.
+    bool m_full = false;
     // Set under m_lock while Send's thread writes to the socket; CloseSocket waits for it.
     std::atomic<bool> m_directWrite{false};
     // The next connection whose send step the dispatcher holds (its list, its lock), and the

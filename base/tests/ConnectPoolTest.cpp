@@ -266,6 +266,77 @@ TEST_F(ConnectPool, LargeSendArrivesWholeAndInOrder) {
     EXPECT_TRUE(m_peer.Received(0) == payload + second);
 }
 
+// Both ends in the pool, the accepted one echoing from its callback what it is offered: messages
+// of the socket buffer's size and larger go out in several writes and come in in several reads,
+// several in flight, and come back whole and in order.
+TEST(ConnectPoolEcho, MessagesBeyondTheSocketBufferComeBackWholeAndInOrder) {
+    class Echo : public Base::IConnectCallback {
+      public:
+        explicit Echo(Base::IConnect* connection) : m_connection(connection) {}
+        void OnConnect() override {}
+        void OnClose(bool) override {}
+        int OnRecv(const char* data, int len) override {
+            return m_connection->Send(data, len) ? len : 0;
+        }
+
+      private:
+        Base::IConnect* m_connection;
+    };
+    class Echoes : public PoolRecorder {
+      public:
+        void OnAccept(Base::IConnect* connection) override {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_echoes.push_back(std::make_unique<Echo>(connection));
+            connection->SetCallback(m_echoes.back().get());
+        }
+
+      private:
+        std::mutex m_mutex;
+        std::vector<std::unique_ptr<Echo>> m_echoes;
+    };
+    struct Case {
+        int socketBuffer;
+        int message;
+        int messages;
+    };
+    for (const Case c : {Case{4096, 4096, 150}, Case{4096, 10000, 80}, Case{65536, 4096, 150},
+                         Case{65536, 100000, 16}}) {
+        SCOPED_TRACE("buffers " + std::to_string(c.socketBuffer) + ", messages " +
+                     std::to_string(c.message));
+        Echoes callback;
+        std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+        ASSERT_NE(pool, nullptr);
+        pool->SetCallback(&callback);
+        pool->SetListenAddress("127.0.0.1");
+        pool->SetSocketBuffers(c.socketBuffer);
+        const uint16_t port = Testing::FreeLoopbackPort();
+        ASSERT_TRUE(pool->Start(port, 1, 1));
+        Recorder recorder;
+        Base::IConnect* connection = pool->Connect("127.0.0.1", port);
+        ASSERT_NE(connection, nullptr);
+        connection->SetCallback(&recorder);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+        constexpr int kInFlight = 3;
+        std::string sent;
+        for (int m = 0; m < c.messages; ++m) {
+            std::string message(static_cast<std::size_t>(c.message), '\0');
+            for (int i = 0; i < c.message; ++i)
+                message[i] = static_cast<char>(m * 13 + i + i / 251);
+            const std::size_t back = sent.size() >= kInFlight * message.size()
+                                         ? sent.size() - (kInFlight - 1) * message.size()
+                                         : 0;
+            ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() >= back; }))
+                << recorder.Data().size() << " of " << back << " back";
+            ASSERT_TRUE(connection->Send(message.data(), c.message));
+            sent += message;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() >= sent.size(); }))
+            << recorder.Data().size() << " of " << sent.size() << " back";
+        EXPECT_TRUE(recorder.Data() == sent) << "the echo came back changed";
+        pool->Stop();  // before the recorder and the echoes go
+    }
+}
+
 // A stream of many reads reaches the callback whole and in order.
 TEST_F(ConnectPool, AStreamOfManyReadsArrivesWholeAndInOrder) {
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
