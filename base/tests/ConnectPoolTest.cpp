@@ -616,20 +616,23 @@ TEST_F(ConnectPool, BurstBeyondTheSocketBuffersArrivesWholeAndInOrder) {
     m_pool->Stop();  // before the peer and the recorder go
 }
 
+// A Recorder that runs an action once, inside the first OnRecv.
+class FirstData : public Recorder {
+  public:
+    std::function<void()> onData;
+    int OnRecv(const char* data, int len) override {
+        const int taken = Recorder::OnRecv(data, len);
+        if (onData) std::exchange(onData, nullptr)();
+        return taken;
+    }
+};
+
 // A callback that waits for another thread (as the protocol clients wait for the user-interface
 // thread) inside CDispatcher::Away: what that thread sent just before the wait, which it handed
 // to the loop, goes out as the wait starts, and what it sends during the wait goes out on its own
 // thread; both reach the peer while the callback still waits, not once the loop is back.
 TEST_F(ConnectPool, SendsOfOtherThreadsGoOutWhileACallbackWaits) {
-    class Waiter : public Recorder {
-      public:
-        std::function<void()> onData;  // runs once, inside the first OnRecv
-        int OnRecv(const char* data, int len) override {
-            const int taken = Recorder::OnRecv(data, len);
-            if (onData) std::exchange(onData, nullptr)();
-            return taken;
-        }
-    } recorder;
+    FirstData recorder;
     std::atomic<int> step{0};
     std::atomic<bool> before{false};
     std::atomic<bool> during{false};
@@ -660,6 +663,39 @@ TEST_F(ConnectPool, SendsOfOtherThreadsGoOutWhileACallbackWaits) {
     EXPECT_TRUE(before.load()) << "a send handed to the loop waited for the callback to return";
     EXPECT_TRUE(during.load()) << "a send made during the wait waited for the callback to return";
     EXPECT_EQ(m_peer.Received(0), "beforeduring");
+}
+
+// A callback sends more than one write takes (the socket buffer's worth) and then waits inside
+// CDispatcher::Away: the rest, which the step left to the loop's next pass, goes out as the wait
+// starts, not once the callback returns.
+TEST_F(ConnectPool, TheRestOfALargeSendFromACallbackGoesOutWhenTheCallbackWaits) {
+    FirstData recorder;
+    constexpr int kBytes = Base::CConnect::kSocketBufferSize + 1904;  // both fit in the kernel
+    std::string message(kBytes, '\0');
+    for (int i = 0; i < kBytes; ++i) message[i] = static_cast<char>(i * 7 + i / 251);
+    std::size_t beforeAway = 0;
+    std::atomic<bool> whole{false};
+    std::atomic<bool> done{false};
+    Base::IConnect* connection = nullptr;
+    recorder.onData = [&] {
+        connection->Send(message.data(), kBytes);
+        // One write of the socket buffer's worth; the loop, held here, writes no more.
+        m_peer.WaitForReceived(0, Base::CConnect::kSocketBufferSize);
+        beforeAway = m_peer.Received(0).size();
+        Base::CDispatcher::Away away;
+        whole = m_peer.WaitForReceived(0, kBytes);
+        done = true;
+    };
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    connection = ConnectAttached(recorder);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    m_peer.Send(0, "go");
+    ASSERT_TRUE(WaitUntil([&] { return done.load(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(beforeAway, static_cast<std::size_t>(Base::CConnect::kSocketBufferSize));
+    EXPECT_TRUE(whole.load()) << "the rest waited for the callback to return";
+    ASSERT_TRUE(m_peer.WaitForReceived(0, kBytes));
+    EXPECT_TRUE(m_peer.Received(0) == message) << "the message arrived torn";
 }
 
 // Senders that keep sending while the peer reads in small pieces and, now and then, waits until
