@@ -119,6 +119,13 @@ ssize_t SendPieces(int fd, const asio::const_buffer* pieces, int count) {
     return ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
+// The bytes of the first count pieces.
+std::size_t Total(const asio::const_buffer* pieces, int count) {
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i) total += pieces[i].size();
+    return total;
+}
+
 }  // namespace
 
 // The bytes of one Send: up to two pieces, taken from the front.
@@ -144,7 +151,12 @@ struct CConnect::Source {
     }
 };
 
-CConnect::CConnect() = default;
+CConnect::CConnect() : m_ringBase(RingSizeFor(kSocketBufferSize)) {}
+
+void CConnect::SetSocketBuffer(int bytes) {
+    m_socketBuffer = bytes > 0 ? bytes : kSocketBufferSize;
+    m_ringBase = RingSizeFor(m_socketBuffer);
+}
 
 CConnect::~CConnect() {
     CloseAndReset();
@@ -203,7 +215,7 @@ void CConnect::Open() {
         CAutoLock guard(m_lock);
         m_status = STATUS_AWAITING;
         m_outstanding = 0;
-        m_sending = m_receiving = false;
+        m_sending = m_receiving = m_full = false;
         if (!ModifyRecv(receive)) CloseHandling(true);
     }
     if (receive) LaunchRecv();
@@ -253,10 +265,10 @@ bool CConnect::WaitForAccepted(CDispatcher* dispatcher, CConnect* listener) {
     CAutoLock guard(m_lock);
     m_dispatcher = dispatcher;
     m_io = listener->m_io;
-    m_socketBuffer = listener->m_socketBuffer;  // an accepted socket has the listener's buffers
+    SetSocketBuffer(listener->m_socketBuffer);  // an accepted socket has the listener's buffers
     m_kind = KIND_ACCEPTED;
     m_outstanding = 0;
-    m_sending = m_receiving = false;
+    m_sending = m_receiving = m_full = false;
     m_detached.store(false);
     m_closePosted = m_closePushed = false;
     UpdateControl();
@@ -448,7 +460,7 @@ void CConnect::CloseAndReset() {
         m_closePosted = m_closePushed = false;
         // A ring that a burst made larger goes; the next connection starts small again.
         SendRing* ring = m_sendRing.load(std::memory_order_relaxed);
-        if (ring != nullptr && ring->size > RingSizeFor(m_socketBuffer)) {
+        if (ring != nullptr && ring->size > m_ringBase) {
             m_sendRing.store(nullptr, std::memory_order_relaxed);
             delete ring;
         }
@@ -456,7 +468,7 @@ void CConnect::CloseAndReset() {
         m_sendHead.store(0, std::memory_order_relaxed);
         m_sendTail.store(0, std::memory_order_relaxed);
         m_outstanding = 0;
-        m_sending = m_receiving = false;
+        m_sending = m_receiving = m_full = false;
         m_peerText.clear();
         m_peerNumber = 0;
         for (CPacket** list : {&m_attachHead, &m_closeNotice, &m_earlyHead}) {
@@ -627,7 +639,7 @@ void CConnect::FreeRetired() {
 }
 
 bool CConnect::Reserve(int need) {
-    const int32_t base = RingSizeFor(m_socketBuffer);
+    const int32_t base = m_ringBase;
     SendRing* ring = m_sendRing.load(std::memory_order_relaxed);
     const int64_t head = m_sendHead.load(std::memory_order_acquire);
     const int64_t tail = m_sendTail.load(std::memory_order_relaxed);
@@ -718,6 +730,10 @@ bool CConnect::WriteStep() {
         FreeRetired();
         return false;
     }
+    if (m_full) {
+        WaitForRoom();
+        return false;
+    }
     // Without the lock: the socket belongs to this thread, and the front of the ring stays put
     // until the write is over; other threads only append behind the tail. At most one socket
     // buffer per write: a larger write only goes out in part, and the burst of segments it
@@ -725,22 +741,45 @@ bool CConnect::WriteStep() {
     asio::const_buffer pieces[2];
     const int count = RingFront(m_socketBuffer, pieces);
     const ssize_t n = SendPieces(m_socket->native_handle(), pieces, count);
-    if (n >= 0) return OnSendDone(SEND_DATA, asio::error_code(), static_cast<std::size_t>(n));
+    if (n >= 0) {
+        // A socket that took the write only in part is full: from here on the writes go through
+        // Asio, which keeps track of when the socket has room again, instead of writes of the
+        // loop that only fail or make segments of a few bytes.
+        m_full = static_cast<std::size_t>(n) < Total(pieces, count);
+        if (!OnSendDone(SEND_DATA, asio::error_code(), static_cast<std::size_t>(n))) return false;
+        if (!m_full) return true;
+        WaitForRoom();
+        return false;
+    }
     const int error = errno;
     if (error == EAGAIN || error == EWOULDBLOCK) {
-        // The socket is full: the step waits in the loop until it has room.
-        m_socket->async_wait(asio::socket_base::wait_write, [this](const asio::error_code& ec) {
-            if (ec) {
-                OnSendDone(SEND_DATA, ec, 0);
-            } else {
-                StartSend(SEND_DATA);
-            }
-        });
+        m_full = true;
+        WaitForRoom();
         return false;
     }
     const asio::error_code ec =
         error == EINTR ? asio::error_code() : asio::error_code(error, asio::system_category());
     return OnSendDone(SEND_DATA, ec, 0);
+}
+
+void CConnect::WaitForRoom() {
+    // Asio's own write, of up to one socket buffer from the front of the ring: it writes at once
+    // when the socket has room, else waits for room without changing the socket's events.
+    asio::const_buffer pieces[2];
+    const int count = RingFront(m_socketBuffer, pieces);
+    auto done = [this](const asio::error_code& ec, std::size_t bytes) {
+        if (OnSendDone(SEND_DATA, ec, bytes)) {
+            StartSend(SEND_DATA);
+        } else {
+            m_full = false;
+        }
+    };
+    if (count == 2) {
+        m_socket->async_write_some(std::array<asio::const_buffer, 2>{pieces[0], pieces[1]},
+                                   std::move(done));
+    } else {
+        m_socket->async_write_some(pieces[0], std::move(done));
+    }
 }
 
 bool CConnect::OnSendDone(int kind, const asio::error_code& error, std::size_t bytes) {

@@ -130,7 +130,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
 
     int32_t Kind() const { return m_kind; }
     // Before Connect or Listen: the sockets' send and receive buffer size.
-    void SetSocketBuffer(int bytes) { m_socketBuffer = bytes > 0 ? bytes : kSocketBufferSize; }
+    void SetSocketBuffer(int bytes);
     int32_t GetStatus();
     // Test hook: runs on the thread that decided a send step, with the lock left, just before
     // the step is started (on the dispatcher thread) or handed to it.
@@ -195,6 +195,8 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     // One write of a data step, without waiting: true when the step goes on (bytes queued,
     // nothing else waits); it is then still held. A full socket waits for room in the loop.
     bool WriteStep();
+    // The write of a step after the socket was found full: through Asio, which waits for room.
+    void WaitForRoom();
     // Send's thread, no lock held, with a data step decided: writes what the socket takes now
     // and completes the step as the dispatcher thread would; a socket that cannot be written
     // here (not open for sending yet, or closing) gets the step handed to the loop instead.
@@ -230,6 +232,7 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     CDispatcher* m_dispatcher = nullptr;
     asio::io_context* m_io = nullptr;
     int m_socketBuffer = kSocketBufferSize;
+    int32_t m_ringBase;  // the ring's size for m_socketBuffer, the least it is made
     int32_t m_kind = KIND_NONE;
     std::optional<asio::ip::tcp::socket> m_socket;
     std::optional<asio::ip::tcp::acceptor> m_acceptor;
@@ -280,6 +283,9 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     std::atomic<bool> m_control{false};
     bool m_sending = false;
     bool m_receiving = false;
+    // A write of the I/O loop found the socket full: its writes go through Asio until the ring
+    // is empty. The I/O loop's own.
+    bool m_full = false;
     // Set under m_lock while Send's thread writes to the socket; CloseSocket waits for it.
     std::atomic<bool> m_directWrite{false};
     // The next connection whose send step the dispatcher holds (its list, its lock), and the

@@ -266,6 +266,77 @@ TEST_F(ConnectPool, LargeSendArrivesWholeAndInOrder) {
     EXPECT_TRUE(m_peer.Received(0) == payload + second);
 }
 
+// Both ends in the pool, the accepted one echoing from its callback what it is offered: messages
+// of the socket buffer's size and larger go out in several writes and come in in several reads,
+// several in flight, and come back whole and in order.
+TEST(ConnectPoolEcho, MessagesBeyondTheSocketBufferComeBackWholeAndInOrder) {
+    class Echo : public Base::IConnectCallback {
+      public:
+        explicit Echo(Base::IConnect* connection) : m_connection(connection) {}
+        void OnConnect() override {}
+        void OnClose(bool) override {}
+        int OnRecv(const char* data, int len) override {
+            return m_connection->Send(data, len) ? len : 0;
+        }
+
+      private:
+        Base::IConnect* m_connection;
+    };
+    class Echoes : public PoolRecorder {
+      public:
+        void OnAccept(Base::IConnect* connection) override {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_echoes.push_back(std::make_unique<Echo>(connection));
+            connection->SetCallback(m_echoes.back().get());
+        }
+
+      private:
+        std::mutex m_mutex;
+        std::vector<std::unique_ptr<Echo>> m_echoes;
+    };
+    struct Case {
+        int socketBuffer;
+        int message;
+        int messages;
+    };
+    for (const Case c : {Case{4096, 4096, 150}, Case{4096, 10000, 80}, Case{65536, 4096, 150},
+                         Case{65536, 100000, 16}}) {
+        SCOPED_TRACE("buffers " + std::to_string(c.socketBuffer) + ", messages " +
+                     std::to_string(c.message));
+        Echoes callback;
+        std::unique_ptr<Base::IConnectPool> pool(Base::CreateConnectPool());
+        ASSERT_NE(pool, nullptr);
+        pool->SetCallback(&callback);
+        pool->SetListenAddress("127.0.0.1");
+        pool->SetSocketBuffers(c.socketBuffer);
+        const uint16_t port = Testing::FreeLoopbackPort();
+        ASSERT_TRUE(pool->Start(port, 1, 1));
+        Recorder recorder;
+        Base::IConnect* connection = pool->Connect("127.0.0.1", port);
+        ASSERT_NE(connection, nullptr);
+        connection->SetCallback(&recorder);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Connected(); }));
+        constexpr int kInFlight = 3;
+        std::string sent;
+        for (int m = 0; m < c.messages; ++m) {
+            std::string message(static_cast<std::size_t>(c.message), '\0');
+            for (int i = 0; i < c.message; ++i)
+                message[i] = static_cast<char>(m * 13 + i + i / 251);
+            const std::size_t back = sent.size() >= kInFlight * message.size()
+                                         ? sent.size() - (kInFlight - 1) * message.size()
+                                         : 0;
+            ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() >= back; }))
+                << recorder.Data().size() << " of " << back << " back";
+            ASSERT_TRUE(connection->Send(message.data(), c.message));
+            sent += message;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() >= sent.size(); }))
+            << recorder.Data().size() << " of " << sent.size() << " back";
+        EXPECT_TRUE(recorder.Data() == sent) << "the echo came back changed";
+        pool->Stop();  // before the recorder and the echoes go
+    }
+}
+
 // A stream of many reads reaches the callback whole and in order.
 TEST_F(ConnectPool, AStreamOfManyReadsArrivesWholeAndInOrder) {
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
@@ -545,20 +616,23 @@ TEST_F(ConnectPool, BurstBeyondTheSocketBuffersArrivesWholeAndInOrder) {
     m_pool->Stop();  // before the peer and the recorder go
 }
 
+// A Recorder that runs an action once, inside the first OnRecv.
+class FirstData : public Recorder {
+  public:
+    std::function<void()> onData;
+    int OnRecv(const char* data, int len) override {
+        const int taken = Recorder::OnRecv(data, len);
+        if (onData) std::exchange(onData, nullptr)();
+        return taken;
+    }
+};
+
 // A callback that waits for another thread (as the protocol clients wait for the user-interface
 // thread) inside CDispatcher::Away: what that thread sent just before the wait, which it handed
 // to the loop, goes out as the wait starts, and what it sends during the wait goes out on its own
 // thread; both reach the peer while the callback still waits, not once the loop is back.
 TEST_F(ConnectPool, SendsOfOtherThreadsGoOutWhileACallbackWaits) {
-    class Waiter : public Recorder {
-      public:
-        std::function<void()> onData;  // runs once, inside the first OnRecv
-        int OnRecv(const char* data, int len) override {
-            const int taken = Recorder::OnRecv(data, len);
-            if (onData) std::exchange(onData, nullptr)();
-            return taken;
-        }
-    } recorder;
+    FirstData recorder;
     std::atomic<int> step{0};
     std::atomic<bool> before{false};
     std::atomic<bool> during{false};
@@ -589,6 +663,39 @@ TEST_F(ConnectPool, SendsOfOtherThreadsGoOutWhileACallbackWaits) {
     EXPECT_TRUE(before.load()) << "a send handed to the loop waited for the callback to return";
     EXPECT_TRUE(during.load()) << "a send made during the wait waited for the callback to return";
     EXPECT_EQ(m_peer.Received(0), "beforeduring");
+}
+
+// A callback sends more than one write takes (the socket buffer's worth) and then waits inside
+// CDispatcher::Away: the rest, which the step left to the loop's next pass, goes out as the wait
+// starts, not once the callback returns.
+TEST_F(ConnectPool, TheRestOfALargeSendFromACallbackGoesOutWhenTheCallbackWaits) {
+    FirstData recorder;
+    constexpr int kBytes = Base::CConnect::kSocketBufferSize + 1904;  // both fit in the kernel
+    std::string message(kBytes, '\0');
+    for (int i = 0; i < kBytes; ++i) message[i] = static_cast<char>(i * 7 + i / 251);
+    std::size_t beforeAway = 0;
+    std::atomic<bool> whole{false};
+    std::atomic<bool> done{false};
+    Base::IConnect* connection = nullptr;
+    recorder.onData = [&] {
+        connection->Send(message.data(), kBytes);
+        // One write of the socket buffer's worth; the loop, held here, writes no more.
+        m_peer.WaitForReceived(0, Base::CConnect::kSocketBufferSize);
+        beforeAway = m_peer.Received(0).size();
+        Base::CDispatcher::Away away;
+        whole = m_peer.WaitForReceived(0, kBytes);
+        done = true;
+    };
+    ASSERT_TRUE(m_pool->Start(0, 0, 5));
+    connection = ConnectAttached(recorder);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(m_peer.WaitForConnections(1));
+    m_peer.Send(0, "go");
+    ASSERT_TRUE(WaitUntil([&] { return done.load(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(beforeAway, static_cast<std::size_t>(Base::CConnect::kSocketBufferSize));
+    EXPECT_TRUE(whole.load()) << "the rest waited for the callback to return";
+    ASSERT_TRUE(m_peer.WaitForReceived(0, kBytes));
+    EXPECT_TRUE(m_peer.Received(0) == message) << "the message arrived torn";
 }
 
 // Senders that keep sending while the peer reads in small pieces and, now and then, waits until

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -232,6 +233,41 @@ TEST_F(LinkPool, HeartbeatEveryThirtyTimerCallsIsExactly22Bytes) {
         std::string("\x02\x00\x01\x00", 4) + std::string(16, '\0') + std::string("\xB4\x00", 2);
     EXPECT_EQ(m_peer.Received(0), expected);
     EXPECT_TRUE(recorder.Messages().empty());
+}
+
+// The header's fields go out in their order, each little-endian whatever the host, and come back
+// as they were, signs included.
+TEST(LinkFrameHeaderBytes, FieldsAreLittleEndianInOrderAndReadBackAsWritten) {
+    struct Case {
+        LinkFrameHeader header;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {{0x0201, 0x0403, 0x08070605, 0x0C0B0A09, 0x100F0E0D, 0x14131211},
+         std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"
+                     "\x11\x12\x13\x14",
+                     20)},
+        {{-1, -2, -1, INT32_MIN, INT32_MAX, -256},
+         std::string("\xFF\xFF\xFE\xFF\xFF\xFF\xFF\xFF\x00\x00\x00\x80\xFF\xFF\xFF\x7F"
+                     "\x00\xFF\xFF\xFF",
+                     20)},
+        {{MAX_LINK_BODY, LINK_CHECKACT, 0, 0, 0, 1},
+         std::string("\xD8\x27\x01\x00", 4) + std::string(12, '\0') + std::string("\x01\0\0\0", 4)},
+    };
+    for (const Case& c : cases) {
+        std::string out(LINK_HEADER_SIZE + 2, '\x5A');
+        WriteLinkFrameHeader(c.header, out.data() + 1);
+        EXPECT_EQ(out.substr(1, LINK_HEADER_SIZE), c.bytes);
+        EXPECT_EQ(out.front(), '\x5A');
+        EXPECT_EQ(out.back(), '\x5A') << "a write past the header";
+        const LinkFrameHeader back = ReadLinkFrameHeader(c.bytes.data());
+        EXPECT_EQ(back.bodyLen, c.header.bodyLen);
+        EXPECT_EQ(back.type, c.header.type);
+        EXPECT_EQ(back.param1, c.header.param1);
+        EXPECT_EQ(back.param2, c.header.param2);
+        EXPECT_EQ(back.param3, c.header.param3);
+        EXPECT_EQ(back.param4, c.header.param4);
+    }
 }
 
 TEST_F(LinkPool, FramesAreCutAcrossReads) {
