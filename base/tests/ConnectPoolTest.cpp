@@ -294,7 +294,10 @@ TEST_F(ConnectPool, EarlyDataFollowsConnectNoticeInOrder) {
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
     Base::IConnect* connection = m_pool->Connect("127.0.0.1", m_peer.Port());
     ASSERT_NE(connection, nullptr);
-    std::this_thread::sleep_for(100ms);  // the greeting arrives with no callback attached
+    // The greeting arrives with no callback attached.
+    auto* waiting = static_cast<Base::CConnect*>(connection);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return waiting->EarlyBytesForTest() == static_cast<int>(greeting.size()); }));
     Recorder recorder;
     connection->SetCallback(&recorder);
     ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() == greeting.size(); }));
