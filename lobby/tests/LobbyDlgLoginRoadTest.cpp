@@ -506,7 +506,9 @@ TEST_F(AuthRefusedAtStart, ASecondSignUpWhileTheLinkOpensReplacesTheFirst) {
     SignUp("newcomer3");
     SignUp("newcomer4");  // in the same turn: the link's connect is under way
     ASSERT_TRUE(WaitBox("帐号注册成功，请尽快完善资料"));
-    NetTest::PumpFor(std::chrono::milliseconds(300));
+    // A login after them on the same link: once it is answered, the platform has had both.
+    dlg.RequestAuthLogin("tester", kDigest);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Self().userNumber == 10001; }));
     std::vector<std::string> accounts;
     for (const Peer::JournalEntry& e : platform.Journal().Entries()) {
         if (Peer::Received("auth", MSGAUTHREGISTER)(e)) accounts.push_back(e.Field("account"));
