@@ -854,9 +854,19 @@ TEST_F(ConnectPool, StopWithTrafficInFlightReleasesSafely) {
 
 TEST_F(ConnectPool, TimerCallsFollowTheTickSource) {
     std::atomic<uint64_t> ticks{100};
-    m_pool->SetTickSource([&] { return ticks.load(); });
+    std::atomic<int> reads{0};
+    m_pool->SetTickSource([&] {
+        ++reads;
+        return ticks.load();
+    });
+    // Two more reads of the ticks: the dispatcher's pass that made the first is over, with the
+    // timer call it would have made.
+    const auto passed = [&] {
+        const int from = reads.load();
+        return WaitUntil([&] { return reads.load() >= from + 2; });
+    };
     ASSERT_TRUE(m_pool->Start(0, 0, 1));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(passed());
     EXPECT_EQ(m_callback.timers.load(), 0);
     for (int i = 1; i <= 3; ++i) {
         ++ticks;
@@ -864,7 +874,7 @@ TEST_F(ConnectPool, TimerCallsFollowTheTickSource) {
     }
     ticks += 10;  // a jump gives one call, not ten
     ASSERT_TRUE(WaitUntil([&] { return m_callback.timers.load() == 4; }));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(passed());
     EXPECT_EQ(m_callback.timers.load(), 4);
     m_pool->Stop();  // the tick source reads ticks, which ends with this scope
 }
