@@ -35,7 +35,6 @@ using LobbyTest::MsgBoxRecorder;
 using LobbyTest::TestLobbyDlg;
 using NetTest::Encode;
 using NetTest::MessagesOf;
-using NetTest::PumpFor;
 using NetTest::PumpUntil;
 using NetTest::ReceivedFrame;
 
@@ -313,17 +312,17 @@ TEST_F(ToolButtonsTest, TheActivityButtonOpensTheWheelWhileItIsSwitchedOn) {
 
 TEST_F(ToolButtonsTest, IdsWithoutAButtonDoNothing) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    PumpFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(dlg.HandlePosted());
     const size_t messages = dlg.messages.size();
     std::vector<bool> visible;
     for (QWidget* page : CentrePages()) visible.push_back(page != nullptr && page->isVisible());
     // No button stands for these ids, so no click can reach them: they are handed over as a
     // button group would.
     for (const int id : {1019, 1020, 1000, 1027, 0, -1, 2003}) dlg.OnBtnClick(id);
-    PumpFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(dlg.HandlePosted());
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(dlg.messages.size(), messages);
+    EXPECT_EQ(dlg.messages.size(), messages + 1) << "only the one posted to wait for";
     std::vector<bool> after;
     for (QWidget* page : CentrePages()) after.push_back(page != nullptr && page->isVisible());
     EXPECT_EQ(after, visible);
@@ -374,6 +373,14 @@ class ToolButtonRequests : public ToolButtonsTest {
         }
         return frames;
     }
+    // What the window left for later is done, then a request behind all sent so far: once the
+    // lobby server has it, it has every one before.
+    bool LobbyServerHasAll() {
+        if (!dlg.HandlePosted()) return false;
+        const size_t before = Sent(MSGLSGIFTBAG).size();
+        dlg.RequestGiftBag();
+        return PumpUntil([&] { return Sent(MSGLSGIFTBAG).size() > before; });
+    }
 
     Testing::CTcpPeer auth, lobby;
 };
@@ -382,8 +389,7 @@ TEST_F(ToolButtonRequests, RefreshSendsOnceUntilItsCooldownEnds) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     Click(1018);
     Click(1018);
-    ASSERT_TRUE(PumpUntil([&] { return Sent(MSGREQPLAYERINFO).size() == 1; }));
-    PumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(LobbyServerHasAll());
     const std::vector<ReceivedFrame> sent = Sent(MSGREQPLAYERINFO);
     ASSERT_EQ(sent.size(), 1u);
     PlayerInfoReq want{};
@@ -445,7 +451,7 @@ TEST_F(ToolButtonRequests, LockAnswersBindWithTheMacAndReleaseWithout) {
                 << c.code;
         }
     }
-    PumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(LobbyServerHasAll());
     EXPECT_EQ(Sent(MSGLSLOCKMACHINE).size(), 2u);
 }
 
@@ -528,6 +534,17 @@ class InRoomButtons : public LobbyTest::LobbyDlgTest {
         for (const ReceivedFrame& frame : MessagesOf(*game, 0)) types.push_back(frame.type);
         return types;
     }
+    // What the window left for later is done, then a request behind all sent so far: once the
+    // game server has it, it has every one before.
+    bool GameServerHasAll() {
+        if (!dlg->HandlePosted()) return false;
+        const size_t before = SentTypes().size();
+        dlg->RequestPlayerState(kRoom);
+        return PumpUntil([&] {
+            const std::vector<int> types = SentTypes();
+            return types.size() > before && types.back() == MSGGSPLAYERSTATE;
+        });
+    }
 
     Testing::CTcpPeer auth, lobby;
     std::unique_ptr<Testing::CTcpPeer> game;
@@ -561,7 +578,7 @@ TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
         // One window per case: each enters its own room.
         ASSERT_NO_FATAL_FAILURE(Enter(1, c.gameWindow, c.status));
         LobbyTest::ClickButton(dlg.get(), dlg->ButtonGroup(), c.button);
-        PumpFor(std::chrono::milliseconds(50));
+        ASSERT_TRUE(dlg->HandlePosted());
         if (c.askCode != 0) {
             ASSERT_EQ(boxes.boxes.size(), 1u);
             EXPECT_EQ(boxes.boxes[0].code, c.askCode);
@@ -580,7 +597,7 @@ TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
 TEST_F(InRoomButtons, StandingUpInATableRoomKeepsTheRoomAndOtherRoomsAreLeft) {
     ASSERT_NO_FATAL_FAILURE(Enter(2, true, 4));
     Answer(2, CMsgbox::kCancel, kRoom);
-    PumpFor(std::chrono::milliseconds(30));
+    ASSERT_TRUE(dlg->HandlePosted());
     EXPECT_TRUE(journal.empty());
     const size_t sent = SentTypes().size();
     Answer(2, CMsgbox::kOk, kRoom);
@@ -596,7 +613,7 @@ TEST_F(InRoomButtons, StandingUpInATableRoomKeepsTheRoomAndOtherRoomsAreLeft) {
     Answer(2, CMsgbox::kOk, kRoom);
     EXPECT_TRUE(journal.empty());
     Answer(2, CMsgbox::kOk, 99);  // a room of another kind (unknown: kind 0)
-    PumpFor(std::chrono::milliseconds(30));
+    ASSERT_TRUE(dlg->HandlePosted());
     EXPECT_EQ(dlg->leaves, (std::vector<std::pair<int, int>>{{99, 3}}));
 }
 
@@ -621,8 +638,8 @@ TEST_F(InRoomButtons, AnInvitationIsTakenOnlyByAFreePlayerAtAnotherTable) {
             ASSERT_TRUE(PumpUntil([&] { return SentTypes().size() > sent; }));
             EXPECT_EQ(SentTypes()[sent], MSGGSACCEPTINVITE);
         }
-        PumpFor(std::chrono::milliseconds(50));
-        EXPECT_EQ(SentTypes().size(), sent + (c.sends ? 1 : 0));
+        ASSERT_TRUE(GameServerHasAll());
+        EXPECT_EQ(SentTypes().size(), sent + (c.sends ? 1 : 0) + 1);
         ASSERT_EQ(boxes.boxes.size(), c.box != nullptr ? 1u : 0u);
         if (c.box != nullptr) {
             EXPECT_EQ(boxes.boxes[0].text, c.box);
