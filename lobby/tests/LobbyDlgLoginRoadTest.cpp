@@ -412,8 +412,9 @@ TEST_F(LoginWithoutAnswer, IsToldAfterTheWaitAndTheLoginWindowWorksAgain) {
         EXPECT_TRUE(dlg.LoginDlg()->Buttons()->IsButtonVisible(CLoginDlg::kLoginBtn));
         EXPECT_FALSE(theWaitDlg != nullptr && theWaitDlg->isVisible());
         platform.ClearOverrides();
-        // Nothing of the given-up login comes later.
-        NetTest::PumpFor(std::chrono::milliseconds(2 * kShortWaitMs));
+        // Nothing of the given-up login comes later: not by its next wait.
+        ASSERT_TRUE(dlg.HandlePosted());
+        ASSERT_TRUE(LobbyTest::HandleTimersDueWithin(2 * kShortWaitMs));
         EXPECT_EQ(boxes.boxes.size(), 1u);
         EXPECT_TRUE(dlg.LoginDlg()->isVisible()) << "no main screen behind the player's back";
     }
