@@ -414,7 +414,7 @@ TEST_F(LoginWithoutAnswer, IsToldAfterTheWaitAndTheLoginWindowWorksAgain) {
         platform.ClearOverrides();
         // Nothing of the given-up login comes later: not by its next wait.
         ASSERT_TRUE(dlg.HandlePosted());
-        ASSERT_TRUE(LobbyTest::HandleTimersDueWithin(2 * kShortWaitMs));
+        ASSERT_TRUE(Testing::HandleTimersDueWithin(2 * kShortWaitMs));
         EXPECT_EQ(boxes.boxes.size(), 1u);
         EXPECT_TRUE(dlg.LoginDlg()->isVisible()) << "no main screen behind the player's back";
     }

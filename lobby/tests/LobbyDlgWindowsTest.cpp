@@ -199,7 +199,7 @@ TEST_F(LobbyDlgTest, AToolButtonsTipGoesWithTheClick) {
             Testing::Click(&dlg, at);
             // What the click left for later, then a rest longer than the hover's.
             ASSERT_TRUE(dlg.HandlePosted());
-            ASSERT_TRUE(LobbyTest::HandleTimersDueWithin(3 * kRestMs));
+            ASSERT_TRUE(Testing::HandleTimersDueWithin(3 * kRestMs));
             EXPECT_FALSE(IsTextTipVisible()) << c.id << (c.waitForTip ? " shown" : " resting");
             Testing::SaveScreenIfFailed(&dlg);
             // Whatever the click opened goes again.

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
-#include <QTimer>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -100,14 +99,6 @@ class TestLobbyDlg : public CLobbyDlg {
     std::vector<RecordedMessage> messages;
     int drags = 0;
 };
-
-// Handles events until a timer of ms milliseconds, started now, has fired: every timer due
-// before it has fired then too, however busy the machine.
-inline bool HandleTimersDueWithin(int ms) {
-    bool fired = false;
-    QTimer::singleShot(ms, Qt::PreciseTimer, [&fired] { fired = true; });
-    return QTest::qWaitFor([&fired] { return fired; }, ms + 30000);
-}
 
 // The main window with its leave posts recorded and kept from closing the room.
 class LeaveRecorder : public TestLobbyDlg {
