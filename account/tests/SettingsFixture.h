@@ -146,14 +146,14 @@ class LinkedSettingsFixture : public SettingsFixture {
     // is done, then the request goes.
     std::vector<NetTest::ReceivedFrame> Received(const Testing::CTcpPeer& peer, int id) {
         EXPECT_TRUE(dlg.HandlePosted());
-        int marker = MSGLSGIFTBAG;
-        if (&peer == &lobby) {
+        const bool toLobby = &peer == &lobby;
+        const int marker = toLobby ? MSGLSGIFTBAG : MSGGSGETDATA;
+        const size_t markers = Count(peer, marker);
+        if (toLobby) {
             dlg.RequestGiftBag();
         } else {
-            marker = MSGGSGETDATA;
             dlg.RequestGetDate(kRooms[&peer == &rooms[0] ? 0 : 1], 13050);
         }
-        const size_t markers = Count(peer, marker);
         EXPECT_TRUE(NetTest::PumpUntil([&] { return Count(peer, marker) > markers; }));
         std::vector<NetTest::ReceivedFrame> out;
         for (NetTest::ReceivedFrame& frame : NetTest::MessagesOf(peer, 0)) {
