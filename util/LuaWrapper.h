@@ -95,7 +95,7 @@ class CLuaWrapper {
     // Starts a new budget for one call into the state.
     void Enter();
 
+    int m_reader = -2;  // ReadProtected's reference in the registry (LUA_NOREF until made)
     lua_State* m_state = nullptr;
     Limits* m_limits = nullptr;
-    int m_reader = -2;  // ReadProtected's reference in the registry (LUA_NOREF until made)
 };
