@@ -954,6 +954,14 @@ bool CConnect::OnData(CPacket* packet) {
     return false;
 }
 
+int CConnect::EarlyBytesForTest() {
+    CAutoLock guard(m_lock);
+    int bytes = 0;
+    for (const CPacket* packet = m_earlyHead; packet != nullptr; packet = packet->next)
+        bytes += packet->length;
+    return bytes;
+}
+
 void CConnect::OnAttach(IConnectCallback* callback) {
     CPacket* early;
     {

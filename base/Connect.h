@@ -137,6 +137,8 @@ class CConnect : public IConnect, public CMemoryPool_Public<CConnect, 1> {
     static void SetLaunchPauseForTest(void (*pause)(CConnect* connection)) {
         s_launchPause.store(pause);
     }
+    // Test hook: the bytes that arrived before a callback and wait for one.
+    int EarlyBytesForTest();
 
     // --- Dispatcher thread ---
     // Starts the send step that was handed to the loop (CDispatcher::StartHandedSends).

@@ -17,25 +17,18 @@ class CEntry {
   public:
     CEntry(CLuaWrapper& lua, std::string prefix) : m_lua(lua), m_prefix(std::move(prefix)) {}
 
-    int32_t Int(const char* key) const {
-        int value = 0;
-        m_lua.GetInt(Path(key), value);
-        return value;
-    }
-    bool Bool(const char* key) const {
-        bool value = false;
-        m_lua.GetBool(Path(key), value);
-        return value;
-    }
-    std::string Text(const char* key) const {
-        std::string value;
-        m_lua.GetString(Path(key), value);
-        return value;
+    // The fields, each as GetInt, GetBool or GetString of "<prefix>.<key>" would read it: a
+    // record of many fields walks to its entry once, not once a field.
+    void Read(std::span<const CLuaWrapper::Field> fields) const {
+        for (const CLuaWrapper::Field& field : fields) {
+            if (field.number != nullptr) *field.number = 0;
+            if (field.flag != nullptr) *field.flag = false;
+        }
+        m_lua.GetFields(m_prefix, fields);
     }
     const std::string& Prefix() const { return m_prefix; }
 
   private:
-    std::string Path(const char* key) const { return m_prefix + "." + key; }
     CLuaWrapper& m_lua;
     std::string m_prefix;
 };
@@ -56,28 +49,35 @@ int CountOf(CLuaWrapper& lua, const std::string& path, int budget, const char* r
     return budget;
 }
 
+CLuaWrapper::Field Number(const char* key, int32_t& out) { return {key, &out}; }
+CLuaWrapper::Field Flag(const char* key, bool& out) { return {key, nullptr, &out}; }
+CLuaWrapper::Field Text(const char* key, std::string& out) { return {key, nullptr, nullptr, &out}; }
+
 RoomInfo ReadRoom(const CEntry& e) {
     RoomInfo room;
-    room.itemid = e.Int("itemid");
-    room.roomid = e.Int("roomid");
-    room.roomname = e.Text("roomname");
-    room.gameid = e.Int("gameid");
-    room.gamekey = e.Text("gamekey");
-    room.gamename = e.Text("gamename");
-    room.roomtype = e.Int("roomtype");
-    room.matchtype = e.Int("matchtype");
-    room.tally = e.Int("tally");
-    room.ratio = e.Text("ratio");
-    room.needgold = e.Text("needgold");
-    room.tablenum = e.Int("tablenum");
-    room.playernum = e.Int("playernum");
-    room.total = e.Int("total");
-    room.expterm = e.Text("expterm");
-    room.expreward = e.Text("expreward");
-    room.matchdetailedlink = e.Text("matchdetailedlink");
-    room.roomsvrip = e.Text("roomsvrip");
-    room.roomsvrport = e.Int("roomsvrport");
-    room.welcome = e.Text("welcome");
+    const CLuaWrapper::Field fields[] = {
+        Number("itemid", room.itemid),
+        Number("roomid", room.roomid),
+        Text("roomname", room.roomname),
+        Number("gameid", room.gameid),
+        Text("gamekey", room.gamekey),
+        Text("gamename", room.gamename),
+        Number("roomtype", room.roomtype),
+        Number("matchtype", room.matchtype),
+        Number("tally", room.tally),
+        Text("ratio", room.ratio),
+        Text("needgold", room.needgold),
+        Number("tablenum", room.tablenum),
+        Number("playernum", room.playernum),
+        Number("total", room.total),
+        Text("expterm", room.expterm),
+        Text("expreward", room.expreward),
+        Text("matchdetailedlink", room.matchdetailedlink),
+        Text("roomsvrip", room.roomsvrip),
+        Number("roomsvrport", room.roomsvrport),
+        Text("welcome", room.welcome),
+    };
+    e.Read(fields);
     return room;
 }
 
@@ -124,11 +124,14 @@ GameListResult ReadGameList(const std::string& path, const std::string& skinFold
         const CEntry entry(lua, Numbered("class%02d", n));
         ReadClass& cls = read.emplace_back();
         GameClassInfo& info = cls.info;
-        info.id = entry.Int("id");
-        info.type = entry.Int("type");
-        info.classname = entry.Text("classname");
-        info.pic = entry.Text("pic");
-        info.rulelink = entry.Text("rulelink");
+        const CLuaWrapper::Field fields[] = {
+            Number("id", info.id),
+            Number("type", info.type),
+            Text("classname", info.classname),
+            Text("pic", info.pic),
+            Text("rulelink", info.rulelink),
+        };
+        entry.Read(fields);
         const int rooms =
             CountOf(lua, entry.Prefix() + ".roomnum", budget, "CLobbyDlg::InitGameList");
         for (int m = 1; m <= rooms; ++m) {
@@ -149,7 +152,7 @@ GameListResult ReadGameList(const std::string& path, const std::string& skinFold
                           room.gamekey.c_str(), key);
                 continue;
             }
-            if (addresses.emplace(room.roomsvrip, room.roomsvrip).second) {
+            if (addresses.try_emplace(room.roomsvrip, room.roomsvrip).second) {
                 hosts.push_back(room.roomsvrip);
             }
             cls.rooms.emplace_back(key, std::move(room));
@@ -168,7 +171,7 @@ GameListResult ReadGameList(const std::string& path, const std::string& skinFold
         for (auto& [key, room] : cls.rooms) {
             room.roomsvrip = addresses[room.roomsvrip];
             keys.push_back(key);
-            store.AddRoomInfo(key, room);
+            store.AddRoomInfo(key, std::move(room));
         }
         store.SetGameClass(cls.info, std::move(keys));
     }
@@ -176,16 +179,16 @@ GameListResult ReadGameList(const std::string& path, const std::string& skinFold
 }
 
 bool ReadPropList(const std::string& path, std::map<int32_t, PropInfo>& items) {
-    return ReadEntries(path, "propnum", "propinfo%02d", "CLobbyDlg::InitPropList",
-                       [&](const CEntry& entry) {
-                           PropInfo prop;
-                           prop.id = entry.Int("id");
-                           prop.type = entry.Int("type");
-                           prop.name = entry.Text("name");
-                           prop.use = entry.Text("use");
-                           prop.dsp = entry.Text("dsp");
-                           items[prop.id] = prop;
-                       });
+    return ReadEntries(
+        path, "propnum", "propinfo%02d", "CLobbyDlg::InitPropList", [&](const CEntry& entry) {
+            PropInfo prop;
+            const CLuaWrapper::Field fields[] = {
+                Number("id", prop.id), Number("type", prop.type), Text("name", prop.name),
+                Text("use", prop.use), Text("dsp", prop.dsp),
+            };
+            entry.Read(fields);
+            items[prop.id] = prop;
+        });
 }
 
 bool ReadShopList(const std::string& path, std::vector<GoodsInfo>& list,
@@ -193,14 +196,13 @@ bool ReadShopList(const std::string& path, std::vector<GoodsInfo>& list,
     return ReadEntries(path, "goodsnum", "goodsinfo%03d", "CLobbyDlg::InitShopList",
                        [&](const CEntry& entry) {
                            GoodsInfo goods;
-                           goods.id = entry.Int("id");
-                           goods.name = entry.Text("name");
-                           goods.type = entry.Int("type");
-                           goods.pricetype = entry.Int("pricetype");
-                           goods.price = entry.Int("price");
-                           goods.discount = entry.Int("discount");
-                           goods.propid = entry.Int("propid");
-                           goods.cover = entry.Text("cover");
+                           const CLuaWrapper::Field fields[] = {
+                               Number("id", goods.id),         Text("name", goods.name),
+                               Number("type", goods.type),     Number("pricetype", goods.pricetype),
+                               Number("price", goods.price),   Number("discount", goods.discount),
+                               Number("propid", goods.propid), Text("cover", goods.cover),
+                           };
+                           entry.Read(fields);
                            list.push_back(goods);
                            byId[goods.id] = goods;
                        });
@@ -210,13 +212,15 @@ bool ReadTaskList(const std::string& path, std::map<int32_t, TaskInfo>& tasks) {
     return ReadEntries(path, "tasknum", "taskinfo%03d", "CLobbyDlg::InitTaskList",
                        [&](const CEntry& entry) {
                            TaskInfo task;
-                           task.id = entry.Int("id");
-                           task.name = entry.Text("name");
-                           task.type = entry.Int("type");
-                           task.showlefttime = entry.Bool("showlefttime");
-                           task.total = entry.Int("total");
-                           task.dsp = entry.Text("dsp");
-                           task.rewards = ParseRewards(entry.Text("rewards"));
+                           std::string rewards;
+                           const CLuaWrapper::Field fields[] = {
+                               Number("id", task.id),       Text("name", task.name),
+                               Number("type", task.type),   Flag("showlefttime", task.showlefttime),
+                               Number("total", task.total), Text("dsp", task.dsp),
+                               Text("rewards", rewards),
+                           };
+                           entry.Read(fields);
+                           task.rewards = ParseRewards(rewards);
                            tasks[task.id] = task;
                        });
 }

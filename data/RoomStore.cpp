@@ -7,8 +7,8 @@
 #include "util/MapFind.h"
 #include "util/Path.h"
 
-bool CRoomStore::AddRoomInfo(int32_t key, const RoomInfo& room) {
-    if (!m_rooms.emplace(key, room).second) {
+bool CRoomStore::AddRoomInfo(int32_t key, RoomInfo room) {
+    if (!m_rooms.try_emplace(key, std::move(room)).second) {
         LogFormat(LOG_ERROR,
                   "CLobbyDlg::AddRoomInfo 房间/比赛已经存在 id = %d, roominfo.roomif = %d", key,
                   room.roomid);

@@ -17,7 +17,7 @@ class CRoomStore {
   public:
     // Files the record when the key is new. A key already stored keeps its first record: false,
     // and an error line with the key and the new record's room id.
-    bool AddRoomInfo(int32_t key, const RoomInfo& room);
+    bool AddRoomInfo(int32_t key, RoomInfo room);
     // Replaces a stored record; false (nothing stored, an error line) for an unknown key.
     bool UpdateRoomInfo(int32_t key, const RoomInfo& room);
     RoomInfo GetRoomInfo(int32_t key) const;

@@ -1,17 +1,16 @@
 // Skin INI files arrive in downloaded skin packages: every reader must take any bytes.
 #include "util/SkinIni.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "fuzz/FuzzFolder.h"
 #include "util/CodePage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string file = "/tmp/fuzz_skinini_" + std::to_string(getpid()) + ".ini";
+    static const std::string file = Fuzz::Folder("fuzz-skinini") + "/skin.ini";
     FILE* out = std::fopen(file.c_str(), "wb");
     if (out == nullptr) return 0;
     std::fwrite(data, 1, size, out);

@@ -1,8 +1,5 @@
 // Chat lines come from other players through the servers, and face tables with skin packages:
 // the chat box's tokeniser, link finder and face-table reader must take any bytes.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzFolder.h"
 #include "skin/ChatText.h"
 #include "util/CodePage.h"
 
@@ -49,11 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!IsWebTarget(*target)) std::abort();
     }
 
-    static const std::string folder = "/tmp/fuzz_chat_" + std::to_string(getpid()) + "/";
-    static const bool made = [] {
-        return mkdir(folder.c_str(), 0700) == 0 || access(folder.c_str(), W_OK) == 0;
-    }();
-    if (!made) return 0;
+    const std::string folder = Fuzz::Folder("fuzz-chat") + "/";
     FILE* out = std::fopen((folder + "config.ini").c_str(), "wb");
     if (out == nullptr) return 0;
     std::fwrite(data, 1, size, out);

@@ -1,14 +1,12 @@
 // Face tables come with skin packages: the face picker's reader must take any bytes, give at
 // most one face a cell and agree with the table read without a cell limit.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzFolder.h"
 #include "room/FaceDlg.h"
 #include "skin/ChatText.h"
 
@@ -17,11 +15,7 @@ constexpr size_t kCells = 40;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = "/tmp/fuzz_faces_" + std::to_string(getpid()) + "/";
-    static const bool made = [] {
-        return mkdir(folder.c_str(), 0700) == 0 || access(folder.c_str(), W_OK) == 0;
-    }();
-    if (!made) return 0;
+    const std::string folder = Fuzz::Folder("fuzz-faces") + "/";
     FILE* out = std::fopen((folder + "config.ini").c_str(), "wb");
     if (out == nullptr) return 0;
     std::fwrite(data, 1, size, out);

@@ -1,14 +1,12 @@
 // A game's pun.ini comes with its update package: the phrase reader must take any bytes, keep
 // to its limit and number the phrases from 0 without a gap.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzFolder.h"
 #include "room/GameDlg.h"
 
 namespace {
@@ -16,12 +14,7 @@ constexpr int kLimit = 64;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = "/tmp/fuzz_phrases_" + std::to_string(getpid()) + "/";
-    static const bool made = [] {
-        return mkdir(folder.c_str(), 0700) == 0 || access(folder.c_str(), W_OK) == 0;
-    }();
-    if (!made) return 0;
-    const std::string file = folder + "pun.ini";
+    const std::string file = Fuzz::Folder("fuzz-phrases") + "/pun.ini";
     FILE* out = std::fopen(file.c_str(), "wb");
     if (out == nullptr) return 0;
     std::fwrite(data, 1, size, out);

@@ -2,8 +2,6 @@
 // anything may have changed them. The writer must take any bytes without a fault, and when it
 // refuses a file it must leave it exactly as it was. (What it writes is the INI class's form of
 // the file, which for junk lines need not read back as the profile reader read the original.)
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "data/IniWriter.h"
+#include "fuzz/FuzzFolder.h"
 #include "util/SkinIni.h"
 
 namespace {
@@ -24,7 +23,7 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string file = "/tmp/fuzz_lobby_ini_" + std::to_string(getpid()) + ".ini";
+    static const std::string file = Fuzz::Folder("fuzz-lobby-ini") + "/settings.ini";
     const std::string before(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

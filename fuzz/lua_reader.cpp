@@ -125,6 +125,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)lua.GetBool(path, flag);
             (void)lua.GetString(path, text);
         }
+        // An entry's fields read at once are what their paths read alone give.
+        for (const char* entry : {"class01", "class01.roominfo01", "goodsinfo001", "t.a", ""}) {
+            for (const char* key : {"id", "roomid", "name", "showlefttime", "1", "a.b", ""}) {
+                const std::string path = std::string(entry) + "." + key;
+                int alone = -7, together = -7;
+                bool flagAlone = false, flagTogether = false;
+                std::string textAlone, textTogether;
+                (void)lua.GetInt(path, alone);
+                (void)lua.GetBool(path, flagAlone);
+                (void)lua.GetString(path, textAlone);
+                const CLuaWrapper::Field fields[] = {{key, &together},
+                                                     {key, nullptr, &flagTogether},
+                                                     {key, nullptr, nullptr, &textTogether}};
+                lua.GetFields(entry, fields);
+                if (alone != together || flagAlone != flagTogether || textAlone != textTogether) {
+                    std::fprintf(stderr, "%s read at once differs from alone\n", path.c_str());
+                    std::abort();
+                }
+            }
+        }
         lua_State* L = lua.State();
         if (L != nullptr) {
             lua_pushvalue(L, LUA_GLOBALSINDEX);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFolder.h"
 #include "ipc/UpdateMsg.h"
 #include "testing/ZipWriter.h"
 #include "update/RefreshkitProxy.h"
@@ -42,9 +43,7 @@ std::string g_zip;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/fuzz_proxy_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
-    const std::string home = std::string(pattern) + "/";
+    const std::string home = Fuzz::Folder("fuzz-proxy") + "/";
     ::setenv("LOBBY_HOME", home.c_str(), 1);
     g_zip = home + "versioncombine.zip";
     testzip::Writer zip(g_zip);

@@ -645,6 +645,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Null before their creators and after OnDestroy.
     HtmlViewNoScroll* WebPanelView(int which) const;
     CInputDlg* InputDlg() const { return m_inputDlg.get(); }
+    // The chat line's showing or hiding waits for the change under way to end.
+    bool ChatLineUpdatePending() const { return m_chatLineUpdatePending; }
     CMenuDlg* MenuDlg() const { return m_menuDlg.get(); }
     CFaceDlg* FaceDlg() const { return m_faceDlg.get(); }
     CDisplayed* NoticeBar() const { return m_noticeBar.get(); }

@@ -22,12 +22,21 @@
 #include <QScreen>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <string>
 
 namespace Testing {
+
+// Handles events until a timer of ms milliseconds, started now, has fired: every timer due
+// before it (a hover's rest, a window's wait) has fired then too, however busy the machine.
+inline bool HandleTimersDueWithin(int ms) {
+    bool fired = false;
+    QTimer::singleShot(ms, Qt::PreciseTimer, [&fired] { fired = true; });
+    return QTest::qWaitFor([&fired] { return fired; }, ms + 30000);
+}
 
 // Delivers the events queued so far and lets the widgets paint what they scheduled.
 inline void Settle() {

@@ -380,6 +380,7 @@ void RefreshkitProxy::Reopen() {
 }
 
 void RefreshkitProxy::OnPipeMessage(const char* data, int length) {
+    ++m_pipeMessages;
     UpdateMsgHeader header;
     if (length <= 0 || !ReadUpdateMsgHeader(data, static_cast<size_t>(length), header)) return;
     try {

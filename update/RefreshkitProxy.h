@@ -97,6 +97,8 @@ class RefreshkitProxy final : public IRefreshkitProxy, public MsgDispatcher<Refr
     // The updater process started here or that connected; 0 when none is known.
     int UpdaterPid() const { return m_updater.Pid(); }
     size_t QueuedCount() const { return m_queue.size(); }
+    // The pipe's messages handled so far, read or not (for tests).
+    int PipeMessagesHandled() const { return m_pipeMessages; }
 
   private:
     struct DownloadServer {
@@ -162,6 +164,7 @@ class RefreshkitProxy final : public IRefreshkitProxy, public MsgDispatcher<Refr
     std::unique_ptr<IPC::IChannel, ChannelRelease> m_channel;
     bool m_ipcStarted = false;  // Start initialised the pipe library
     bool m_connected = false;
+    int m_pipeMessages = 0;
     std::function<void()> m_quit;
 
     Periods m_periods;

@@ -7,6 +7,13 @@
 
 namespace {
 
+bool IsAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 // One converter per thread and direction: opening one costs far more than a short text.
 class Converter {
   public:
@@ -23,6 +30,8 @@ class Converter {
         std::string out;
         if (in.empty()) return out;
         if (m_cd == reinterpret_cast<iconv_t>(-1)) return std::string(in.size(), '?');
+        // ASCII is the same bytes in GBK and in UTF-8, and most texts are nothing else.
+        if (IsAscii(in)) return std::string(in);
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         out.resize(in.size() * 2 + 8);
         char* src = const_cast<char*>(in.data());

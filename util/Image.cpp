@@ -1,6 +1,9 @@
 #include "util/Image.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
+#include <QImageReader>
 #include <QPainter>
 #include <QString>
 #include <filesystem>
@@ -44,14 +47,45 @@ void DropExpiredLocked(ImageCache& cache) {
     std::erase_if(cache.images, [](const auto& entry) { return entry.second.pixels.expired(); });
 }
 
+// The format of a skin image by its first bytes: PNG, JPEG or BMP, nothing else.
+const char* SkinImageFormat(const std::string& bytes) {
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return "png";
+    if (bytes.starts_with("\xFF\xD8\xFF")) return "jpeg";
+    if (bytes.starts_with("BM")) return "bmp";
+    return nullptr;
+}
+
+// A cleared picture of the size and format the reader's header gives, to read into: Qt's BMP
+// reader leaves the rows a short file lacks as the allocator gave them, so that the picture
+// would show whatever that memory held before. Null beyond the reader's own allocation limit
+// (it refuses such a picture), and when the header gives no size.
+QImage ClearedPicture(const QImageReader& reader) {
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid) return QImage();
+    const int limitMb = QImageReader::allocationLimit() > 0 ? QImageReader::allocationLimit() : 256;
+    const qint64 bits =
+        qint64(size.width()) * size.height() * QImage::toPixelFormat(format).bitsPerPixel();
+    if (bits / 8 > (qint64(limitMb) << 20)) return QImage();
+    QImage picture(size, format);
+    if (!picture.isNull()) picture.fill(0);
+    return picture;
+}
+
 }  // namespace
 
 QImage DecodeSkinImage(const std::string& bytes) {
-    QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                            static_cast<int>(bytes.size()))) {
-        return QImage();  // format by content
-    }
+    // Only the three formats a skin holds: Qt would also take a GIF, whose few bytes can ask for
+    // a picture of a hundred megabytes that takes seconds to fill.
+    const char* format = SkinImageFormat(bytes);
+    if (format == nullptr) return QImage();
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);  // that format's reader alone
+    QImage image = ClearedPicture(reader);
+    if (!reader.read(&image)) return QImage();
     if (image.hasAlphaChannel()) {
         // Premultiplied by hand: Qt rounds, and the stored pictures must match these values.
         image.convertTo(QImage::Format_ARGB32);

@@ -24,7 +24,8 @@ std::unique_ptr<QImage> LoadSkinImage(std::string_view path);
 // The pictures some image still draws from (tests), and their bytes (benchmarks).
 size_t SkinImageCacheSize();
 size_t SkinImageCacheBytes();
-// What LoadSkinImage makes of a file's bytes, without the cache; null when they are no image.
+// What LoadSkinImage makes of a file's bytes, without the cache; null when they are no PNG, JPEG
+// or BMP image.
 QImage DecodeSkinImage(const std::string& bytes);
 // Each of blue, green and red becomes c * a / 255 (truncated); alpha stays. The colours are
 // taken as not yet multiplied; the image ends in Format_ARGB32_Premultiplied. In place: an image

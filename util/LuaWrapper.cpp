@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <system_error>
 
 extern "C" {
 #include <lauxlib.h>
@@ -133,20 +135,28 @@ std::string NumberText(lua_Number n) {
     return text;
 }
 
+// atoi of the number's "%f" text, as its node carries it: the fraction cut towards zero. Within
+// an int's range that is the cast, without printing the number; beyond it, the text's own value.
+int NodeInt(lua_Number n) {
+    if (n > -2147483649.0 && n < 2147483648.0) return static_cast<int>(n);
+    return std::atoi(NumberText(n).c_str());
+}
+
 std::string LuaText(lua_State* L, int index) {
     size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
     return text == nullptr ? std::string() : AnsiToUtf8(std::string_view(text, length));
 }
 
-// Pushes the global of that name, raw: no metamethod of the globals table runs.
-void PushGlobalRaw(lua_State* L, const std::string& gbkName) {
+// Pushes the global of that name (UTF-8), raw: no metamethod of the globals table runs.
+void PushGlobalRaw(lua_State* L, std::string_view name) {
+    const std::string gbkName = Utf8ToAnsi(name);
     lua_pushlstring(L, gbkName.data(), gbkName.size());
     lua_rawget(L, LUA_GLOBALSINDEX);
 }
 
 // The key of the entry below the value on top of the stack, as a node would carry it.
-bool KeyIs(lua_State* L, const std::string& name) {
+bool KeyIs(lua_State* L, std::string_view name) {
     switch (lua_type(L, -2)) {
         case LUA_TSTRING: {
             size_t length = 0;
@@ -163,10 +173,39 @@ bool KeyIs(lua_State* L, const std::string& name) {
     }
 }
 
+// True when the string key of exactly these bytes is the one key that can read as name: name is
+// ASCII without '?' (a key with a byte above 0x7F reads as text with such a byte, or with '?' for
+// what does not convert) and is no "%d" text of an int (which number keys read as).
+bool OnlyItsOwnKeyReadsAs(std::string_view name) {
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '?') return false;
+    }
+    int value = 0;
+    const char* end = name.data() + name.size();
+    const auto [at, error] = std::from_chars(name.data(), end, value);
+    return error != std::errc() || at != end || std::to_string(value) != name;
+}
+
+bool IsOneName(std::string_view key) {
+    return !key.empty() && key.find('.') == std::string_view::npos;
+}
+
 // Replaces the table on top of the stack by the value of its first entry, in traversal order,
 // whose key reads as name and whose value has the type wanted; false (the table left in place)
-// when there is none. lua_next is raw: no metamethod runs.
-bool TakeEntry(lua_State* L, const std::string& name, int wanted) {
+// when there is none. lua_rawget and lua_next are raw: no metamethod runs.
+bool TakeEntry(lua_State* L, std::string_view name, int wanted) {
+    if (OnlyItsOwnKeyReadsAs(name)) {
+        // One lookup instead of a walk: walking a class for every field of its rooms made
+        // reading a game list quadratic in the rooms of a class.
+        lua_pushlstring(L, name.data(), name.size());
+        lua_rawget(L, -2);
+        if (lua_type(L, -1) == wanted) {
+            lua_remove(L, -2);  // the table
+            return true;
+        }
+        lua_pop(L, 1);
+        return false;
+    }
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
         if (lua_type(L, -1) == wanted && KeyIs(L, name)) {
@@ -179,11 +218,88 @@ bool TakeEntry(lua_State* L, const std::string& name, int wanted) {
     return false;
 }
 
+// The names of a dotted path, as SplitPath gives them, without copies; false when there are
+// more than a read can reach (the first, and one below each of the nine tables).
+constexpr std::size_t kMaxNames = CLuaWrapper::kMaxTableDepth + 1;
+struct PathNames {
+    std::string_view names[kMaxNames];
+    std::size_t count = 0;
+};
+bool SplitNames(std::string_view path, PathNames& out) {
+    out.count = 0;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t dot = path.find('.', at);
+        const std::size_t end = dot == std::string_view::npos ? path.size() : dot;
+        if (end > at) {
+            if (out.count == kMaxNames) return false;
+            out.names[out.count++] = path.substr(at, end - at);
+        }
+        if (dot == std::string_view::npos) break;
+        at = dot + 1;
+    }
+    return true;
+}
+
+// Pushes the table that the names lead to: the global of the first, then for each further name
+// its entry of type table, by the rules of a copied tree (GetList). False, with nothing pushed,
+// when one is missing.
+bool PushTable(lua_State* L, const std::string_view* names, std::size_t count) {
+    PushGlobalRaw(L, names[0]);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        if (!TakeEntry(L, names[i], LUA_TTABLE)) {
+            lua_pop(L, 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the entry name of the table on top of the stack, of the type wanted, as its node would
+// carry it: a string's text, a boolean as 0 or 1, a number's "%f" text through atoi (the fraction
+// cut towards zero). False when there is none. The table stays.
+bool ReadEntry(lua_State* L, std::string_view name, int wanted, std::string* text, int* value) {
+    lua_pushvalue(L, -1);
+    if (!TakeEntry(L, name, wanted)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    if (wanted == LUA_TSTRING) *text = LuaText(L, -1);
+    if (wanted == LUA_TNUMBER) *value = NodeInt(lua_tonumber(L, -1));
+    if (wanted == LUA_TBOOLEAN) *value = lua_toboolean(L, -1) ? 1 : 0;
+    lua_pop(L, 1);
+    return true;
+}
+
+// The fields of the entry at path that one look-up each can read, inside a protected call.
+void ReadFields(lua_State* L, const std::string& path, std::span<const CLuaWrapper::Field> fields) {
+    PathNames names;
+    // A field's path is one name longer than its entry's.
+    if (!SplitNames(path, names) || names.count == 0 || names.count == kMaxNames) return;
+    if (!PushTable(L, names.names, names.count)) return;
+    for (const CLuaWrapper::Field& field : fields) {
+        if (!IsOneName(field.key)) continue;
+        int value = 0;
+        if (field.number != nullptr) {
+            if (ReadEntry(L, field.key, LUA_TNUMBER, nullptr, &value)) *field.number = value;
+        } else if (field.flag != nullptr) {
+            if (ReadEntry(L, field.key, LUA_TBOOLEAN, nullptr, &value)) *field.flag = value != 0;
+        } else if (field.text != nullptr) {
+            ReadEntry(L, field.key, LUA_TSTRING, field.text, &value);
+        }
+    }
+    lua_pop(L, 1);
+}
+
 }  // namespace
 
 // What one protected call does, and what it found.
 struct CLuaWrapper::Read {
-    enum Kind { kRun, kPath } kind = kRun;
+    enum Kind { kRun, kPath, kFields } kind = kRun;
     CLuaWrapper* self = nullptr;
     // kRun: the chunk, its name and the error it ended with ("" when it ran).
     const char* chunk = nullptr;
@@ -196,6 +312,8 @@ struct CLuaWrapper::Read {
     std::string* text = nullptr;
     int* intValue = nullptr;
     bool found = false;
+    // kFields: below path
+    std::span<const Field> fields;
 };
 
 int CLuaWrapper::ReadProtected(lua_State* L) {
@@ -208,6 +326,12 @@ int CLuaWrapper::ReadProtected(lua_State* L) {
             limits.reserve = true;
             read->found =
                 read->self->ReadPath(*read->path, read->luaType, *read->text, *read->intValue);
+            limits.reserve = false;
+            return 0;
+        }
+        if (read->kind == Read::kFields) {
+            limits.reserve = true;
+            ReadFields(L, *read->path, read->fields);
             limits.reserve = false;
             return 0;
         }
@@ -242,7 +366,8 @@ CLuaWrapper::CLuaWrapper(long instructionLimit, std::size_t memoryLimit,
     m_state = lua_newstate(LimitedAlloc, m_limits);
     if (m_state == nullptr) return;
     Enter();
-    if (lua_cpcall(m_state, OpenSandbox, nullptr) != 0) {
+    if (lua_cpcall(m_state, OpenSandbox, nullptr) != 0 ||
+        lua_cpcall(m_state, KeepReader, &m_reader) != 0) {
         lua_close(m_state);
         m_state = nullptr;
     }
@@ -327,12 +452,7 @@ bool CLuaWrapper::DoFile(const std::string& path) {
             read.chunk = chunk.data() + start;
             read.chunkSize = chunk.size() - start;
             read.chunkName = name.c_str();
-            const int top = lua_gettop(m_state);
-            Enter();
-            if (lua_cpcall(m_state, ReadProtected, &read) != 0 && read.error.empty()) {
-                read.error = "not enough memory";
-            }
-            lua_settop(m_state, top);
+            if (!Call(read) && read.error.empty()) read.error = "not enough memory";
             error = read.error;
         }
     }
@@ -406,10 +526,10 @@ void CLuaWrapper::GetList(LuaNode& node) {
 
 // Inside the protected call of Lookup.
 bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& text, int& intValue) {
-    const std::vector<std::string> names = SplitPath(path);
-    if (names.empty()) return false;
-    if (names.size() == 1) {
-        PushGlobalRaw(m_state, Utf8ToAnsi(names[0]));
+    PathNames names;
+    if (!SplitNames(path, names) || names.count == 0) return false;
+    if (names.count == 1) {
+        PushGlobalRaw(m_state, names.names[0]);
         const bool found = lua_type(m_state, -1) == luaType;
         if (found) {
             if (luaType == LUA_TNUMBER) intValue = static_cast<int>(lua_tointeger(m_state, -1));
@@ -419,26 +539,31 @@ bool CLuaWrapper::ReadPath(const std::string& path, int luaType, std::string& te
         lua_pop(m_state, 1);
         return found;
     }
-    // Walks the tables in place, by the rules of a copied tree (GetList): entries in traversal
-    // order, keys as their node text, and nothing below the ninth table. Copying the whole
-    // table for every field made reading a catalogue quadratic in its size.
-    if (names.size() > static_cast<std::size_t>(kMaxTableDepth) + 1) return false;
-    PushGlobalRaw(m_state, Utf8ToAnsi(names[0]));
-    bool found = lua_istable(m_state, -1) != 0;
-    for (std::size_t i = 1; found && i + 1 < names.size(); ++i) {
-        found = TakeEntry(m_state, names[i], LUA_TTABLE);
-    }
-    found = found && TakeEntry(m_state, names.back(), luaType);
-    if (found) {
-        // A number goes through its node text ("%f"), so the fraction is cut towards zero.
-        if (luaType == LUA_TSTRING) text = LuaText(m_state, -1);
-        if (luaType == LUA_TNUMBER) {
-            intValue = std::atoi(NumberText(lua_tonumber(m_state, -1)).c_str());
-        }
-        if (luaType == LUA_TBOOLEAN) intValue = lua_toboolean(m_state, -1) ? 1 : 0;
-    }
+    // Walks the tables in place, by the rules of a copied tree (GetList): the first entry in
+    // traversal order whose key text is the name, and nothing below the ninth table. Copying the
+    // whole table for every field made reading a catalogue quadratic in its size.
+    if (!PushTable(m_state, names.names, names.count - 1)) return false;
+    const bool found = ReadEntry(m_state, names.names[names.count - 1], luaType, &text, &intValue);
     lua_pop(m_state, 1);
     return found;
+}
+
+bool CLuaWrapper::Call(Read& read) {
+    const int top = lua_gettop(m_state);
+    Enter();
+    // The reader kept in the registry: lua_cpcall would make a new closure for every call.
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_reader);
+    lua_pushlightuserdata(m_state, &read);
+    const bool ran = lua_pcall(m_state, 1, 0, 0) == 0;
+    lua_settop(m_state, top);
+    return ran;
+}
+
+int CLuaWrapper::KeepReader(lua_State* L) {
+    auto* reader = static_cast<int*>(lua_touserdata(L, 1));
+    lua_pushcfunction(L, ReadProtected);
+    *reader = luaL_ref(L, LUA_REGISTRYINDEX);
+    return 0;
 }
 
 bool CLuaWrapper::Lookup(const std::string& path, int luaType, std::string& text, int& intValue) {
@@ -450,11 +575,31 @@ bool CLuaWrapper::Lookup(const std::string& path, int luaType, std::string& text
     read.luaType = luaType;
     read.text = &text;
     read.intValue = &intValue;
-    const int top = lua_gettop(m_state);
-    Enter();
-    const bool ran = lua_cpcall(m_state, ReadProtected, &read) == 0;
-    lua_settop(m_state, top);
-    return ran && read.found;
+    return Call(read) && read.found;
+}
+
+void CLuaWrapper::GetFields(const std::string& path, std::span<const Field> fields) {
+    for (const Field& field : fields) {
+        if (field.text != nullptr) field.text->clear();
+    }
+    if (m_state == nullptr) return;
+    Read read;
+    read.kind = Read::kFields;
+    read.self = this;
+    read.path = &path;
+    read.fields = fields;
+    Call(read);
+    // What one look-up below the entry cannot read: a key of several names or none, or an entry
+    // of no name, whose fields are globals.
+    PathNames names;
+    const bool entry = SplitNames(path, names) && names.count > 0;
+    for (const Field& field : fields) {
+        if (entry && IsOneName(field.key)) continue;
+        const std::string whole = path + "." + field.key;
+        if (field.number != nullptr) GetInt(whole, *field.number);
+        if (field.flag != nullptr) GetBool(whole, *field.flag);
+        if (field.text != nullptr) GetString(whole, *field.text);
+    }
 }
 
 bool CLuaWrapper::GetInt(const std::string& path, int& out) {

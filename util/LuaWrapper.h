@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,19 @@ class CLuaWrapper {
     // out is emptied first.
     bool GetString(const std::string& path, std::string& out);
 
+    // One value of an entry for GetFields: "<entry>.<key>", read into the one target given as
+    // GetInt, GetBool or GetString would read it (a text is emptied first; a value not found
+    // leaves a number or a flag as it was).
+    struct Field {
+        const char* key;
+        int* number = nullptr;
+        bool* flag = nullptr;
+        std::string* text = nullptr;
+    };
+    // The fields of the entry at path, read as many Get calls would read them, in one bounded
+    // call that walks to the entry once.
+    void GetFields(const std::string& path, std::span<const Field> fields);
+
     // Fills node's children from the table on top of the stack (at most nine tables deep). The
     // readers call it inside their protected call; a caller of its own must be in one too.
     void GetList(LuaNode& node);
@@ -73,12 +87,17 @@ class CLuaWrapper {
   private:
     struct Read;
     static int ReadProtected(lua_State* L);
+    // Puts ReadProtected into the registry (m_reader).
+    static int KeepReader(lua_State* L);
+    // One protected, bounded call of ReadProtected; false when it raised an error.
+    bool Call(Read& read);
     // A path read inside one protected, bounded call.
     bool Lookup(const std::string& path, int luaType, std::string& text, int& intValue);
     bool ReadPath(const std::string& path, int luaType, std::string& text, int& intValue);
     // Starts a new budget for one call into the state.
     void Enter();
 
+    int m_reader = -2;  // ReadProtected's reference in the registry (LUA_NOREF until made)
     lua_State* m_state = nullptr;
     Limits* m_limits = nullptr;
     std::string m_lastError;

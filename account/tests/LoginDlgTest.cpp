@@ -562,7 +562,8 @@ TEST_F(LoginDlgTest, HoveringTheCloseButtonShowsItsTip) {
     Testing::MoveTo(&login, QPoint(100, 150));
     EXPECT_FALSE(tip.isVisible());
     Testing::MoveTo(&login, QPoint(350, 240));
-    QTest::qWait(400);
+    // Longer than the rest that would show it, begun after the move.
+    ASSERT_TRUE(Testing::HandleTimersDueWithin(CLoginDlg::kHoverMs * 3 / 2));
     EXPECT_FALSE(tip.isVisible());
     Testing::MoveTo(&login, QPoint(462, 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 3000));
@@ -643,7 +644,8 @@ TEST_F(LoginDlgTest, TheAdvertPageOfTheSkinLoadsWhenShownAndFollowsASkinSwitch) 
 TEST_F(LoginDlgTest, AnAdvertAddressThatIsNoWebPageIsNotLoaded) {
     home.Write("config.ini", "[login]\r\nadvertlink_resource=file:///etc/passwd\r\n");
     CLoginDlg& login = Open();
-    QTest::qWait(100);
+    // The view takes or refuses the address as the window is built (it holds a web page's at
+    // once, as the test of the advert page shows).
     EXPECT_TRUE(login.AdvertView()->url().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QLineEdit>
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -238,8 +239,16 @@ TEST_F(RegisterDlgTest, TheGenderChecksActAsAPairAndMaleSendsOne) {
     const auto sent = NextRegister();
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->Field("gender"), std::to_string('1'));
-    NetTest::PumpFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(Sent(), 1u);
+    // A sign-up of the main window's behind it on the same link: once the platform has that,
+    // it has whatever the window sent before.
+    lobby.RequestRegister("marker", "标记", "hidden", '0', 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto entries = platform.Journal().Entries();
+        return std::any_of(entries.begin(), entries.end(), [](const Peer::JournalEntry& e) {
+            return e.name == "MSGAUTHREGISTER" && e.Field("account") == "marker";
+        });
+    }));
+    EXPECT_EQ(Sent(), 2u);
 }
 
 TEST_F(RegisterDlgTest, TheChooserOpensBesideTheCursorAndItsHeadBecomesTheAvatar) {

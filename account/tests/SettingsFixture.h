@@ -17,6 +17,7 @@
 #include "net/LobbyNet.h"
 #include "net/Pool.h"
 #include "net/tests/NetSupport.h"
+#include "protocol/MsgIds.h"
 #include "room/GameDlg.h"
 #include "room/GameDlgOwner.h"
 #include "testing/TcpPeer.h"
@@ -140,14 +141,30 @@ class LinkedSettingsFixture : public SettingsFixture {
         dlg.OnDestroy();
         SettingsFixture::TearDown();
     }
-    // The messages of one id a peer's first connection received, after a short wait.
-    static std::vector<NetTest::ReceivedFrame> Received(const Testing::CTcpPeer& peer, int id) {
-        NetTest::PumpFor(std::chrono::milliseconds(100));
+    // The messages of one id a peer's first connection (the lobby server's or a room's)
+    // received, once it has a request sent behind all before: what the window left for later
+    // is done, then the request goes.
+    std::vector<NetTest::ReceivedFrame> Received(const Testing::CTcpPeer& peer, int id) {
+        EXPECT_TRUE(dlg.HandlePosted());
+        const bool toLobby = &peer == &lobby;
+        const int marker = toLobby ? MSGLSGIFTBAG : MSGGSGETDATA;
+        const size_t markers = Count(peer, marker);
+        if (toLobby) {
+            dlg.RequestGiftBag();
+        } else {
+            dlg.RequestGetDate(kRooms[&peer == &rooms[0] ? 0 : 1], 13050);
+        }
+        EXPECT_TRUE(NetTest::PumpUntil([&] { return Count(peer, marker) > markers; }));
         std::vector<NetTest::ReceivedFrame> out;
         for (NetTest::ReceivedFrame& frame : NetTest::MessagesOf(peer, 0)) {
             if (frame.type == id) out.push_back(std::move(frame));
         }
         return out;
+    }
+    static size_t Count(const Testing::CTcpPeer& peer, int id) {
+        size_t n = 0;
+        for (const auto& frame : NetTest::MessagesOf(peer, 0)) n += frame.type == id ? 1 : 0;
+        return n;
     }
     // Waits until the peer has received a message of the id.
     static bool WaitFor(const Testing::CTcpPeer& peer, int id, size_t count = 1) {

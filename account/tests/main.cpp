@@ -5,9 +5,11 @@
 #include <QApplication>
 
 #include "lobby/tests/ExitGuard.h"
+#include "testing/RuntimeFolder.h"
 #include "testing/WebEngineEnv.h"
 
 int main(int argc, char** argv) {
+    Testing::RuntimeFolder runtime;  // before the application object
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     LobbyTest::PrepareWebEngine();
     ::testing::InitGoogleTest(&argc, argv);

@@ -365,7 +365,10 @@ TEST_F(ConnectPool, EarlyDataFollowsConnectNoticeInOrder) {
     ASSERT_TRUE(m_pool->Start(0, 0, 5));
     Base::IConnect* connection = m_pool->Connect("127.0.0.1", m_peer.Port());
     ASSERT_NE(connection, nullptr);
-    std::this_thread::sleep_for(100ms);  // the greeting arrives with no callback attached
+    // The greeting arrives with no callback attached.
+    auto* waiting = static_cast<Base::CConnect*>(connection);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return waiting->EarlyBytesForTest() == static_cast<int>(greeting.size()); }));
     Recorder recorder;
     connection->SetCallback(&recorder);
     ASSERT_TRUE(WaitUntil([&] { return recorder.Data().size() == greeting.size(); }));
@@ -958,9 +961,19 @@ TEST_F(ConnectPool, StopWithTrafficInFlightReleasesSafely) {
 
 TEST_F(ConnectPool, TimerCallsFollowTheTickSource) {
     std::atomic<uint64_t> ticks{100};
-    m_pool->SetTickSource([&] { return ticks.load(); });
+    std::atomic<int> reads{0};
+    m_pool->SetTickSource([&] {
+        ++reads;
+        return ticks.load();
+    });
+    // Two more reads of the ticks: the dispatcher's pass that made the first is over, with the
+    // timer call it would have made.
+    const auto passed = [&] {
+        const int from = reads.load();
+        return WaitUntil([&] { return reads.load() >= from + 2; });
+    };
     ASSERT_TRUE(m_pool->Start(0, 0, 1));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(passed());
     EXPECT_EQ(m_callback.timers.load(), 0);
     for (int i = 1; i <= 3; ++i) {
         ++ticks;
@@ -968,7 +981,7 @@ TEST_F(ConnectPool, TimerCallsFollowTheTickSource) {
     }
     ticks += 10;  // a jump gives one call, not ten
     ASSERT_TRUE(WaitUntil([&] { return m_callback.timers.load() == 4; }));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(passed());
     EXPECT_EQ(m_callback.timers.load(), 4);
     m_pool->Stop();  // the tick source reads ticks, which ends with this scope
 }

@@ -223,15 +223,19 @@ TEST_F(LinkPool, NeverEstablishedLinkClosedAtDeadline) {
 TEST_F(LinkPool, HeartbeatEveryThirtyTimerCallsIsExactly22Bytes) {
     ASSERT_TRUE(m_pool.Start(0, 0, 10));
     LinkRecorder recorder;
-    ASSERT_NE(Established(recorder, 0), nullptr);
+    ILink* link = Established(recorder, 0);
+    ASSERT_NE(link, nullptr);
     Tick(29);
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(m_peer.Received(0).size(), 0u);
+    // A frame of ours behind whatever those calls sent: once it has come, nothing went before.
+    const std::string ours = Frame(11001, "m");
+    ASSERT_TRUE(link->Send(11001, "m", 1, 0, 0, 0, 0));
+    ASSERT_TRUE(m_peer.WaitForReceived(0, ours.size()));
+    EXPECT_EQ(m_peer.Received(0), ours);
     Tick(1);
-    ASSERT_TRUE(m_peer.WaitForReceived(0, 22));
+    ASSERT_TRUE(m_peer.WaitForReceived(0, ours.size() + 22));
     const std::string expected =
         std::string("\x02\x00\x01\x00", 4) + std::string(16, '\0') + std::string("\xB4\x00", 2);
-    EXPECT_EQ(m_peer.Received(0), expected);
+    EXPECT_EQ(m_peer.Received(0), ours + expected);
     EXPECT_TRUE(recorder.Messages().empty());
 }
 
@@ -280,7 +284,6 @@ TEST_F(LinkPool, FramesAreCutAcrossReads) {
                        Frame(LINK_CHECKACT, std::string("\xB4\x00", 2)) + Frame(-5, "second") +
                        third.substr(0, 25));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Messages().size() == 2; }));
-    std::this_thread::sleep_for(20ms);
     EXPECT_EQ(recorder.Messages().size(), 2u) << "the half frame waits";
     m_peer.Send(0, third.substr(25));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Messages().size() == 3; }));
@@ -494,7 +497,9 @@ TEST_F(LinkPool, AcceptedLinkWithoutHeartbeatClosedAtSecondCheck) {
                 Frame(LINK_CHECKACT, std::string("\xB4\x00", 2)) + Frame(11001, "after beat"));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Messages().size() == 1; }));
     Tick(180);  // second check: a heartbeat came
-    std::this_thread::sleep_for(20ms);
+    // A frame behind the check: a close it made would have been told before it arrives.
+    client.Send(index, Frame(11001, "after check"));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Messages().size() == 2; }));
     EXPECT_EQ(recorder.EventCount(), 1u);
     Tick(180);  // third check: none since
     ASSERT_TRUE(WaitUntil([&] { return recorder.EventCount() == 2; }));

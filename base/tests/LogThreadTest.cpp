@@ -93,6 +93,25 @@ class LogThreadTest : public testing::Test {
         return true;
     }
 
+    // Waits until no descriptor of this process is open on the file, within a bound: the writer
+    // keeps its day file open until it ends.
+    static bool WaitForClosed(const fs::path& path) {
+        const auto open = [&path] {
+            std::error_code error;
+            for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
+                std::error_code ignored;
+                if (fs::equivalent(fd.path(), path, ignored)) return true;
+            }
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (open()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
     fs::path m_dir;
     std::atomic<int64_t> m_now{Utc8(2026, 3, 14, 9, 5, 1)};
     std::mutex m_mutex;
@@ -136,11 +155,13 @@ TEST_F(LogThreadTest, LevelTable) {
             Log("sentinel", LOG_ERROR);
             ASSERT_TRUE(WaitForText(file, "sentinel"));
             EXPECT_EQ(ReadFile(file).find(probe) != std::string::npos, c.written);
+            StopLog();
         } else {
-            std::this_thread::sleep_for(300ms);
+            // Off: nothing waits for the writer, and once it is stopped it writes no more.
+            EXPECT_EQ(Base::CLogThread::Instance().Queued(), 0u);
+            StopLog();
             EXPECT_FALSE(fs::exists(file));
         }
-        StopLog();
     }
 }
 
@@ -231,16 +252,12 @@ TEST_F(LogThreadTest, StopDropsQueuedLinesAndLaterLines) {
     while (Base::CLogThread::Instance().Queued() != 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(1ms);
     for (int i = 0; i < 10; ++i) LogFormat(LOG_ERROR, "queued %d", i);
-    std::thread opener([this] {
-        std::this_thread::sleep_for(700ms);  // after StopLog gave up waiting
-        OpenGate();
-    });
-    StopLog();
+    StopLog();  // gives up waiting for the writer held at the gate
     Log("after stop", LOG_ERROR);
-    opener.join();
+    OpenGate();
     const fs::path file = DayFile("2026-3", "2026-03-14");
     ASSERT_TRUE(WaitForText(file, "held"));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitForClosed(file)) << "the writer did not end";
     EXPECT_EQ(ReadFile(file), "2026-03-14 09:05:01 [ERROR] held\n");
     EXPECT_EQ(Base::CLogThread::Instance().Queued(), 0u);
 }

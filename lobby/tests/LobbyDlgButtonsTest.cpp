@@ -10,7 +10,6 @@
 
 #include "account/BankWnd.h"
 #include "account/SwitchDlg.h"
-#include "lobby/ToolButtons.h"
 #include "lobby/tests/LobbyFixture.h"
 #include "lobby/tests/RoomRecorders.h"
 #include "lobby/tests/WindowSteps.h"
@@ -45,16 +44,44 @@ using LobbyTest::MsgBoxRecorder;
 using LobbyTest::TestLobbyDlg;
 using NetTest::Encode;
 using NetTest::MessagesOf;
-using NetTest::PumpFor;
 using NetTest::PumpUntil;
 using NetTest::ReceivedFrame;
 
-std::string SlashPath(std::string path) {
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    return path;
-}
+// Where the skin's author puts each button: its strip of four frames below the skin folder,
+// its top-left corner, and for the two that carry a number, where the badge stands on it.
+struct PlacedButton {
+    int id;
+    const char* strip;
+    int x, y;
+    bool badge;
+    int badgeDx, badgeDy;
+};
+constexpr PlacedButton kPlaces[] = {
+    {1001, "common/btn_cls.png", 1000, 4, false, 0, 0},
+    {1002, "common/btn_min.png", 973, 4, false, 0, 0},
+    {1003, "lobby/btn_lock.png", 945, 5, false, 0, 0},
+    {1004, "lobby/btn_unlock.png", 945, 5, false, 0, 0},
+    {1005, "lobby/btn_switchres.png", 916, 5, false, 0, 0},
+    {1006, "lobby/btn_set.png", 870, 5, false, 0, 0},
+    {1007, "lobby/btn_feedback.png", 830, 5, false, 0, 0},
+    {1008, "lobby/btn_mainweb.png", 785, 5, false, 0, 0},
+    {1009, "lobby/btn_service.png", 845, 35, false, 0, 0},
+    {1010, "lobby/btn_lobby.png", 240, 123, false, 0, 0},
+    {1011, "lobby/btn_match.png", 349, 123, false, 0, 0},
+    {1012, "lobby/btn_bank.png", 458, 123, false, 0, 0},
+    {1013, "lobby/btn_store.png", 567, 123, false, 0, 0},
+    {1014, "lobby/btn_recharge.png", 676, 123, false, 0, 0},
+    {1015, "lobby/btn_mail.png", 118, 330, true, 20, 22},
+    {1016, "lobby/btn_bag.png", 67, 330, false, 0, 0},
+    {1017, "lobby/btn_playerdata.png", 16, 330, false, 0, 0},
+    {1018, "lobby/btn_refresh.png", 169, 330, false, 0, 0},
+    {1021, "lobby/btn_task.png", 27, 550, true, 23, 27},
+    {1022, "lobby/btn_getlow.png", 94, 550, false, 0, 0},
+    {1023, "lobby/btn_quickrecharge.png", 160, 550, false, 0, 0},
+    {1024, "lobby/btn_help.png", 27, 630, false, 0, 0},
+    {1025, "lobby/btn_gamedes.png", 94, 630, false, 0, 0},
+    {1026, "lobby/btn_activity.png", 160, 630, false, 0, 0},
+};
 
 class ToolButtonsTest : public LobbyTest::LobbyDlgTest {
   protected:
@@ -78,8 +105,8 @@ class ToolButtonsTest : public LobbyTest::LobbyDlgTest {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         ASSERT_NE(dlg.ButtonGroup(), nullptr);
     }
-    QImage Strip(const ToolButtonDef& button) const {
-        return QImage(QString::fromStdString(home.File("resource/" + SlashPath(button.strip))));
+    QImage Strip(const PlacedButton& button) const {
+        return QImage(QString::fromStdString(home.File(std::string("resource/") + button.strip)));
     }
     // A press and release in the middle of the button, as the player clicks it on the screen.
     void Click(int id) {
@@ -101,7 +128,7 @@ TEST_F(ToolButtonsTest, TheButtonsStandAtTheirPlacesInTheirStripsFirstFrame) {
     ASSERT_NO_FATAL_FAILURE(Start());
     IBtnGroup& group = *dlg.ButtonGroup();
     const QImage shot = Testing::ScreenImage(&dlg);
-    for (const ToolButtonDef& button : kToolButtons) {
+    for (const PlacedButton& button : kPlaces) {
         const QImage strip = Strip(button);
         ASSERT_FALSE(strip.isNull()) << button.strip;
         const int w = strip.width() / 4;
@@ -125,16 +152,35 @@ TEST_F(ToolButtonsTest, MailAndTaskBadgesShowOnlyANumber) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const QImage badge(QString::fromStdString(home.File("resource/lobby/btnnumbkg.png")));
     ASSERT_FALSE(badge.isNull());
-    for (const ToolButtonDef& button : kToolButtons) {
-        if (button.badge == nullptr) continue;
+    // The painted part of the badge.
+    QRect opaque;
+    for (int y = 0; y < badge.height(); ++y) {
+        for (int x = 0; x < badge.width(); ++x) {
+            if (badge.pixelColor(x, y).alpha() > 0) opaque |= QRect(x, y, 1, 1);
+        }
+    }
+    for (const PlacedButton& button : kPlaces) {
+        if (!button.badge) continue;
         const QRect area(button.x + button.badgeDx, button.y + button.badgeDy, badge.width(),
                          badge.height());
-        const QImage hidden = Testing::ScreenImage(&dlg).copy(area);
+        // The button and what lies around it.
+        const Rect r = dlg.ButtonGroup()->GetButtonRect(button.id);
+        const QRect around = (QRect(r.left, r.top, r.right - r.left, r.bottom - r.top) | area)
+                                 .adjusted(-30, -30, 30, 30);
+        const QImage hidden = Testing::ScreenImage(&dlg).copy(around);
         dlg.ButtonGroup()->SetButtonNumber(button.id, 3);
-        const QImage shown = Testing::ScreenImage(&dlg).copy(area);
-        EXPECT_NE(hidden, shown) << button.id;
+        const QImage shown = Testing::ScreenImage(&dlg).copy(around);
+        // The number shows on its badge, and the badge at its place on the button.
+        QRect changed;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != hidden.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_EQ(changed.translated(around.topLeft()), opaque.translated(area.topLeft()))
+            << button.id;
         dlg.ButtonGroup()->SetButtonNumber(button.id, 0);
-        EXPECT_EQ(Testing::ScreenImage(&dlg).copy(area), hidden) << button.id;
+        EXPECT_EQ(Testing::ScreenImage(&dlg).copy(around), hidden) << button.id;
     }
     EXPECT_EQ(dlg.ButtonGroup()->GetButtonNumber(1015), 0);
 }
@@ -146,8 +192,8 @@ TEST_F(ToolButtonsTest, TheBadgesLeaveTheCaptionsWhole) {
     const QImage badge(QString::fromStdString(home.File("resource/lobby/btnnumbkg.png")));
     ASSERT_FALSE(badge.isNull());
     const QImage shot = Testing::ScreenImage(&dlg);
-    for (const ToolButtonDef& button : kToolButtons) {
-        if (button.badge == nullptr) continue;
+    for (const PlacedButton& button : kPlaces) {
+        if (!button.badge) continue;
         SCOPED_TRACE(button.id);
         ASSERT_EQ(dlg.ButtonGroup()->GetButtonNumber(button.id), 0);
         const Rect r = dlg.ButtonGroup()->GetButtonRect(button.id);
@@ -380,17 +426,17 @@ TEST_F(ToolButtonsTest, TheActivityButtonOpensTheWheelWhileItIsSwitchedOn) {
 
 TEST_F(ToolButtonsTest, IdsWithoutAButtonDoNothing) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    PumpFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(dlg.HandlePosted());
     const size_t messages = dlg.messages.size();
     std::vector<bool> visible;
     for (QWidget* page : CentrePages()) visible.push_back(page != nullptr && page->isVisible());
     // No button stands for these ids, so no click can reach them: they are handed over as a
     // button group would.
     for (const int id : {1019, 1020, 1000, 1027, 0, -1, 2003}) dlg.OnBtnClick(id);
-    PumpFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(dlg.HandlePosted());
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(dlg.messages.size(), messages);
+    EXPECT_EQ(dlg.messages.size(), messages + 1) << "only the one posted to wait for";
     std::vector<bool> after;
     for (QWidget* page : CentrePages()) after.push_back(page != nullptr && page->isVisible());
     EXPECT_EQ(after, visible);
@@ -441,6 +487,14 @@ class ToolButtonRequests : public ToolButtonsTest {
         }
         return frames;
     }
+    // What the window left for later is done, then a request behind all sent so far: once the
+    // lobby server has it, it has every one before.
+    bool LobbyServerHasAll() {
+        if (!dlg.HandlePosted()) return false;
+        const size_t before = Sent(MSGLSGIFTBAG).size();
+        dlg.RequestGiftBag();
+        return PumpUntil([&] { return Sent(MSGLSGIFTBAG).size() > before; });
+    }
 
     Testing::CTcpPeer auth, lobby;
 };
@@ -449,8 +503,7 @@ TEST_F(ToolButtonRequests, RefreshSendsOnceUntilItsCooldownEnds) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     Click(1018);
     Click(1018);
-    ASSERT_TRUE(PumpUntil([&] { return Sent(MSGREQPLAYERINFO).size() == 1; }));
-    PumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(LobbyServerHasAll());
     const std::vector<ReceivedFrame> sent = Sent(MSGREQPLAYERINFO);
     ASSERT_EQ(sent.size(), 1u);
     PlayerInfoReq want{};
@@ -512,7 +565,7 @@ TEST_F(ToolButtonRequests, LockAnswersBindWithTheMacAndReleaseWithout) {
                 << c.code;
         }
     }
-    PumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(LobbyServerHasAll());
     EXPECT_EQ(Sent(MSGLSLOCKMACHINE).size(), 2u);
 }
 
@@ -595,6 +648,17 @@ class InRoomButtons : public LobbyTest::LobbyDlgTest {
         for (const ReceivedFrame& frame : MessagesOf(*game, 0)) types.push_back(frame.type);
         return types;
     }
+    // What the window left for later is done, then a request behind all sent so far: once the
+    // game server has it, it has every one before.
+    bool GameServerHasAll() {
+        if (!dlg->HandlePosted()) return false;
+        const size_t before = SentTypes().size();
+        dlg->RequestPlayerState(kRoom);
+        return PumpUntil([&] {
+            const std::vector<int> types = SentTypes();
+            return types.size() > before && types.back() == MSGGSPLAYERSTATE;
+        });
+    }
 
     Testing::CTcpPeer auth, lobby;
     std::unique_ptr<Testing::CTcpPeer> game;
@@ -628,7 +692,7 @@ TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
         // One window per case: each enters its own room.
         ASSERT_NO_FATAL_FAILURE(Enter(1, c.gameWindow, c.status));
         LobbyTest::ClickButton(dlg.get(), dlg->ButtonGroup(), c.button);
-        PumpFor(std::chrono::milliseconds(50));
+        ASSERT_TRUE(dlg->HandlePosted());
         if (c.askCode != 0) {
             ASSERT_EQ(boxes.boxes.size(), 1u);
             EXPECT_EQ(boxes.boxes[0].code, c.askCode);
@@ -647,7 +711,7 @@ TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
 TEST_F(InRoomButtons, StandingUpInATableRoomKeepsTheRoomAndOtherRoomsAreLeft) {
     ASSERT_NO_FATAL_FAILURE(Enter(2, true, 4));
     Answer(2, CMsgbox::kCancel, kRoom);
-    PumpFor(std::chrono::milliseconds(30));
+    ASSERT_TRUE(dlg->HandlePosted());
     EXPECT_TRUE(journal.empty());
     const size_t sent = SentTypes().size();
     Answer(2, CMsgbox::kOk, kRoom);
@@ -663,7 +727,7 @@ TEST_F(InRoomButtons, StandingUpInATableRoomKeepsTheRoomAndOtherRoomsAreLeft) {
     Answer(2, CMsgbox::kOk, kRoom);
     EXPECT_TRUE(journal.empty());
     Answer(2, CMsgbox::kOk, 99);  // a room of another kind (unknown: kind 0)
-    PumpFor(std::chrono::milliseconds(30));
+    ASSERT_TRUE(dlg->HandlePosted());
     EXPECT_EQ(dlg->leaves, (std::vector<std::pair<int, int>>{{99, 3}}));
 }
 
@@ -688,8 +752,8 @@ TEST_F(InRoomButtons, AnInvitationIsTakenOnlyByAFreePlayerAtAnotherTable) {
             ASSERT_TRUE(PumpUntil([&] { return SentTypes().size() > sent; }));
             EXPECT_EQ(SentTypes()[sent], MSGGSACCEPTINVITE);
         }
-        PumpFor(std::chrono::milliseconds(50));
-        EXPECT_EQ(SentTypes().size(), sent + (c.sends ? 1 : 0));
+        ASSERT_TRUE(GameServerHasAll());
+        EXPECT_EQ(SentTypes().size(), sent + (c.sends ? 1 : 0) + 1);
         ASSERT_EQ(boxes.boxes.size(), c.box != nullptr ? 1u : 0u);
         if (c.box != nullptr) {
             EXPECT_EQ(boxes.boxes[0].text, c.box);

@@ -412,8 +412,9 @@ TEST_F(LoginWithoutAnswer, IsToldAfterTheWaitAndTheLoginWindowWorksAgain) {
         EXPECT_TRUE(dlg.LoginDlg()->Buttons()->IsButtonVisible(CLoginDlg::kLoginBtn));
         EXPECT_FALSE(theWaitDlg != nullptr && theWaitDlg->isVisible());
         platform.ClearOverrides();
-        // Nothing of the given-up login comes later.
-        NetTest::PumpFor(std::chrono::milliseconds(2 * kShortWaitMs));
+        // Nothing of the given-up login comes later: not by its next wait.
+        ASSERT_TRUE(dlg.HandlePosted());
+        ASSERT_TRUE(Testing::HandleTimersDueWithin(2 * kShortWaitMs));
         EXPECT_EQ(boxes.boxes.size(), 1u);
         EXPECT_TRUE(dlg.LoginDlg()->isVisible()) << "no main screen behind the player's back";
     }
@@ -506,7 +507,9 @@ TEST_F(AuthRefusedAtStart, ASecondSignUpWhileTheLinkOpensReplacesTheFirst) {
     SignUp("newcomer3");
     SignUp("newcomer4");  // in the same turn: the link's connect is under way
     ASSERT_TRUE(WaitBox("帐号注册成功，请尽快完善资料"));
-    NetTest::PumpFor(std::chrono::milliseconds(300));
+    // A login after them on the same link: once it is answered, the platform has had both.
+    dlg.RequestAuthLogin("tester", kDigest);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Self().userNumber == 10001; }));
     std::vector<std::string> accounts;
     for (const Peer::JournalEntry& e : platform.Journal().Entries()) {
         if (Peer::Received("auth", MSGAUTHREGISTER)(e)) accounts.push_back(e.Field("account"));

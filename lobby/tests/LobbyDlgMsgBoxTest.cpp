@@ -30,7 +30,6 @@ namespace {
 
 using LobbyTest::MsgBoxRecorder;
 using LobbyTest::TestLobbyDlg;
-using NetTest::PumpFor;
 using NetTest::PumpUntil;
 
 constexpr int kClose = CMsgbox::kClose, kOk = CMsgbox::kOk, kCancel = CMsgbox::kCancel;
@@ -115,7 +114,7 @@ TEST_F(MsgBoxAnswers, TheLeaveQuestionQuitsRestartsOrStays) {
             EXPECT_FALSE(dlg.isVisible()) << c.button;
             EXPECT_TRUE(dlg.LoginDlg()->isHidden()) << c.button;
         } else {
-            PumpFor(std::chrono::milliseconds(30));
+            ASSERT_TRUE(dlg.HandlePosted());
             EXPECT_TRUE(exits.empty()) << c.button;
             EXPECT_TRUE(dlg.isVisible()) << c.button;
         }
@@ -182,7 +181,7 @@ TEST_F(MsgBoxAnswers, LowGoldAnswersLeadToRechargeAllowanceOrTheBank) {
         MsgboxContext context{c.code, 5, {}};
         fresh.OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(c.button),
                         reinterpret_cast<LPARAM>(&context));
-        PumpFor(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fresh.HandlePosted());
         int shown = -1;
         for (int i = 0; i < CLobbyDlg::kCentrePageCount; ++i) {
             if (fresh.CentrePage(i) != nullptr && fresh.CentrePage(i)->isVisible()) shown = i;
@@ -234,7 +233,7 @@ TEST_F(MsgBoxAnswers, LeaveAnswersLeaveTheRoomAndWalkTheRoomPage) {
     Answer(kBoxLeaveToHall, kCancel, 7);
     Answer(kBoxLeaveToMatches, kClose, 7);
     Answer(4, kCancel, 7);
-    PumpFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(dlg.HandlePosted());
     EXPECT_TRUE(LeftRooms().empty());
 
     Answer(4, kOk, 6);
@@ -247,7 +246,7 @@ TEST_F(MsgBoxAnswers, LeaveAnswersLeaveTheRoomAndWalkTheRoomPage) {
 
 TEST_F(MsgBoxAnswers, OtherCodesAndTheSkinQuestionsCancelDoNothing) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    PumpFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(dlg.HandlePosted());
     const size_t messages = dlg.messages.size();
     for (const int code : {0, 3, 5, 6, 20, -1}) {
         for (const int button : {kClose, kOk, kCancel, 1004, 1005, 1006, 1007, 1008}) {
@@ -255,8 +254,9 @@ TEST_F(MsgBoxAnswers, OtherCodesAndTheSkinQuestionsCancelDoNothing) {
         }
     }
     Answer(19, kCancel, 0, "skin2");
-    PumpFor(std::chrono::milliseconds(20));
-    EXPECT_EQ(dlg.messages.size(), messages + 6 * 8 + 1);  // the answers themselves
+    ASSERT_TRUE(dlg.HandlePosted());
+    // The answers themselves and the one posted to wait for.
+    EXPECT_EQ(dlg.messages.size(), messages + 6 * 8 + 1 + 1);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(exits.empty());

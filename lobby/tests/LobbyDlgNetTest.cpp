@@ -114,7 +114,7 @@ TEST_F(LobbyDlgNet, DroppingTheWindowWithoutOnDestroyDoesNotWaitForABlockedSend)
     chat.text = "x";
     authPeer.Send(0, Frame(MSGCHAT, Encode(WriteChatInfo, chat)));
     // Nothing pumps this thread now: the hand-off of the chat line waits for it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(Testing::WaitUntil([] { return Platform::PendingSendCount() == 1; }));
     dlg.reset();
     EXPECT_TRUE(authPeer.WaitForPeerClosed(0));
 }

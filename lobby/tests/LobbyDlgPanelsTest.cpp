@@ -364,7 +364,7 @@ TEST_F(LobbyDlgPanels, InARoomTheChatLineLiesUnderTheRoomPageAndSendsWhatIsTyped
     };
 
     dlg.ShowPage(dlg.RoomWnd());  // where the player chose the room
-    NetTest::PumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.ChatLineUpdatePending(); }));
     EXPECT_FALSE(line->isVisible()) << "no room yet";
     dlg.EnterRoom(kRoom);
     ASSERT_TRUE(PumpUntil([&] { return line->isVisible(); })) << "no chat line in the room";
@@ -407,7 +407,7 @@ TEST_F(LobbyDlgPanels, InARoomTheChatLineLiesUnderTheRoomPageAndSendsWhatIsTyped
     dlg.CloseRoomWnd(kRoom);
     ASSERT_TRUE(PumpUntil([&] { return !line->isVisible(); }));
     EXPECT_TRUE(line->Text().empty());
-    NetTest::PumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.ChatLineUpdatePending(); }));
     EXPECT_FALSE(line->isVisible());
     Testing::SaveScreenIfFailed(&dlg);
 }

@@ -18,7 +18,6 @@ using LobbyTest::TestLobbyDlg;
 using NetTest::Bytes;
 using NetTest::Encode;
 using NetTest::MessagesOf;
-using NetTest::PumpFor;
 using NetTest::PumpUntil;
 using NetTest::ReceivedFrame;
 
@@ -98,6 +97,20 @@ class LobbyDlgRequests : public LobbyTest::LobbyDlgTest {
     static std::optional<ReceivedFrame> Next(Testing::CTcpPeer& peer, size_t before) {
         if (!PumpUntil([&] { return MessagesOf(peer, 0).size() > before; })) return std::nullopt;
         return MessagesOf(peer, 0)[before];
+    }
+    // What the window left for later is done, then a request behind all it sent the peer (the
+    // lobby server or the game server of room 7, 8 or 9): once that has come, so has everything
+    // before it. True when it is the peer's next after before.
+    bool NothingMoreCame(TestLobbyDlg& dlg, Testing::CTcpPeer& peer, size_t before) {
+        if (!dlg.HandlePosted()) return false;
+        const bool toLobby = &peer == &lobby;
+        if (toLobby) {
+            dlg.RequestGiftBag();
+        } else {
+            dlg.RequestGetDate(7 + static_cast<int>(&peer - games), 13050);
+        }
+        const std::optional<ReceivedFrame> next = Next(peer, before);
+        return next && next->type == (toLobby ? MSGLSGIFTBAG : MSGGSGETDATA);
     }
 
     Testing::CTcpPeer auth, lobby, signUp;
@@ -275,8 +288,7 @@ TEST_F(LobbyDlgRequests, ItemsSpeakersAndTicketsMissingFromTheBagSendNothingAndO
             EXPECT_EQ(boxes.boxes[0].text, c.text);
         else
             EXPECT_TRUE(boxes.boxes[0].text.ends_with("不足，快去购买吧"));
-        PumpFor(std::chrono::milliseconds(50));
-        EXPECT_EQ(MessagesOf(*c.peer, 0).size(), before);
+        EXPECT_TRUE(NothingMoreCame(dlg, *c.peer, before));
     }
 
     // The negative-score card only for a negative score in that room.
@@ -293,8 +305,7 @@ TEST_F(LobbyDlgRequests, ItemsSpeakersAndTicketsMissingFromTheBagSendNothingAndO
         } else {
             ASSERT_EQ(boxes.boxes.size(), 1u);
             EXPECT_EQ(boxes.boxes[0].text, "您的游戏积分不为负，无需使用负分清零卡");
-            PumpFor(std::chrono::milliseconds(50));
-            EXPECT_EQ(MessagesOf(games[1], 0).size(), before);
+            EXPECT_TRUE(NothingMoreCame(dlg, games[1], before));
         }
     }
     dlg.OnDestroy();
@@ -321,8 +332,7 @@ TEST_F(LobbyDlgRequests, RoomSetForRoomZeroGoesToEveryGameServerAndRequestsWitho
     // A game block longer than its field is refused rather than cut.
     std::vector<uint8_t> big(GameMsgInfo::kMaxData + 1, 7);
     dlg.RequestGameMsg(9, static_cast<int>(big.size()), big.data());
-    PumpFor(std::chrono::milliseconds(100));
-    for (Testing::CTcpPeer& game : games) EXPECT_EQ(MessagesOf(game, 0).size(), 2u);
+    for (Testing::CTcpPeer& game : games) EXPECT_TRUE(NothingMoreCame(dlg, game, 2));
     EXPECT_TRUE(boxes.boxes.empty());
     dlg.OnDestroy();
 }

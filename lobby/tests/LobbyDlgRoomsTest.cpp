@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -74,11 +75,13 @@ class LobbyDlgRooms : public LobbyTest::PlatformLobbyTest {
         ASSERT_NO_FATAL_FAILURE(Start(dlg));
         dlg.SetRoomViews(RoomViews{nullptr, &field, &panel, &pages, &lobby});
     }
-    // Entered: the room's lists arrived.
-    void Enter(RoomsLobbyDlg& dlg, int room = kRoom) {
+    // Entered: the room's lists arrived. afterConnect runs right after the connect is asked for.
+    void Enter(RoomsLobbyDlg& dlg, int room = kRoom,
+               const std::function<void()>& afterConnect = {}) {
         const int loaded = Count(j, "field SetTablesLoaded");
         const long before = static_cast<long>(platform.Journal().Entries().size());
         dlg.ConnectGameSvr(room);
+        if (afterConnect) afterConnect();
         ASSERT_TRUE(PumpUntil([&] { return Count(j, "field SetTablesLoaded") > loaded; }));
         ASSERT_TRUE(PumpUntil(
             [&] { return dlg.GetRoomPlayer(room, dlg.Self().UserId()).userNumber == kUser; }));
@@ -113,6 +116,20 @@ class LobbyDlgRooms : public LobbyTest::PlatformLobbyTest {
             return at >= 0;
         });
         return at;
+    }
+    // What the window left for later is done, then a request behind everything it sent the
+    // room's game server (for data the server does not have): once the platform has it, it has
+    // every one before.
+    void GameServerHasAll(RoomsLobbyDlg& dlg, int room = kRoom) {
+        ASSERT_TRUE(dlg.HandlePosted());
+        const size_t from = platform.Journal().Count();
+        dlg.RequestGetDate(room, 13050);
+        ASSERT_GE(IndexOf(
+                      [&](const Peer::JournalEntry& e) {
+                          return Peer::Received("game", 13020)(e) && e.Field("msgid") == "13050";
+                      },
+                      from),
+                  0);
     }
     static void HideWaitWindow() {
         if (theWaitDlg != nullptr) theWaitDlg->Hide();
@@ -332,7 +349,7 @@ TEST_F(LobbyDlgRooms, TheLeaveQuestionOfATableRoomStandsTheUserUp) {
 
     LobbyTest::ClickButton(&game, game.Buttons(), CGameDlg::kCloseButton);
     ASSERT_NO_FATAL_FAILURE(LobbyTest::AnswerBox(dlg, kQuestion, CMsgbox::kCancel));
-    NetTest::PumpFor(std::chrono::milliseconds(100));
+    ASSERT_NO_FATAL_FAILURE(GameServerHasAll(dlg));
     EXPECT_LT(platform.Journal().WaitForIndex(standUp, std::chrono::milliseconds(0)), 0);
     EXPECT_TRUE(game.isVisible());
     EXPECT_EQ(player->GroupSize(kRoom), 1);
@@ -354,7 +371,7 @@ TEST_F(LobbyDlgRooms, TheLeaveQuestionOfATableRoomStandsTheUserUp) {
     dlg.RequestChangeSeat(kRoom, -1, -1, false, false, "");
     ASSERT_TRUE(PumpUntil(
         [&] { return dlg.GetRoomPlayer(kRoom, dlg.Self().UserId()).game.tableIndex == -1; }));
-    NetTest::PumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(dlg.HandlePosted());
     calls = TakeModuleCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), left), 0) << "told twice";
     EXPECT_NE(dlg.Rooms().GetGameDlg(kRoom), nullptr);
@@ -439,13 +456,21 @@ TEST_F(LobbyDlgRooms, AnEntryWithoutAnAnswerIsToldAndClosed) {
         EXPECT_FALSE(theWaitDlg != nullptr && theWaitDlg->isVisible());
         platform.ClearOverrides();
     }
-    // An entry that is answered is not told anything, also after the wait.
+    // An entry that is answered is not told anything, also after the wait (long enough for the
+    // entry to be answered first on a busy machine).
     boxes.boxes.clear();
     j.clear();
     NetOptions patient;
+    patient.answerTimeoutMs = 1900;  // a precise timer, as the entry's
     dlg.SetNetOptions(patient);
-    ASSERT_NO_FATAL_FAILURE(Enter(dlg));
-    NetTest::PumpFor(std::chrono::milliseconds(600));
+    bool waited = false;
+    QTimer entryWait;
+    entryWait.setSingleShot(true);
+    entryWait.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&entryWait, &QTimer::timeout, [&] { waited = true; });
+    ASSERT_NO_FATAL_FAILURE(Enter(dlg, kRoom, [&] { entryWait.start(patient.answerTimeoutMs); }));
+    // A wait as long as the entry's, started after it: when it ends, so has the entry's.
+    ASSERT_TRUE(PumpUntil([&] { return waited; }));
     EXPECT_FALSE(boxes.Has("进入房间失败，请检测您的网络"));
     EXPECT_NE(dlg.Rooms().GetGameDlg(kRoom), nullptr);
     dlg.OnDestroy();
@@ -657,8 +682,12 @@ TEST_F(LobbyDlgRooms, RoomRequestsSendTheirBodiesOnTheRoomsLink) {
     dlg.RequestChangeSeat(56, 1, 1, false, false, "");
     dlg.RequestPlayerAct(56, 0, 0);
     dlg.RequestLoginGS(56);
-    NetTest::PumpFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(NetTest::MessagesOf(game, 0).size(), before);
+    // What the window left for later is done, then a request on room 55's link behind them.
+    ASSERT_TRUE(dlg.HandlePosted());
+    dlg.RequestGetDate(55, 13050);
+    const auto marker = next(before);
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->type, MSGGSGETDATA) << "something went before it";
     dlg.OnDestroy();
 }
 

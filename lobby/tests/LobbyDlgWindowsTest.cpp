@@ -197,7 +197,9 @@ TEST_F(LobbyDlgTest, AToolButtonsTipGoesWithTheClick) {
                 ASSERT_TRUE(QTest::qWaitFor([] { return IsTextTipVisible(); }, 5000)) << c.id;
             }
             Testing::Click(&dlg, at);
-            QTest::qWait(3 * kRestMs);
+            // What the click left for later, then a rest longer than the hover's.
+            ASSERT_TRUE(dlg.HandlePosted());
+            ASSERT_TRUE(Testing::HandleTimersDueWithin(3 * kRestMs));
             EXPECT_FALSE(IsTextTipVisible()) << c.id << (c.waitForTip ? " shown" : " resting");
             Testing::SaveScreenIfFailed(&dlg);
             // Whatever the click opened goes again.

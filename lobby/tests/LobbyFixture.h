@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -86,6 +87,14 @@ class TestLobbyDlg : public CLobbyDlg {
         return n;
     }
     void StartDrag() override { ++drags; }
+    // Posts a message of no meaning and handles events until it has come: what was posted to
+    // the window before it (what a click or an answer left for later) has been handled then.
+    bool HandlePosted() {
+        const int before = Count(kNoMeaning);
+        Platform::PostMsg(this, kNoMeaning, 0, 0);
+        return QTest::qWaitFor([&] { return Count(kNoMeaning) > before; }, 5000);
+    }
+    static constexpr UINT kNoMeaning = WM_USER + 0x7FFF;
 
     std::vector<RecordedMessage> messages;
     int drags = 0;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "lobby/WindowTimers.h"
@@ -23,8 +24,11 @@ TEST(WindowTimers, FireUnderTheirIdsUntilKilled) {
     timers.KillTimer(1004);
     EXPECT_FALSE(timers.IsSet(1004));
     const size_t count = fired.size();
-    QTest::qWait(30);
-    EXPECT_EQ(fired.size(), count);
+    // Another of the same period, set after: by its second call the killed one would have come.
+    timers.SetTimer(1005, 5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::count(fired.begin() + count, fired.end(), 1005) >= 2; }, 5000));
+    EXPECT_EQ(std::count(fired.begin() + count, fired.end(), 1004), 0);
 }
 
 TEST(WindowTimers, AHandlerMayKillItsOwnTimerAndSettingAgainRestarts) {
@@ -40,8 +44,10 @@ TEST(WindowTimers, AHandlerMayKillItsOwnTimerAndSettingAgainRestarts) {
     timers.SetTimer(1006, 2);  // replaces the period, one timer
     EXPECT_EQ(timers.Interval(1006), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fired.empty(); }, 5000));
-    QTest::qWait(20);
-    EXPECT_EQ(fired, std::vector<int>{1006});
+    // Another of the same period, set after: by its call the first would have come again.
+    timers.SetTimer(1007, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.back() == 1007; }, 5000));
+    EXPECT_EQ(fired, (std::vector<int>{1006, 1007}));
     timers.SetTimer(1001, 1);
     timers.SetTimer(1002, 1);
     timers.KillAll();

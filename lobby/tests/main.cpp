@@ -9,9 +9,11 @@
 
 #include "lobby/LobbyApp.h"
 #include "lobby/tests/ExitGuard.h"
+#include "testing/RuntimeFolder.h"
 #include "testing/WebEngineEnv.h"
 
 int main(int argc, char** argv) {
+    Testing::RuntimeFolder runtime;  // before the application object
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The main window's login window holds a web view.
     LobbyTest::PrepareWebEngine();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <future>
 #include <set>
 
@@ -128,9 +129,11 @@ TEST_F(LobbyNet, AddressesThatAreNotHostColonPortQueueNothingAndShowNothing) {
         Net().ConnectLobbySvr(Svr());
         Net().ConnectSignUpSvr(Svr());
     }
-    PumpFor(milliseconds(300));
-    EXPECT_TRUE(harness->events.empty());
-    EXPECT_EQ(Registry().ClientCount(), 0);
+    // A good address after them: once its link is up, the connector has done all before it.
+    WriteSvr(Adress(authPeer), "1", {Adress(lobbyPeer)}, Adress(signUpPeer));
+    ASSERT_NE(UpAuth(), nullptr);
+    EXPECT_TRUE(harness->Shown().empty());
+    EXPECT_EQ(Registry().ClientCount(), 1);
 }
 
 TEST_F(LobbyNet, WithoutAPositiveLobbynumTheLoginStopsWithTheNetworkBox) {
@@ -142,8 +145,10 @@ TEST_F(LobbyNet, WithoutAPositiveLobbynumTheLoginStopsWithTheNetworkBox) {
         EXPECT_EQ(harness->events,
                   (std::vector<std::string>{"hide wait", kNetworkBox, "login button"}));
     }
-    PumpFor(milliseconds(200));
-    EXPECT_EQ(lobbyPeer.Connections(), 0);
+    // A lobbynum after them: its link is the lobby server's only connection.
+    WriteSvr(Adress(authPeer), "1", {Adress(lobbyPeer)}, Adress(signUpPeer));
+    ASSERT_NE(UpLobby(), nullptr);
+    EXPECT_EQ(lobbyPeer.Connections(), 1);
 }
 
 TEST_F(LobbyNet, TheLobbyLoginGivesTheAuthenticationLinkUpAndItCanBeOpenedAgain) {
@@ -340,8 +345,10 @@ TEST_F(LobbyNet, ClosingARoomsGameLinkShowsNothing) {
     ASSERT_TRUE(gamePeer.WaitForPeerClosed(0));
     ASSERT_TRUE(PumpUntil([&] { return harness->states.back() == "3 down active"; }));
     ASSERT_TRUE(PumpUntil([&] { return Registry().ClientCount() == 0; }));
-    PumpFor(milliseconds(100));
-    EXPECT_TRUE(harness->events.empty());
+    // The room entered again: what the close brings comes before the new link is up.
+    ASSERT_NE(UpGame(gamePeer), nullptr);
+    EXPECT_EQ(harness->events,
+              (std::vector<std::string>{"wait 正在加载数据", "up 3," + std::to_string(kRoom)}));
 }
 
 TEST_F(LobbyNet, AReEnteredRoomSurvivesTheOldLinksClose) {
@@ -356,7 +363,10 @@ TEST_F(LobbyNet, AReEnteredRoomSurvivesTheOldLinksClose) {
     auto fresh = UpGame(second);
     ASSERT_TRUE(fresh);
     ASSERT_TRUE(PumpUntil([&] { return Registry().ClientCount() == 1; }));
-    PumpFor(milliseconds(100));
+    // The old link's close is told.
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::count(harness->states.begin(), harness->states.end(), "3 down active") == 1;
+    }));
     EXPECT_EQ(Registry().GetGameClient(kRoom), fresh);
     EXPECT_TRUE(fresh->IsConnected());
     EXPECT_EQ(harness->Shown(), std::vector<std::string>{});
@@ -402,13 +412,18 @@ TEST_F(LobbyNet, ReceivedMessagesReachTheDispatcherWithTheirClientsKindAndRoom) 
     gamePeer.Send(0, Frame(MSGCHAT, Encode(WriteChatInfo, chat)));
     lobbyPeer.Send(0, Frame(MSGRESULT, result));
     authPeer.Send(0, Frame(MSGAUTHLOGINRE, Encode(WriteAuthLoginResult, login)));
-    ASSERT_TRUE(PumpUntil([&] { return harness->handler.calls.size() == 3; }));
-    PumpFor(milliseconds(100));
+    // The game server's chat follows its result on the same link: once the chat and the other
+    // two are in, the result has been handled too.
+    const std::multiset<std::string> want{"CHAT 7", "RESULT 0", "AUTHLOGINRE 0"};
     std::multiset<std::string> got;
-    for (const Call& call : harness->handler.calls) {
-        got.insert(call.name + " " + std::to_string(call.room));
-    }
-    EXPECT_EQ(got, (std::multiset<std::string>{"CHAT 7", "RESULT 0", "AUTHLOGINRE 0"}));
+    ASSERT_TRUE(PumpUntil([&] {
+        got.clear();
+        for (const Call& call : harness->handler.calls) {
+            got.insert(call.name + " " + std::to_string(call.room));
+        }
+        return std::includes(got.begin(), got.end(), want.begin(), want.end());
+    }));
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(LobbyNet, ShutdownWhileTheDispatcherIsBlockedInASendEnds) {

@@ -256,9 +256,13 @@ TEST_F(MsgSenders, AuthenticationRequestsMadeBeforeTheLinkIsUpGoOutOnceInOrder) 
     EXPECT_TRUE(SendAuthLogin(auth.get(), fourth));
     EXPECT_TRUE(Registry().PendingAuth().empty());
 
-    const auto frames = WaitForMessages(authPeer, 4);
-    NetTest::PumpFor(std::chrono::milliseconds(100));
-    ASSERT_EQ(MessagesOf(authPeer, 0).size(), 4u) << "each once";
+    // A last one behind them all: once it is in, so is anything sent twice before it.
+    LoginReq fifth = Login();
+    fifth.account = "player5";
+    EXPECT_TRUE(SendAuthLogin(auth.get(), fifth));
+    const auto frames = WaitForMessages(authPeer, 5);
+    ASSERT_EQ(frames.size(), 5u) << "each once";
+    EXPECT_EQ(frames[4].body, Wire().i32(0).raw(NetTest::ToString(LoginWire(fifth))).bytes());
     const auto body = [](const LoginReq& r) {
         return Wire().i32(0).raw(NetTest::ToString(LoginWire(r))).bytes();
     };

@@ -168,7 +168,8 @@ TEST_F(BtnDlgTipTest, ResumingOnTheSameButtonKeepsTheShownTip) {
     ASSERT_TRUE(RestOn(RoomTest::ButtonCentre(*strip, kButtons[1].id)));
     tip->move(5, 5);  // where the tip stands now
     Testing::MoveTo(strip.get(), RoomTest::ButtonCentre(*strip, kButtons[1].id) + QPoint(3, 0));
-    QTest::qWait(30);
+    // Longer than the rest (5 ms) that would show it again, begun after the move.
+    ASSERT_TRUE(Testing::HandleTimersDueWithin(30));
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->pos(), QPoint(5, 5));  // not shown again
     // After it was hidden the same button shows it again.

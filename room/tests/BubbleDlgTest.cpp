@@ -80,10 +80,9 @@ TEST_F(BubbleDlgTest, ShowPlacesTheFrameAndItsTextOverTheTextArea) {
 TEST_F(BubbleDlgTest, ASecondShowWithinThePeriodStartsItAgain) {
     bubble->SetHidePeriod(1000);
     bubble->Show(true, 0, 0);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->HideTimeLeft() <= 700; }, 5000));
     const int left = bubble->HideTimeLeft();
     ASSERT_GE(left, 0);
-    EXPECT_LE(left, 800);  // a coarse timer may end up to 5 % late
     bubble->Show(true, 10, 10);
     EXPECT_GT(bubble->HideTimeLeft(), left);
     EXPECT_TRUE(bubble->isVisible());
@@ -116,7 +115,7 @@ TEST_F(BubbleDlgTest, MoveActsOnlyOnAShownBubbleAndLeavesThePeriod) {
 
     bubble->SetHidePeriod(1000);
     bubble->Show(true, 100, 100);
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->HideTimeLeft() <= 850; }, 5000));
     const int left = bubble->HideTimeLeft();
     bubble->Move(300, 320);
     EXPECT_EQ(bubble->pos(), QPoint(300, 320));

@@ -133,8 +133,16 @@ TEST_F(CartoonListDlgTest, AReleaseOutsideTheRowsPostsNothingAndKeepsTheListOpen
         Testing::Click(list.get(), p);
         EXPECT_TRUE(list->isVisible()) << p.x() << "," << p.y();
     }
-    QTest::qWait(20);
-    QCoreApplication::processEvents();
+    // A message posted to the owner after the clicks: when it comes, what they posted has too.
+    constexpr UINT kMarker = WM_USER + 0x7FFF;
+    bool marked = false;
+    const auto record = owner.onMessage;
+    owner.onMessage = [&](UINT id, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (id == kMarker) marked = true;
+        return record(id, wParam, lParam);
+    };
+    ASSERT_TRUE(Platform::PostMsg(&owner, kMarker, 0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marked; }, 5000));
     EXPECT_TRUE(choices.empty());
 }
 

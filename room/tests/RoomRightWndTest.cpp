@@ -187,7 +187,7 @@ TEST_F(RoomRightWndTest, CardFollowsTheRowsAndHidesAfterLeaving) {
     owner.menu->show();
     panel->PlayerList()->SetHoverInterval(1);
     Testing::MoveTo(panel->PlayerList(), Row(kBob));
-    QTest::qWait(50);  // the rest of 1 ms has ended
+    ASSERT_TRUE(Testing::HandleTimersDueWithin(50));  // the rest of 1 ms has ended
     EXPECT_FALSE(card->isVisible());
 }
 

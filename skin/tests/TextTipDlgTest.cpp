@@ -136,7 +136,8 @@ TEST_F(TextTipDlgTest, FadesInAndOut) {
         QTest::qWaitFor([&] { return std::abs(tip->windowOpacity() - kAlpha) < 1e-6; }, 5000));
     tip->hide();
     ShowTextTip("表情", &anchor, 50, 50);
-    QTest::qWait(2 * CTextTipDlg::kFadeMs);
+    // Past the end the fade-out would have had.
+    ASSERT_TRUE(Testing::HandleTimersDueWithin(2 * CTextTipDlg::kFadeMs));
     EXPECT_TRUE(tip->isVisible());
     EXPECT_NEAR(tip->windowOpacity(), kAlpha, 1e-6);
     EXPECT_EQ(tip->Item().text, "表情");

@@ -244,7 +244,8 @@ TEST_F(TipDlgTest, TheTipHidesAfterThePointerHasLeftIt) {
     Leave();
     MoveTo(20, 20);
     EXPECT_FALSE(tip->IsHideTimerRunning());
-    QTest::qWait(400);
+    // Past the end the hide called off would have had.
+    ASSERT_TRUE(Testing::HandleTimersDueWithin(400));
     EXPECT_TRUE(tip->isVisible());
 
     MoveTo(150, 100);

@@ -8,6 +8,7 @@
 #include "ProxyFixture.h"
 #include "ipc/InstanceLock.h"
 #include "platform/Process.h"
+#include "testing/WindowSystem.h"
 #include "updater/Core/VersionsFile.h"
 
 namespace ProxyTest {
@@ -23,9 +24,6 @@ std::string RunningProgram() {
     std::error_code ec;
     return std::filesystem::read_symlink("/proc/self/exe", ec).string();
 }
-
-// Lets the lobby handle what has arrived, for a moment.
-void Pump(int ms = 100) { QTest::qWait(ms); }
 
 class RefreshkitProxyTest : public ProxyFixture {
   protected:
@@ -112,12 +110,13 @@ TEST_F(RefreshkitProxyTest, ARequestEndsWithItsLastResultInCatalogueOrder) {
     ConnectPeer(peer);
     ASSERT_EQ(Request("Chess"), 0);
     EXPECT_EQ(ModuleRequests(peer), (std::vector<std::string>{"chess", "Common", "Sound"}));
+    const int handled = Proxy().PipeMessagesHandled();
     ASSERT_TRUE(peer.Send(ModuleResult("Sound", 0)));
     ASSERT_TRUE(peer.Send(ModuleResult("Unknown", 0)));
     ASSERT_TRUE(peer.Send(ModuleResult("CHESS", 1, "安装文件出错!")));
     ASSERT_TRUE(peer.Send("\x13\x32"));                                // too short for a header
     ASSERT_TRUE(peer.Send(ModuleResult("Common", 0).substr(0, 600)));  // cut short
-    Pump();
+    ASSERT_TRUE(WaitFor([&] { return Proxy().PipeMessagesHandled() == handled + 5; }));
     EXPECT_TRUE(m_recorder.reports.empty());
     EXPECT_EQ(Proxy().GetPendingModuleCount(), 1);
     ASSERT_TRUE(peer.Send(ModuleResult("common", 0)));
@@ -138,8 +137,9 @@ TEST_F(RefreshkitProxyTest, ARequestEndsWithItsLastResultInCatalogueOrder) {
     EXPECT_EQ(InstalledChecksum("Chess"), "/");
     EXPECT_EQ(Proxy().GetPendingModuleCount(), 0);
     // Late answers change nothing.
+    const int late = Proxy().PipeMessagesHandled();
     ASSERT_TRUE(peer.Send(ModuleResult("chess", 0)));
-    Pump();
+    ASSERT_TRUE(WaitFor([&] { return Proxy().PipeMessagesHandled() > late; }));
     EXPECT_EQ(m_recorder.reports.size(), 1u);
     EXPECT_EQ(InstalledChecksum("Chess"), "/");
 }
@@ -178,8 +178,9 @@ TEST_F(RefreshkitProxyTest, APipeBreakFailsWhatWasSentAndTheNextUpdaterGetsTheQu
         ConnectPeer(peer);
         ASSERT_EQ(Request("Chess"), 0);
         ASSERT_EQ(ModuleRequests(peer).size(), 3u);
+        const int handled = Proxy().PipeMessagesHandled();
         ASSERT_TRUE(peer.Send(ModuleResult("Sound", 0)));
-        Pump();
+        ASSERT_TRUE(WaitFor([&] { return Proxy().PipeMessagesHandled() > handled; }));
     }
     ASSERT_TRUE(WaitFor([&] { return m_recorder.reports.size() == 1; }));
     const auto& report = m_recorder.reports[0];
@@ -224,9 +225,10 @@ TEST_F(RefreshkitProxyTest, CancelAllDropsEveryRequest) {
         ASSERT_EQ(peer.NextId(), UPDMSG_QUIT);
         EXPECT_EQ(peer.Decoded<UpdMsgQuit>().argument, 7);
         EXPECT_EQ(Proxy().GetPendingModuleCount(), 0);
+        const int handled = Proxy().PipeMessagesHandled();
         ASSERT_TRUE(peer.Send(ModuleResult("pair", 0)));
         ASSERT_TRUE(peer.Send(ModuleResult("PairSub", 0)));
-        Pump();
+        ASSERT_TRUE(WaitFor([&] { return Proxy().PipeMessagesHandled() == handled + 2; }));
         EXPECT_TRUE(m_recorder.reports.empty());
     }
     ASSERT_TRUE(WaitFor([&] { return !Proxy().IsConnected(); }));
@@ -357,7 +359,8 @@ TEST_F(RefreshkitProxyTest, PendingInstallAtStartUp) {
     std::filesystem::remove(m_home.File("standin.log"));
     ::setenv("UPDATER_STANDIN_WAIT", "1", 1);
     Proxy().StartLobbyUpdate(0, "", 2, 0);
-    Pump(50);
+    // Not before the copy's hello is given up.
+    ASSERT_TRUE(Testing::HandleTimersDueWithin(50));
     EXPECT_EQ(m_quits, 1);
     ASSERT_TRUE(WaitFor([&] { return m_quits == 2; }));
     m_home.Write("standin.go", "");
@@ -373,7 +376,7 @@ TEST_F(RefreshkitProxyTest, ACopyThatCannotBeMadeStartsNothing) {
     EXPECT_EQ(m_recorder.lobbyFailures[0], std::make_pair(1, std::string(kCannotStart)));
     EXPECT_EQ(Proxy().LobbyState(), LobbyUpgrade::Idle);
     EXPECT_EQ(Proxy().UpdaterPid(), 0);
-    Pump(50);
+    ASSERT_TRUE(Testing::HandleTimersDueWithin(50));
     EXPECT_FALSE(m_home.Exists("old-copy-ran"));
     EXPECT_EQ(m_quits, 0);
 }

@@ -5,8 +5,10 @@
 #include <QApplication>
 
 #include "lobby/tests/ExitGuard.h"
+#include "testing/RuntimeFolder.h"
 
 int main(int argc, char** argv) {
+    Testing::RuntimeFolder runtime;  // before the application object
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -133,7 +133,10 @@ bool Installer::InstallFromOwnArchive(const UpdateFileEntry& entry, const std::s
     for (int attempt = 0; attempt < kUnpackAttempts; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(m_retryPause);
         CUnzipper zip;
-        if (!zip.Open(archive)) continue;
+        if (!zip.Open(archive)) {
+            ++m_unreadable;
+            continue;
+        }
         // Only the listed file is taken: the archive holds it at its top level.
         result = zip.FindEntry(entry.name, false) ? ExtractChecked(zip, target, entry, staging)
                                                   : Extract::kNoEntry;

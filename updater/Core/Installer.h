@@ -7,6 +7,7 @@
 // its old or its new self. Runs on its task's worker thread only.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ class Installer {
 
     // The pause between attempts to unpack an own archive (500 ms; tests shorten it).
     void SetRetryPause(std::chrono::milliseconds pause) { m_retryPause = pause; }
+    // Attempts that found an own archive missing or unreadable (for tests, from any thread).
+    int UnreadableArchives() const { return m_unreadable.load(); }
 
   private:
     enum class Extract { kDone, kNoEntry, kCannotOpenEntry, kCannotWrite, kMismatch };
@@ -65,6 +68,7 @@ class Installer {
 
     UpdateTask* m_task;
     std::chrono::milliseconds m_retryPause{500};
+    std::atomic<int> m_unreadable{0};
     // The terminal event of a failure or a cancel, posted once the staged files are gone, so
     // that whoever hears it finds the installation as it was.
     struct PendingEvent {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "testing/WindowSystem.h"
 #include "util/AniCursor.h"
 #include "util/AniCursorPlayer.h"
 #include "util/tests/AniFile.h"
@@ -289,7 +290,7 @@ TEST(AniCursorPlayer, NullCursorShowsTheArrowAndAGoneWidgetStops) {
     other.reset();
     EXPECT_FALSE(player.IsPlaying());
     player.Advance();  // and the timer firing later touches nothing
-    QTest::qWait(30);
+    ASSERT_TRUE(Testing::HandleTimersDueWithin(30));
     EXPECT_FALSE(player.IsPlaying());
 }
 

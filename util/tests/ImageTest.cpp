@@ -95,6 +95,70 @@ TEST_F(ImageFiles, FindsByContentAndCaseOrGivesNull) {
     EXPECT_EQ(LoadSkinImage(m_dir), nullptr);  // a folder
 }
 
+// A skin image is a PNG, a JPEG or a BMP, by its content: Qt reads more, and a GIF of a few
+// bytes can ask for a picture of a hundred megabytes that takes seconds to fill.
+TEST_F(ImageFiles, OnlyPngJpegAndBmpAreSkinImages) {
+    for (const char* type : {"PNG", "JPEG", "BMP"}) {
+        SCOPED_TRACE(type);
+        const auto image = LoadSkinImage(Write((std::string("pic.") + type).c_str(),
+                                               QImage::Format_RGB888, qRgb(9, 9, 9), type));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->size(), QSize(2, 1));
+    }
+    for (const char* type : {"PPM", "XPM", "ICO"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(LoadSkinImage(Write("other.png", QImage::Format_RGB888, qRgb(9, 9, 9), type)),
+                  nullptr);
+    }
+    // A GIF of one pixel, and one of 43 bytes that Qt reads as 39285 x 377 pixels (59 MB).
+    const unsigned char onePixel[] = {'G', 'I',  'F', '8', '9', 'a', 1, 0,    1, 0, 0x80, 0,
+                                      0,   0xFF, 0,   0,   0,   0,   0, ',',  0, 0, 0,    0,
+                                      1,   0,    1,   0,   0,   2,   2, 0x44, 1, 0, ';'};
+    const unsigned char large[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x75, 0x99, 0x00, 0x00, 0x80,
+                                   0x60, 0x00, 0xf9, 0x00, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
+                                   0x09, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x75, 0x99, 0x00, 0x00,
+                                   0x80, 0xe0, 0x00, 0x00, 0x02, 0x00, 0x02, 0xf9, 0x00, 0x3b};
+    for (const auto& gif : {std::string(reinterpret_cast<const char*>(onePixel), sizeof onePixel),
+                            std::string(reinterpret_cast<const char*>(large), sizeof large)}) {
+        QImage byQt;
+        ASSERT_TRUE(byQt.loadFromData(reinterpret_cast<const uchar*>(gif.data()),
+                                      static_cast<int>(gif.size())));
+        EXPECT_TRUE(DecodeSkinImage(gif).isNull()) << byQt.width() << " x " << byQt.height();
+        std::ofstream(m_dir + "/gif.png", std::ios::binary) << gif;
+        EXPECT_EQ(LoadSkinImage(m_dir + "/gif.png"), nullptr);
+    }
+}
+
+// A BMP shorter than its rows: Qt reads the rows it holds and leaves the others unwritten. They
+// show black, never what the memory under the picture held before.
+TEST_F(ImageFiles, TheRowsAShortBmpLacksAreBlack) {
+    auto le = [](std::string& out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    std::string bmp = "BM";
+    le(bmp, 54 + 4 * 4 * 40, 4);  // the file size the header gives
+    le(bmp, 0, 4);
+    le(bmp, 54, 4);  // where the rows start
+    le(bmp, 40, 4);
+    le(bmp, 4, 4);   // width
+    le(bmp, 40, 4);  // height, bottom-up
+    le(bmp, 1, 2);
+    le(bmp, 32, 2);
+    for (int i = 0; i < 6; ++i) le(bmp, 0, 4);
+    for (int x = 0; x < 4; ++x) bmp += std::string("\x10\x20\xF0\x00", 4);  // the bottom row
+    for (int round = 0; round < 3; ++round) {
+        const QImage image = DecodeSkinImage(bmp);
+        ASSERT_FALSE(image.isNull());
+        ASSERT_EQ(image.size(), QSize(4, 40));
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(image.pixel(x, 39), qRgb(0xF0, 0x20, 0x10));
+        for (int y = 0; y < 39; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                ASSERT_EQ(image.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Image, PremultiplyTruncatesForEveryValue) {
     QImage image(256, 256, QImage::Format_ARGB32);
     for (int a = 0; a < 256; ++a) {

@@ -102,6 +102,116 @@ TEST_F(LuaWrapperTest, NodesCarryTypesKeysAndValueTexts) {
     EXPECT_EQ(CLuaWrapper::SplitPath("a..b."), (std::vector<std::string>{"a", "b"}));
 }
 
+// A name is matched against every key as its node would carry it: a number key by its "%d"
+// text, a GBK key by its UTF-8 text (a byte that does not convert reading as '?'), a string key
+// by its bytes; the entry taken is one of the type wanted.
+TEST_F(LuaWrapperTest, EveryKeyThatReadsAsTheNameIsFound) {
+    CLuaWrapper lua;
+    ASSERT_TRUE(lua.DoFile(
+        Write("keys.lua",
+              "t = { [1] = 'number one', ['1'] = { x = 5 },\n"
+              "      ['01'] = 'zero one', [2.5] = 'two and a half',\n"
+              "      [-3] = 'minus three', ['a\xFF'] = 'bad byte',\n"
+              "      ['\xB0\xD9'] = { v = 3 }, room = 'text', [7] = 1, [0] = 'zero' }\n")));
+    const struct {
+        const char* path;
+        bool found;
+        const char* text;
+    } texts[] = {
+        {"t.1", true, "number one"},   {"t.01", true, "zero one"}, {"t.2", true, "two and a half"},
+        {"t.-3", true, "minus three"}, {"t.a?", true, "bad byte"}, {"t.room", true, "text"},
+        {"t.1.x", false, ""},          {"t.3", false, ""},         {"t.7", false, ""},
+        {"t.0", true, "zero"},         {"t.-0", false, ""},        {"t.+1", false, ""},
+        {"t.a\xFF", false, ""},        {"t.a", false, ""},
+    };
+    for (const auto& c : texts) {
+        std::string text = "old";
+        EXPECT_EQ(lua.GetString(c.path, text), c.found) << c.path;
+        EXPECT_EQ(text, c.text) << c.path;
+    }
+    const struct {
+        const char* path;
+        bool found;
+        int value;
+    } ints[] = {
+        {"t.1.x", true, 5},   {"t.百.v", true, 3},  {"t.7", true, 1},
+        {"t.room", false, 0}, {"t.01.x", false, 0},
+    };
+    for (const auto& c : ints) {
+        int value = 0;
+        EXPECT_EQ(lua.GetInt(c.path, value), c.found) << c.path;
+        EXPECT_EQ(value, c.value) << c.path;
+    }
+}
+
+// The fields of an entry read at once are what each path read alone gives, whatever the key:
+// one name, several, none, a number's text; and for an entry that is missing or no table.
+TEST_F(LuaWrapperTest, FieldsOfAnEntryReadAsTheirPathsDo) {
+    CLuaWrapper lua;
+    ASSERT_TRUE(lua.DoFile(Write("entry.lua",
+                                 "count = 4.7\n"
+                                 "e = { id = 9.9, name = 'nine', on = true, [2] = 'two',\n"
+                                 "      sub = { x = -3.5 }, [1.5] = 7 }\n"
+                                 "s = 'not a table'\n")));
+    const char* const keys[] = {"id", "name", "on", "2", "1", "sub.x", "sub", "", "missing"};
+    for (const std::string entry : {"e", "s", "nothing", "", "e.sub", "count"}) {
+        for (const char* key : keys) {
+            const std::string path = entry + "." + key;
+            int number = -1;
+            int wantNumber = -1;
+            bool flag = false;
+            bool wantFlag = false;
+            std::string text = "old";
+            std::string wantText = "old";
+            const CLuaWrapper::Field fields[] = {
+                {key, &number}, {key, nullptr, &flag}, {key, nullptr, nullptr, &text}};
+            lua.GetFields(entry, fields);
+            lua.GetInt(path, wantNumber);
+            lua.GetBool(path, wantFlag);
+            lua.GetString(path, wantText);
+            EXPECT_EQ(number, wantNumber) << path;
+            EXPECT_EQ(flag, wantFlag) << path;
+            EXPECT_EQ(text, wantText) << path;
+        }
+    }
+    // What the paths give, for a few of them.
+    int id = 0;
+    std::string name;
+    bool on = false;
+    const CLuaWrapper::Field fields[] = {
+        {"id", &id}, {"name", nullptr, nullptr, &name}, {"on", nullptr, &on}};
+    lua.GetFields("e", fields);
+    EXPECT_EQ(id, 9);
+    EXPECT_EQ(name, "nine");
+    EXPECT_TRUE(on);
+    int count = 0;
+    const CLuaWrapper::Field global[] = {{"count", &count}};
+    lua.GetFields("", global);
+    EXPECT_EQ(count, 4);  // a global, read as a top-level number
+}
+
+// Each room of a large class is found by its own name.
+TEST_F(LuaWrapperTest, EveryEntryOfALargeTableIsFound) {
+    std::string text = "class01 = { roomnum = 1500,\n";
+    for (int r = 1; r <= 1500; ++r) {
+        text += "  roominfo" + std::to_string(r) + " = { roomid = " + std::to_string(r * 3) +
+                ", roomname = 'r" + std::to_string(r) + "' },\n";
+    }
+    CLuaWrapper lua;
+    ASSERT_TRUE(lua.DoFile(Write("large.lua", text + "}\n")));
+    for (int r = 1; r <= 1500; ++r) {
+        const std::string prefix = "class01.roominfo" + std::to_string(r);
+        int id = 0;
+        std::string name;
+        ASSERT_TRUE(lua.GetInt(prefix + ".roomid", id)) << r;
+        EXPECT_EQ(id, r * 3);
+        ASSERT_TRUE(lua.GetString(prefix + ".roomname", name)) << r;
+        EXPECT_EQ(name, "r" + std::to_string(r));
+    }
+    int id = 0;
+    EXPECT_FALSE(lua.GetInt("class01.roominfo1501.roomid", id));
+}
+
 TEST_F(LuaWrapperTest, NestingIsReadNineTablesDeep) {
     CLuaWrapper lua;
     // t.l2.l3 ... l10: the tenth table reads as an empty table.
@@ -294,6 +404,7 @@ TEST_F(LuaWrapperTest, AFullStateStillAnswersItsReaders) {
     int value = 0;
     for (int i = 0; i < 100; ++i) {
         EXPECT_FALSE(lua.GetInt("name_never_seen_" + std::to_string(i), value));
+        EXPECT_FALSE(lua.GetInt("kept.name_never_seen_" + std::to_string(i), value));
     }
     std::string text;
     EXPECT_FALSE(lua.GetString("kept.2", text));

@@ -162,8 +162,11 @@ TEST_F(SoundPlayerTest, EndArrivingAfterTheGroupStoppedPlaysNothing) {
     }
     ASSERT_EQ(Mix_PlayingMusic(), 0);
     player.StopMusicGroup(6);
-    QCoreApplication::processEvents();
-    QTest::qWait(50);
+    // A call queued behind the end: when it has run, the end has been handled.
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, 5000));
     EXPECT_EQ(player.TracksStarted(), 1);
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_EQ(player.CurrentTrack(), "");
@@ -237,8 +240,8 @@ TEST(SoundPlayerVolume, PercentMapsOntoTheMixerScaleClampedAndMusicOnlyForItsOwn
         ASSERT_TRUE(owner.OwnsMusic());
         const struct {
             int percent, stored, mixer;
-        } cases[] = {{0, 0, 0}, {20, 20, 25}, {50, 50, 64}, {100, 100, 128}, {-5, 0, 0},
-                     {250, 100, 128}};
+        } cases[] = {{0, 0, 0},       {20, 20, 25}, {50, 50, 64},
+                     {100, 100, 128}, {-5, 0, 0},   {250, 100, 128}};
         for (const auto& c : cases) {
             owner.SetVolume(c.percent);
             EXPECT_EQ(owner.Volume(), c.stored) << c.percent;

@@ -3,7 +3,10 @@
 
 #include <QApplication>
 
+#include "testing/RuntimeFolder.h"
+
 int main(int argc, char** argv) {
+    Testing::RuntimeFolder runtime;  // before the application object
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

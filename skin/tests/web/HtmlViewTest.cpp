@@ -140,7 +140,11 @@ TEST_F(HtmlViewTest, TheEngineComesWhenAPageIsToBeShown) {
     ASSERT_TRUE(blank->Create(&owner, 0, 0, 10, 10, 1007));
     EXPECT_TRUE(view->Navigate(host->Url("/a.html")));
     EXPECT_EQ(view->url().toString().toStdString(), host->Url("/a.html"));
-    QTest::qWait(100);
+    // A call queued behind what the address left for later: when it has run, so has that.
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        view, [&] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, kLoadMs));
     EXPECT_EQ(view->Engine(), nullptr);
     EXPECT_TRUE(host->Requests().empty());
     owner.show();

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 
+#include "testing/RuntimeFolder.h"
+
 int main(int argc, char** argv) {
+    Testing::RuntimeFolder runtime;  // before the application object
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

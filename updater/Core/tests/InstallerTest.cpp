@@ -223,8 +223,8 @@ TEST_F(InstallTest, AnArchiveThatAppearsWhileRetryingIsInstalled) {
     UpdateTask* task = m_manager->GetTask(id);
     task->GetInstaller()->SetRetryPause(std::chrono::milliseconds(20));
     ASSERT_EQ(task->Start(), 1);
-    // Within the twenty attempts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Back once an attempt has missed it, within the twenty attempts.
+    ASSERT_TRUE(WaitUntil([&] { return task->GetInstaller()->UnreadableArchives() > 0; }));
     fs::rename(Path("late.zip"), archive);
     ASSERT_TRUE(m_receiver->WaitForTerminal());
     EXPECT_EQ(m_receiver->events.back().code, TASKEVT_DONE) << m_receiver->events.back().text;
