@@ -362,7 +362,7 @@ void MinimisedWindowWaitsAndCatchesUp(TestLobbyDlg& dlg, const std::function<voi
     EXPECT_FALSE(onScreen("在线时间: 6分钟"));
 
     steady += 20000;
-    click(kBtnMinimize);
+    click(1002);  // the minimise button
     ASSERT_TRUE(dlg.isMinimized());
     EXPECT_FALSE(notice->IsMoving());
     EXPECT_FALSE(dlg.Timers().IsSet(CLobbyDlg::IDT_LOBBY_ONLINETIME));
