@@ -34,6 +34,7 @@
 #include "updater/Core/Logger.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/ui/QDListCtrl.h"
+#include "updater/ui/UpdateController.h"
 #include "updater/ui/UpdaterApp.h"
 #include "updater/ui/UpgradePanel.h"
 
@@ -165,6 +166,9 @@ struct Program {
     testdir::TempDir home;
     Program() {
         ::setenv("REFRESHKIT_HOME", home.path().c_str(), 1);
+        // The pipe's folder (mkdtemp makes it private): the lobby link meets no lobby of the
+        // user's.
+        ::setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
         std::error_code error;
         const fs::path exe = fs::read_symlink("/proc/self/exe", error);
         fs::create_directory_symlink(exe.parent_path() / "skin", home / "skin", error);
@@ -191,12 +195,16 @@ void BM_UpdaterModule(benchmark::State& state) {
         return;
     }
     QObject dialog;
+    UpdateController controller(app);
     UpgradePanel panel(app);
     panel.CreatePanelWindow(&dialog);
     panel.SetWindowPos(UpgradePanel::HWND_TOPMOST, 0, 0, UpgradePanel::kWidth,
                        UpgradePanel::kHeight, UpgradePanel::SWP_NOMOVE);
-    panel.InitTaskList();
-    panel.TaskManager().AddServer("", TheHost().url, 0, 0);
+    panel.InitTaskList(controller.TaskManager());
+    // No lobby serves the pipe: the controller keeps the panel, adds the tasks and releases each
+    // at its end.
+    controller.Start(&dialog, &panel);
+    controller.TaskManager().AddServer("", TheHost().url, 0, 0);
     panel.show();
     Testing::CPaintCount counter(&panel.List());
     FinishWatch watch;
@@ -213,8 +221,8 @@ void BM_UpdaterModule(benchmark::State& state) {
         QApplication::processEvents();
         const double before = ProcessCpuSeconds();
         state.ResumeTiming();
-        panel.AddUpdateTask(module.key, module.key, local, "Update/" + module.key + "/",
-                            "Update\\" + module.key + "\\", 0, kTaskDownload | kTaskInstall);
+        controller.AddUpdateTask(module.key, module.key, local, "Update/" + module.key + "/",
+                                 "Update\\" + module.key + "\\", 0, kTaskDownload | kTaskInstall);
         while (!watch.done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
         cpu += ProcessCpuSeconds() - before;

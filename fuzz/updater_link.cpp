@@ -1,7 +1,7 @@
 // Arbitrary messages from the lobby, as the updater's lobby link receives them over the pipe,
-// given to a controller with its panel, task manager and install window in an offscreen
-// application. Input: messages one after another, each a 16-bit little-endian length and that
-// many bytes. Server announcements are left out, so that no task reaches the network; every
+// given to a controller with its task manager and its panel with the install window, in an
+// offscreen application. Input: messages one after another, each a 16-bit little-endian length and
+// that many bytes. Server announcements are left out, so that no task reaches the network; every
 // task the messages start runs to its end and is removed before the next input. Nothing may
 // crash, and no task may be left behind.
 #include <unistd.h>
@@ -39,14 +39,13 @@ class NoTray : public ITrayIcon {
 };
 
 struct Link {
-    Link() : app(home + "/Refreshkit"), panel(app), controller(app) {
+    Link() : app(home + "/Refreshkit"), controller(app), panel(app) {
         panel.SetTrayIcon(std::make_unique<NoTray>());
         if (!panel.CreatePanelWindow(&dialog)) std::abort();
         panel.resize(UpgradePanel::kWidth, UpgradePanel::kHeight);
-        panel.InitTaskList();
+        panel.InitTaskList(controller.TaskManager());
         // No lobby serves the pipe: the controller keeps its panel and has no one to answer.
         controller.Start(&dialog, &panel);
-        panel.List().taskFinished.Connect(&controller, &UpdateController::OnTaskFinished);
     }
     std::string home = [] {
         const std::string& folder = Fuzz::Folder("fuzz-link");
@@ -57,8 +56,8 @@ struct Link {
     }();
     Dialog dialog;
     UpdaterApp app;
+    UpdateController controller;  // its tasks outlive the panel that shows them
     UpgradePanel panel;
-    UpdateController controller;
 };
 
 Link& TheLink() {
@@ -97,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // its events and remove it.
     QElapsedTimer clock;
     clock.start();
-    while (!link.panel.TaskManager().GetTaskMap().empty() || UpdateTask::RunningWorkers() != 0) {
+    while (!link.controller.TaskManager().GetTaskMap().empty() ||
+           UpdateTask::RunningWorkers() != 0) {
         if (clock.elapsed() > 20000) std::abort();  // a task that never ends
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }

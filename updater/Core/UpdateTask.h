@@ -102,7 +102,7 @@ class UpdateTask : public std::enable_shared_from_this<UpdateTask> {
     int Kind() const { return m_kind; }
     // The manager that made the task; may be gone once the worker runs (user-interface thread).
     UpdateTaskManager* Manager() const { return m_manager; }
-    // The download-list row that shows the task; -1 until the panel sets it.
+    // The download-list row that shows the task; -1 until the controller sets it.
     int ListRow() const { return m_listRow; }
     void SetListRow(int row) { m_listRow = row; }
     // The list's file in the temporary folder: the last part of the list path.

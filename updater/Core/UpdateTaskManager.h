@@ -1,6 +1,7 @@
 // UpdateTaskManager: owns every update task of the updater by id, and the download servers that
-// the lobby announced. The panel owns the one manager of the process and sets its target window,
-// which receives WM_UPDATE_TASK_EVENT for every queued task event.
+// the lobby announced. The lobby link controller owns the one manager of the process; the panel
+// that shows its tasks sets its target window, which receives WM_UPDATE_TASK_EVENT for every
+// queued task event.
 // User-interface thread only, apart from what the tasks' workers reach through the shared event
 // notifier.
 #pragma once

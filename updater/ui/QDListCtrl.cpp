@@ -224,28 +224,29 @@ LRESULT QDListCtrl::OnTaskRowDone(int rowId, int code) {
         UpdateTask* task = m_manager->GetTask(taskId);
         row = FindRow(rowId);
         if (task == nullptr || row == nullptr) return 0;
-        TaskFinished finished{0, task, {}};
-        bool report = true;
+        TaskFinished finished{0, task->weak_from_this().lock(), {}};
         switch (code) {
             case TASKEVT_CANCELLED:
-                finished = {2, task, "任务被用户取消"};
+                finished.result = 2;
+                finished.text = "任务被用户取消";
                 break;
             case TASKEVT_UP_TO_DATE:
             case TASKEVT_DONE:
-                finished = {0, task, "完成更新"};
+                finished.text = "完成更新";
                 break;
             case TASKEVT_ERROR:
-                finished = {1, task, row->event.text};
+                finished.result = 1;
+                finished.text = row->event.text;
                 break;
             default:
-                report = false;
+                // The rows end with these codes only: anything else ends neither the row nor
+                // the task, which stays its owner's to end.
+                return 0;
         }
-        if (report) taskFinished.Fire(finished);
-        if (m_manager != nullptr) m_manager->RemoveTask(taskId);
-        RemoveRow(rowId);
-    } else {
-        RemoveRow(rowId);
+        // The owner of the tasks answers the end and releases the task.
+        taskFinished.Fire(std::move(finished));
     }
+    RemoveRow(rowId);
     repaint();
     return 0;
 }

@@ -1,10 +1,11 @@
 // QDListCtrl: the table of the updater's panel, one row per running update task (name, size,
-// progress with percent and state, speed). The panel hands the list a task's events, and the
-// task's row takes them one at a time. A row whose task ended posts WM_TASKROW_DONE to the list,
-// which fires taskFinished {result, task, text}, removes the task from the task manager and
-// removes the row. A child window that paints itself; what the events change is painted at most
-// once per refresh of the screen, however many come. A vertical QDScrollBar at its right edge
-// appears when the rows do not fit.
+// progress with percent and state, speed). It shows the tasks of the task manager it is given
+// and owns none of them. The panel hands the list a task's events, and the task's row takes them
+// one at a time. A row whose task ended posts WM_TASKROW_DONE to the list, which fires
+// taskFinished {result, task, text} and removes the row; the owner of the tasks (the lobby link
+// controller) answers the end and releases the task. A child window that paints itself; what the
+// events change is painted at most once per refresh of the screen, however many come. A vertical
+// QDScrollBar at its right edge appears when the rows do not fit.
 //
 // User-interface thread only; the tasks' events cross from their workers through the task's
 // queue.
@@ -33,8 +34,10 @@ struct SkinImage;
 
 // The argument of the list's task-finished event.
 struct TaskFinished {
-    int result = 0;              // 0 done, 1 failed, 2 cancelled
-    UpdateTask* task = nullptr;  // valid during the event; removed right after it
+    int result = 0;  // 0 done, 1 failed, 2 cancelled
+    // Held by the event: a handler (the tasks' owner) may release the task from its manager
+    // while later handlers still read it.
+    std::shared_ptr<const UpdateTask> task;
     std::string text;
 };
 
@@ -78,14 +81,17 @@ class QDListCtrl : public QWidget, public Platform::IMsgReceiver, public EventSu
     // is no such row). The list is redrawn at its next frame in any case.
     bool OnTaskEvent(int rowId, UpdateTask* task);
     DownloadTaskRow* FindRow(int rowId) const;
-    // Ends the selected row's task as cancelled, after asking; 0 without a selected row.
+    // Reports the selected row's task as cancelled, after asking, and removes the row; 0
+    // without a selected row.
     LRESULT CancelSelected();
     void RemoveRow(int rowId);
     // Consumes one event of the task into the row.
     // false when the task had no event.
     bool UpdateRowFromEvent(DownloadTaskRow* row, UpdateTask* task);
     void LoadSkinImages();
-    void SetTaskManager(UpdateTaskManager* manager) { m_manager = manager; }
+    // The tasks the rows show; the list only looks them up. It must outlive the list or be
+    // replaced here before it goes.
+    void SetTaskManager(const UpdateTaskManager* manager) { m_manager = manager; }
 
     // The row under a point of the client area, or null (the header holds none).
     DownloadTaskRow* RowAtPoint(QPoint point) const;
@@ -153,7 +159,7 @@ class QDListCtrl : public QWidget, public Platform::IMsgReceiver, public EventSu
     std::vector<std::unique_ptr<DownloadTaskRow>> m_rows;
     std::map<int, DownloadTaskRow*> m_index;
     QFont m_font;
-    UpdateTaskManager* m_manager = nullptr;
+    const UpdateTaskManager* m_manager = nullptr;  // not owned
     Confirmer m_confirmer;
     QTimer m_frame;  // single shot: the repaint of what the events changed
 };

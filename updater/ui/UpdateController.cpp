@@ -36,6 +36,11 @@ UpdateController::~UpdateController() { Stop(); }
 int UpdateController::Start(QObject* mainDialog, UpgradePanel* panel) {
     m_mainDialog = mainDialog;
     m_panel = panel;
+    if (m_panel != nullptr && !IsAttachedTo(&m_panel->List().taskFinished)) {
+        // Once: a second start must not answer every task twice. From the start on, not from
+        // the lobby's hello: the tasks are the controller's, and every one's end releases it.
+        m_panel->List().taskFinished.Connect(this, &UpdateController::OnTaskFinished);
+    }
     if (m_channel != nullptr) return 0;
     if (IPC::Initialize(kIpcName) == 0) {
         RKLOG(Refreshkit::kLogError) << "UpdateController::Start the pipe library did not start";
@@ -106,10 +111,6 @@ void UpdateController::Run(const PipeEvent& event) {
             if (!m_lobby.Watch(event.value)) {
                 RKLOG(Refreshkit::kLogWarning)
                     << "UpdateController::OnPipeConnected no process " << event.value;
-            }
-            if (m_panel != nullptr && !IsAttachedTo(&m_panel->List().taskFinished)) {
-                // Once: a second hello must not answer every task twice.
-                m_panel->List().taskFinished.Connect(this, &UpdateController::OnTaskFinished);
             }
             if (m_state == State::kStarted) m_state = State::kLinked;
             break;
@@ -187,14 +188,13 @@ void UpdateController::HandleMessage(const char* data, int length) {
 }
 
 void UpdateController::OnAddServer(const UpdMsgAddServer& msg) {
-    if (m_panel != nullptr)
-        m_panel->TaskManager().AddServer("", msg.address, msg.group, msg.second);
+    m_manager.AddServer("", msg.address, msg.group, msg.second);
 }
 
 void UpdateController::OnUpdateModule(const UpdMsgUpdateModule& msg) {
     if (m_panel == nullptr) return;
-    m_panel->AddUpdateTask(msg.key, msg.name, msg.localFolder, msg.netFolder, msg.tempFolder,
-                           static_cast<int>(msg.tag), kTaskDownload | kTaskInstall);
+    AddUpdateTask(msg.key, msg.name, msg.localFolder, msg.netFolder, msg.tempFolder,
+                  static_cast<int>(msg.tag), kTaskDownload | kTaskInstall);
     if (m_mainDialog != nullptr) {
         Platform::PostMsg(m_mainDialog, WM_COMMAND, kCmdShowPanel, LPARAM{0});
     }
@@ -241,8 +241,8 @@ void UpdateController::ContinueUpdateLobby(const UpdMsgUpdateLobby& msg) {
         }
     }
     if (msg.kind == kTaskInstall) m_panel->SetInstallText("正在安装大厅更新...");
-    m_panel->AddUpdateTask(msg.key, msg.name, msg.localFolder, msg.netFolder, msg.tempFolder,
-                           static_cast<int>(msg.tag), msg.kind);
+    AddUpdateTask(msg.key, msg.name, msg.localFolder, msg.netFolder, msg.tempFolder,
+                  static_cast<int>(msg.tag), msg.kind);
     if (msg.kind == kTaskDownload && m_mainDialog != nullptr) {
         Platform::PostMsg(m_mainDialog, WM_COMMAND, kCmdShowPanel, LPARAM{0});
     }
@@ -262,8 +262,35 @@ void UpdateController::OnSetSkin(int skinSet) {
     }
 }
 
+int UpdateController::AddUpdateTask(const std::string& key, const std::string& displayName,
+                                    const std::string& localFolder, const std::string& netFolder,
+                                    const std::string& tempFolder, int requestTag, int kind) {
+    if (m_panel == nullptr) return 0;
+    const std::string listPath = netFolder + key + ".xml.zip";
+    const int id = m_manager.AddTask(key, displayName, requestTag, listPath, netFolder, localFolder,
+                                     tempFolder, kind);
+    QDListCtrl& list = m_panel->List();
+    const int row = list.AddTaskRow();
+    UpdateTask* task = m_manager.GetTask(id);
+    // The row shows the task's name before its first event.
+    list.OnTaskEvent(row, task);
+    if (task == nullptr) return 0;
+    task->SetListRow(row);
+    // The copy's lobby install records the installed version after the task: until then the
+    // list stays, so that a run after a kill finds the install done.
+    task->SetKeepsList(m_app.IsRunningAsCopy() && kind == kTaskInstall);
+    task->Start();
+    return id;
+}
+
 void UpdateController::OnTaskFinished(TaskFinished finished) {
     if (finished.task == nullptr) return;
+    AnswerTaskEnd(finished);
+    // Told, the task goes (its worker stopped, should it still run), as its row does.
+    m_manager.RemoveTask(finished.task->Id());
+}
+
+void UpdateController::AnswerTaskEnd(const TaskFinished& finished) {
     if (!m_app.IsRunningAsCopy()) {
         SendModuleResult(finished);
         return;

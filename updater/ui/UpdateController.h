@@ -1,10 +1,11 @@
 // UpdateController: the updater's end of the pipe to the lobby. It connects the client end,
-// turns every request of the lobby into a task of the panel, answers each finished task,
-// watches the lobby process from its hello on, and carries out the last steps of the lobby's
-// own upgrade when the program runs as the copy "Moltwing": it records the downloaded package
-// (refused when versions.dat could not record its version), waits for the lobby to exit,
-// installs, records the installed version and starts the installation's own lobby again; a
-// failed install's text stays shown a while before the program closes.
+// owns the update tasks and their manager, turns every request of the lobby into a task that
+// the panel's list shows, answers each finished task and releases it, watches the lobby process
+// from its hello on, and carries out the last steps of the lobby's own upgrade when the program
+// runs as the copy "Moltwing": it records the downloaded package (refused when versions.dat
+// could not record its version), waits for the lobby to exit, installs, records the installed
+// version and starts the installation's own lobby again; a failed install's text stays shown a
+// while before the program closes.
 //
 // Threads: the pipe's I/O thread only posts (MsgDispatcher); everything else runs on the
 // user-interface thread. The wait for the lobby's exit never blocks that thread: pipe events
@@ -21,6 +22,7 @@
 #include "ipc/MsgDispatcher.h"
 #include "ipc/UpdateMsg.h"
 #include "updater/Core/EventSubscriber.h"
+#include "updater/Core/UpdateTaskManager.h"
 #include "updater/ui/ProcessWatch.h"
 #include "updater/ui/QDListCtrl.h"
 
@@ -45,12 +47,13 @@ class UpdateController : public MsgDispatcher<UpdateController>, public EventSub
     };
 
     explicit UpdateController(UpdaterApp& app);
-    // Stop.
+    // Stop; then the task manager stops and releases every task that is left.
     ~UpdateController() override;
 
-    // Remembers both, initialises the pipe library, makes the dispatch window and connects the
-    // client channel. 0 when started already, when the library cannot be initialised or when
-    // the lobby's pipe cannot be reached.
+    // Remembers both and takes the end of every task from the panel's list; initialises the
+    // pipe library, makes the dispatch window and connects the client channel. 0 when started
+    // already, when the library cannot be initialised or when the lobby's pipe cannot be
+    // reached.
     int Start(QObject* mainDialog, UpgradePanel* panel);
     // Closes the channel and stops the pipe library.
     void Stop();
@@ -60,8 +63,18 @@ class UpdateController : public MsgDispatcher<UpdateController>, public EventSub
     void OnPipeError(int error);
     void OnPipeMessage(const char* data, int length);
 
-    // The download list's task-finished event: the answer to the lobby, or the copy's next step.
+    // A task for a request: its row in the panel's list shows the task's name at once, then
+    // the task starts. The task id, or 0 without a panel or when the task could not be made.
+    int AddUpdateTask(const std::string& key, const std::string& displayName,
+                      const std::string& localFolder, const std::string& netFolder,
+                      const std::string& tempFolder, int requestTag, int kind);
+    // The download list's task-finished event: the answer to the lobby, or the copy's next step;
+    // then the task is released.
     void OnTaskFinished(TaskFinished finished);
+
+    // The tasks of the lobby's requests and the download servers it announced.
+    UpdateTaskManager& TaskManager() { return m_manager; }
+    const UpdateTaskManager& TaskManager() const { return m_manager; }
 
     // Writes the installed version and checksum of a module into "config\versions.dat" of the
     // program folder, the key lower-cased when the lobby asked for it. 1 when saved.
@@ -122,6 +135,8 @@ class UpdateController : public MsgDispatcher<UpdateController>, public EventSub
         bool recordVersion = true;  // false when versions.dat holds it already
     };
 
+    // The end of a task told: to the lobby, or the copy's step after its lobby task.
+    void AnswerTaskEnd(const TaskFinished& finished);
     void SendModuleResult(const TaskFinished& finished);
     // The copy's steps after its lobby task (download only or install).
     void FinishLobbyDownload(const TaskFinished& finished);
@@ -140,6 +155,7 @@ class UpdateController : public MsgDispatcher<UpdateController>, public EventSub
     IPC::IChannel* m_channel = nullptr;  // owned; released by CloseChannel
     QObject* m_mainDialog = nullptr;     // not owned
     UpgradePanel* m_panel = nullptr;     // not owned
+    UpdateTaskManager m_manager;
     std::string m_lobbyProgram;
     ProcessWatch m_lobby;
     State m_state = State::kNotStarted;

@@ -62,7 +62,7 @@ bool UpdaterMainDlg::OnInitDialog() {
                           UpgradePanel::kHeight,
                           UpgradePanel::SWP_NOMOVE | UpgradePanel::SWP_NOACTIVATE);
     m_panel->CenterWindow();
-    m_panel->InitTaskList();
+    m_panel->InitTaskList(m_controller->TaskManager());
     m_panel->AddTrayIcon(this, WM_TRAY_NOTIFY);
     return true;
 }
@@ -93,8 +93,9 @@ void UpdaterMainDlg::OnDestroy() {
     m_destroyed = true;
     if (m_panel) m_panel->RemoveTrayIcon(this);
     if (m_controller) m_controller->Stop();
-    // The panel's task manager stops every task that is left.
     m_panel.reset();
+    // The controller's task manager stops every task that is left, once nothing shows them.
+    m_controller.reset();
 }
 
 LRESULT UpdaterMainDlg::OnMessage(UINT id, WPARAM wParam, LPARAM lParam) {
@@ -120,7 +121,7 @@ void UpdaterMainDlg::OnCommand(WPARAM id) {
             ShowPanel();
             break;
         case kCmdExit:
-            if (m_panel && !m_panel->TaskManager().GetTaskMap().empty() &&
+            if (m_controller && !m_controller->TaskManager().GetTaskMap().empty() &&
                 !m_asker("还有末完成的更新任务，确定要退出吗?", "警告")) {
                 return;  // No: the tasks go on
             }

@@ -1,8 +1,8 @@
 // UpdaterMainDlg: the updater's hidden main window. It owns the panel and the lobby link
 // controller, carries out the commands of the tray menu, the panel and the controller (show
 // the panel, exit after asking, close at once), and ends the program when it ends: the event
-// loop of DoModal stops, then the tray icon goes, the controller stops and the panel, with its
-// tasks, is destroyed.
+// loop of DoModal stops, then the tray icon goes, the controller stops, the panel is destroyed
+// and then the controller, with its tasks.
 // User-interface thread only.
 #pragma once
 
@@ -42,7 +42,8 @@ class UpdaterMainDlg : public QWidget, public Platform::IMsgReceiver {
     void EndDialog(int code);
     bool IsEnded() const { return m_ended; }
     int Result() const { return m_result; }
-    // The tray icon goes, the controller stops, the panel is destroyed. Once.
+    // The tray icon goes, the controller stops, the panel is destroyed, then the controller,
+    // which stops every task that is left. Once.
     void OnDestroy();
 
     // WM_COMMAND, WM_CLOSE and the tray icon's WM_TRAY_NOTIFY.

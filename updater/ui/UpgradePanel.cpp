@@ -5,6 +5,7 @@
 
 #include "platform/TaskBar.h"
 #include "updater/Core/UpdateTask.h"
+#include "updater/Core/UpdateTaskManager.h"
 #include "updater/Core/UpdaterMessages.h"
 #include "updater/ui/UpdaterApp.h"
 #include "util/StringUtil.h"
@@ -23,7 +24,7 @@ UpgradePanel::UpgradePanel(UpdaterApp& app)
 
 UpgradePanel::~UpgradePanel() {
     // The tasks' events have no window to go to from here on.
-    m_manager.SetTargetWindow(nullptr);
+    if (m_tasks != nullptr && m_tasks->TargetWindow() == this) m_tasks->SetTargetWindow(nullptr);
     m_installWnd.reset();
 }
 
@@ -73,9 +74,10 @@ bool UpgradePanel::CreateWidgets() {
     return true;
 }
 
-void UpgradePanel::InitTaskList() {
-    m_list.SetTaskManager(&m_manager);
-    m_manager.SetTargetWindow(this);
+void UpgradePanel::InitTaskList(UpdateTaskManager& manager) {
+    m_tasks = &manager;
+    m_list.SetTaskManager(&manager);
+    manager.SetTargetWindow(this);
     m_list.AddColumn(105, "任务名");
     m_list.AddColumn(60, "大小");
     m_list.AddColumn(210, "进度");
@@ -170,25 +172,6 @@ void UpgradePanel::OnMinimizeClick(QDButton* /*button*/) {
 
 void UpgradePanel::OnCancelClick(QDButton* /*button*/) { m_list.CancelSelected(); }
 
-int UpgradePanel::AddUpdateTask(const std::string& key, const std::string& displayName,
-                                const std::string& localFolder, const std::string& netFolder,
-                                const std::string& tempFolder, int requestTag, int kind) {
-    const std::string listPath = netFolder + key + ".xml.zip";
-    const int id = m_manager.AddTask(key, displayName, requestTag, listPath, netFolder, localFolder,
-                                     tempFolder, kind);
-    const int row = m_list.AddTaskRow();
-    UpdateTask* task = m_manager.GetTask(id);
-    // The row shows the task's name before its first event.
-    m_list.OnTaskEvent(row, task);
-    if (task == nullptr) return 0;
-    task->SetListRow(row);
-    // The copy's lobby install records the installed version after the task: until then the
-    // list stays, so that a run after a kill finds the install done.
-    task->SetKeepsList(m_app.IsRunningAsCopy() && kind == kTaskInstall);
-    task->Start();
-    return id;
-}
-
 void UpgradePanel::SetInstallText(const std::string& text) {
     if (m_installWnd) m_installWnd->SetStatusText(text);
 }
@@ -203,7 +186,7 @@ void UpgradePanel::ShowInstallWindow() {
 }
 
 LRESULT UpgradePanel::OnTaskEvent(int taskId) {
-    if (m_manager.GetTask(taskId) == nullptr) return 0;
+    if (m_tasks == nullptr || m_tasks->GetTask(taskId) == nullptr) return 0;
     m_announced.insert(taskId);
     if (!m_eventFrame.isActive()) m_eventFrame.start(m_list.FrameInterval());
     return 0;
@@ -214,7 +197,7 @@ void UpgradePanel::TakeEvents() {
     m_announced.clear();
     for (const int taskId : announced) {
         // Looked up for every event: the row of a task that ended may end it meanwhile.
-        for (UpdateTask* task; (task = m_manager.GetTask(taskId)) != nullptr;) {
+        for (UpdateTask* task; (task = m_tasks->GetTask(taskId)) != nullptr;) {
             if (!m_list.OnTaskEvent(task->ListRow(), task)) break;
             if (m_app.IsRunningAsCopy() && task->Kind() == kTaskInstall) {
                 if (const DownloadTaskRow* row = m_list.FindRow(task->ListRow())) {

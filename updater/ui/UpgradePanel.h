@@ -1,8 +1,8 @@
 // UpgradePanel: the updater's visible window: a title band with a close and a minimize button,
-// the download list and a cancel button. It owns the process's update task manager, whose
-// tasks post their events to it, and the install window that replaces it during a lobby
-// install; it drives the tray icon of the hidden main dialog. The lobby link adds tasks
-// through it.
+// the download list and a cancel button. It shows the tasks of the lobby link controller, which
+// owns them and their manager: the tasks post their events to the panel, and its list shows
+// them. It owns the install window that replaces it during a lobby install, and drives the tray
+// icon of the hidden main dialog.
 //
 // User-interface thread only; the tasks' workers reach it only through WM_UPDATE_TASK_EVENT.
 #pragma once
@@ -14,7 +14,6 @@
 #include <string>
 
 #include "updater/Core/UpdateEvent.h"
-#include "updater/Core/UpdateTaskManager.h"
 #include "updater/ui/InstallWnd.h"
 #include "updater/ui/QDButton.h"
 #include "updater/ui/QDHostWnd.h"
@@ -23,6 +22,7 @@
 #include "updater/ui/QDListCtrl.h"
 #include "updater/ui/TrayIcon.h"
 
+class UpdateTaskManager;
 class UpdaterApp;
 
 class UpgradePanel : public QDHostWnd {
@@ -42,9 +42,10 @@ class UpgradePanel : public QDHostWnd {
     // Remembers the main dialog (the receiver of the panel's commands and the tray icon's
     // owner) and makes the panel's window: a frameless tool window, not yet placed or shown.
     bool CreatePanelWindow(QObject* mainDialog);
-    // Gives the list the task manager, makes this window the tasks' event target and adds the
-    // list's four columns.
-    void InitTaskList();
+    // Gives the panel and its list the tasks to show (the controller's manager, which must
+    // outlive the panel), makes this window the tasks' event target until the panel goes, and
+    // adds the list's four columns.
+    void InitTaskList(UpdateTaskManager& manager);
 
     // Adds the tray icon; where the desktop has a tray, the panel is kept out of the task bar
     // and its minimize button hides it to the tray, else it minimises as a window does.
@@ -57,11 +58,6 @@ class UpgradePanel : public QDHostWnd {
     // Replaces the system's tray icon (tests).
     void SetTrayIcon(std::unique_ptr<ITrayIcon> tray) { m_tray = std::move(tray); }
 
-    // A task for a request, its row shown at once with the task's name, then started. The
-    // task id, or 0 when the task could not be made.
-    int AddUpdateTask(const std::string& key, const std::string& displayName,
-                      const std::string& localFolder, const std::string& netFolder,
-                      const std::string& tempFolder, int requestTag, int kind);
     void SetInstallText(const std::string& text);
     // The tray icon goes, the panel hides and the install window shows on top.
     void ShowInstallWindow();
@@ -84,7 +80,6 @@ class UpgradePanel : public QDHostWnd {
     void OnMinimizeClick(QDButton* button);
     void OnCancelClick(QDButton* button);
 
-    UpdateTaskManager& TaskManager() { return m_manager; }
     QDListCtrl& List() { return m_list; }
     InstallWnd* GetInstallWnd() const { return m_installWnd.get(); }
     QDButton& CloseButton() { return m_closeButton; }
@@ -102,8 +97,7 @@ class UpgradePanel : public QDHostWnd {
 
   private:
     UpdaterApp& m_app;
-    // Declared before the list, so that the list (which uses it) goes first.
-    UpdateTaskManager m_manager;
+    UpdateTaskManager* m_tasks = nullptr;  // not owned: the controller's
     QDListCtrl m_list;
     QDButton m_cancelButton;
     QDButton m_closeButton;

@@ -22,6 +22,8 @@
 namespace {
 
 // What the panel does for the list: it receives the tasks' events and hands each to the row.
+// The tasks are the test's, as they are the controller's in the program: the list only shows
+// them.
 class Panel : public QWidget, public Platform::IMsgReceiver {
   public:
     Panel() {
@@ -69,10 +71,12 @@ class Finished : public EventSubscriber {
         results.push_back(record.result);
         texts.push_back(record.text);
         names.push_back(record.task != nullptr ? record.task->DisplayName() : "");
+        tasks.push_back(record.task.get());
     }
     std::vector<int> results;
     std::vector<std::string> texts;
     std::vector<std::string> names;
+    std::vector<const UpdateTask*> tasks;
 };
 
 struct Event {
@@ -136,14 +140,15 @@ TEST_F(ListCtrl, TheFirstRowIsSelectedAndCancelAsksAboutIt) {
     EXPECT_NE(panel.manager.GetTask(first->Id()), nullptr);
     EXPECT_TRUE(finished.results.empty());
 
-    // Yes: cancelled, reported, removed from the manager and the list.
+    // Yes: reported as cancelled and its row removed; the task is its owner's to release.
     answer = true;
     const int id = first->Id();
     panel.list.CancelSelected();
     EXPECT_EQ(finished.results, std::vector<int>{2});
     EXPECT_EQ(finished.texts, std::vector<std::string>{"任务被用户取消"});
     EXPECT_EQ(finished.names, std::vector<std::string>{"斗地主"});
-    EXPECT_EQ(panel.manager.GetTask(id), nullptr);
+    EXPECT_EQ(finished.tasks, std::vector<const UpdateTask*>{first});
+    EXPECT_EQ(panel.manager.GetTask(id), first);
     EXPECT_EQ(panel.list.RowCount(), 1);
     EXPECT_EQ(panel.list.SelectedRow()->taskName, "象棋");
 }
@@ -217,7 +222,7 @@ TEST_F(ListCtrl, CheckingAndInstallingShowTheirShare) {
     EXPECT_EQ(row->event.text, "b.dll");
 }
 
-TEST_F(ListCtrl, TerminalEventsReportAndRemoveTheirTask) {
+TEST_F(ListCtrl, TerminalEventsReportTheirTaskAndRemoveItsRow) {
     struct Case {
         int code;
         std::string text;
@@ -233,6 +238,7 @@ TEST_F(ListCtrl, TerminalEventsReportAndRemoveTheirTask) {
     for (const Case& c : cases) {
         finished.results.clear();
         finished.texts.clear();
+        finished.tasks.clear();
         UpdateTask* task = panel.AddTask("牌");
         const int id = task->Id(), rowId = task->ListRow();
         DownloadTaskRow* row = Row(task);
@@ -249,7 +255,9 @@ TEST_F(ListCtrl, TerminalEventsReportAndRemoveTheirTask) {
         Deliver();
         EXPECT_EQ(finished.results, std::vector<int>{c.result}) << c.code;
         EXPECT_EQ(finished.texts, std::vector<std::string>{c.reported}) << c.code;
-        EXPECT_EQ(panel.manager.GetTask(id), nullptr) << c.code;
+        EXPECT_EQ(finished.tasks, std::vector<const UpdateTask*>{task}) << c.code;
+        // The list only shows the task: its owner releases it.
+        EXPECT_EQ(panel.manager.GetTask(id), task) << c.code;
         EXPECT_EQ(panel.list.FindRow(rowId), nullptr) << c.code;
     }
     EXPECT_TRUE(questions.empty());
@@ -268,6 +276,23 @@ TEST_F(ListCtrl, ARowWhoseTaskWentIsRemovedWithoutAReport) {
     // An end for a row that is not there does nothing.
     Platform::SendMsg(&panel.list, WM_TASKROW_DONE, 9999, TASKEVT_DONE);
     EXPECT_TRUE(finished.results.empty());
+}
+
+// The rows end with a terminal code only: any other code is no end, of the row or of its task.
+TEST_F(ListCtrl, AnEndOfAnotherCodeEndsNothing) {
+    UpdateTask* task = panel.AddTask("跳棋");
+    const int rowId = task->ListRow();
+    for (const int code : {0, int{TASKEVT_FILE_COMPARED}, int{TASKEVT_SPEED}, 99}) {
+        Platform::SendMsg(&panel.list, WM_TASKROW_DONE, static_cast<WPARAM>(rowId), code);
+        EXPECT_NE(panel.list.FindRow(rowId), nullptr) << code;
+        EXPECT_EQ(panel.manager.GetTask(task->Id()), task) << code;
+    }
+    EXPECT_TRUE(finished.results.empty());
+    EXPECT_TRUE(questions.empty());
+    // Its real end still comes through.
+    Platform::SendMsg(&panel.list, WM_TASKROW_DONE, static_cast<WPARAM>(rowId), TASKEVT_DONE);
+    EXPECT_EQ(finished.results, std::vector<int>{0});
+    EXPECT_EQ(panel.list.FindRow(rowId), nullptr);
 }
 
 TEST_F(ListCtrl, RemovingARowSelectsTheFirst) {

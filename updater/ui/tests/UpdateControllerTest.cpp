@@ -189,9 +189,9 @@ TEST_F(LinkTest, AModuleIsDownloadedInstalledAndAnsweredOnce) {
     const Fields result = m_lobby->Next("module-result");
     EXPECT_EQ(result, (Fields{"module-result", "G", "斗地主", "0", "完成更新"}));
     EXPECT_TRUE(Panel().isVisible());
-    ASSERT_EQ(Panel().TaskManager().Servers().size(), 1u);
-    EXPECT_EQ(Panel().TaskManager().Servers()[0].address, m_host.Url(""));
-    EXPECT_EQ(Panel().TaskManager().Servers()[0].group, 1);
+    ASSERT_EQ(Controller().TaskManager().Servers().size(), 1u);
+    EXPECT_EQ(Controller().TaskManager().Servers()[0].address, m_host.Url(""));
+    EXPECT_EQ(Controller().TaskManager().Servers()[0].group, 1);
     EXPECT_EQ(m_app->LowerCase(), 1);
     EXPECT_EQ(testdir::ReadFile(m_home / "games/G/g.so"), files[0].content);
     EXPECT_EQ(testdir::ReadFile(m_home / "games/G/room/config.ini"), files[1].content);
@@ -248,7 +248,7 @@ TEST_F(LinkTest, AStalledServerIsLeftForTheNextAndWithNoneLeftTheLobbyHearsOfIt)
         stalling.SetBehaviour(c.path, c.first);
         m_host.SetBehaviour(c.path, c.second);
         StartUpdater("Refreshkit");
-        Panel().TaskManager().SetDownloadTimeouts(DownloadTimeouts{1, 1000, 1});
+        Controller().TaskManager().SetDownloadTimeouts(DownloadTimeouts{1, 1000, 1});
         // A named server comes before one given by its address.
         m_lobby->Send({"server", "http://localhost:" + std::to_string(stalling.Port()), "1", "0"});
         AnnounceServer();
@@ -260,7 +260,7 @@ TEST_F(LinkTest, AStalledServerIsLeftForTheNextAndWithNoneLeftTheLobbyHearsOfIt)
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.back().path, c.path);
         EXPECT_TRUE(WaitUntil([&] { return Panel().List().RowCount() == 0; }));
-        EXPECT_TRUE(Panel().TaskManager().GetTaskMap().empty());
+        EXPECT_TRUE(Controller().TaskManager().GetTaskMap().empty());
         EndUpdater();
     }
 }
@@ -344,7 +344,7 @@ TEST_F(LinkTest, TheCopyUpgradesTheLobbyAfterItHasExitedAndStartsTheInstallation
     EXPECT_EQ(*m_tray, std::vector<std::string>{"remove"});
     EXPECT_EQ(install.StatusText(), "等待大厅程序退出...");
     EXPECT_EQ(m_app->LobbyInstall(), 1);
-    EXPECT_TRUE(Panel().TaskManager().GetTaskMap().empty());
+    EXPECT_TRUE(Controller().TaskManager().GetTaskMap().empty());
     ASSERT_TRUE(WaitUntil([&] { return !install.Dots().empty(); }));  // its timer runs
     install.repaint();
     const QImage shot = Testing::ScreenImage(&install);
@@ -640,7 +640,7 @@ TEST_F(LinkTest, WhereTheCopyHasNoLobbyStepItAnswersAsTheUpdaterDoes) {
 
 TEST_F(LinkTest, ClosingAsksOnlyWhileTasksRunAndTheTrayBringsThePanelBack) {
     StartStalledTask();
-    ASSERT_EQ(Panel().TaskManager().GetTaskMap().size(), 1u);
+    ASSERT_EQ(Controller().TaskManager().GetTaskMap().size(), 1u);
 
     // No: the task goes on.
     Testing::MoveTo(&Panel(), QPoint(425, 8));
@@ -648,7 +648,7 @@ TEST_F(LinkTest, ClosingAsksOnlyWhileTasksRunAndTheTrayBringsThePanelBack) {
     ASSERT_TRUE(WaitUntil([&] { return !m_questions.empty(); }));
     EXPECT_EQ(m_questions, std::vector<std::string>{"警告: 还有末完成的更新任务，确定要退出吗?"});
     EXPECT_FALSE(m_dialog->IsEnded());
-    EXPECT_EQ(Panel().TaskManager().GetTaskMap().size(), 1u);
+    EXPECT_EQ(Controller().TaskManager().GetTaskMap().size(), 1u);
 
     // Minimized to the tray, brought back by a double click or the menu.
     Testing::MoveTo(&Panel(), QPoint(400, 8));

@@ -11,6 +11,7 @@
 #include "testing/WindowSystem.h"
 #include "updater/Core/UpdateTask.h"
 #include "updater/ui/SkinImageRegistry.h"
+#include "updater/ui/UpdateController.h"
 #include "updater/ui/UpdaterApp.h"
 #include "updater/ui/UpgradePanel.h"
 #include "updater/ui/tests/UpdaterFixture.h"
@@ -42,7 +43,9 @@ class Finished : public EventSubscriber {
     std::vector<std::string> keys;
 };
 
-// A panel made as the main dialog makes it, with a recording tray icon.
+// A panel made as the main dialog makes it, with a recording tray icon, and the lobby link
+// controller whose tasks it shows. No lobby serves the pipe: the controller keeps the panel,
+// adds the tasks and releases each at its end, with no one to answer.
 class PanelTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,11 +56,13 @@ class PanelTest : public ::testing::Test {
     void TearDown() override {
         if (m_panel && m_panel->isVisible()) Testing::SaveScreenIfFailed(m_panel.get());
         m_panel.reset();
+        m_controller.reset();
         EXPECT_TRUE(WaitUntil([] { return UpdateTask::RunningWorkers() == 0; }));
         SkinImageRegistry::Instance().Clear();
         QDListCtrl::SetColours(QDListCtrl::ColoursForSkin(0));
     }
     void Make(UpdaterApp& app) {
+        m_controller = std::make_unique<UpdateController>(app);
         m_panel = std::make_unique<UpgradePanel>(app);
         m_panel->SetTrayIcon(std::make_unique<RecordingTray>(m_tray));
         ASSERT_TRUE(m_panel->CreatePanelWindow(&m_dialog));
@@ -65,8 +70,9 @@ class PanelTest : public ::testing::Test {
                               UpgradePanel::kHeight,
                               UpgradePanel::SWP_NOMOVE | UpgradePanel::SWP_NOACTIVATE);
         m_panel->CenterWindow();
-        m_panel->InitTaskList();
+        m_panel->InitTaskList(m_controller->TaskManager());
         m_panel->AddTrayIcon(&m_dialog, WM_TRAY_NOTIFY);
+        EXPECT_EQ(m_controller->Start(&m_dialog, m_panel.get()), 0);
         m_panel->List().taskFinished.Connect(&m_finished, &Finished::OnFinished);
     }
     QImage Shot(QWidget& window) {
@@ -83,6 +89,8 @@ class PanelTest : public ::testing::Test {
     DialogStandIn m_dialog;
     std::shared_ptr<std::vector<std::string>> m_tray = std::make_shared<std::vector<std::string>>();
     Finished m_finished;
+    // Its tasks outlive the panel that shows them.
+    std::unique_ptr<UpdateController> m_controller;
     std::unique_ptr<UpgradePanel> m_panel;
 };
 
@@ -111,7 +119,7 @@ TEST_F(PanelTest, LaysItsControlsOutAndStaysHiddenUntilShown) {
     ASSERT_EQ(panel.List().Columns().size(), 4u);
     EXPECT_EQ(panel.List().Columns()[2].title, "进度");
     EXPECT_EQ(panel.List().Columns()[2].width, 210);
-    EXPECT_EQ(panel.TaskManager().TargetWindow(), &panel);
+    EXPECT_EQ(m_controller->TaskManager().TargetWindow(), &panel);
     // The shape: rounded corners cut away, the rest kept.
     EXPECT_FALSE(panel.mask().contains(QPoint(0, 0)));
     EXPECT_FALSE(panel.mask().contains(QPoint(459, 186)));
@@ -172,6 +180,7 @@ TEST_F(PanelTest, TheTitleBandDragsTheWindowButNotItsButtons) {
 // it in, minimize minimises the panel as any window, with no word of a tray.
 TEST_F(PanelTest, WithoutATrayMinimizeMinimisesThePanel) {
     m_panel.reset();
+    m_controller.reset();
     m_panel = std::make_unique<UpgradePanel>(m_app);
     m_panel->SetTrayIcon(std::make_unique<RecordingTray>(m_tray, false));
     ASSERT_TRUE(m_panel->CreatePanelWindow(&m_dialog));
@@ -209,9 +218,9 @@ TEST_F(PanelTest, WithoutADialogCloseDoesNothingAndMinimizeOnlyHides) {
 TEST_F(PanelTest, ATaskShowsItsNameAtOnceAndItsEndReachesTheList) {
     // Hidden, without servers: the task has its row before any event, then fails.
     const int id =
-        m_panel->AddUpdateTask("G", "斗地主", "games\\g\\", "Update/G/", "Update\\G\\", 0, 3);
+        m_controller->AddUpdateTask("G", "斗地主", "games\\g\\", "Update/G/", "Update\\G\\", 0, 3);
     ASSERT_NE(id, 0);
-    UpdateTask* task = m_panel->TaskManager().GetTask(id);
+    UpdateTask* task = m_controller->TaskManager().GetTask(id);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->ListPath(), "Update/G/G.xml.zip");
     EXPECT_EQ(task->Kind(), 3);
@@ -225,7 +234,8 @@ TEST_F(PanelTest, ATaskShowsItsNameAtOnceAndItsEndReachesTheList) {
     ASSERT_TRUE(WaitUntil([&] { return !m_finished.results.empty(); }));
     EXPECT_EQ(m_finished.results, std::vector<int>{1});
     EXPECT_EQ(m_finished.keys, std::vector<std::string>{"G"});
-    EXPECT_EQ(m_panel->TaskManager().GetTask(id), nullptr);
+    // Its owner, the controller, has released it.
+    EXPECT_EQ(m_controller->TaskManager().GetTask(id), nullptr);
     EXPECT_EQ(m_panel->List().RowCount(), 0);
     // An event for a task that is gone is dropped.
     EXPECT_EQ(m_panel->OnMessage(WM_UPDATE_TASK_EVENT, static_cast<WPARAM>(id), TASKEVT_DONE), 0);
@@ -285,13 +295,14 @@ TEST_F(PanelTest, OnlyTheCopysInstallMovesTheInstallWindow) {
     for (UpdaterApp* app : {&m_app, &copy}) {
         SCOPED_TRACE(app->ProgramPath());
         m_panel.reset();
+        m_controller.reset();
         Make(*app);
         std::filesystem::remove(m_home / "lobby.dat");
         std::filesystem::remove_all(m_home / "resource");
         PrepareLobbyInstall(m_home);
         m_finished.results.clear();
-        m_panel->AddUpdateTask("Lobby", "游戏大厅更新包", "", "Update/Lobby/", "Update\\Lobby\\", 0,
-                               2);
+        m_controller->AddUpdateTask("Lobby", "游戏大厅更新包", "", "Update/Lobby/",
+                                    "Update\\Lobby\\", 0, 2);
         ASSERT_TRUE(WaitUntil([&] { return !m_finished.results.empty(); }));
         EXPECT_EQ(m_finished.results, std::vector<int>{0});
         EXPECT_EQ(testdir::ReadFile(m_home / "lobby.dat"), std::string(5000, 'l'));
