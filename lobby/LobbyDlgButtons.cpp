@@ -3,12 +3,12 @@
 // page or a request. Every window it reaches is checked first; a missing one does nothing.
 #include "account/SwitchDlg.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/ToolButtons.h"
 #include "protocol/PlayerStatus.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWndEx.h"
 #include "skin/BtnGoup.h"
+#include "skin/MsgBoxCodes.h"
 #include "skin/Msgbox.h"
 #include "skin/PopupOwner.h"
 #include "util/Path.h"

@@ -5,7 +5,6 @@
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyPropUse.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/RoomState.h"
 #include "room/GameDlg.h"
 #include "room/InputDlg.h"
@@ -13,6 +12,7 @@
 #include "room/RoomWnd.h"
 #include "room/SpeakerDlg.h"
 #include "service/BagDlg.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/ResourceCache.h"
 
 namespace {

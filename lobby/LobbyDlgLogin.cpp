@@ -6,7 +6,6 @@
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/ResultTexts.h"
 #include "lobby/ToolButtons.h"
 #include "net/LobbyNet.h"
@@ -14,6 +13,7 @@
 #include "net/Pool.h"
 #include "room/RoomRightWnd.h"
 #include "skin/BtnGoup.h"
+#include "skin/MsgBoxCodes.h"
 
 namespace {
 

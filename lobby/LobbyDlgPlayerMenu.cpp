@@ -3,7 +3,6 @@
 #include <type_traits>
 
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/PlayerMenuRules.h"
 #include "lobby/RoomState.h"
 #include "room/FaceDlg.h"
@@ -12,6 +11,7 @@
 #include "room/SpeakerDlg.h"
 #include "service/BagDlg.h"
 #include "skin/MenuDlg.h"
+#include "skin/MsgBoxCodes.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "net/LobbyNet.h"
 #include "net/MacAdress.h"
 #include "net/MsgSenders.h"
 #include "net/Pool.h"
 #include "protocol/MsgIds.h"
+#include "skin/MsgBoxCodes.h"
 
 namespace {
 

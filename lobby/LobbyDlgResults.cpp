@@ -4,9 +4,9 @@
 #include "base/LogThread.h"
 #include "data/MailBox.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/ResultTexts.h"
 #include "lobby/ToolButtons.h"
+#include "skin/MsgBoxCodes.h"
 
 namespace {}  // namespace
 

@@ -7,8 +7,8 @@
 #include "data/UserSet.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MainTexts.h"
-#include "lobby/MsgBoxCodes.h"
 #include "service/RechargeWnd.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/Path.h"
 
 void CLobbyDlg::ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,

@@ -4,7 +4,7 @@
 
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
+#include "skin/MsgBoxCodes.h"
 #include "update/IRefreshkitProxy.h"
 #include "update/UpdateDlg.h"
 #include "util/Path.h"

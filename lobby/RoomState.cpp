@@ -3,9 +3,9 @@
 #include "lobby/RoomState.h"
 
 #include "base/LogThread.h"
-#include "lobby/MsgBoxCodes.h"
 #include "protocol/PlayerStatus.h"
 #include "room/GameModule.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/PlayerTitle.h"
 #include "util/StringUtil.h"
 

@@ -1,8 +1,8 @@
 // Entering and leaving rooms, and the game server's answers to the room requests.
 #include "base/LogThread.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/RoomState.h"
 #include "room/GameModule.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/Path.h"
 #include "util/ResourceCache.h"
 

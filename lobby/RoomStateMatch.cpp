@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "base/LogThread.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/RoomState.h"
 #include "room/GameModule.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/ResourceCache.h"
 
 namespace {
