@@ -341,7 +341,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Lets go of the single-instance lock, starts the lobby program again and quits.
     void RestartLobby();
     // INetOwner
-    void ShowNetMsgBox(int code, int face, int buttons, const std::string& text) override;
+    void ShowNetNotice(int face, const std::string& text) override;
     void ShowWait(const std::string& text) override;
     void HideWait() override;
     void ResetLoginButton() override;

@@ -118,8 +118,8 @@ void CLobbyDlg::RestartLobby() {
     ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "切换帐号失败，请重新启动大厅");
 }
 
-void CLobbyDlg::ShowNetMsgBox(int code, int face, int buttons, const std::string& text) {
-    ShowMsgBox(code, face, buttons, text);
+void CLobbyDlg::ShowNetNotice(int face, const std::string& text) {
+    ShowMsgBox(kBoxNotice, face, kBoxButtonsOk, text);
 }
 
 void CLobbyDlg::ShowWait(const std::string& text) {
