@@ -118,7 +118,7 @@ void CLobbyDlg::SetChatClock(std::function<uint32_t()> seconds) {
 void CLobbyDlg::OnChatInput(const std::string& text, int kind) {
     // The limit counts the bytes the line takes on the wire (GBK).
     if (ChatTooLong(text)) {
-        ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, kChatTooLongText);
+        ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, kChatTooLongText);
         return;
     }
     const int roomId = IsInRoom() ? GetCurRoomId() : 0;
@@ -143,10 +143,10 @@ void CLobbyDlg::OnUseProp(int itemId) {
         case LobbyPropUse::kNone:
             return;
         case LobbyPropUse::kNeedRoom:
-            ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "该道具只能在房间中使用");
+            ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "该道具只能在房间中使用");
             return;
         case LobbyPropUse::kNeedTable:
-            ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "该道具只能在游戏桌面使用");
+            ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "该道具只能在游戏桌面使用");
             return;
         case LobbyPropUse::kBigSpeaker:
         case LobbyPropUse::kSmallSpeaker:

@@ -115,11 +115,11 @@ void CLobbyDlg::RestartLobby() {
     // No other lobby comes: this one stays, as it was, and says so.
     LogFormat(LOG_ERROR, "CLobbyDlg::RestartLobby cannot start %s", program.c_str());
     if (held) app.ReacquireInstanceLock();
-    ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "切换帐号失败，请重新启动大厅");
+    ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "切换帐号失败，请重新启动大厅");
 }
 
 void CLobbyDlg::ShowNetNotice(int face, const std::string& text) {
-    ShowMsgBox(kBoxNotice, face, kBoxButtonsOk, text);
+    ShowMsgBox(MsgBoxCode::Notice, face, MsgBoxButtons::Ok, text);
 }
 
 void CLobbyDlg::ShowWait(const std::string& text) {
