@@ -13,20 +13,17 @@
 
 #include "data/CentrePages.h"
 #include "data/SelfPlayer.h"
+#include "skin/MsgBoxService.h"
 
 class QWidget;
 namespace Utility {
 class CSoundPlayer;
 }
 
-class IAccountOwner : public CentrePages {
+class IAccountOwner : public CentrePages, public virtual IMsgBoxService {
   public:
-    virtual ~IAccountOwner() = default;
+    ~IAccountOwner() override = default;
 
-    // The skinned message box: context code, face, buttons, text, the answer's parameter and
-    // the further text the answer carries.
-    virtual void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
-                            const std::string& extra = {}) = 0;
     // The logged-in player (an empty record before the login).
     virtual const SelfPlayerInfo& Self() const = 0;
     // The lobby's skin name ("" before the configuration named one).

@@ -14,7 +14,7 @@ constexpr size_t kLongestPassword = 16;
 constexpr char kSetPasswordFirst[] = "请先设置安全密码";
 
 // A refusal: told only when there is a main window to tell it.
-BankOutcome Refuse(const BankState& state, std::string text, int code = 3) {
+BankOutcome Refuse(const BankState& state, std::string text, MsgBoxCode code = MsgBoxCode::Notice) {
     BankOutcome outcome;
     if (state.hasLobby) outcome.notice = BankNotice{code, std::move(text)};
     return outcome;
@@ -68,7 +68,9 @@ BankOutcome CheckTakeOut(const BankState& state, const std::string& amountText,
                          const std::string& passwordText) {
     const int64_t amount = ReadBankAmount(ReadPageEdit(amountText));
     const std::string password = ReadPageEdit(passwordText);
-    if (state.hasLobby && !state.hasSafePassword) return Refuse(state, kSetPasswordFirst, 15);
+    if (state.hasLobby && !state.hasSafePassword) {
+        return Refuse(state, kSetPasswordFirst, MsgBoxCode::SetSafePassword);
+    }
     if (amount <= 0) return Refuse(state, "请输入要取出的金币数。");
     if (password.empty()) return Refuse(state, "请输入银行密码。");
     if (!state.hasLobby) return {};
@@ -88,7 +90,9 @@ BankOutcome CheckTransfer(const BankState& state, const std::string& accountText
     const std::string repeated = ReadPageEdit(repeatedText);
     const std::string amountRead = ReadPageEdit(amountText);
     const std::string password = ReadPageEdit(passwordText);
-    if (state.hasLobby && !state.hasSafePassword) return Refuse(state, kSetPasswordFirst, 15);
+    if (state.hasLobby && !state.hasSafePassword) {
+        return Refuse(state, kSetPasswordFirst, MsgBoxCode::SetSafePassword);
+    }
     if (account.empty()) return Refuse(state, "请输入数字帐号");
     if (repeated.empty()) return Refuse(state, "请重复数字帐号");
     // As texts: 0123 and 123 differ.
@@ -126,7 +130,7 @@ BankOutcome CheckChangePassword(const BankState& state, const std::string& newTe
     if (oldPassword.empty()) {
         if (state.hasLobby && state.hasSafePassword) return Refuse(state, "请输入旧的安全密码");
     } else if (state.hasLobby && !state.hasSafePassword) {
-        return Refuse(state, kSetPasswordFirst, 15);
+        return Refuse(state, kSetPasswordFirst, MsgBoxCode::SetSafePassword);
     }
     if (newPassword.empty()) return Refuse(state, "请输入新密码。");
     if (repeated.empty()) return Refuse(state, "请重复新密码。");

@@ -8,6 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "skin/MsgBoxCodes.h"
+
 // What the main window knows that the checks read.
 struct BankState {
     bool hasLobby = false;  // a main window exists: without one nothing is told or sent
@@ -22,7 +24,7 @@ struct BankState {
 
 // A notice through the main window's message box: face 0 and the OK button.
 struct BankNotice {
-    int code = 3;  // 15 when it leads to the safe-password set page
+    MsgBoxCode code = MsgBoxCode::Notice;  // or the one that leads to the safe-password set page
     std::string text;
     bool operator==(const BankNotice&) const = default;
 };

@@ -27,7 +27,7 @@ SkinVariant BankDlgVariant() {
 constexpr int kEditPointSize = 120;  // tenths of a point
 constexpr char kSection[] = "bankdlg";
 
-BankOutcome Refuse(const BankState& state, std::string text, int code = 3) {
+BankOutcome Refuse(const BankState& state, std::string text, MsgBoxCode code = MsgBoxCode::Notice) {
     BankOutcome outcome;
     if (state.hasLobby) outcome.notice = BankNotice{code, std::move(text)};
     return outcome;
@@ -50,7 +50,9 @@ BankOutcome CheckGameTakeOut(const BankState& state, const std::string& amountTe
     // amount is refused below, never cut to a smaller one.
     const int64_t amount = ReadBankAmount(ReadPageEdit(amountText));
     const std::string password = ReadPageEdit(passwordText);
-    if (state.hasLobby && !state.hasSafePassword) return Refuse(state, "请先设置安全密码", 15);
+    if (state.hasLobby && !state.hasSafePassword) {
+        return Refuse(state, "请先设置安全密码", MsgBoxCode::SetSafePassword);
+    }
     if (amount <= 0) return Refuse(state, "请输入要取出的金币数。");
     if (password.empty()) return Refuse(state, "请输入银行密码。");
     if (!state.hasLobby) return {};
@@ -155,7 +157,9 @@ void CBankDlg::DoTakeOut() {
         m_passwordEdit->clear();
     }
     if (lobby == nullptr) return;
-    if (outcome.notice) lobby->ShowMsgBox(outcome.notice->code, 0, 0x01, outcome.notice->text);
+    if (outcome.notice) {
+        lobby->ShowMsgBox(outcome.notice->code, 0, MsgBoxButtons::Ok, outcome.notice->text);
+    }
     if (const auto* takeOut = std::get_if<BankInOutRequest>(&outcome.request)) {
         lobby->RequestBankOut(m_roomId, takeOut->amount, takeOut->digest);
     }

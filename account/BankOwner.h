@@ -14,17 +14,14 @@
 #include "data/CentrePages.h"
 #include "data/SelfPlayer.h"
 #include "protocol/LobbyBodies.h"
+#include "skin/MsgBoxService.h"
 
 class QWidget;
 
-class IBankOwner : public CentrePages {
+class IBankOwner : public CentrePages, public virtual IMsgBoxService {
   public:
-    virtual ~IBankOwner() = default;
+    ~IBankOwner() override = default;
 
-    // The skinned message box: context code, face, buttons, text, the answer's parameter and
-    // the further text the answer carries.
-    virtual void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
-                            const std::string& extra = {}) = 0;
     // The logged-in player: value3 the carried gold, value4 the bank's.
     virtual const SelfPlayerInfo& Self() const = 0;
     virtual bool HasSafePassword() const = 0;

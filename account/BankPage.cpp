@@ -102,7 +102,7 @@ void CBankPage::Carry(const BankOutcome& outcome) {
     if (outcome.clearEdits) ClearEdits();
     IBankOwner* lobby = m_bank;
     if (outcome.notice && lobby != nullptr) {
-        lobby->ShowMsgBox(outcome.notice->code, 0, 0x01, outcome.notice->text);
+        lobby->ShowMsgBox(outcome.notice->code, 0, MsgBoxButtons::Ok, outcome.notice->text);
     }
     if (m_owner != nullptr) m_owner->Send(outcome.request);
 }

@@ -192,7 +192,9 @@ bool CBankWnd::IsInRoom() const { return m_calls.isInRoom && m_calls.isInRoom();
 void CBankWnd::OnBtnClick(int id) {
     switch (id) {
         case kTransferBtn:
-            if (m_owner != nullptr) m_owner->ShowMsgBox(3, 1, 0x01, "该功能暂未开放");
+            if (m_owner != nullptr) {
+                m_owner->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "该功能暂未开放");
+            }
             return;
         case kBackBtn:
             ShowRoomPage();
@@ -205,7 +207,10 @@ void CBankWnd::OnBtnClick(int id) {
             return;
         case kStorageBtn:
             if (IsInRoom()) {
-                if (m_owner != nullptr) m_owner->ShowMsgBox(3, 0, 0x01, "该功能只能退出房间才能用");
+                if (m_owner != nullptr) {
+                    m_owner->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok,
+                                        "该功能只能退出房间才能用");
+                }
                 return;
             }
             break;

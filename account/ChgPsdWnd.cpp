@@ -97,7 +97,9 @@ void CChgPsdWnd::DoChangePassword() {
                                                          text(kRepeatEdit), text(kCurrentEdit));
     if (outcome.clearEdits) ClearEdits();
     if (lobby == nullptr) return;
-    if (outcome.notice) lobby->ShowMsgBox(outcome.notice->code, 0, 0x01, outcome.notice->text);
+    if (outcome.notice) {
+        lobby->ShowMsgBox(outcome.notice->code, 0, MsgBoxButtons::Ok, outcome.notice->text);
+    }
     if (const auto* request = std::get_if<ModifyPasswordRequest>(&outcome.request)) {
         lobby->RequestModifyPassword(request->kind, request->oldDigest, request->newDigest);
     }

@@ -185,7 +185,7 @@ void CLoginDlg::SetState(LoginState state) {
 void CLoginDlg::ResetLoginButton() { SetState(LoginState::Idle); }
 
 void CLoginDlg::Tell(const std::string& text) {
-    if (m_account != nullptr) m_account->ShowMsgBox(3, 0, 0x01, text);
+    if (m_account != nullptr) m_account->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, text);
 }
 
 void CLoginDlg::DoLogin() {

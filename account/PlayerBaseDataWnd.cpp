@@ -153,7 +153,9 @@ void CPlayerBaseDataWnd::DoModify() {
     const ShownBaseData shown{m_items[kGenderItem].text, m_items[kNicknameItem].text, m_head};
     const ModifyInfoOutcome outcome = CheckModifyInfo(
         shown, stored, [lobby](std::string& text) { return lobby->FilterWords(text); });
-    if (outcome.notice) lobby->ShowMsgBox(3, 0, 0x01, *outcome.notice);
+    if (outcome.notice) {
+        lobby->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, *outcome.notice);
+    }
     if (outcome.request) {
         lobby->RequestModifyInfo(outcome.request->head, outcome.request->gender,
                                  outcome.request->nickname);

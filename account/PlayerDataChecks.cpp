@@ -15,7 +15,7 @@ constexpr char kFemale[] = "女";
 BankOutcome Refuse(bool hasLobby, std::string text, bool clearEdits = false) {
     BankOutcome outcome;
     outcome.clearEdits = clearEdits;
-    if (hasLobby) outcome.notice = BankNotice{3, std::move(text)};
+    if (hasLobby) outcome.notice = BankNotice{MsgBoxCode::Notice, std::move(text)};
     return outcome;
 }
 

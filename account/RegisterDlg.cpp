@@ -194,7 +194,7 @@ void CRegisterDlg::DoRegister() {
     const std::string refusal = CheckRegisterForm(
         form, [lobby](std::string& text) { return lobby != nullptr && lobby->FilterWords(text); });
     if (!refusal.empty()) {
-        if (lobby != nullptr) lobby->ShowMsgBox(3, 0, 0x01, refusal);
+        if (lobby != nullptr) lobby->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, refusal);
         return;
     }
     m_registeredAccount = form.account;

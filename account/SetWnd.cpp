@@ -256,7 +256,9 @@ void CSetWnd::SaveSettings() {
             entries.push_back(SetEntry(folder.key, typed));
         } else {
             ShowFolder(folder.box, folder.stored);
-            if (lobby != nullptr) lobby->ShowMsgBox(3, 0, 0x01, folder.refusal);
+            if (lobby != nullptr) {
+                lobby->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, folder.refusal);
+            }
         }
     }
     if (m_changed[kBubble]) entries.push_back(SetEntry("bubble", IsChecked(kBubbleCheck)));

@@ -182,7 +182,8 @@ void CSwitchDlg::ChooseItem(int index) {
     if (IsSkinPresent(name)) {
         SendToOwner(m_owner, WM_LOBBY_UPDATEPACKAGE, reinterpret_cast<WPARAM>(name.c_str()), 0);
     } else if (m_account != nullptr) {
-        m_account->ShowMsgBox(kDownloadQuestion, 0, 0x81, kDownloadText, 0, name);
+        m_account->ShowMsgBox(MsgBoxCode::SkinDownload, 0, MsgBoxButtons::OkCancel, kDownloadText,
+                              0, name);
     }
 }
 

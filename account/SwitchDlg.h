@@ -38,7 +38,6 @@ class CSwitchDlg : public CSkinWindow<QDialog> {
     static constexpr int kCloseBtn = 1001;
     // A press above this line that hits no button drags the window.
     static constexpr int kDragBand = 45;
-    static constexpr int kDownloadQuestion = 19;  // the message box's context code
     static constexpr char kDownloadText[] = "下载皮肤包可能需要几分钟时间，\n您确定要下载？";
 
     explicit CSwitchDlg(QWidget* parent = nullptr);

@@ -216,8 +216,8 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     CUpdateDlg* UpdateDlg() const { return m_updateDlg; }
 
     // ---- services for the other windows (LobbyDlgServices.cpp) ----
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
-                    const std::string& extra = {}) override;
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param = 0, const std::string& extra = {}) override;
     // Where the pop-ups over this window go: this window once it is the main screen, the
     // login window while that shows instead.
     const QWidget* PopupAnchor() const override;
@@ -341,7 +341,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     // Lets go of the single-instance lock, starts the lobby program again and quits.
     void RestartLobby();
     // INetOwner
-    void ShowNetMsgBox(int code, int face, int buttons, const std::string& text) override;
+    void ShowNetNotice(int face, const std::string& text) override;
     void ShowWait(const std::string& text) override;
     void HideWait() override;
     void ResetLoginButton() override;
@@ -957,7 +957,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void PressRoomListBack();
     void ShowMatchRoomList();
     // Buttons 1010 and 1011: askCode is the question asked while a game is on.
-    void LeaveToHall(int askCode);
+    void LeaveToHall(MsgBoxCode askCode);
     void Refresh();
     void PostLeaveRoom(int roomId);
     void AnswerLowGold(int button);
@@ -979,7 +979,7 @@ class CLobbyDlg : public CSkinWindow<QDialog>,
     void TellLoginFailure(const std::string& text, int noticeFace);
     // A login's failure, told in the one box of its kind: a later failure replaces what it
     // shows, a successful login closes it.
-    void ShowLoginFailure(int code, int face, const std::string& text);
+    void ShowLoginFailure(MsgBoxCode code, int face, const std::string& text);
     // A login waits for the answer of its authentication or lobby server (ResetLoginButton
     // and the lobby login's success end the wait); without one in time it is given up and told.
     void AwaitLoginAnswer();

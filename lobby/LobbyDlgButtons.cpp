@@ -3,12 +3,12 @@
 // page or a request. Every window it reaches is checked first; a missing one does nothing.
 #include "account/SwitchDlg.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/ToolButtons.h"
 #include "protocol/PlayerStatus.h"
 #include "room/RoomWnd.h"
 #include "room/RoomWndEx.h"
 #include "skin/BtnGoup.h"
+#include "skin/MsgBoxCodes.h"
 #include "skin/Msgbox.h"
 #include "skin/PopupOwner.h"
 #include "util/Path.h"
@@ -70,9 +70,9 @@ void CLobbyDlg::ShowMatchRoomList() {
     }
 }
 
-void CLobbyDlg::LeaveToHall(int askCode) {
+void CLobbyDlg::LeaveToHall(MsgBoxCode askCode) {
     if (m_roomWnd != nullptr) ShowPage(m_roomWnd);
-    const bool toMatches = askCode == kBoxLeaveToMatches;
+    const bool toMatches = askCode == MsgBoxCode::LeaveToMatches;
     const int roomId = GetCurRoomId();
     if (roomId == 0 || !IsInRoom()) {
         if (toMatches) {
@@ -89,11 +89,11 @@ void CLobbyDlg::LeaveToHall(int askCode) {
         return;
     }
     if (!leaveText->empty()) {
-        ShowMsgBox(askCode, 0, kBoxButtonsOkCancel, *leaveText, roomId);
+        ShowMsgBox(askCode, 0, MsgBoxButtons::OkCancel, *leaveText, roomId);
         return;
     }
     if (IsPlayerBusy(self)) {
-        ShowMsgBox(askCode, 0, kBoxButtonsOkCancel, kBusyLeaveText, roomId);
+        ShowMsgBox(askCode, 0, MsgBoxButtons::OkCancel, kBusyLeaveText, roomId);
         return;
     }
     Platform::PostMsg(this, WM_LOBBY_LEAVEROOM, static_cast<WPARAM>(roomId), LPARAM{2});
@@ -111,17 +111,18 @@ void CLobbyDlg::OnBtnClick(int id) {
     CompleteStartup();
     switch (id) {
         case kBtnClose:
-            ShowMsgBox(kBoxQuit, 0, kBoxButtonsQuit, "再玩会，会有更多惊喜哦^_^");
+            ShowMsgBox(MsgBoxCode::Quit, 0, MsgBoxButtons::QuitChangeCancel,
+                       "再玩会，会有更多惊喜哦^_^");
             break;
         case kBtnMinimize:
             showMinimized();
             break;
         case kBtnLock:
-            ShowMsgBox(kBoxLockMachine, 0, kBoxButtonsOkCancel,
+            ShowMsgBox(MsgBoxCode::LockMachine, 0, MsgBoxButtons::OkCancel,
                        "确定帐号与本机锁定？\n(锁定后帐号只能在本机登陆)");
             break;
         case kBtnUnlock:
-            ShowMsgBox(kBoxUnlockMachine, 0, kBoxButtonsOkCancel,
+            ShowMsgBox(MsgBoxCode::UnlockMachine, 0, MsgBoxButtons::OkCancel,
                        "确定帐号与本机解锁？\n(解锁后帐号可在任何机器上登陆)");
             break;
         case kBtnSwitchSkin:
@@ -144,10 +145,10 @@ void CLobbyDlg::OnBtnClick(int id) {
             OpenMainLink("servicelink");
             break;
         case kBtnHall:
-            LeaveToHall(kBoxLeaveToHall);
+            LeaveToHall(MsgBoxCode::LeaveToHall);
             break;
         case kBtnMatches:
-            LeaveToHall(kBoxLeaveToMatches);
+            LeaveToHall(MsgBoxCode::LeaveToMatches);
             break;
         case kBtnBank:
             ShowCentrePage(kBankPage);

@@ -5,7 +5,6 @@
 #include "lobby/GameDlgView.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/LobbyPropUse.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/RoomState.h"
 #include "room/GameDlg.h"
 #include "room/InputDlg.h"
@@ -13,6 +12,7 @@
 #include "room/RoomWnd.h"
 #include "room/SpeakerDlg.h"
 #include "service/BagDlg.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/ResourceCache.h"
 
 namespace {
@@ -118,7 +118,7 @@ void CLobbyDlg::SetChatClock(std::function<uint32_t()> seconds) {
 void CLobbyDlg::OnChatInput(const std::string& text, int kind) {
     // The limit counts the bytes the line takes on the wire (GBK).
     if (ChatTooLong(text)) {
-        ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, kChatTooLongText);
+        ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, kChatTooLongText);
         return;
     }
     const int roomId = IsInRoom() ? GetCurRoomId() : 0;
@@ -143,10 +143,10 @@ void CLobbyDlg::OnUseProp(int itemId) {
         case LobbyPropUse::kNone:
             return;
         case LobbyPropUse::kNeedRoom:
-            ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "该道具只能在房间中使用");
+            ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "该道具只能在房间中使用");
             return;
         case LobbyPropUse::kNeedTable:
-            ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "该道具只能在游戏桌面使用");
+            ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "该道具只能在游戏桌面使用");
             return;
         case LobbyPropUse::kBigSpeaker:
         case LobbyPropUse::kSmallSpeaker:

@@ -6,7 +6,6 @@
 #include "account/LoginDlg.h"
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/ResultTexts.h"
 #include "lobby/ToolButtons.h"
 #include "net/LobbyNet.h"
@@ -14,6 +13,7 @@
 #include "net/Pool.h"
 #include "room/RoomRightWnd.h"
 #include "skin/BtnGoup.h"
+#include "skin/MsgBoxCodes.h"
 
 namespace {
 
@@ -23,15 +23,15 @@ constexpr int kLoginFailureSlot = 1;
 
 }  // namespace
 
-void CLobbyDlg::ShowLoginFailure(int code, int face, const std::string& text) {
-    m_msgBoxTarget->ShowSlotMsgBox(kLoginFailureSlot, code, face, kBoxButtonsOk, text);
+void CLobbyDlg::ShowLoginFailure(MsgBoxCode code, int face, const std::string& text) {
+    m_msgBoxTarget->ShowSlotMsgBox(kLoginFailureSlot, code, face, MsgBoxButtons::Ok, text);
 }
 
 void CLobbyDlg::TellLoginFailure(const std::string& text, int noticeFace) {
     if (m_authFailures >= 3) {
-        ShowLoginFailure(1, 1, "登录失败，请稍后再试");
+        ShowLoginFailure(MsgBoxCode::Quit, 1, "登录失败，请稍后再试");
     } else {
-        ShowLoginFailure(3, noticeFace, text);
+        ShowLoginFailure(MsgBoxCode::Notice, noticeFace, text);
     }
 }
 
@@ -86,7 +86,7 @@ void CLobbyDlg::OnSignUpLoginResult(const ResultInfo& r) {
     }
     Log("报名服务认证失败", LOG_INFO);
     const std::string text = CResultTexts::LobbyFailureText(r.result, r.text.Str());
-    ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, text);
+    ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, text);
     LogFormat(LOG_DEBUG, "%s reason = %d", text.c_str(), r.result);
 }
 

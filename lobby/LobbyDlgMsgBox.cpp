@@ -10,13 +10,13 @@
 #include "data/IniWriter.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/ToolButtons.h"
 #include "protocol/PlayerStatus.h"
 #include "room/InputDlg.h"
 #include "room/PsdDlg.h"
 #include "service/RechargeRules.h"
+#include "skin/MsgBoxCodes.h"
 #include "skin/Msgbox.h"
 #include "update/IRefreshkitProxy.h"
 #include "util/Path.h"
@@ -67,7 +67,7 @@ void CLobbyDlg::AnswerInvite(int table) {
     const RoomPlayerInfo self = GetRoomPlayer(roomId, m_self.UserId());
     if (self.game.tableIndex == table) return;
     if (IsPlayerBusy(self)) {
-        ShowMsgBox(kBoxNotice, 2, kBoxButtonsOk, "您正在游戏中，不能接受邀请");
+        ShowMsgBox(MsgBoxCode::Notice, 2, MsgBoxButtons::Ok, "您正在游戏中，不能接受邀请");
         return;
     }
     RequestAcceptInvite(roomId, table);
@@ -88,67 +88,67 @@ void CLobbyDlg::OnMsgBoxResult(int button, const MsgboxContext& context) {
     const int room = context.param;
     const bool ok = button == CMsgbox::kOk;
     switch (context.code) {
-        case kBoxQuit:
+        case MsgBoxCode::Quit:
             if (ok || button == CMsgbox::kQuitLobby) {
                 Platform::PostMsg(this, WM_LOBBY_QUIT, 0, LPARAM{0});
             } else if (button == CMsgbox::kChangeAcct) {
                 RestartLobby();
             }
             break;
-        case kBoxStandUp:
+        case MsgBoxCode::StandUp:
             if (ok) StandUpAnswer(room);
             break;
-        case kBoxLeaveRoom:
+        case MsgBoxCode::LeaveRoom:
             if (ok) PostLeaveRoom(room);
             break;
-        case kBoxLockMachine:
-        case kBoxUnlockMachine:
-            if (ok) RequestLockMachine(context.code == kBoxLockMachine);
+        case MsgBoxCode::LockMachine:
+        case MsgBoxCode::UnlockMachine:
+            if (ok) RequestLockMachine(context.code == MsgBoxCode::LockMachine);
             break;
-        case kBoxLeaveToHall:
-        case kBoxLeaveToMatches:
+        case MsgBoxCode::LeaveToHall:
+        case MsgBoxCode::LeaveToMatches:
             if (!ok) break;
             PostLeaveRoom(room);
             PressRoomListBack();
-            if (context.code == kBoxLeaveToMatches) ShowMatchRoomList();
+            if (context.code == MsgBoxCode::LeaveToMatches) ShowMatchRoomList();
             break;
-        case kBoxLeaveTable:
+        case MsgBoxCode::LeaveTable:
             OnLeaveTableAnswer(button, room);
             break;
-        case kBoxInvite:
+        case MsgBoxCode::Invite:
             if (ok) AnswerInvite(room);
             break;
-        case kBoxLowGold:
+        case MsgBoxCode::LowGold:
             AnswerLowGold(button);
             break;
-        case kBoxRoomLowGold:
+        case MsgBoxCode::RoomLowGold:
             PostLeaveRoom(room);
             AnswerLowGold(button);
             break;
-        case kBoxSetSafePassword:
+        case MsgBoxCode::SetSafePassword:
             // The set-password page alone: the bank page would ask this question again.
             if (m_bankWnd) m_bankWnd->OnBtnClick(CBankWnd::kSetPsdBtn);
             break;
-        case kBoxGoldOverLimit:
+        case MsgBoxCode::GoldOverLimit:
             if (m_bankWnd) m_bankWnd->OnBtnClick(CBankWnd::kStorageBtn);
             OnBtnClick(kBtnBank);
             break;
-        case kBoxBuy:
+        case MsgBoxCode::Buy:
             if (button != CMsgbox::kBuy) break;
             OnBtnClick(kBtnShop);
             setFocus(Qt::OtherFocusReason);
             break;
-        case kBoxSafetyReminder:
+        case MsgBoxCode::SafetyReminder:
             if (ok) {
                 const std::string base =
                     IniReadString("playerdata", "usersafe", GetExeDir() + "config.ini");
                 OpenLink(base + "?username=" + RechargeRules::PercentEncode(m_self.account));
             }
             break;
-        case kBoxSkinDownload:
+        case MsgBoxCode::SkinDownload:
             OnSkinDownloadAnswer(button, context.extra);
             break;
-        default:  // kBoxNotice and unknown codes
+        default:  // MsgBoxCode::Notice and unknown codes
             break;
     }
 }
@@ -215,7 +215,7 @@ void CLobbyDlg::OnUpdatePackage(const std::string& name) {
             return;
     }
     m_requestedPackage.clear();
-    ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, failure);
+    ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, failure);
     RestorePreviousRespath();
     if (m_switchDlg) m_switchDlg->SelectSkinByName(m_skinName);
     EndPendingPackage();
@@ -234,14 +234,15 @@ void CLobbyDlg::OnModulesUpdated(const std::vector<UpdateModuleResult>& results)
             ApplyPackage(package);
         } else {
             RestorePreviousRespath();
-            ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "皮肤包更新失败，请重新再试");
+            ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "皮肤包更新失败，请重新再试");
         }
         EndPendingPackage();
         return;
     }
     if (first.result == 0) {
-        ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, first.name + "更新完成\n请重新进入房间");
+        ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok,
+                   first.name + "更新完成\n请重新进入房间");
     } else {
-        ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, first.name + "更新失败\n请重新再试");
+        ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, first.name + "更新失败\n请重新再试");
     }
 }

@@ -7,10 +7,10 @@
 #include "data/MailBox.h"
 #include "lobby/LobbyApp.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "net/LobbyNet.h"
 #include "net/NetMsgDispatcher.h"
 #include "platform/Process.h"
+#include "skin/MsgBoxCodes.h"
 #include "skin/PopupOwner.h"
 #include "skin/WaitDlg.h"
 #include "util/Path.h"
@@ -115,11 +115,11 @@ void CLobbyDlg::RestartLobby() {
     // No other lobby comes: this one stays, as it was, and says so.
     LogFormat(LOG_ERROR, "CLobbyDlg::RestartLobby cannot start %s", program.c_str());
     if (held) app.ReacquireInstanceLock();
-    ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "切换帐号失败，请重新启动大厅");
+    ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "切换帐号失败，请重新启动大厅");
 }
 
-void CLobbyDlg::ShowNetMsgBox(int code, int face, int buttons, const std::string& text) {
-    ShowMsgBox(code, face, buttons, text);
+void CLobbyDlg::ShowNetNotice(int face, const std::string& text) {
+    ShowMsgBox(MsgBoxCode::Notice, face, MsgBoxButtons::Ok, text);
 }
 
 void CLobbyDlg::ShowWait(const std::string& text) {

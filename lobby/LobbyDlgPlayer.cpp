@@ -8,7 +8,6 @@
 #include "base/LogThread.h"
 #include "data/MailBox.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/RoomState.h"
 #include "lobby/ToolButtons.h"
 #include "room/GameModule.h"
@@ -18,6 +17,7 @@
 #include "room/RoomWndEx.h"
 #include "room/TableWnd.h"
 #include "service/BagDlg.h"
+#include "skin/MsgBoxCodes.h"
 #include "skin/WaitDlg.h"
 #include "util/PlayerTitle.h"
 #include "util/ResourceCache.h"
@@ -59,11 +59,12 @@ void CLobbyDlg::OnMSGPLAYERBASEINFO(const UserIdInfo& id, const PlayerBaseInfo& 
     if (m_userSetFirstUse && !m_securityReminded) {
         const bool securityInfo = (flags & 0x200) && (flags & 0x400);
         if (securityInfo && !(flags & 0x01)) {
-            ShowMsgBox(kBoxSafetyReminder, 0, kBoxButtonsOkCancel,
+            ShowMsgBox(MsgBoxCode::SafetyReminder, 0, MsgBoxButtons::OkCancel,
                        "您还没有实名认证，赶快去认证吧");
             m_securityReminded = true;
         } else if (!securityInfo) {
-            ShowMsgBox(kBoxSafetyReminder, 0, kBoxButtonsOkCancel, "您的帐号安全信息不全,去完善吧");
+            ShowMsgBox(MsgBoxCode::SafetyReminder, 0, MsgBoxButtons::OkCancel,
+                       "您的帐号安全信息不全,去完善吧");
             m_securityReminded = true;
         }
     }

@@ -3,7 +3,6 @@
 #include <type_traits>
 
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/PlayerMenuRules.h"
 #include "lobby/RoomState.h"
 #include "room/FaceDlg.h"
@@ -12,6 +11,7 @@
 #include "room/SpeakerDlg.h"
 #include "service/BagDlg.h"
 #include "skin/MenuDlg.h"
+#include "skin/MsgBoxCodes.h"
 
 namespace {
 
@@ -56,16 +56,14 @@ void CLobbyDlg::PanelDeleter::operator()(RoomRightHost* host) const { delete hos
 void CLobbyDlg::CreateSpeakerDlg() {
     m_speakerDlg.reset(new CSpeakerDlg(this));
     m_speakerDlg->hide();
-    m_speakerDlg->SetCalls(
-        SpeakerCalls{[this] { return IsInRoom() ? GetCurRoomId() : 0; },
-                     [this](int roomId, int kind, const std::string& text) {
-                         const int64_t id = m_self.UserId();
-                         RequestChatMsg(roomId, kind, m_self.base.nickname.Str(), text,
-                                        static_cast<int32_t>(id), static_cast<int32_t>(id >> 32));
-                     },
-                     [this](int code, int face, int buttons, const std::string& text) {
-                         ShowMsgBox(code, face, buttons, text);
-                     }});
+    m_speakerDlg->SetCalls(SpeakerCalls{[this] { return IsInRoom() ? GetCurRoomId() : 0; },
+                                        [this](int roomId, int kind, const std::string& text) {
+                                            const int64_t id = m_self.UserId();
+                                            RequestChatMsg(roomId, kind, m_self.base.nickname.Str(),
+                                                           text, static_cast<int32_t>(id),
+                                                           static_cast<int32_t>(id >> 32));
+                                        },
+                                        this});
     m_speakerDlg->BuildControls(m_skinFolder + "speaker\\");
 }
 
@@ -108,14 +106,14 @@ void CLobbyDlg::OnFace(int face) {
 
 void CLobbyDlg::OnPlayerMenu(int64_t target, int command) {
     if (!m_roomRightWnd || m_roomRightWnd->isHidden()) {
-        ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, "该功能只能在房间中使用");
+        ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "该功能只能在房间中使用");
         return;
     }
     const int room = m_roomRightWnd->RoomId();
     const int64_t self = m_self.UserId();
     const PlayerMenuAnswer answer = LobbyPlayerMenuAnswer(
         command, target == self, GetRoomPlayer(room, self), GetRoomPlayer(room, target));
-    if (!answer.text.empty()) ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, answer.text);
+    if (!answer.text.empty()) ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, answer.text);
     if (answer.act != 0) RequestPlayerAct(room, answer.act, target);
 }
 

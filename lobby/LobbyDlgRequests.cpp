@@ -5,12 +5,12 @@
 
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "net/LobbyNet.h"
 #include "net/MacAdress.h"
 #include "net/MsgSenders.h"
 #include "net/Pool.h"
 #include "protocol/MsgIds.h"
+#include "skin/MsgBoxCodes.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::optional<int> CLobbyDlg::BagCount(int itemId) const {
 bool CLobbyDlg::LacksItem(int itemId, const std::string& text) {
     const std::optional<int> count = BagCount(itemId);
     if (!count || *count > 0) return false;
-    ShowMsgBox(kBoxBuy, 0, kBoxButtonsBuy, text, itemId);
+    ShowMsgBox(MsgBoxCode::Buy, 0, MsgBoxButtons::BuyCancel, text, itemId);
     return true;
 }
 
@@ -48,7 +48,8 @@ void CLobbyDlg::LoginUnreachable() {
     ResetLoginButton();
     ++m_authFailures;
     ShowLoginFailure(
-        1, 1, m_authFailures >= 3 ? "长时间未响应，稍后请重新登录" : "网络异常，请尝试重新登录");
+        MsgBoxCode::Quit, 1,
+        m_authFailures >= 3 ? "长时间未响应，稍后请重新登录" : "网络异常，请尝试重新登录");
 }
 
 void CLobbyDlg::OnAuthLoginUnreachable() { LoginUnreachable(); }
@@ -291,7 +292,7 @@ void CLobbyDlg::RequestCDKey(const std::string& cardNumber, const std::string& c
 bool CLobbyDlg::RequestBigWheel() {
     const std::optional<int> tickets = BagCount(kLuckyTicket);
     if (tickets && *tickets <= 0) {
-        ShowMsgBox(kBoxNotice, 0, kBoxButtonsBuy, "很抱歉，您的幸运券不足");
+        ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::BuyCancel, "很抱歉，您的幸运券不足");
         return false;
     }
     std::shared_ptr<CLobbyClient> lobby = LobbyOf(m_net.get());
@@ -330,7 +331,8 @@ void CLobbyDlg::RequestRoomUseProp(int roomId, int itemId, int targetAreaId, int
     if (itemId == kResetCard) {
         const std::optional<PlayerGameInfo> own = m_roomSelf ? m_roomSelf(roomId) : std::nullopt;
         if (!own || own->score >= 0) {
-            ShowMsgBox(kBoxBuy, 0, kBoxButtonsBuy, "您的游戏积分不为负，无需使用负分清零卡", 0);
+            ShowMsgBox(MsgBoxCode::Buy, 0, MsgBoxButtons::BuyCancel,
+                       "您的游戏积分不为负，无需使用负分清零卡", 0);
             return;
         }
     }

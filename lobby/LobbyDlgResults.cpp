@@ -4,9 +4,9 @@
 #include "base/LogThread.h"
 #include "data/MailBox.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/ResultTexts.h"
 #include "lobby/ToolButtons.h"
+#include "skin/MsgBoxCodes.h"
 
 namespace {}  // namespace
 
@@ -83,6 +83,6 @@ void CLobbyDlg::OnMSGRESULT(const ResultInfo& r, int roomId) {
             break;
     }
     if (!box) return;
-    ShowMsgBox(kBoxNotice, box->face, kBoxButtonsOk, box->text);
+    ShowMsgBox(MsgBoxCode::Notice, box->face, MsgBoxButtons::Ok, box->text);
     if (box->logged) LogFormat(LOG_DEBUG, "%s reason = %d", box->text.c_str(), r.result);
 }

@@ -26,8 +26,9 @@ void CLobbyDlg::CreateRoomWnd() {
         std::vector<int32_t> GetRoomList(int classId) override {
             return m_lobby->GetRoomList(classId);
         }
-        void ShowMsgBox(int code, int face, int buttons, const std::string& text) override {
-            m_lobby->ShowMsgBox(code, face, buttons, text);
+        void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                        int param, const std::string& extra) override {
+            m_lobby->ShowMsgBox(code, face, buttons, text, param, extra);
         }
         Refreshkit::IRefreshkitProxy* UpdateProxy() override { return m_lobby->Proxy(); }
         void ConnectGameSvr(int roomId) override { m_lobby->ConnectGameSvr(roomId); }
@@ -52,10 +53,6 @@ void CLobbyDlg::CreateRoomWnd() {
             return m_lobby->GetRoomPlayer(roomId, userId);
         }
         int64_t SelfId() override { return m_lobby->m_self.UserId(); }
-        void ShowQuestion(int code, int face, int buttons, const std::string& text,
-                          int param) override {
-            m_lobby->ShowMsgBox(code, face, buttons, text, param);
-        }
         void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
                                const std::string& password) override {
             m_lobby->RequestChangeSeat(roomId, table, seat, watch, psdFlag, password);

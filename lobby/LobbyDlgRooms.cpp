@@ -53,8 +53,9 @@ class CLobbyDlg::RoomHost : public IRoomHost, public IGameDlgOwner {
         m_lobby.m_self.value.value6 = value5;
         m_lobby.CheckGoldLimit(gold);
     }
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param) override {
-        m_lobby.ShowMsgBox(code, face, buttons, text, param);
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param, const std::string& extra) override {
+        m_lobby.ShowMsgBox(code, face, buttons, text, param, extra);
     }
     bool FilterWords(std::string& text) override { return m_lobby.FilterWords(text); }
     void RequestPlayerAct(int roomId, int action, int64_t target) override {

@@ -7,12 +7,12 @@
 #include "data/UserSet.h"
 #include "lobby/LobbyDlg.h"
 #include "lobby/MainTexts.h"
-#include "lobby/MsgBoxCodes.h"
 #include "service/RechargeWnd.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/Path.h"
 
-void CLobbyDlg::ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
-                           const std::string& extra) {
+void CLobbyDlg::ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons,
+                           const std::string& text, int param, const std::string& extra) {
     m_msgBoxTarget->ShowMsgBox(code, face, buttons, text, param, extra);
 }
 
@@ -32,7 +32,7 @@ void CLobbyDlg::ShowPage(QWidget* page) {
         centre->setVisible(centre == page);
     }
     if (page != nullptr && page == m_centrePages[kBankPage] && !m_hasSafePassword) {
-        ShowMsgBox(kBoxSetSafePassword, 0, kBoxButtonsOk, "请先设置安全密码");
+        ShowMsgBox(MsgBoxCode::SetSafePassword, 0, MsgBoxButtons::Ok, "请先设置安全密码");
     }
     if (page != nullptr && page == m_centrePages[kMailPage] && MailBox() != nullptr) {
         MailBox()->ShowMailBox();
@@ -45,7 +45,9 @@ void CLobbyDlg::ShowPage(QWidget* page) {
 void CLobbyDlg::CheckGoldLimit(int gold) {
     m_texts[kGoldText].text = std::to_string(gold);
     RedrawText(kGoldText);
-    if (GoldOverLimit(gold)) ShowMsgBox(kBoxGoldOverLimit, 0, kBoxButtonsOk, kGoldWarnText);
+    if (GoldOverLimit(gold)) {
+        ShowMsgBox(MsgBoxCode::GoldOverLimit, 0, MsgBoxButtons::Ok, kGoldWarnText);
+    }
 }
 
 void CLobbyDlg::SetIngotText(int ingots) {

@@ -23,10 +23,7 @@ std::shared_ptr<CGameClient> GameClientOf(CLobbyNet* net, int roomId) {
 
 void CLobbyDlg::CreatePsdDlg() {
     // Its request comes back here as WM_LOBBY_SEATPSD.
-    m_psdDlg =
-        new CPsdDlg([this](int code, int face, int buttons,
-                           const std::string& text) { ShowMsgBox(code, face, buttons, text); },
-                    this);
+    m_psdDlg = new CPsdDlg(this, this);
     m_psdDlg->hide();
     m_psdDlg->BuildControls(m_skinFolder + "psd\\");
 }

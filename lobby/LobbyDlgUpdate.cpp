@@ -4,7 +4,7 @@
 
 #include "base/LogThread.h"
 #include "lobby/LobbyDlg.h"
-#include "lobby/MsgBoxCodes.h"
+#include "skin/MsgBoxCodes.h"
 #include "update/IRefreshkitProxy.h"
 #include "update/UpdateDlg.h"
 #include "util/Path.h"
@@ -50,5 +50,5 @@ void CLobbyDlg::OnLobbyUpdateFailed(int result, const std::string& text) {
     // The lobby cannot be used until it is updated: the prompt is the only way on, and the box
     // over it says why it is back.
     if (m_updateDlg != nullptr) m_updateDlg->OnLobbyUpdateFailed();
-    ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, kLobbyUpdateFailedText);
+    ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, kLobbyUpdateFailedText);
 }

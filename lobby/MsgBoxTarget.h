@@ -4,16 +4,14 @@
 
 #include <string>
 
-class IMsgBoxTarget {
+#include "skin/MsgBoxService.h"
+
+class IMsgBoxTarget : public virtual IMsgBoxService {
   public:
-    virtual ~IMsgBoxTarget() = default;
-    // Shows the text with a face (0-2) and the buttons of the flags; returns at once. The
-    // answer comes back to the main window as WM_LOBBY_MSGBOXRESULT with {code, param, extra}.
-    virtual void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
-                            const std::string& extra) = 0;
+    ~IMsgBoxTarget() override = default;
     // A question that stands once on the screen (a slot per kind, as the login's failure): it
     // takes the box that still shows the slot's last question, else a box as ShowMsgBox does.
-    virtual void ShowSlotMsgBox(int slot, int code, int face, int buttons,
+    virtual void ShowSlotMsgBox(int slot, MsgBoxCode code, int face, MsgBoxButtons buttons,
                                 const std::string& text) {
         (void)slot;
         ShowMsgBox(code, face, buttons, text, 0, {});

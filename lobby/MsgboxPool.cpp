@@ -5,10 +5,6 @@
 #include "base/LogThread.h"
 #include "skin/Msgbox.h"
 
-namespace {
-constexpr int kOkAlone = 0x01;
-}  // namespace
-
 CMsgboxPool::CMsgboxPool(Platform::IMsgReceiver* owner) : m_owner(owner) {}
 
 CMsgboxPool::~CMsgboxPool() = default;
@@ -45,7 +41,7 @@ CMsgboxPool::Entry& CMsgboxPool::Target() {
     Entry* oldestNotice = nullptr;
     for (Entry& entry : m_boxes) {
         if (oldest == nullptr || entry.shownAt < oldest->shownAt) oldest = &entry;
-        if (entry.buttons == kOkAlone &&
+        if (entry.buttons == MsgBoxButtons::Ok &&
             (oldestNotice == nullptr || entry.shownAt < oldestNotice->shownAt)) {
             oldestNotice = &entry;
         }
@@ -53,8 +49,8 @@ CMsgboxPool::Entry& CMsgboxPool::Target() {
     return oldestNotice != nullptr ? *oldestNotice : *oldest;
 }
 
-uint64_t CMsgboxPool::Ask(Entry& target, int code, int face, int buttons, const std::string& text,
-                          int param, const std::string& extra) {
+uint64_t CMsgboxPool::Ask(Entry& target, MsgBoxCode code, int face, MsgBoxButtons buttons,
+                          const std::string& text, int param, const std::string& extra) {
     if (!target.box->ShowMessage(code, param, extra, face, buttons, text)) return 0;
     StepAside(target);
     target.shownAt = ++m_serial;
@@ -62,10 +58,11 @@ uint64_t CMsgboxPool::Ask(Entry& target, int code, int face, int buttons, const 
     return m_serial;
 }
 
-void CMsgboxPool::ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
-                             const std::string& extra) {
+void CMsgboxPool::ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons,
+                             const std::string& text, int param, const std::string& extra) {
     if (m_boxes.empty()) {
-        LogFormat(LOG_WARN, "CMsgboxPool::ShowMsgBox code %d: no message box yet", code);
+        LogFormat(LOG_WARN, "CMsgboxPool::ShowMsgBox code %d: no message box yet",
+                  static_cast<int>(code));
         return;
     }
     Ask(Target(), code, face, buttons, text, param, extra);
@@ -110,10 +107,11 @@ CMsgboxPool::Entry* CMsgboxPool::SlotBox(int slot) {
     return nullptr;
 }
 
-void CMsgboxPool::ShowSlotMsgBox(int slot, int code, int face, int buttons,
+void CMsgboxPool::ShowSlotMsgBox(int slot, MsgBoxCode code, int face, MsgBoxButtons buttons,
                                  const std::string& text) {
     if (m_boxes.empty()) {
-        LogFormat(LOG_WARN, "CMsgboxPool::ShowSlotMsgBox code %d: no message box yet", code);
+        LogFormat(LOG_WARN, "CMsgboxPool::ShowSlotMsgBox code %d: no message box yet",
+                  static_cast<int>(code));
         return;
     }
     Entry* shown = SlotBox(slot);

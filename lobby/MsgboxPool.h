@@ -38,23 +38,23 @@ class CMsgboxPool : public IMsgBoxTarget {
     CMsgbox* Box(int index) const;
 
     // Nothing while the pool is empty (before the main window made its first box).
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
-                    const std::string& extra) override;
-    void ShowSlotMsgBox(int slot, int code, int face, int buttons,
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param, const std::string& extra) override;
+    void ShowSlotMsgBox(int slot, MsgBoxCode code, int face, MsgBoxButtons buttons,
                         const std::string& text) override;
     void CloseSlotMsgBox(int slot) override;
 
   private:
     struct Entry {
         std::unique_ptr<CMsgbox> box;
-        uint64_t shownAt = 0;  // the serial of its last question; 0: never shown
-        int buttons = 0;       // the button flags of that question
+        uint64_t shownAt = 0;     // the serial of its last question; 0: never shown
+        MsgBoxButtons buttons{};  // the buttons of that question
     };
     // The box that takes a question now.
     Entry& Target();
     // The question into that box; its serial, 0 when the box took none.
-    uint64_t Ask(Entry& target, int code, int face, int buttons, const std::string& text, int param,
-                 const std::string& extra);
+    uint64_t Ask(Entry& target, MsgBoxCode code, int face, MsgBoxButtons buttons,
+                 const std::string& text, int param, const std::string& extra);
     // The box still showing the slot's last question; null when none does.
     Entry* SlotBox(int slot);
     // A box just shown over another shown box moves aside, inside the screen.

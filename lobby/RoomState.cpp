@@ -3,9 +3,9 @@
 #include "lobby/RoomState.h"
 
 #include "base/LogThread.h"
-#include "lobby/MsgBoxCodes.h"
 #include "protocol/PlayerStatus.h"
 #include "room/GameModule.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/PlayerTitle.h"
 #include "util/StringUtil.h"
 
@@ -379,11 +379,11 @@ void CRoomState::OnMSGWATCHERLEAVE(int roomId, const WatcherLeaveInfo& info) {
     if (roomtype != ROOMTYPE_MATCH) UpdatePlayerRow(roomId, *stored);
 }
 
-void CRoomState::ShowNoGoldBox(int code) {
+void CRoomState::ShowNoGoldBox(MsgBoxCode code) {
     if (m_host.BankGold() < 1) {
-        m_host.ShowMsgBox(code, 1, kBoxButtonsRecharge, "金币余额不足", 0);
+        m_host.ShowMsgBox(code, 1, MsgBoxButtons::RechargeGetLow, "金币余额不足");
     } else {
-        m_host.ShowMsgBox(code, 0, kBoxButtonsOkCancel, "余额不足，请取出银行金币再试", 0);
+        m_host.ShowMsgBox(code, 0, MsgBoxButtons::OkCancel, "余额不足，请取出银行金币再试");
     }
 }
 
@@ -416,23 +416,24 @@ void CRoomState::OnMSGPLAYERACT(int roomId, const PlayerActInfo& act) {
             return;
         }
         case 2:
-            m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "[" + nickname + "]将您踢出桌子", 0);
+            m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok,
+                              "[" + nickname + "]将您踢出桌子");
             return;
         case 3:
-            m_host.ShowMsgBox(kBoxInvite, 0, kBoxButtonsOkCancel,
+            m_host.ShowMsgBox(MsgBoxCode::Invite, 0, MsgBoxButtons::OkCancel,
                               "[" + nickname + "]邀请您加入游戏", act.value3);
             return;
         case 4:
         case 5:
             if (act.value3 == kNoGold) {
-                ShowNoGoldBox(act.action == 4 ? kBoxLowGold : kBoxRoomLowGold);
+                ShowNoGoldBox(act.action == 4 ? MsgBoxCode::LowGold : MsgBoxCode::RoomLowGold);
                 if (IGameView* dlg = GetGameDlg(roomId)) dlg->ShowBank(true);
             } else if (act.action == 4) {
-                m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "被强制离开桌子", 0);
+                m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "被强制离开桌子");
             } else if (roomtype == ROOMTYPE_MATCH) {
-                m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "被强制离开比赛", 0);
+                m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "被强制离开比赛");
             } else if (roomtype == ROOMTYPE_NOTABLE || roomtype == ROOMTYPE_TABLE) {
-                m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, "被强制离开房间", 0);
+                m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "被强制离开房间");
             }
             return;
         default:

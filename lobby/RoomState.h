@@ -26,11 +26,12 @@
 #include "protocol/GameBodies.h"
 #include "protocol/SignUpBodies.h"
 #include "room/RoomViews.h"
+#include "skin/MsgBoxService.h"
 
 // What the room state asks of the main window. User-interface thread.
-class IRoomHost {
+class IRoomHost : public virtual IMsgBoxService {
   public:
-    virtual ~IRoomHost() = default;
+    ~IRoomHost() override = default;
     // The session's own 64-bit id.
     virtual int64_t UserId() const = 0;
     // The bank gold of the last MSGPLAYERVALUE about the user.
@@ -38,8 +39,6 @@ class IRoomHost {
     // The user's own record in a room carries his gold: carried gold and the sixth value of the
     // player values, then the gold warning.
     virtual void SetOwnGold(int gold, int value5) = 0;
-    virtual void ShowMsgBox(int code, int face, int buttons, const std::string& text,
-                            int param) = 0;
     // Masks the filtered words; true when anything was masked.
     virtual bool FilterWords(std::string& text) = 0;
 
@@ -180,7 +179,7 @@ class CRoomState {
     // True when the request id is one of them (the answer is handled); false for others.
     bool OnRoomResult(int roomId, const ResultInfo& result);
     // The box of "not enough gold" (113016) by the bank gold, with the context code.
-    void ShowNoGoldBox(int code);
+    void ShowNoGoldBox(MsgBoxCode code);
     // The texts of the answers; "" where nothing is shown.
     static std::string EnterResultText(int result, int roomtype, const std::string& otherRoom);
     static std::string SeatResultText(int result, int value3);

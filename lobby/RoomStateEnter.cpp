@@ -1,8 +1,8 @@
 // Entering and leaving rooms, and the game server's answers to the room requests.
 #include "base/LogThread.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/RoomState.h"
 #include "room/GameModule.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/Path.h"
 #include "util/ResourceCache.h"
 
@@ -120,7 +120,7 @@ void CRoomState::EntryTimedOut(int roomId, int attempt) {
     const int roomtype = RoomType(roomId);
     LogFormat(LOG_WARN, "CLobbyDlg::EnterRoom no answer of the game server, roomid = %d", roomId);
     m_host.HideWait();
-    m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, kNoEntryText, 0);
+    m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, kNoEntryText);
     if (roomtype == ROOMTYPE_MATCH) {
         CloseGameRoom(roomId);
     } else {
@@ -245,18 +245,18 @@ bool CRoomState::OnRoomResult(int roomId, const ResultInfo& result) {
                     OpenGameDlg(roomId);
                 }
                 if (!result.text.Empty()) {
-                    m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, result.text.Str(), 0);
+                    m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, result.text.Str());
                 }
                 return true;
             }
             m_host.HideWait();
             if (code == kNoGold) {
-                ShowNoGoldBox(kBoxLowGold);
+                ShowNoGoldBox(MsgBoxCode::LowGold);
             } else {
                 if (code == 113041) m_host.StopLobbyReconnects();
                 const std::string text = EnterResultText(
                     code, room.roomtype, m_rooms.GetRoomInfo(result.value1).roomname);
-                m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, text, 0);
+                m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, text);
                 LogReason(text, code);
             }
             if (tables) {
@@ -270,7 +270,7 @@ bool CRoomState::OnRoomResult(int roomId, const ResultInfo& result) {
             // Success arrives as MSGPLAYERCHANGESEAT; an answer with 0 tells nothing.
             if (code == 0) return true;
             if (code == kNoGold) {
-                ShowNoGoldBox(kBoxLowGold);
+                ShowNoGoldBox(MsgBoxCode::LowGold);
                 return true;
             }
             if (code == 113019) {
@@ -286,7 +286,7 @@ bool CRoomState::OnRoomResult(int roomId, const ResultInfo& result) {
                 }
             }
             const std::string text = SeatResultText(code, result.value3);
-            m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, text, 0);
+            m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, text);
             if (code != 113032 && code != 113019) LogReason(text, code);
             return true;
         }
@@ -299,14 +299,14 @@ bool CRoomState::OnRoomResult(int roomId, const ResultInfo& result) {
             } else {
                 return true;
             }
-            m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, text, 0);
+            m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, text);
             LogReason(text, code);
             return true;
         }
         case MSGGSGAMEREADY_ID: {
             if (code == 0) return true;
             const std::string text = ReadyResultText(code);
-            m_host.ShowMsgBox(kBoxNotice, 1, kBoxButtonsOk, text, 0);
+            m_host.ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, text);
             LogReason(text, code);
             m_host.PostLeaveRoom(roomId, 2);
             return true;

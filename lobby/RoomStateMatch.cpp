@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "base/LogThread.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/RoomState.h"
 #include "room/GameModule.h"
+#include "skin/MsgBoxCodes.h"
 #include "util/ResourceCache.h"
 
 namespace {
@@ -226,7 +226,7 @@ void CRoomState::OnMSGSSRESMATCHIO(const MatchIOResult& answer) {
     }
     if (stored) UpdateRoomInfo(record.roomid, record);
     RefreshMatchList();
-    m_host.ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, text, 0);
+    m_host.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, text);
     LogFormat(LOG_DEBUG, "%s reason = %d， roomid = %d", text.c_str(), result, matchId);
 }
 
@@ -288,7 +288,8 @@ void CRoomState::OnMSGREFRESHPLAYERITEM(int roomId, const PropActInfo& act) {
             if (acting == user) {
                 if (bag) lobby->SubProp(item, count);
                 if (item == kResetCard) {
-                    m_host.ShowMsgBox(kBoxNotice, 0, kBoxButtonsOk, "负分清零卡使用成功", 0);
+                    m_host.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok,
+                                      "负分清零卡使用成功");
                 }
             }
             if (item >= 1 && item <= 20) ItemEffect(roomId, act);

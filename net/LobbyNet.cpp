@@ -79,7 +79,7 @@ void CLobbyNet::AuthLinkFailed() {
         return;
     }
     m_owner.HideWait();
-    m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);
+    m_owner.ShowNetNotice(1, kNetworkText);
 }
 
 void CLobbyNet::ConnectLobbySvr(const std::string& svrIni) {
@@ -94,7 +94,7 @@ void CLobbyNet::ConnectLobbySvr(const std::string& svrIni) {
         LogFormat(LOG_ERROR, "CLobbyDlg::ConnectLobbySvr lobbynum = %d",
                   IniReadInt("lobbysvr", "lobbynum", svrIni));
         m_owner.HideWait();
-        m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);
+        m_owner.ShowNetNotice(1, kNetworkText);
         m_owner.ResetLoginButton();
         return;
     }
@@ -134,7 +134,7 @@ void CLobbyNet::OnConnectDone(const ConnectResult& result) {
             return;
         }
         m_owner.HideWait();
-        m_owner.ShowNetMsgBox(3, 1, 1, kNetworkText);
+        m_owner.ShowNetNotice(1, kNetworkText);
         if (kind == kLobbyClient) m_owner.ResetLoginButton();
         if (kind == kGameClient) m_owner.OnGameConnectFailed(result.task.roomId);
         return;
@@ -166,23 +166,21 @@ void CLobbyNet::OnLinkState(int kind, const LinkStateInfo& info) {
             m_registry->Forget(kAuthClient, info.client);
             break;
         case kLobbyClient:
-            if (!info.active) m_owner.ShowNetMsgBox(3, 0, 1, "失去连接，请检测您的网络");
+            if (!info.active) m_owner.ShowNetNotice(0, "失去连接，请检测您的网络");
             Log("CPool::CloseLobbyClient", LOG_DEBUG);
             m_registry->Forget(kLobbyClient, info.client);
             break;
         case kGameClient:
             if (!info.active) {
-                m_owner.ShowNetMsgBox(3, 0, 1,
-                                      m_owner.IsMatchRoom(info.roomId)
-                                          ? "与比赛服务失去连接,\n请检测您的网络！"
-                                          : "与游戏服务失去连接,\n请检测您的网络！");
+                m_owner.ShowNetNotice(0, m_owner.IsMatchRoom(info.roomId)
+                                             ? "与比赛服务失去连接,\n请检测您的网络！"
+                                             : "与游戏服务失去连接,\n请检测您的网络！");
             }
             m_registry->DetachGameClient(info.roomId);
             m_owner.LeaveRoom(info.roomId);
             break;
         case kSignUpClient:
-            if (!info.active)
-                m_owner.ShowNetMsgBox(3, 0, 1, "与报名服务失去连接\n请检测您的网络！");
+            if (!info.active) m_owner.ShowNetNotice(0, "与报名服务失去连接\n请检测您的网络！");
             Log("CPool::CloseSignUpClient", LOG_DEBUG);
             m_registry->Forget(kSignUpClient, info.client);
             break;

@@ -1,4 +1,4 @@
-// INetOwner: what the network (CLobbyNet) asks of the windows: message boxes, the wait window,
+// INetOwner: what the network (CLobbyNet) asks of the windows: notices, the wait window,
 // the login button, the server logins, the room windows. The main window implements it; tests
 // record it. User-interface thread.
 #pragma once
@@ -8,8 +8,8 @@
 class INetOwner {
   public:
     virtual ~INetOwner() = default;
-    // A message box of the lobby: context code, face, buttons, text.
-    virtual void ShowNetMsgBox(int code, int face, int buttons, const std::string& text) = 0;
+    // A notice in the lobby's message box, with a face (0 to 2) and the OK button alone.
+    virtual void ShowNetNotice(int face, const std::string& text) = 0;
     // The wait window with text, centred over the main window, unless it is visible already.
     virtual void ShowWait(const std::string& text) = 0;
     virtual void HideWait() = 0;

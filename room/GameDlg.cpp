@@ -38,10 +38,7 @@ const char kPlayingLeaveText[] = "您正在游戏，确定离开？\n离开游�
 
 namespace {
 
-constexpr int kMsgBoxNotice = 3;
 constexpr int kFaceError = 1;
-constexpr int kButtonsOk = 1;
-constexpr int kButtonsOkCancel = 0x81;
 constexpr int kInputChannel = 6;
 
 struct TitleButton {
@@ -71,10 +68,12 @@ SkinVariant GameVariant() {
 bool IsBusy(int status) { return status == 4 || status == 6 || status == 11; }
 
 LeaveChoice Ask(int roomtype, std::string text) {
-    return {LeaveChoice::Kind::Ask, roomtype == ROOMTYPE_TABLE ? 2 : 4, 0, std::move(text)};
+    return {LeaveChoice::Kind::Ask,
+            roomtype == ROOMTYPE_TABLE ? MsgBoxCode::StandUp : MsgBoxCode::LeaveRoom, 0,
+            std::move(text)};
 }
 
-LeaveChoice Post(int flags) { return {LeaveChoice::Kind::PostLeave, 0, flags, {}}; }
+LeaveChoice Post(int flags) { return {LeaveChoice::Kind::PostLeave, {}, flags, {}}; }
 
 }  // namespace
 
@@ -83,10 +82,10 @@ LeaveChoice ChooseCloseAction(const std::string& question, int roomtype, int mat
     if (!question.empty()) return Ask(roomtype, question);
     if (roomtype == ROOMTYPE_MATCH) {
         if (matchStatus == 3) return Post(1);
-        return {LeaveChoice::Kind::LeaveMatchBox, 0, 0, {}};
+        return {LeaveChoice::Kind::LeaveMatchBox, {}, 0, {}};
     }
     if (IsBusy(userStatus)) return Ask(roomtype, kPlayingLeaveText);
-    if (roomtype == ROOMTYPE_TABLE) return {LeaveChoice::Kind::StandUp, 0, 0, {}};
+    if (roomtype == ROOMTYPE_TABLE) return {LeaveChoice::Kind::StandUp, {}, 0, {}};
     if (roomtype == ROOMTYPE_NOTABLE) return Post(2);
     return {};
 }
@@ -94,7 +93,7 @@ LeaveChoice ChooseCloseAction(const std::string& question, int roomtype, int mat
 LeaveChoice ChooseLeaveGame(int roomtype, int matchStatus, bool signedUp) {
     switch (roomtype) {
         case ROOMTYPE_TABLE:
-            return {LeaveChoice::Kind::StandUp, 0, 0, {}};
+            return {LeaveChoice::Kind::StandUp, {}, 0, {}};
         case ROOMTYPE_NOTABLE:
             return Post(3);
         case ROOMTYPE_MATCH:
@@ -270,7 +269,7 @@ void CGameDlg::LoadModule(const RoomInfo& room) {
         LogFormat(LOG_ERROR, "CGameDlg::LoadGame %s: %s", m_gamekey.c_str(), failure);
         m_createGameWnd = nullptr;
         m_destroyGameWnd = nullptr;
-        m_owner.ShowMsgBox(kMsgBoxNotice, kFaceError, kButtonsOk, failure, 0);
+        m_owner.ShowMsgBox(MsgBoxCode::Notice, kFaceError, MsgBoxButtons::Ok, failure);
         return;
     }
     m_gameWnd = m_createGameWnd(this, this);
@@ -335,7 +334,7 @@ void CGameDlg::OnBtnClick(int id) {
 void CGameDlg::Apply(const LeaveChoice& choice) {
     switch (choice.kind) {
         case LeaveChoice::Kind::Ask:
-            m_owner.ShowMsgBox(choice.code, 0, kButtonsOkCancel, choice.text, m_roomId);
+            m_owner.ShowMsgBox(choice.code, 0, MsgBoxButtons::OkCancel, choice.text, m_roomId);
             break;
         case LeaveChoice::Kind::PostLeave:
             if (QWidget* main = m_owner.MainWindow()) {

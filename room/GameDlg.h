@@ -20,6 +20,7 @@
 #include "platform/WindowMessage.h"
 #include "room/GameChatRules.h"
 #include "room/GameModule.h"
+#include "skin/MsgBoxCodes.h"
 #include "skin/SkinWindow.h"
 #include "skin/TipItem.h"
 #include "util/Rect.h"
@@ -48,7 +49,7 @@ struct LeaveChoice {
         LeaveMatchBox,  // the leave-match confirmation box
     };
     Kind kind = Kind::Nothing;
-    int code = 0;
+    MsgBoxCode code{};
     int flags = 0;
     std::string text;
     friend bool operator==(const LeaveChoice&, const LeaveChoice&) = default;

@@ -70,17 +70,15 @@ void CGameDlg::BuildBubbles(const std::string& skinDir) {
 }
 
 namespace {
-constexpr int kChatBoxCode = 3;
 
 std::string WaitLine(int seconds) {
     return QString::fromUtf8(kChatWaitFormat).replace("%d", QString::number(seconds)).toStdString();
 }
-constexpr int kButtonsOk = 1;
 }  // namespace
 
 void CGameDlg::OnChatInput(const std::string& text, int kind) {
     if (ChatTooLong(text)) {
-        m_owner.ShowMsgBox(kChatBoxCode, 0, kButtonsOk, kChatTooLongText, 0);
+        m_owner.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, kChatTooLongText);
         return;
     }
     if (const int wait = m_chatGate.Pass(m_owner.ChatInterval())) {
@@ -150,7 +148,7 @@ void CGameDlg::OnPlayerMenu(int64_t target, int command) {
     constexpr int kKickAction = 2;
     const bool self = target == m_owner.UserId();
     auto box = [&](const char* text) {
-        m_owner.ShowMsgBox(kChatBoxCode, kFace, kButtonsOk, text, 0);
+        m_owner.ShowMsgBox(MsgBoxCode::Notice, kFace, MsgBoxButtons::Ok, text);
     };
     switch (command) {
         case 1:
@@ -169,7 +167,7 @@ void CGameDlg::OnPlayerMenu(int64_t target, int command) {
             if (refusal.empty()) {
                 m_owner.RequestPlayerAct(m_roomId, kKickAction, target);
             } else {
-                m_owner.ShowMsgBox(kChatBoxCode, kFace, kButtonsOk, refusal, 0);
+                m_owner.ShowMsgBox(MsgBoxCode::Notice, kFace, MsgBoxButtons::Ok, refusal);
             }
             break;
         }

@@ -8,6 +8,7 @@
 
 #include "data/RoomInfo.h"
 #include "protocol/GameBodies.h"
+#include "skin/MsgBoxService.h"
 
 class IAccountOwner;
 class IBankOwner;
@@ -17,9 +18,9 @@ namespace Utility {
 class CSoundPlayer;
 }
 
-class IGameDlgOwner {
+class IGameDlgOwner : public virtual IMsgBoxService {
   public:
-    virtual ~IGameDlgOwner() = default;
+    ~IGameDlgOwner() override = default;
 
     // The main window: game windows centre over it and post WM_LOBBY_LEAVEROOM to it. May be
     // null (no main window yet).
@@ -33,8 +34,6 @@ class IGameDlgOwner {
     // The stores: copies, or default records (a player with both id halves 0 is not stored).
     virtual RoomInfo GetRoomInfo(int roomId) const = 0;
     virtual RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) const = 0;
-    virtual void ShowMsgBox(int code, int face, int buttons, const std::string& text,
-                            int param) = 0;
 
     // The room's requests on its game client; each does nothing when the room has none.
     virtual void RequestChangeSeat(int roomId, int table, int seat, bool watch,

@@ -6,6 +6,7 @@
 
 #include "account/TextChecks.h"
 #include "platform/WindowMessage.h"
+#include "skin/MsgBoxService.h"
 #include "skin/PageDrawing.h"
 #include "skin/SkinAssets.h"
 #include "util/CodePage.h"
@@ -37,8 +38,8 @@ constexpr char kTooLong[] = "密码超过%d个字符，请重新输入！";
 
 }  // namespace
 
-CPsdDlg::CPsdDlg(MsgBoxSink msgBox, QWidget* parent)
-    : CSkinWindow<QDialog>(PsdVariant(), parent), m_msgBox(std::move(msgBox)) {}
+CPsdDlg::CPsdDlg(IMsgBoxService* msgBox, QWidget* parent)
+    : CSkinWindow<QDialog>(PsdVariant(), parent), m_msgBox(msgBox) {}
 
 CPsdDlg::~CPsdDlg() = default;
 
@@ -84,7 +85,7 @@ void CPsdDlg::SetPendingSeat(int room, int table, int seat, bool watch) {
 }
 
 void CPsdDlg::Notice(const std::string& text) {
-    if (m_msgBox) m_msgBox(3, 0, 1, text);
+    if (m_msgBox != nullptr) m_msgBox->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, text);
 }
 
 void CPsdDlg::OnBtnClick(int id) {

@@ -7,11 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "skin/SkinWindow.h"
 
+class IMsgBoxService;
 class QLineEdit;
 
 // The pending request.
@@ -30,12 +30,9 @@ class CPsdDlg : public CSkinWindow<QDialog> {
     static constexpr int kPasswordMax = 16;
     static constexpr int kPasswordRead = 63;  // characters read from the edit
 
-    // The main window's message box (context code, face, buttons, text).
-    using MsgBoxSink =
-        std::function<void(int code, int face, int buttons, const std::string& text)>;
-
-    // msgBox shows the notices (may be empty); parent receives WM_LOBBY_SEATPSD.
-    explicit CPsdDlg(MsgBoxSink msgBox, QWidget* parent = nullptr);
+    // msgBox, the main window's message box, shows the notices (may be null); parent receives
+    // WM_LOBBY_SEATPSD.
+    explicit CPsdDlg(IMsgBoxService* msgBox, QWidget* parent = nullptr);
     ~CPsdDlg() override;
 
     // "bkg.png" (one pixel larger each way), the three buttons, the edit and the colours of
@@ -63,7 +60,7 @@ class CPsdDlg : public CSkinWindow<QDialog> {
     void Close();
     void Notice(const std::string& text);
 
-    MsgBoxSink m_msgBox;
+    IMsgBoxService* m_msgBox;
     QLineEdit* m_edit = nullptr;  // a child
     COLORREF m_editTextColour = 0;
     COLORREF m_editBackgroundColour = 0;

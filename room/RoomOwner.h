@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/RoomInfo.h"
+#include "skin/MsgBoxService.h"
 
 namespace Refreshkit {
 class IRefreshkitProxy;
@@ -16,9 +17,9 @@ class IRefreshkitProxy;
 class ITableOwner;
 class IMatchListOwner;
 
-class IRoomOwner {
+class IRoomOwner : public virtual IMsgBoxService {
   public:
-    virtual ~IRoomOwner() = default;
+    ~IRoomOwner() override = default;
 
     // ---- the room store: copies, or a default record for an unknown key ----
     virtual RoomInfo GetRoomInfo(int key) = 0;
@@ -26,8 +27,6 @@ class IRoomOwner {
     // The keys of a class's rooms in file order.
     virtual std::vector<int32_t> GetRoomList(int classId) = 0;
 
-    // The skinned message box (context code, face, buttons, text).
-    virtual void ShowMsgBox(int code, int face, int buttons, const std::string& text) = 0;
     // The updater proxy; null when the lobby has none.
     virtual Refreshkit::IRefreshkitProxy* UpdateProxy() = 0;
     // Queues the connection to the game server of a room of type 1 or 2.

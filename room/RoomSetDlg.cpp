@@ -220,13 +220,14 @@ void CRoomSetDlg::SaveSettings() {
     if (fault != TablePasswordFault::None) {
         hide();
         m_owner->ShowMsgBox(
-            3, 1, 1, fault == TablePasswordFault::NotAscii ? kPasswordNotAscii : kPasswordForm);
+            MsgBoxCode::Notice, 1, MsgBoxButtons::Ok,
+            fault == TablePasswordFault::NotAscii ? kPasswordNotAscii : kPasswordForm);
         SetText(m_passwordEdit, ReadRoomSettings(path).password);
         return;
     }
     const RoomSettings settings = Choices();
     if (!WriteRoomSettings(path, settings)) {
-        m_owner->ShowMsgBox(3, 1, 1, kNotSaved);
+        m_owner->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, kNotSaved);
         return;
     }
     hide();

@@ -115,14 +115,14 @@ void CRoomWnd::OnEnterRoom(int key) {
     if (Refreshkit::IRefreshkitProxy* proxy = m_owner->UpdateProxy()) {
         switch (proxy->RequestModuleUpdate(room.gamename, room.gamekey, 0)) {
             case kNotInCatalogue:
-                m_owner->ShowMsgBox(3, 1, 1, kNoUpdateServer);
+                m_owner->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, kNoUpdateServer);
                 return;
             case kTooManyUpdates:
-                m_owner->ShowMsgBox(3, 1, 1, kUpdatesFull);
+                m_owner->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, kUpdatesFull);
                 return;
             case kNoUpdater:
                 // Nothing is under way: the updater could not be started.
-                m_owner->ShowMsgBox(3, 1, 1, kUpdaterNotStarted);
+                m_owner->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, kUpdaterNotStarted);
                 return;
             case kModuleCurrent:
                 break;
@@ -149,7 +149,7 @@ void CRoomWnd::OnShowRoomList(int classId) {
     if (m_owner == nullptr) return;
     GameClassInfo cls = m_owner->GetGameClassInfo(classId);
     if (cls.type == 1) {
-        m_owner->ShowMsgBox(3, 1, 1, kStillInDevelopment);
+        m_owner->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, kStillInDevelopment);
         return;
     }
     ShowPage(kRoomListPage, std::move(cls), RoomInfo{});

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include "skin/IBtnGroup.h"
+#include "skin/MsgBoxService.h"
 #include "skin/PageDrawing.h"
 #include "skin/PopupOwner.h"
 #include "util/CodePage.h"
@@ -150,7 +151,9 @@ void CSpeakerDlg::OnBtnClick(int id) {
     if (!text.empty()) {
         const int room = m_calls.shownRoom ? m_calls.shownRoom() : 0;
         if (room == 0) {
-            if (m_calls.msgBox) m_calls.msgBox(3, 1, 1, kOnlyInRoom);
+            if (m_calls.msgBox != nullptr) {
+                m_calls.msgBox->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, kOnlyInRoom);
+            }
         } else if ((m_kind == kBigHorn || m_kind == kSmallHorn) && m_calls.sendChat) {
             m_calls.sendChat(room, m_kind, text);
         }

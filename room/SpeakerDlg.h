@@ -13,6 +13,7 @@
 #include "skin/SkinWindow.h"
 #include "skin/TipItem.h"
 
+class IMsgBoxService;
 class QImage;
 class QPlainTextEdit;
 
@@ -22,8 +23,8 @@ struct SpeakerCalls {
     std::function<int()> shownRoom;
     // The horn's line for the room as the player's chat line of that kind.
     std::function<void(int roomId, int kind, const std::string& text)> sendChat;
-    // The main window's message box (context code, face, buttons, text).
-    std::function<void(int code, int face, int buttons, const std::string& text)> msgBox;
+    // The main window's message box; null: nothing is told.
+    IMsgBoxService* msgBox = nullptr;
 };
 
 class CSpeakerDlg : public CSkinWindow<QDialog> {

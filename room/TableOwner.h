@@ -20,9 +20,6 @@ class ITableOwner : public IRoomOwner {
     virtual RoomPlayerInfo GetRoomPlayer(int roomId, int64_t userId) = 0;
     // The logged-in user's id (area id high, user number low).
     virtual int64_t SelfId() = 0;
-    // A message box with a parameter (the code-11 question carries the room id).
-    virtual void ShowQuestion(int code, int face, int buttons, const std::string& text,
-                              int param) = 0;
     // MSGPLAYERCHANGESEAT on the room's game client.
     virtual void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
                                    const std::string& password) = 0;

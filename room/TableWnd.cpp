@@ -134,7 +134,9 @@ void CTableWnd::OnSeatClick(int action, int table, int seat) {
     const RoomTable* t = m_field->Field().Table(table);
     const bool playing = t != nullptr && t->status == kTablePlaying;
     const std::string busy = BusyText(room);
-    auto refuse = [&](const std::string& text) { m_owner->ShowMsgBox(3, 1, 1, text); };
+    auto refuse = [&](const std::string& text) {
+        m_owner->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, text);
+    };
     switch (action) {
         case kSeatWatch:
             if (!playing) {
@@ -226,8 +228,8 @@ void CTableWnd::OnBtnClick(int id) {
             if (question->empty() && !IsBusy(me.game.status)) {
                 m_owner->PostLeaveRoom(room, 3);
             } else {
-                m_owner->ShowQuestion(11, 0, 0x81, question->empty() ? kLeaveGame : *question,
-                                      room);
+                m_owner->ShowMsgBox(MsgBoxCode::LeaveTable, 0, MsgBoxButtons::OkCancel,
+                                    question->empty() ? kLeaveGame : *question, room);
             }
             break;
         }

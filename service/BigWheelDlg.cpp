@@ -131,7 +131,7 @@ void CBigWheelDlg::OnSpinTimer() {
     if (event == CWheelSpin::Event::kCameToRest) {
         if (m_btnGroup) m_btnGroup->SetButtonState(kStartBtn, 0);
         if (m_spin.Prize().id != 0 && m_owner != nullptr) {
-            m_owner->ShowMsgBox(3, 0, 1, m_spin.Prize().dsp);
+            m_owner->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, m_spin.Prize().dsp);
         }
         if (m_owner != nullptr) m_owner->RequestPlayerData(kPlayerDataMask, 0);
     }

@@ -26,9 +26,6 @@ constexpr ButtonPlace kButtons[] = {
     {CBuyDlg::kCancelBtn, "btn_cancel.png", 218, 195},
 };
 constexpr Rect kQuantityRect{247, 77, 287, 93};
-constexpr int kCodeSetSafePassword = 15;
-constexpr int kCodeInfo = 3;
-constexpr int kOkButtonFlag = 0x01;
 
 SkinVariant BuyVariant() {
     SkinVariant variant;
@@ -184,14 +181,14 @@ void CBuyDlg::OnOk() {
     IShopOwner* lobby = m_shop;
     if (lobby == nullptr) return;
     if (!lobby->HasSafePassword()) {
-        lobby->ShowMsgBox(kCodeSetSafePassword, 0, kOkButtonFlag, "请先设置安全密码");
+        lobby->ShowMsgBox(MsgBoxCode::SetSafePassword, 0, MsgBoxButtons::Ok, "请先设置安全密码");
         return;
     }
     const int quantity =
         BuyRules::ClampQuantity(BuyRules::EditNumber(m_quantityEdit->text().toStdString()));
     const std::string password = m_passwordEdit->text().toStdString();
     if (password.empty()) {
-        lobby->ShowMsgBox(kCodeInfo, 0, kOkButtonFlag, "请输入安全密码");
+        lobby->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "请输入安全密码");
         return;
     }
     // The value the wire carries after the digest is 0.

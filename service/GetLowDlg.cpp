@@ -16,8 +16,6 @@ constexpr ButtonPlace kButtons[] = {
 };
 constexpr Rect kViewRect{15, 50, 438, 133};
 constexpr Rect kCodeEditRect{195, 152, 245, 170};
-constexpr int kCodeInfo = 3;
-constexpr int kOkFlag = 0x01;
 
 }  // namespace
 
@@ -78,12 +76,13 @@ void CGetLowDlg::OnClaim() {
     const int32_t threshold = lobby->Allowance().value1;
     const PlayerValueInfo& values = lobby->Self().value;
     if (!RechargeRules::MayClaimAllowance(values.value3, values.value4, threshold)) {
-        lobby->ShowMsgBox(kCodeInfo, 1, kOkFlag, RechargeRules::AllowanceRefusal(threshold));
+        lobby->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok,
+                          RechargeRules::AllowanceRefusal(threshold));
         hide();
         return;
     }
     if (!UseUpCode()) {
-        lobby->ShowMsgBox(kCodeInfo, 0, kOkFlag, "验证码错误，请重新输入！");
+        lobby->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "验证码错误，请重新输入！");
         return;
     }
     lobby->RequestGetLow();

@@ -440,7 +440,9 @@ void CMailWnd::DeleteChecked() {
         if (m_store.Mails()[i].IsChecked()) ids.push_back(m_store.Mails()[i].header.id);
     }
     if (ids.empty()) {
-        if (m_owner != nullptr) m_owner->ShowMsgBox(3, 1, 0x01, "请您先选择邮件");
+        if (m_owner != nullptr) {
+            m_owner->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "请您先选择邮件");
+        }
         return;
     }
     bool openRemoved = false;

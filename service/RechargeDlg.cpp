@@ -30,8 +30,6 @@ constexpr CheckPlace kChecks[] = {
 };
 constexpr Rect kCodeEditRect{172, 142, 212, 162};
 constexpr Rect kPasswordRect{150, 100, 305, 120};
-constexpr int kCodeInfo = 3;
-constexpr int kOkFlag = 0x01;
 
 }  // namespace
 
@@ -100,11 +98,13 @@ void CRechargeDlg::OnOk() {
     IServiceOwner* lobby = m_owner;
     const std::string password = m_passwordEdit->text().toStdString();
     if (password.empty()) {
-        if (lobby) lobby->ShowMsgBox(kCodeInfo, 0, kOkFlag, "请输入卡密");
+        if (lobby) lobby->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "请输入卡密");
         return;
     }
     if (!UseUpCode()) {
-        if (lobby) lobby->ShowMsgBox(kCodeInfo, 0, kOkFlag, "验证码错误，请重新输入！");
+        if (lobby) {
+            lobby->ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "验证码错误，请重新输入！");
+        }
         return;
     }
     // The card password keeps its text until the server's answer.

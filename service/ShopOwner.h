@@ -11,15 +11,12 @@
 #include <string>
 
 #include "data/Catalogues.h"
+#include "skin/MsgBoxService.h"
 
-class IShopOwner {
+class IShopOwner : public virtual IMsgBoxService {
   public:
-    virtual ~IShopOwner() = default;
+    ~IShopOwner() override = default;
 
-    // The skinned message box: context code, face, buttons, text, the answer's parameter and
-    // the further text the answer carries.
-    virtual void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param = 0,
-                            const std::string& extra = {}) = 0;
     // The item catalogue's record; an empty one for an unknown item.
     virtual PropInfo GetPropInfo(int itemId) const = 0;
     virtual bool HasSafePassword() const = 0;

@@ -146,7 +146,7 @@ void CTaskDlg::OnTaskListNotify(int id, int action) {
     if (action == kTaskTimeUp && m_owner != nullptr) {
         std::string text;
         FormatString(text, kTimeUp, GetTaskInfo(id).name.c_str());
-        m_owner->ShowMsgBox(3, 1, 1, text);
+        m_owner->ShowMsgBox(MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, text);
     }
 }
 

@@ -24,18 +24,18 @@ SkinVariant MsgboxVariant() {
 
 struct AnswerButton {
     int id;
-    int flag;
+    MsgBoxButtons flag;
     const char* strip;
 };
 // In the order the chosen buttons are placed.
 constexpr AnswerButton kAnswerButtons[] = {
-    {CMsgbox::kOk, CMsgbox::kOkFlag, "btn_ok.png"},
-    {CMsgbox::kRecharge, CMsgbox::kRechargeFlag, "btn_recharge.png"},
-    {CMsgbox::kGetLow, CMsgbox::kGetLowFlag, "btn_getlow.png"},
-    {CMsgbox::kBuy, CMsgbox::kBuyFlag, "btn_buy.png"},
-    {CMsgbox::kQuitLobby, CMsgbox::kQuitLobbyFlag, "btn_quitlobby.png"},
-    {CMsgbox::kChangeAcct, CMsgbox::kChangeAcctFlag, "btn_chgact.png"},
-    {CMsgbox::kCancel, CMsgbox::kCancelFlag, "btn_cancel.png"},
+    {CMsgbox::kOk, MsgBoxButtons::Ok, "btn_ok.png"},
+    {CMsgbox::kRecharge, MsgBoxButtons::Recharge, "btn_recharge.png"},
+    {CMsgbox::kGetLow, MsgBoxButtons::GetLow, "btn_getlow.png"},
+    {CMsgbox::kBuy, MsgBoxButtons::Buy, "btn_buy.png"},
+    {CMsgbox::kQuitLobby, MsgBoxButtons::QuitLobby, "btn_quitlobby.png"},
+    {CMsgbox::kChangeAcct, MsgBoxButtons::ChangeAcct, "btn_chgact.png"},
+    {CMsgbox::kCancel, MsgBoxButtons::Cancel, "btn_cancel.png"},
 };
 constexpr char kCloseStrip[] = "..\\common\\btn_cls.png";
 constexpr QPoint kClosePos(332, 5);
@@ -105,12 +105,12 @@ void CMsgbox::ReloadSkin(const std::string& skinDir) {
     update();
 }
 
-bool CMsgbox::ShowMessage(int code, int param, const std::string& extra, int face, int buttons,
-                          const std::string& text) {
+bool CMsgbox::ShowMessage(MsgBoxCode code, int param, const std::string& extra, int face,
+                          MsgBoxButtons buttons, const std::string& text) {
     // Checked before anything changes, so that a refused call leaves a shown box intact.
     int count = 0;
     for (const AnswerButton& button : kAnswerButtons) {
-        if ((buttons & button.flag) != 0) ++count;
+        if (HasButton(buttons, button.flag)) ++count;
     }
     if (count == 0 || count > 3) return false;
 
@@ -120,7 +120,7 @@ bool CMsgbox::ShowMessage(int code, int param, const std::string& extra, int fac
     int next = 0;
     for (const AnswerButton& button : kAnswerButtons) {
         if (!m_btnGroup) break;
-        if ((buttons & button.flag) == 0) {
+        if (!HasButton(buttons, button.flag)) {
             m_btnGroup->ShowButton(button.id, false);
         } else {
             m_btnGroup->ShowButtonAt(button.id, true, lefts[next++], kButtonTop);

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "platform/WindowMessage.h"
+#include "skin/MsgBoxCodes.h"
 #include "skin/SkinWindow.h"
 #include "util/Color.h"
 #include "util/Rect.h"
 
 // The question a box is asked, handed back with the answer.
 struct MsgboxContext {
-    int code = 0;       // the kind of question; the owner's answer handler switches on it
+    MsgBoxCode code{};  // the kind of question; the owner's answer handler switches on it
     int param = 0;      // a value the question is about (a room, a player)
     std::string extra;  // a text the question is about (a name, an address)
 };
@@ -34,17 +35,6 @@ class CMsgbox : public CSkinWindow<QDialog> {
         kQuitLobby = 1007,
         kChangeAcct = 1008,
     };
-    // The flag of each answer button in ShowMessage's button set.
-    enum ButtonFlag : int {
-        kOkFlag = 0x01,
-        kRechargeFlag = 0x02,
-        kGetLowFlag = 0x04,
-        kBuyFlag = 0x08,
-        kQuitLobbyFlag = 0x10,
-        kChangeAcctFlag = 0x20,
-        kCancelFlag = 0x80,
-    };
-
     // owner receives the answers and is the window the box centres on; it may be null.
     explicit CMsgbox(Platform::IMsgReceiver* owner, QWidget* parent = nullptr);
     ~CMsgbox() override = default;
@@ -58,8 +48,8 @@ class CMsgbox : public CSkinWindow<QDialog> {
     // Shows a question: context (code, param, extra), face frame 0 to 2, button flags and text
     // (an empty text keeps the previous one). A set of no known flag or more than three is
     // refused: false, and the box is left exactly as it was.
-    bool ShowMessage(int code, int param, const std::string& extra, int face, int buttons,
-                     const std::string& text);
+    bool ShowMessage(MsgBoxCode code, int param, const std::string& extra, int face,
+                     MsgBoxButtons buttons, const std::string& text);
 
     const MsgboxContext& Context() const { return m_context; }
     const std::string& Text() const { return m_text; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "skin/MsgBoxCodes.h"
+
 class QWidget;
 
 namespace LobbyTest {
@@ -13,10 +15,11 @@ namespace LobbyTest {
 class OwnerCallLog {
   public:
     void Log(const std::string& line) { calls.push_back(line); }
-    void LogMsgBox(int code, int face, int buttons, const std::string& text, int param,
-                   const std::string& extra) {
-        Log("ShowMsgBox " + std::to_string(code) + " " + std::to_string(face) + " " +
-            std::to_string(buttons) + " " + text +
+    // By the numbers the box is asked with.
+    void LogMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                   int param, const std::string& extra) {
+        Log("ShowMsgBox " + std::to_string(static_cast<int>(code)) + " " + std::to_string(face) +
+            " " + std::to_string(static_cast<int>(buttons)) + " " + text +
             (param != 0 || !extra.empty() ? " " + std::to_string(param) + " " + extra
                                           : std::string()));
     }

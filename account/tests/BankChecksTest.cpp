@@ -22,7 +22,7 @@ struct Expected {
     BankRequest request;
 };
 
-Expected Told(const std::string& text, bool clear = false, int code = 3) {
+Expected Told(const std::string& text, bool clear = false, MsgBoxCode code = MsgBoxCode::Notice) {
     return {BankNotice{code, text}, clear, {}};
 }
 Expected Sent(BankRequest request) { return {std::nullopt, true, std::move(request)}; }
@@ -78,8 +78,8 @@ TEST(BankChecks, TakeOut) {
         Expected want;
     } cases[] = {
         // No safe password comes before every other check.
-        {noSafe, "", "", Told(kSetFirst, false, 15)},
-        {noSafe, "1000", "888888", Told(kSetFirst, false, 15)},
+        {noSafe, "", "", Told(kSetFirst, false, MsgBoxCode::SetSafePassword)},
+        {noSafe, "1000", "888888", Told(kSetFirst, false, MsgBoxCode::SetSafePassword)},
         {bank1000, "", "888888", Told("请输入要取出的金币数。")},
         {bank1000, "5", "", Told("请输入银行密码。")},
         {bank1000, "1001", "888888", Told(refusal1000)},
@@ -112,7 +112,7 @@ TEST(BankChecks, Transfer) {
         const char *account, *repeated, *amount, *password;
         Expected want;
     } cases[] = {
-        {noSafe, "", "", "", "", Told(kSetFirst, false, 15)},
+        {noSafe, "", "", "", "", Told(kSetFirst, false, MsgBoxCode::SetSafePassword)},
         {limits, "", "10002", "200", "888888", Told("请输入数字帐号")},
         {limits, "10002", "", "200", "888888", Told("请重复数字帐号")},
         // Compared as texts: the same number, and yet refused.
@@ -151,7 +151,7 @@ TEST(BankChecks, ChangeSafePassword) {
         Expected want;
     } cases[] = {
         {safe, "abcdef", "abcdef", "", Told("请输入旧的安全密码")},
-        {none, "abcdef", "abcdef", "888888", Told(kSetFirst, false, 15)},
+        {none, "abcdef", "abcdef", "888888", Told(kSetFirst, false, MsgBoxCode::SetSafePassword)},
         // Without a safe password and without an old one the checks go on: a first password.
         {none, "abcdef", "abcdef", "",
          Sent(ModifyPasswordRequest{1, "", "07451C0D0F06F74BF2F87BB88FEF4B36"})},

@@ -152,15 +152,16 @@ TEST_F(BankDlgTest, RefusalsHideItKeepTheTextsAndSendNothing) {
         bool safe;
         const char* amount;
         const char* password;
-        int code;
+        MsgBoxCode code;
         const char* text;
     } cases[] = {
-        {"no safe password", false, "100", "888888", 15, "请先设置安全密码"},
-        {"no amount", true, "", "888888", 3, "请输入要取出的金币数。"},
-        {"no password", true, "100", "", 3, "请输入银行密码。"},
-        {"over the bank gold", true, "5001", "888888", 3,
+        {"no safe password", false, "100", "888888", MsgBoxCode::SetSafePassword,
+         "请先设置安全密码"},
+        {"no amount", true, "", "888888", MsgBoxCode::Notice, "请输入要取出的金币数。"},
+        {"no password", true, "100", "", MsgBoxCode::Notice, "请输入银行密码。"},
+        {"over the bank gold", true, "5001", "888888", MsgBoxCode::Notice,
          "取出金币超出银行最大金币(5000)，请重新输入。"},
-        {"ten nines", true, "9999999999", "888888", 3,
+        {"ten nines", true, "9999999999", "888888", MsgBoxCode::Notice,
          "取出金币超出银行最大金币(5000)，请重新输入。"},
     };
     for (const auto& c : cases) {

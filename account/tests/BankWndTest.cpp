@@ -179,7 +179,7 @@ TEST_F(BankWndTest, ButtonsThatAnswerWithANoticeOrLeaveThePage) {
     ClickButton(bank, bank->Buttons(), CBankWnd::kStorageBtn);
     EXPECT_EQ(bank->ShownPage(), CBankWnd::kTakeOutPage);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].code, 3);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
     EXPECT_EQ(boxes.boxes[0].face, 0);
     EXPECT_EQ(boxes.boxes[0].text, "该功能只能退出房间才能用");
     inRoom = false;
@@ -188,7 +188,7 @@ TEST_F(BankWndTest, ButtonsThatAnswerWithANoticeOrLeaveThePage) {
     EXPECT_EQ(bank->ShownPage(), CBankWnd::kTakeOutPage);
     EXPECT_TRUE(bank->TransferWnd()->isHidden());
     ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[1].code, 3);
+    EXPECT_EQ(boxes.boxes[1].code, MsgBoxCode::Notice);
     EXPECT_EQ(boxes.boxes[1].face, 1);
     EXPECT_EQ(boxes.boxes[1].text, "该功能暂未开放");
     // The recharge page takes the bank's place.
@@ -209,7 +209,7 @@ TEST_F(BankWndTest, ShowingWithoutASafePasswordAsksForOneFirst) {
     dlg.SetSafePasswordFlag(false);
     ShowBank();
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].code, 15);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::SetSafePassword);
     EXPECT_EQ(boxes.boxes[0].text, kSetFirst);
     // The answer selects the set page, which now stands where the change page was.
     EXPECT_FALSE(bank->Buttons()->IsButtonVisible(CBankWnd::kChangePsdBtn));
@@ -361,7 +361,7 @@ TEST_F(BankWndTest, TakeOutThroughThePage) {
     boxes.boxes.clear();
     ClickButton(page, page->Buttons(), CTakeOutWnd::kTakeOutBtn);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].code, 15);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::SetSafePassword);
     EXPECT_EQ(boxes.boxes[0].text, kSetFirst);
     dlg.SetSafePasswordFlag(true);
     // The password edit takes 16 characters at most.
@@ -390,7 +390,7 @@ TEST_F(BankWndTest, TakeOutThroughThePage) {
         EXPECT_EQ(BoxTexts(), std::string(c.box).empty() ? std::vector<std::string>{}
                                                          : std::vector<std::string>{c.box});
         for (const RecordedBox& box : boxes.boxes) {
-            EXPECT_EQ(box.code, 3);
+            EXPECT_EQ(box.code, MsgBoxCode::Notice);
             EXPECT_EQ(box.face, 0);
         }
         EXPECT_EQ(sent, c.sent);

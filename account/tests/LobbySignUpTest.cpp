@@ -181,7 +181,7 @@ TEST_F(LobbySignUp, TheDownloadAnswerAsksForThePackageOrMarksTheSkinInUseAgain) 
     EXPECT_EQ(chooser->CurrentIndex(), 0);
     EXPECT_EQ(lobby.Count(WM_LOBBY_UPDATEPACKAGE), 0);
     // Another code with the same name: not the chooser's.
-    lobby.ShowMsgBox(3, 0, 0x01, "别的通知", 0, "blue");
+    lobby.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "别的通知", 0, "blue");
     ASSERT_NO_FATAL_FAILURE(AnswerBox(lobby.MsgBoxes(), "别的通知"));
     EXPECT_EQ(lobby.Count(WM_LOBBY_UPDATEPACKAGE), 0);
     ClickAt(chooser, blue);

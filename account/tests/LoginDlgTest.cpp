@@ -246,9 +246,9 @@ TEST_F(LoginDlgTest, AnEmptyAccountOrPasswordIsToldAndNothingIsSent) {
         EXPECT_TRUE(owner.Logins().empty());
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].text, c.told);
-        EXPECT_EQ(boxes.boxes[0].code, 3);
+        EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
         EXPECT_EQ(boxes.boxes[0].face, 0);
-        EXPECT_EQ(boxes.boxes[0].buttons, 0x01);
+        EXPECT_EQ(boxes.boxes[0].buttons, MsgBoxButtons::Ok);
         // Back to idle with the edits as they were.
         EXPECT_EQ(login.State(), CLoginDlg::LoginState::Idle);
         EXPECT_TRUE(login.Buttons()->IsButtonVisible(1002));

@@ -63,7 +63,7 @@ TEST(PlayerDataChecks, LoginPasswordChangeChecksInItsOrder) {
             got.notice ? std::optional<std::string>(got.notice->text) : std::nullopt;
         EXPECT_EQ(told, c.want.notice) << what;
         if (got.notice) {
-            EXPECT_EQ(got.notice->code, 3) << what;
+            EXPECT_EQ(got.notice->code, MsgBoxCode::Notice) << what;
         }
         EXPECT_EQ(got.clearEdits, c.want.clearEdits) << what;
         EXPECT_EQ(got.request, c.want.request) << what;

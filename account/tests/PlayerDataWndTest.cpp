@@ -407,8 +407,8 @@ TEST_F(PlayerDataWndTest, SubmitSendsOnlyARealChangeOfTheHead) {
                                  ModifyInfoReq{kAreaId, kUser, kDigest, "牌友", '1', 2, 2}));
     EXPECT_EQ(boxes.boxes.size(), 1u);
     for (const RecordedBox& box : boxes.boxes) {
-        EXPECT_EQ(box.code, 3);
-        EXPECT_EQ(box.buttons, 1);
+        EXPECT_EQ(box.code, MsgBoxCode::Notice);
+        EXPECT_EQ(box.buttons, MsgBoxButtons::Ok);
     }
 }
 

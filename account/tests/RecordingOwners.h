@@ -17,8 +17,8 @@ namespace AccountTest {
 
 class RecordingOwner : public IAccountOwner, public IBankOwner, public LobbyTest::OwnerCallLog {
   public:
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
-                    const std::string& extra) override {
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param, const std::string& extra) override {
         LogMsgBox(code, face, buttons, text, param, extra);
         if (boxTarget != nullptr) boxTarget->ShowMsgBox(code, face, buttons, text, param, extra);
     }

@@ -191,9 +191,9 @@ TEST_F(RegisterDlgTest, RefusalsAreToldInOrderAndNeverSentAndEveryPressDrawsACod
         ClickButton(CRegisterDlg::kRegisterBtn);
         ASSERT_EQ(boxes.boxes.size(), told + 1);
         EXPECT_EQ(LastBox(), c.text);
-        EXPECT_EQ(boxes.boxes.back().code, 3);
+        EXPECT_EQ(boxes.boxes.back().code, MsgBoxCode::Notice);
         EXPECT_EQ(boxes.boxes.back().face, 0);
-        EXPECT_EQ(boxes.boxes.back().buttons, 0x01);
+        EXPECT_EQ(boxes.boxes.back().buttons, MsgBoxButtons::Ok);
         EXPECT_NE(dlg->Code(), before);
         EXPECT_TRUE(dlg->CodeEdit()->text().isEmpty());
     }

@@ -210,7 +210,7 @@ TEST_F(SetWndTest, AFolderThatIsNotAnAbsoluteExistingFolderIsRefusedAndTheRestSa
         EXPECT_EQ(Stored("watch"), "1");  // the other change is written in any case
         if (c.refused) {
             ASSERT_EQ(boxes.boxes.size(), 1u);
-            EXPECT_EQ(boxes.boxes[0].code, 3);
+            EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
             EXPECT_EQ(boxes.boxes[0].text,
                       c.save ? "存盘文件夹不存在，设置失败！" : "截图文件夹不存在，设置失败！");
             EXPECT_EQ(Stored(key), stored);

@@ -156,9 +156,9 @@ TEST_F(SwitchDlgTest, AClickSwitchesToAPresentSkinAndAsksForAnAbsentOne) {
     std::filesystem::current_path(cwd);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     const LobbyTest::RecordedBox& box = boxes.boxes[0];
-    EXPECT_EQ(box.code, 19);
+    EXPECT_EQ(box.code, MsgBoxCode::SkinDownload);
     EXPECT_EQ(box.face, 0);
-    EXPECT_EQ(box.buttons, 0x81);
+    EXPECT_EQ(box.buttons, MsgBoxButtons::OkCancel);
     EXPECT_EQ(box.text, "下载皮肤包可能需要几分钟时间，\n您确定要下载？");
     EXPECT_EQ(box.param, 0);
     EXPECT_EQ(box.extra, "s4");

@@ -102,14 +102,20 @@ TEST(GameTakeOutCheck, RefusesInOrderAndNeverNarrowsTheAmount) {
         bool sent;
         int amountSent;
     } cases[] = {
-        {"no safe password first", noSafe, "", "", BankNotice{15, "请先设置安全密码"}, false, 0},
-        {"no amount", lobby, "", "888888", BankNotice{3, "请输入要取出的金币数。"}, false, 0},
-        {"zero", lobby, "0", "888888", BankNotice{3, "请输入要取出的金币数。"}, false, 0},
-        {"no password", lobby, "10", "", BankNotice{3, "请输入银行密码。"}, false, 0},
-        {"over", lobby, "1001", "888888", BankNotice{3, over}, false, 0},
-        {"ten digits", lobby, "9999999999", "888888", BankNotice{3, over}, false, 0},
+        {"no safe password first", noSafe, "", "",
+         BankNotice{MsgBoxCode::SetSafePassword, "请先设置安全密码"}, false, 0},
+        {"no amount", lobby, "", "888888", BankNotice{MsgBoxCode::Notice, "请输入要取出的金币数。"},
+         false, 0},
+        {"zero", lobby, "0", "888888", BankNotice{MsgBoxCode::Notice, "请输入要取出的金币数。"},
+         false, 0},
+        {"no password", lobby, "10", "", BankNotice{MsgBoxCode::Notice, "请输入银行密码。"}, false,
+         0},
+        {"over", lobby, "1001", "888888", BankNotice{MsgBoxCode::Notice, over}, false, 0},
+        {"ten digits", lobby, "9999999999", "888888", BankNotice{MsgBoxCode::Notice, over}, false,
+         0},
         // 4294967396 would be 100 once cut to 32 bits.
-        {"wraps when cut", lobby, "4294967396", "888888", BankNotice{3, over}, false, 0},
+        {"wraps when cut", lobby, "4294967396", "888888", BankNotice{MsgBoxCode::Notice, over},
+         false, 0},
         {"all of it", lobby, "1000", "888888", std::nullopt, true, 1000},
         {"no main window", noLobby, "10", "888888", std::nullopt, false, 0},
         {"no main window, no amount", noLobby, "", "", std::nullopt, false, 0},

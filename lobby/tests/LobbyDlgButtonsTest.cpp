@@ -7,6 +7,7 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "account/BankWnd.h"
 #include "account/SwitchDlg.h"
@@ -221,15 +222,20 @@ TEST_F(ToolButtonsTest, TheFiguresBesideTheCardHaveLabels) {
 
 TEST_F(ToolButtonsTest, TitleButtonsAskTheirQuestions) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    using B = MsgBoxButtons;
     struct Case {
         int id;
-        int code, buttons;
+        MsgBoxCode code;
+        MsgBoxButtons buttons;
         std::string text;
     };
     const Case cases[] = {
-        {1001, 1, 0x10 | 0x20 | 0x80, "再玩会，会有更多惊喜哦^_^"},
-        {1003, 7, 0x81, "确定帐号与本机锁定？\n(锁定后帐号只能在本机登陆)"},
-        {1004, 8, 0x81, "确定帐号与本机解锁？\n(解锁后帐号可在任何机器上登陆)"},
+        {1001, MsgBoxCode::Quit, B::QuitLobby | B::ChangeAcct | B::Cancel,
+         "再玩会，会有更多惊喜哦^_^"},
+        {1003, MsgBoxCode::LockMachine, B::OkCancel,
+         "确定帐号与本机锁定？\n(锁定后帐号只能在本机登陆)"},
+        {1004, MsgBoxCode::UnlockMachine, B::OkCancel,
+         "确定帐号与本机解锁？\n(解锁后帐号可在任何机器上登陆)"},
     };
     for (const Case& c : cases) {
         // The two lock buttons share a place; the player's lock state shows one of them.
@@ -307,7 +313,7 @@ TEST_F(ToolButtonsTest, PageButtonsShowOnePageAndWindowButtonsTheirWindows) {
     }
     // The bank page asks for a safe password first.
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].code, 15);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::SetSafePassword);
 
     const std::map<int, QWidget*> windows = {
         {1005, dlg.SwitchDlg()}, {1013, dlg.ShopDlg()},     {1016, dlg.BagDlg()},
@@ -528,23 +534,26 @@ TEST_F(ToolButtonRequests, RefreshSendsOnceUntilItsCooldownEnds) {
 TEST_F(ToolButtonRequests, LockAnswersBindWithTheMacAndReleaseWithout) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     const std::string mac = GetMacAdress();
+    constexpr MsgBoxCode kLock = MsgBoxCode::LockMachine;
+    constexpr MsgBoxCode kUnlock = MsgBoxCode::UnlockMachine;
     struct Case {
-        int code, button;
+        MsgBoxCode code;
+        int button;
         bool sends, withMac;
     };
     const Case cases[] = {
-        {7, 1002, true, true},
-        {8, 1002, true, false},
-        {7, 1003, false, false},
-        {8, 1001, false, false},
+        {kLock, 1002, true, true},
+        {kUnlock, 1002, true, false},
+        {kLock, 1003, false, false},
+        {kUnlock, 1001, false, false},
     };
     // The questions show on the screen and are answered there.
     boxes.forward = &dlg.MsgBoxes();
     size_t sent = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.button));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.code)) + " " + std::to_string(c.button));
         // The lock state shows the button that asks this question.
-        const int ask = c.code == 7 ? 1003 : 1004;
+        const int ask = c.code == kLock ? 1003 : 1004;
         dlg.ButtonGroup()->ShowButton(1003, ask == 1003);
         dlg.ButtonGroup()->ShowButton(1004, ask == 1004);
         boxes.boxes.clear();
@@ -553,16 +562,14 @@ TEST_F(ToolButtonRequests, LockAnswersBindWithTheMacAndReleaseWithout) {
         ASSERT_EQ(boxes.boxes[0].code, c.code);
         ASSERT_NO_FATAL_FAILURE(LobbyTest::AnswerBox(dlg, boxes.boxes[0].text, c.button));
         if (c.sends) {
-            ASSERT_TRUE(PumpUntil([&] { return Sent(MSGLSLOCKMACHINE).size() == sent + 1; }))
-                << c.code;
+            ASSERT_TRUE(PumpUntil([&] { return Sent(MSGLSLOCKMACHINE).size() == sent + 1; }));
             LockMachineReq want{3,
                                 1001,
-                                static_cast<int16_t>(c.code == 7 ? 1 : 0),
+                                static_cast<int16_t>(c.code == kLock ? 1 : 0),
                                 "0123456789ABCDEF0123456789ABCDEF",
                                 {},
                                 c.withMac ? mac.c_str() : ""};
-            EXPECT_EQ(Sent(MSGLSLOCKMACHINE)[sent++].body, Encode(WriteLockMachineReq, want))
-                << c.code;
+            EXPECT_EQ(Sent(MSGLSLOCKMACHINE)[sent++].body, Encode(WriteLockMachineReq, want));
         }
     }
     ASSERT_TRUE(LobbyServerHasAll());
@@ -638,7 +645,7 @@ class InRoomButtons : public LobbyTest::LobbyDlgTest {
     }
     // Straight to the answer handler: these answers come for rooms that are gone or of another
     // kind, and for invitations, which no window of this fixture asks.
-    void Answer(int code, int button, int param) {
+    void Answer(MsgBoxCode code, int button, int param) {
         MsgboxContext context{code, param, {}};
         dlg->OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(button),
                        reinterpret_cast<LPARAM>(&context));
@@ -675,17 +682,17 @@ TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
         bool gameWindow;
         int status;  // 4 playing
         int button;
-        int askCode;  // 0 no question
+        std::optional<MsgBoxCode> askCode;  // none: no question
         std::vector<std::pair<int, int>> leaves;
         int page;  // the room page's page afterwards
     };
     const Case cases[] = {
-        {"hall, no game window", false, 1, 1010, 0, {}, CRoomWnd::kTablePage},
-        {"matches, no game window", false, 1, 1011, 0, {}, CRoomWnd::kRoomListPage},
-        {"hall, playing", true, 4, 1010, 9, {}, CRoomWnd::kTablePage},
-        {"matches, playing", true, 4, 1011, 10, {}, CRoomWnd::kTablePage},
-        {"hall, idle", true, 1, 1010, 0, {{kRoom, 2}}, CRoomWnd::kClassPage},
-        {"matches, idle", true, 1, 1011, 0, {{kRoom, 2}}, CRoomWnd::kRoomListPage},
+        {"hall, no game window", false, 1, 1010, {}, {}, CRoomWnd::kTablePage},
+        {"matches, no game window", false, 1, 1011, {}, {}, CRoomWnd::kRoomListPage},
+        {"hall, playing", true, 4, 1010, MsgBoxCode::LeaveToHall, {}, CRoomWnd::kTablePage},
+        {"matches, playing", true, 4, 1011, MsgBoxCode::LeaveToMatches, {}, CRoomWnd::kTablePage},
+        {"hall, idle", true, 1, 1010, {}, {{kRoom, 2}}, CRoomWnd::kClassPage},
+        {"matches, idle", true, 1, 1011, {}, {{kRoom, 2}}, CRoomWnd::kRoomListPage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -693,11 +700,11 @@ TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
         ASSERT_NO_FATAL_FAILURE(Enter(1, c.gameWindow, c.status));
         LobbyTest::ClickButton(dlg.get(), dlg->ButtonGroup(), c.button);
         ASSERT_TRUE(dlg->HandlePosted());
-        if (c.askCode != 0) {
+        if (c.askCode) {
             ASSERT_EQ(boxes.boxes.size(), 1u);
-            EXPECT_EQ(boxes.boxes[0].code, c.askCode);
+            EXPECT_EQ(boxes.boxes[0].code, *c.askCode);
             EXPECT_EQ(boxes.boxes[0].param, kRoom);
-            EXPECT_EQ(boxes.boxes[0].buttons, 0x81);
+            EXPECT_EQ(boxes.boxes[0].buttons, MsgBoxButtons::OkCancel);
             EXPECT_EQ(boxes.boxes[0].text, "您正在游戏，确定离开？\n离开游戏可能承担较多损失");
         } else {
             EXPECT_TRUE(boxes.boxes.empty());
@@ -710,11 +717,11 @@ TEST_F(InRoomButtons, HallAndMatchAskWhileAGameIsOnAndLeaveAtOnceOtherwise) {
 
 TEST_F(InRoomButtons, StandingUpInATableRoomKeepsTheRoomAndOtherRoomsAreLeft) {
     ASSERT_NO_FATAL_FAILURE(Enter(2, true, 4));
-    Answer(2, CMsgbox::kCancel, kRoom);
+    Answer(MsgBoxCode::StandUp, CMsgbox::kCancel, kRoom);
     ASSERT_TRUE(dlg->HandlePosted());
     EXPECT_TRUE(journal.empty());
     const size_t sent = SentTypes().size();
-    Answer(2, CMsgbox::kOk, kRoom);
+    Answer(MsgBoxCode::StandUp, CMsgbox::kOk, kRoom);
     ASSERT_TRUE(PumpUntil([&] { return SentTypes().size() > sent; }));
     EXPECT_EQ(SentTypes()[sent], MSGPLAYERCHANGESEAT);
     // The user's leaving, at once: the game window tells it once (LobbyDlgRoomsTest).
@@ -724,9 +731,9 @@ TEST_F(InRoomButtons, StandingUpInATableRoomKeepsTheRoomAndOtherRoomsAreLeft) {
     // The answer comes after the room has gone: no window, only the stand-up request.
     dlg->CloseGameRoom(kRoom);
     journal.clear();
-    Answer(2, CMsgbox::kOk, kRoom);
+    Answer(MsgBoxCode::StandUp, CMsgbox::kOk, kRoom);
     EXPECT_TRUE(journal.empty());
-    Answer(2, CMsgbox::kOk, 99);  // a room of another kind (unknown: kind 0)
+    Answer(MsgBoxCode::StandUp, CMsgbox::kOk, 99);  // a room of another kind (unknown: kind 0)
     ASSERT_TRUE(dlg->HandlePosted());
     EXPECT_EQ(dlg->leaves, (std::vector<std::pair<int, int>>{{99, 3}}));
 }
@@ -746,8 +753,8 @@ TEST_F(InRoomButtons, AnInvitationIsTakenOnlyByAFreePlayerAtAnotherTable) {
         SCOPED_TRACE(c.table);
         ASSERT_NO_FATAL_FAILURE(Enter(1, false, c.status));
         const size_t sent = SentTypes().size();
-        Answer(12, CMsgbox::kCancel, c.table);
-        Answer(12, CMsgbox::kOk, c.table);
+        Answer(MsgBoxCode::Invite, CMsgbox::kCancel, c.table);
+        Answer(MsgBoxCode::Invite, CMsgbox::kOk, c.table);
         if (c.sends) {
             ASSERT_TRUE(PumpUntil([&] { return SentTypes().size() > sent; }));
             EXPECT_EQ(SentTypes()[sent], MSGGSACCEPTINVITE);

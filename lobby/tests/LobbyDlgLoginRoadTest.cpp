@@ -245,7 +245,7 @@ TEST_F(LoginRoad, AuthenticationFailuresShareOneCountAndTheThirdAsksToQuit) {
     dlg.RequestAuthLogin("tester", kWrongDigest);
     const LobbyTest::RecordedBox* first = WaitBox(1);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->code, 3);
+    EXPECT_EQ(first->code, MsgBoxCode::Notice);
     EXPECT_EQ(first->face, 0);
     EXPECT_EQ(first->text, "您输入的密码有误，请重新输入");
 
@@ -259,14 +259,14 @@ TEST_F(LoginRoad, AuthenticationFailuresShareOneCountAndTheThirdAsksToQuit) {
     dlg.RequestAuthLogin("tester", kDigest);
     const LobbyTest::RecordedBox* second = WaitBox(2);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->code, 3);
+    EXPECT_EQ(second->code, MsgBoxCode::Notice);
     EXPECT_EQ(second->text, "验证失败");
     // The third failure, whatever its code, asks to quit.
     reason = "abc";
     dlg.RequestAuthLogin("tester", kDigest);
     const LobbyTest::RecordedBox* third = WaitBox(3);
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(third->code, 1);
+    EXPECT_EQ(third->code, MsgBoxCode::Quit);
     EXPECT_EQ(third->face, 1);
     EXPECT_EQ(third->text, "登录失败，请稍后再试");
     EXPECT_EQ(dlg.LoginFailures(), 3);
@@ -291,7 +291,7 @@ TEST_F(LoginRoad, ARefusedLobbyLoginGivesTheButtonBackAndARetryLogsIn) {
     ClickLogin();
     const LobbyTest::RecordedBox* box = WaitBox(1);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->code, 3);
+    EXPECT_EQ(box->code, MsgBoxCode::Notice);
     EXPECT_EQ(box->face, 1);
     EXPECT_EQ(box->text, "认证失败，帐号错误");
     ASSERT_NE(theWaitDlg, nullptr);
@@ -329,7 +329,7 @@ TEST_F(LoginRoad, ARefusedSignUpLoginIsToldWithoutCounting) {
     dlg.RequestAuthLogin("tester", kDigest);
     const LobbyTest::RecordedBox* box = WaitBox(1);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->code, 3);
+    EXPECT_EQ(box->code, MsgBoxCode::Notice);
     EXPECT_EQ(box->face, 1);
     EXPECT_EQ(box->text, "认证失败，密码错误");
     EXPECT_EQ(dlg.LoginFailures(), 0);
@@ -404,7 +404,7 @@ TEST_F(LoginWithoutAnswer, IsToldAfterTheWaitAndTheLoginWindowWorksAgain) {
         ASSERT_NO_FATAL_FAILURE(LogInByHand());
         ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].code, 1);
+        EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Quit);
         // Counted with every failed login: from the third on, the later text.
         EXPECT_EQ(boxes.boxes[0].text, dlg.LoginFailures() < 3 ? "网络异常，请尝试重新登录"
                                                                : "长时间未响应，稍后请重新登录");
@@ -449,7 +449,7 @@ TEST_F(LoginWithoutAnswer, OneFailureBoxStandsAndTheLoginThatSucceedsClosesIt) {
         ASSERT_NO_FATAL_FAILURE(LogInByHand());
         ASSERT_TRUE(PumpUntil([&] { return dlg.LoginFailures() == attempt; }));
         ASSERT_EQ(shown().size(), 1u);
-        EXPECT_EQ(shown()[0]->Context().code, 1);
+        EXPECT_EQ(shown()[0]->Context().code, MsgBoxCode::Quit);
     }
     EXPECT_EQ(shown()[0]->Text(), "长时间未响应，稍后请重新登录");
 
@@ -485,7 +485,7 @@ TEST_F(AuthRefusedAtStart, ASignUpOpensTheAuthenticationLinkOrIsToldThatItCannot
     SignUp("newcomer1");
     ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
     EXPECT_EQ(boxes.boxes[0].text, "请检测网络是否异常！");
-    EXPECT_EQ(boxes.boxes[0].code, 3);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
     EXPECT_EQ(dlg.LoginFailures(), 0) << "a sign-up is no login";
 
     platform.SetRefusing(Peer::Server::kAuth, false);

@@ -10,7 +10,6 @@
 #include "account/LoginDlg.h"
 #include "account/SwitchDlg.h"
 #include "lobby/LobbyApp.h"
-#include "lobby/MsgBoxCodes.h"
 #include "lobby/MsgboxPool.h"
 #include "lobby/SkinPath.h"
 #include "lobby/ToolButtons.h"
@@ -20,6 +19,7 @@
 #include "service/GetLowDlg.h"
 #include "service/ShopDlg.h"
 #include "skin/IBtnGroup.h"
+#include "skin/MsgBoxCodes.h"
 #include "skin/Msgbox.h"
 #include "testing/WindowSystem.h"
 #include "testing/ZipWriter.h"
@@ -61,7 +61,7 @@ class MsgBoxAnswers : public LobbyTest::LobbyDlgTest {
     }
     // Straight to the answer handler: a table of every code and button, most of whose
     // questions no window of this fixture asks (the roads answer theirs on the screen).
-    void Answer(int code, int button, int param = 0, const std::string& extra = {}) {
+    void Answer(MsgBoxCode code, int button, int param = 0, const std::string& extra = {}) {
         MsgboxContext context{code, param, extra};
         dlg.OnMessage(WM_LOBBY_MSGBOXRESULT, static_cast<WPARAM>(button),
                       reinterpret_cast<LPARAM>(&context));
@@ -107,7 +107,7 @@ TEST_F(MsgBoxAnswers, TheLeaveQuestionQuitsRestartsOrStays) {
         dlg.show();
         ASSERT_NE(dlg.LoginDlg(), nullptr);
         dlg.LoginDlg()->show();
-        Answer(1, c.button);
+        Answer(MsgBoxCode::Quit, c.button);
         if (c.quits) {
             ASSERT_TRUE(PumpUntil([&] { return !exits.empty(); })) << c.button;
             EXPECT_EQ(exits, std::vector<int>{0}) << c.button;
@@ -129,8 +129,8 @@ TEST_F(MsgBoxAnswers, TheLeaveQuestionQuitsRestartsOrStays) {
 TEST_F(MsgBoxAnswers, QuitHidesEveryMessageBox) {
     ASSERT_NO_FATAL_FAILURE(Start());
     dlg.SetMsgBoxTarget(nullptr);
-    dlg.ShowMsgBox(3, 0, 1, "一");
-    dlg.ShowMsgBox(3, 0, 1, "二");
+    dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "一");
+    dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "二");
     ASSERT_EQ(dlg.MsgBoxes().Count(), 2);
     dlg.OnMessage(WM_LOBBY_QUIT, 0, 0);
     EXPECT_EQ(exits, std::vector<int>{0});
@@ -146,7 +146,8 @@ TEST_F(MsgBoxAnswers, StartUpMakesOneMessageBox) {
 
 TEST_F(MsgBoxAnswers, LowGoldAnswersLeadToRechargeAllowanceOrTheBank) {
     struct Case {
-        int code, button;
+        MsgBoxCode code;
+        int button;
         int page;      // the centre page shown afterwards
         bool getLow;   // the allowance window shown
         int leaves;    // leave requests posted
@@ -154,17 +155,17 @@ TEST_F(MsgBoxAnswers, LowGoldAnswersLeadToRechargeAllowanceOrTheBank) {
     };
     const int kRoomPage = CLobbyDlg::kRoomPage;
     const Case cases[] = {
-        {13, kCancel, kRoomPage, false, 0, -1},
-        {13, CMsgbox::kRecharge, CLobbyDlg::kRechargePage, false, 0, -1},
-        {13, CMsgbox::kGetLow, kRoomPage, true, 0, -1},
-        {13, kOk, CLobbyDlg::kBankPage, false, 0, CBankWnd::kTakeOutPage},
-        {14, kCancel, kRoomPage, false, 1, -1},
-        {14, CMsgbox::kGetLow, kRoomPage, true, 1, -1},
-        {14, kOk, CLobbyDlg::kBankPage, false, 1, CBankWnd::kTakeOutPage},
-        {16, kClose, CLobbyDlg::kBankPage, false, 0, CBankWnd::kStoragePage},
+        {MsgBoxCode::LowGold, kCancel, kRoomPage, false, 0, -1},
+        {MsgBoxCode::LowGold, CMsgbox::kRecharge, CLobbyDlg::kRechargePage, false, 0, -1},
+        {MsgBoxCode::LowGold, CMsgbox::kGetLow, kRoomPage, true, 0, -1},
+        {MsgBoxCode::LowGold, kOk, CLobbyDlg::kBankPage, false, 0, CBankWnd::kTakeOutPage},
+        {MsgBoxCode::RoomLowGold, kCancel, kRoomPage, false, 1, -1},
+        {MsgBoxCode::RoomLowGold, CMsgbox::kGetLow, kRoomPage, true, 1, -1},
+        {MsgBoxCode::RoomLowGold, kOk, CLobbyDlg::kBankPage, false, 1, CBankWnd::kTakeOutPage},
+        {MsgBoxCode::GoldOverLimit, kClose, CLobbyDlg::kBankPage, false, 0, CBankWnd::kStoragePage},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.button));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.code)) + " " + std::to_string(c.button));
         TestLobbyDlg fresh;
         fresh.SetUrlOpener([](const std::string&) { return true; });
         ASSERT_TRUE(fresh.OnInitDialog());
@@ -196,7 +197,7 @@ TEST_F(MsgBoxAnswers, LowGoldAnswersLeadToRechargeAllowanceOrTheBank) {
 TEST_F(MsgBoxAnswers, TheSafePasswordAnswerOpensTheSetPageAlone) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NE(dlg.BankWnd(), nullptr);
-    Answer(15, kClose);
+    Answer(MsgBoxCode::SetSafePassword, kClose);
     EXPECT_EQ(dlg.BankWnd()->ShownPage(), CBankWnd::kSetPage);
     // The bank page itself is not shown: it would ask the same question again.
     EXPECT_EQ(ShownPage(), CLobbyDlg::kRoomPage);
@@ -206,23 +207,23 @@ TEST_F(MsgBoxAnswers, TheSafePasswordAnswerOpensTheSetPageAlone) {
 TEST_F(MsgBoxAnswers, BuyOpensTheShopAndSafetyOpensTheEncodedAddress) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NE(dlg.ShopDlg(), nullptr);
-    Answer(17, kCancel);
+    Answer(MsgBoxCode::Buy, kCancel);
     EXPECT_FALSE(dlg.ShopDlg()->isVisible());
-    Answer(17, CMsgbox::kBuy);
+    Answer(MsgBoxCode::Buy, CMsgbox::kBuy);
     EXPECT_TRUE(dlg.ShopDlg()->isVisible());
 
     dlg.Self().account = "a b";
-    Answer(18, kCancel);
+    Answer(MsgBoxCode::SafetyReminder, kCancel);
     EXPECT_TRUE(opened.empty());
-    Answer(18, kOk);
+    Answer(MsgBoxCode::SafetyReminder, kOk);
     EXPECT_EQ(opened, std::vector<std::string>{"http://h/safe?username=a%20b"});
     dlg.Self().account = "x&y=z";
     opened.clear();
-    Answer(18, kOk);
+    Answer(MsgBoxCode::SafetyReminder, kOk);
     EXPECT_EQ(opened, std::vector<std::string>{"http://h/safe?username=x%26y%3Dz"});
     home.Write("config.ini", "[playerdata]\r\nusersafe=file:///etc/passwd\r\n");
     opened.clear();
-    Answer(18, kOk);
+    Answer(MsgBoxCode::SafetyReminder, kOk);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -230,16 +231,16 @@ TEST_F(MsgBoxAnswers, LeaveAnswersLeaveTheRoomAndWalkTheRoomPage) {
     ASSERT_NO_FATAL_FAILURE(Start());
     CRoomWnd* room = dlg.RoomWnd();
     ASSERT_NE(room, nullptr);
-    Answer(kBoxLeaveToHall, kCancel, 7);
-    Answer(kBoxLeaveToMatches, kClose, 7);
-    Answer(4, kCancel, 7);
+    Answer(MsgBoxCode::LeaveToHall, kCancel, 7);
+    Answer(MsgBoxCode::LeaveToMatches, kClose, 7);
+    Answer(MsgBoxCode::LeaveRoom, kCancel, 7);
     ASSERT_TRUE(dlg.HandlePosted());
     EXPECT_TRUE(LeftRooms().empty());
 
-    Answer(4, kOk, 6);
-    Answer(kBoxLeaveToMatches, kOk, 7);
+    Answer(MsgBoxCode::LeaveRoom, kOk, 6);
+    Answer(MsgBoxCode::LeaveToMatches, kOk, 7);
     ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kRoomListPage; }));
-    Answer(kBoxLeaveToHall, kOk, 8);
+    Answer(MsgBoxCode::LeaveToHall, kOk, 8);
     ASSERT_TRUE(PumpUntil([&] { return room->CurrentPage() == CRoomWnd::kClassPage; }));
     EXPECT_EQ(LeftRooms(), (std::vector<int>{6, 7, 8}));
 }
@@ -248,12 +249,15 @@ TEST_F(MsgBoxAnswers, OtherCodesAndTheSkinQuestionsCancelDoNothing) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(dlg.HandlePosted());
     const size_t messages = dlg.messages.size();
-    for (const int code : {0, 3, 5, 6, 20, -1}) {
+    // The notice, and numbers no question is asked with.
+    std::vector<MsgBoxCode> codes = {MsgBoxCode::Notice};
+    for (const int unnamed : {0, 5, 6, 20, -1}) codes.push_back(static_cast<MsgBoxCode>(unnamed));
+    for (const MsgBoxCode code : codes) {
         for (const int button : {kClose, kOk, kCancel, 1004, 1005, 1006, 1007, 1008}) {
             Answer(code, button, 7, "skin2");
         }
     }
-    Answer(19, kCancel, 0, "skin2");
+    Answer(MsgBoxCode::SkinDownload, kCancel, 0, "skin2");
     ASSERT_TRUE(dlg.HandlePosted());
     // The answers themselves and the one posted to wait for.
     EXPECT_EQ(dlg.messages.size(), messages + 6 * 8 + 1 + 1);
@@ -263,7 +267,7 @@ TEST_F(MsgBoxAnswers, OtherCodesAndTheSkinQuestionsCancelDoNothing) {
     EXPECT_EQ(dlg.Count(WM_LOBBY_UPDATEPACKAGE), 0);
     EXPECT_EQ(ShownPage(), CLobbyDlg::kRoomPage);
 
-    Answer(19, kOk, 0, "skin9");
+    Answer(MsgBoxCode::SkinDownload, kOk, 0, "skin9");
     ASSERT_EQ(dlg.Count(WM_LOBBY_UPDATEPACKAGE), 1);
     EXPECT_EQ(dlg.messages.back().text, "skin9");
 }
@@ -347,7 +351,7 @@ TEST_F(SkinPackages, APackageTheUpdaterCannotHaveRestoresTheOldSkin) {
         EXPECT_EQ(Respath(), "resource\\") << c.name;
         EXPECT_EQ(dlg.SkinName(), "resource") << c.name;
         ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(boxes.boxes[0].code, 3);
+        EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
         EXPECT_EQ(boxes.boxes[0].face, 1);
         EXPECT_EQ(boxes.boxes[0].text, c.text);
     }

@@ -172,9 +172,9 @@ TEST_F(LobbyDlgNet, ARefusedLobbyConnectShowsTheNetworkBoxAndGivesTheLoginButton
     EXPECT_EQ(theWaitDlg->Text(), "正在加载数据");
     ASSERT_TRUE(PumpUntil([&] { return !recorder.boxes.empty(); }));
     ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0].code, 3);
+    EXPECT_EQ(recorder.boxes[0].code, MsgBoxCode::Notice);
     EXPECT_EQ(recorder.boxes[0].face, 1);
-    EXPECT_EQ(recorder.boxes[0].buttons, 1);
+    EXPECT_EQ(recorder.boxes[0].buttons, MsgBoxButtons::Ok);
     EXPECT_EQ(recorder.boxes[0].text, "请检测网络是否异常！");
     EXPECT_FALSE(theWaitDlg->isVisible());
     EXPECT_EQ(login->State(), CLoginDlg::LoginState::Idle);
@@ -327,7 +327,7 @@ TEST_F(LobbyDlgNet, ARestartThatCannotStartTheLobbyTellsThePlayerAndStays) {
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].text, text);
         EXPECT_EQ(boxes.boxes[0].face, 1);
-        EXPECT_EQ(boxes.boxes[0].buttons, 0x01);
+        EXPECT_EQ(boxes.boxes[0].buttons, MsgBoxButtons::Ok);
         EXPECT_NE(LobbyTest::ShownBox(dlg, text), nullptr);
         // Nothing posted before a later message: no quit is on its way.
         Platform::PostMsg(&dlg, WM_LOBBY_FACE, 0, static_cast<LPARAM>(0));

@@ -324,7 +324,7 @@ TEST_F(LobbyDlgPanels, ChatLineGoesToTheTableRoomWithinItsLimitAndInterval) {
     ASSERT_TRUE(dlg.IsInRoom());
     ASSERT_NO_FATAL_FAILURE(Say(dlg, line61));
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].code, 3);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
     EXPECT_EQ(boxes.boxes[0].text, "您输出的聊天信息超过限制，请重新输入");
     ASSERT_NO_FATAL_FAILURE(Say(dlg, line60, 5));
     std::optional<ReceivedFrame> got = Nth(game, MSGGSCHAT, 1);
@@ -425,7 +425,7 @@ TEST_F(LobbyDlgPanels, BagItemsAnswerOrGoToTheirServer) {
     EXPECT_EQ(boxes.boxes[0].text, "该道具只能在房间中使用");
     EXPECT_EQ(boxes.boxes[1].text, "该道具只能在游戏桌面使用");
     for (const auto& box : boxes.boxes) {
-        EXPECT_EQ(box.code, 3);
+        EXPECT_EQ(box.code, MsgBoxCode::Notice);
         EXPECT_EQ(box.face, 1);
     }
     use(60);

@@ -99,8 +99,8 @@ TEST_F(LobbyDlgPlayerMenu, MenuNeedsTheSidePanelAndActsOnTheRoomsPlayers) {
     ASSERT_NO_FATAL_FAILURE(Start(dlg));
     Menu(dlg, kBot, 6);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].code, 3);
-    EXPECT_EQ(boxes.boxes[0].buttons, 1);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
+    EXPECT_EQ(boxes.boxes[0].buttons, MsgBoxButtons::Ok);
     EXPECT_EQ(boxes.boxes[0].text, "该功能只能在房间中使用");
 
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));

@@ -204,9 +204,9 @@ TEST_F(LobbyDlgPlayer, TheSecurityReminderComesWithTheSecondRecordOfAFirstUseAnd
             EXPECT_TRUE(recorder.boxes.empty());
         } else {
             ASSERT_EQ(recorder.boxes.size(), 1u);
-            EXPECT_EQ(recorder.boxes[0].code, 18);
+            EXPECT_EQ(recorder.boxes[0].code, MsgBoxCode::SafetyReminder);
             EXPECT_EQ(recorder.boxes[0].face, 0);
-            EXPECT_EQ(recorder.boxes[0].buttons, 0x81);
+            EXPECT_EQ(recorder.boxes[0].buttons, MsgBoxButtons::OkCancel);
             EXPECT_EQ(recorder.boxes[0].text, text);
         }
         fresh.OnDestroy();
@@ -234,7 +234,7 @@ TEST_F(LobbyDlgPlayer, ValuesAreShownAndCarriedGoldAboveHalfABillionWarns) {
         EXPECT_EQ(DataPageText(CPlayerBaseDataWnd::kGoldItem), std::to_string(gold));
         ASSERT_EQ(boxes.boxes.size(), warns ? 1u : 0u) << gold;
         if (warns) {
-            EXPECT_EQ(boxes.boxes[0].code, 16);
+            EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::GoldOverLimit);
         }
     }
     // Another player's values are not the own.
@@ -407,9 +407,9 @@ TEST_F(LobbyDlgPlayer, ResultsTakeTheirActionsAndShowTheirBoxes) {
         EXPECT_EQ(windows.calls, c.calls);
         ASSERT_EQ(boxes.boxes.size(), c.text ? 1u : 0u);
         if (c.text == nullptr) continue;
-        EXPECT_EQ(boxes.boxes[0].code, 3);
+        EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
         EXPECT_EQ(boxes.boxes[0].face, c.face);
-        EXPECT_EQ(boxes.boxes[0].buttons, 1);
+        EXPECT_EQ(boxes.boxes[0].buttons, MsgBoxButtons::Ok);
         EXPECT_EQ(boxes.boxes[0].text, c.text);
         EXPECT_EQ(dlg.Self().digest, before.digest);
     }

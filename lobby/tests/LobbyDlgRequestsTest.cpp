@@ -251,23 +251,27 @@ TEST_F(LobbyDlgRequests, ItemsSpeakersAndTicketsMissingFromTheBagSendNothingAndO
         std::function<void()> request;
         Testing::CTcpPeer* peer;
         bool sent;
-        int code, buttons, param;
+        MsgBoxCode code;
+        MsgBoxButtons buttons;
+        int param;
         const char* text;
     };
+    constexpr MsgBoxCode kBuy = MsgBoxCode::Buy;
+    constexpr MsgBoxButtons kBuyCancel = MsgBoxButtons::BuyCancel;
     const Case cases[] = {
         {"big speaker without item 21", [&] { dlg.RequestChatMsg(7, 3, "t", "hi"); }, &games[0],
-         false, 17, 0x88, 21, "您的大喇叭不足，快去购买吧"},
+         false, kBuy, kBuyCancel, 21, "您的大喇叭不足，快去购买吧"},
         {"small speaker with item 22", [&] { dlg.RequestChatMsg(7, 4, "t", "hi"); }, &games[0],
          true},
         {"ordinary chat needs nothing", [&] { dlg.RequestChatMsg(7, 1, "t", "hi"); }, &games[0],
          true},
-        {"lucky wheel without a ticket", [&] { dlg.RequestBigWheel(); }, &lobby, false, 3, 0x88, 0,
-         "很抱歉，您的幸运券不足"},
+        {"lucky wheel without a ticket", [&] { dlg.RequestBigWheel(); }, &lobby, false,
+         MsgBoxCode::Notice, kBuyCancel, 0, "很抱歉，您的幸运券不足"},
         {"an item not in the bag", [&] { dlg.RequestLobbyUseProp(6, kAreaId, 1); }, &lobby, false,
-         17, 0x88, 6, nullptr},
+         kBuy, kBuyCancel, 6, nullptr},
         {"an item in the bag", [&] { dlg.RequestLobbyUseProp(5, kAreaId, 1); }, &lobby, true},
         {"card 23 outside the room's store", [&] { dlg.RequestRoomUseProp(7, 23, kAreaId, 1); },
-         &games[0], false, 17, 0x88, 0, "您的游戏积分不为负，无需使用负分清零卡"},
+         &games[0], false, kBuy, kBuyCancel, 0, "您的游戏积分不为负，无需使用负分清零卡"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,9 +450,9 @@ TEST_F(LobbyDlgRequests, LoginsThatFindNoServerCountAndAskToQuit) {
         const size_t before = boxes.boxes.size();
         dlg.RequestAuthLogin("tester", kDigest);
         ASSERT_TRUE(PumpUntil([&] { return boxes.boxes.size() == before + 1; }));
-        EXPECT_EQ(boxes.boxes.back().code, 1);
+        EXPECT_EQ(boxes.boxes.back().code, MsgBoxCode::Quit);
         EXPECT_EQ(boxes.boxes.back().face, 1);
-        EXPECT_EQ(boxes.boxes.back().buttons, 1);
+        EXPECT_EQ(boxes.boxes.back().buttons, MsgBoxButtons::Ok);
         EXPECT_EQ(boxes.boxes.back().text, expected[i]);
         EXPECT_EQ(dlg.LoginFailures(), static_cast<int>(i) + 1);
         EXPECT_TRUE(dlg.Net()->Registry()->PendingAuth().empty());

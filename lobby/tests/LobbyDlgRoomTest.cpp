@@ -170,7 +170,7 @@ TEST_F(LobbyEnterTest, ACurrentModuleConnectsTheGameServerAndAnUnknownOneIsTold)
     // Out of date, and no updater program here to bring it: told, and nothing is under way.
     ASSERT_NO_FATAL_FAILURE(LobbyTest::EnterRoom(dlg, 13));
     ASSERT_EQ(recorder.boxes.size(), 2u);
-    EXPECT_EQ(recorder.boxes[1].code, 3);
+    EXPECT_EQ(recorder.boxes[1].code, MsgBoxCode::Notice);
     EXPECT_EQ(recorder.boxes[1].text, "无法开启自动更新进程");
     EXPECT_EQ(dlg.Net()->Registry()->GetGameClient(13), nullptr);
     EXPECT_EQ(dlg.Proxy()->GetPendingModuleCount(), 0);

@@ -363,7 +363,7 @@ TEST_F(LobbyDlgRooms, TheLeaveQuestionOfATableRoomStandsTheUserUp) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), left), 1)
         << "the module is not told while the server's seat change is held back";
     ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[1].code, 2);
+    EXPECT_EQ(boxes.boxes[1].code, MsgBoxCode::StandUp);
     EXPECT_EQ(boxes.boxes[1].param, kRoom);
 
     // The server's seat change, when it comes, tells the module nothing more; the room stays.
@@ -396,7 +396,7 @@ TEST_F(LobbyDlgRooms, TheLeaveQuestionOfARoomWithoutTablesLeavesIt) {
     LobbyTest::ClickButton(&game, game.Buttons(), CGameDlg::kCloseButton);
     ASSERT_NO_FATAL_FAILURE(LobbyTest::AnswerBox(dlg, kQuestion, CMsgbox::kOk));
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].code, 4);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::LeaveRoom);
     EXPECT_EQ(boxes.boxes[0].param, kQuickRoom);
     ASSERT_TRUE(PumpUntil([&] { return dlg.Rooms().GetGameDlg(kQuickRoom) == nullptr; }));
     EXPECT_GE(IndexOf([&](const Peer::JournalEntry& e) {
@@ -446,7 +446,7 @@ TEST_F(LobbyDlgRooms, AnEntryWithoutAnAnswerIsToldAndClosed) {
         dlg.ConnectGameSvr(kRoom);
         ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].code, 3);
+        EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
         EXPECT_EQ(boxes.boxes[0].text, "进入房间失败，请检测您的网络");
         EXPECT_TRUE(
             PumpUntil([&] { return dlg.Net()->Registry()->GetGameClient(kRoom) == nullptr; }));

@@ -213,7 +213,7 @@ TEST_F(LobbyDlgTables, OkToTheLeaveQuestionLeavesTheRoomOnce) {
     ASSERT_NO_FATAL_FAILURE(Enter(dlg));
     // Straight to the answer handler: two answers to one question, which one box on the
     // screen never gives (it hides at the first).
-    MsgboxContext question{11, kRoom, {}};
+    MsgboxContext question{MsgBoxCode::LeaveTable, kRoom, {}};
     for (WPARAM button : {1003, 1002}) {
         Platform::SendMsg(&dlg, WM_LOBBY_MSGBOXRESULT, button, reinterpret_cast<LPARAM>(&question));
     }

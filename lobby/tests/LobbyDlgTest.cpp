@@ -214,9 +214,9 @@ TEST_F(LobbyDlgTest, OnlineMinutesAndValueTexts) {
     dlg.CheckGoldLimit(500000001);
     EXPECT_EQ(dlg.Text(CLobbyDlg::kGoldText).text, "500000001");
     ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0].code, 16);
+    EXPECT_EQ(recorder.boxes[0].code, MsgBoxCode::GoldOverLimit);
     EXPECT_EQ(recorder.boxes[0].face, 0);
-    EXPECT_EQ(recorder.boxes[0].buttons, 1);
+    EXPECT_EQ(recorder.boxes[0].buttons, MsgBoxButtons::Ok);
     EXPECT_EQ(recorder.boxes[0].text, "您携带金币已超过5亿\n为了安全，请将一部分存入银行");
 
     dlg.SetIngotText(12);
@@ -246,7 +246,7 @@ TEST_F(LobbyDlgTest, ShowPageShowsOneCentrePage) {
     EXPECT_FALSE(room.isVisible());
     EXPECT_TRUE(bank.isVisible());
     ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0].code, 15);
+    EXPECT_EQ(recorder.boxes[0].code, MsgBoxCode::SetSafePassword);
     EXPECT_EQ(recorder.boxes[0].text, "请先设置安全密码");
 }
 
@@ -343,21 +343,21 @@ TEST_F(LobbyDlgTest, OnDestroyClosesTheSendGateFirstAndLeavesNothingRunning) {
 TEST_F(LobbyDlgTest, MessageBoxesNeverReplaceAVisibleQuestion) {
     TestLobbyDlg dlg;
     // Before the first box exists nothing is shown.
-    dlg.ShowMsgBox(3, 0, 1, "早");
+    dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "早");
     EXPECT_EQ(dlg.MsgBoxes().Count(), 0);
 
     dlg.OnInitDialog();
     ASSERT_EQ(dlg.MsgBoxes().Count(), 1);
-    dlg.ShowMsgBox(3, 0, 1, "第一");
+    dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "第一");
     CMsgbox* first = dlg.MsgBoxes().Box(0);
     EXPECT_TRUE(first->isVisible());
-    dlg.ShowMsgBox(7, 1, 0x81, "第二", 5, "x");
+    dlg.ShowMsgBox(MsgBoxCode::LockMachine, 1, MsgBoxButtons::OkCancel, "第二", 5, "x");
     ASSERT_EQ(dlg.MsgBoxes().Count(), 2);
     EXPECT_EQ(first->Text(), "第一");
     CMsgbox* second = dlg.MsgBoxes().Box(1);
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->Text(), "第二");
-    EXPECT_EQ(second->Context().code, 7);
+    EXPECT_EQ(second->Context().code, MsgBoxCode::LockMachine);
     EXPECT_EQ(second->Context().param, 5);
     EXPECT_EQ(second->Context().extra, "x");
 
@@ -366,7 +366,7 @@ TEST_F(LobbyDlgTest, MessageBoxesNeverReplaceAVisibleQuestion) {
     EXPECT_FALSE(first->isVisible());
     ASSERT_EQ(dlg.Count(WM_LOBBY_MSGBOXRESULT), 1);
     // The next question takes the hidden box; the pool does not grow.
-    dlg.ShowMsgBox(3, 0, 1, "第三");
+    dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "第三");
     EXPECT_EQ(dlg.MsgBoxes().Count(), 2);
     EXPECT_EQ(first->Text(), "第三");
     EXPECT_EQ(second->Text(), "第二");

@@ -90,7 +90,7 @@ TEST_F(LobbyDlgTest, WhileTheMainWindowRunsItsBoxesAndOtherWindowsTakeInput) {
     RunMainWindow(dlg, [&] {
         ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
         // A notice, dismissed with its OK button.
-        dlg.ShowMsgBox(3, 0, 1, "通知");
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "通知");
         CMsgbox* box = dlg.MsgBoxes().Box(0);
         ASSERT_TRUE(box->isVisible());
         Testing::Click(box, Centre(box->Buttons()->GetButtonRect(CMsgbox::kOk)));
@@ -98,7 +98,7 @@ TEST_F(LobbyDlgTest, WhileTheMainWindowRunsItsBoxesAndOtherWindowsTakeInput) {
         EXPECT_EQ(dlg.Count(WM_LOBBY_MSGBOXRESULT), 1);
         Testing::SaveScreenIfFailed(box);
         // A question answered by its cancel button, pressed with Esc.
-        dlg.ShowMsgBox(3, 0, 0x81, "问题");
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::OkCancel, "问题");
         ASSERT_TRUE(box->isVisible());
         QApplication::setActiveWindow(box);
         Testing::Key(box, Qt::Key_Escape);
@@ -121,7 +121,7 @@ TEST_F(LobbyDlgTest, PopUpsArePlacedOverWhatThePlayerSeesWhenTheyShow) {
         ASSERT_NE(login, nullptr);
         ASSERT_TRUE(login->isVisible());
         login->move(150, 120);
-        dlg.ShowMsgBox(3, 0, 1, "您输入的密码有误，请重新输入");
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "您输入的密码有误，请重新输入");
         CMsgbox* box = dlg.MsgBoxes().Box(0);
         EXPECT_TRUE(CentredOn(box, login->frameGeometry()))
             << box->x() << "," << box->y() << " login " << login->x() << "," << login->y();
@@ -132,14 +132,15 @@ TEST_F(LobbyDlgTest, PopUpsArePlacedOverWhatThePlayerSeesWhenTheyShow) {
         ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
         const QRect area = dlg.screen()->availableGeometry();
         dlg.move(area.right() - 300, area.bottom() - 200);
-        dlg.ShowMsgBox(3, 0, 1, "通知");
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "通知");
         EXPECT_TRUE(Testing::OnScreen(box));
         Testing::Click(box, Centre(box->Buttons()->GetButtonRect(CMsgbox::kOk)));
         EXPECT_FALSE(box->isVisible());
         dlg.move(area.topLeft());
 
         // The purchase dialog, over the shop as it stands when a goods is bought.
-        dlg.ShowMsgBox(3, 0, 1, "通知");  // shown long ago, still over the old place
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok,
+                       "通知");  // shown long ago, still over the old place
         dlg.move(area.topLeft() + QPoint(40, 30));
         box->hide();
         CShopDlg* shop = dlg.ShopDlg();
@@ -216,14 +217,15 @@ TEST_F(LobbyDlgTest, TheMessageBoxesKeepABoundAndReplaceTheOldestNotice) {
     TestLobbyDlg dlg;
     dlg.OnInitDialog();
     CMsgboxPool& pool = dlg.MsgBoxes();
-    dlg.ShowMsgBox(1, 0, 0xB0, "问题");
+    dlg.ShowMsgBox(MsgBoxCode::Quit, 0, MsgBoxButtons::QuitChangeCancel, "问题");
     for (int i = 1; i < CMsgboxPool::kMaxBoxes; ++i) {
-        dlg.ShowMsgBox(3, 0, 1, "通知" + std::to_string(i));
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "通知" + std::to_string(i));
     }
     ASSERT_EQ(pool.Count(), CMsgboxPool::kMaxBoxes);
     // A flood of notices while every box shows: the pool keeps its size, the question stays,
     // the oldest notice goes first.
-    for (int i = 0; i < 200; ++i) dlg.ShowMsgBox(3, 0, 1, "洪水" + std::to_string(i));
+    for (int i = 0; i < 200; ++i)
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "洪水" + std::to_string(i));
     EXPECT_EQ(pool.Count(), CMsgboxPool::kMaxBoxes);
     std::set<std::string> shown;
     for (int i = 0; i < pool.Count(); ++i) {
@@ -234,21 +236,24 @@ TEST_F(LobbyDlgTest, TheMessageBoxesKeepABoundAndReplaceTheOldestNotice) {
     for (int i = 200 - (CMsgboxPool::kMaxBoxes - 1); i < 200; ++i) {
         EXPECT_TRUE(shown.count("洪水" + std::to_string(i))) << i;
     }
-    EXPECT_EQ(pool.Box(0)->Context().code, 1);
+    EXPECT_EQ(pool.Box(0)->Context().code, MsgBoxCode::Quit);
 
-    // When every box asks something, the box shown longest ago takes the new question.
+    // When every box asks something, the box shown longest ago takes the new question. Codes
+    // no window asks with tell the questions apart.
     auto codes = [&] {
         std::set<int> all;
-        for (int i = 0; i < pool.Count(); ++i) all.insert(pool.Box(i)->Context().code);
+        for (int i = 0; i < pool.Count(); ++i) {
+            all.insert(static_cast<int>(pool.Box(i)->Context().code));
+        }
         return all;
     };
     std::set<int> asked;
     for (int i = 0; i < CMsgboxPool::kMaxBoxes; ++i) {
-        dlg.ShowMsgBox(20 + i, 0, 0x81, "问");
+        dlg.ShowMsgBox(static_cast<MsgBoxCode>(20 + i), 0, MsgBoxButtons::OkCancel, "问");
         asked.insert(20 + i);
     }
     EXPECT_EQ(codes(), asked);
-    dlg.ShowMsgBox(99, 0, 0x81, "新问题");
+    dlg.ShowMsgBox(static_cast<MsgBoxCode>(99), 0, MsgBoxButtons::OkCancel, "新问题");
     EXPECT_EQ(pool.Count(), CMsgboxPool::kMaxBoxes);
     asked.erase(20);
     asked.insert(99);
@@ -303,8 +308,8 @@ TEST_F(LobbyWindowsOnScreen, TwoBoxesThatStandAtOnceBothShow) {
     RunMainWindow(dlg, [&] {
         ASSERT_NO_FATAL_FAILURE(ShowMainScreen(dlg));
         // Two answers that come at once, each over the main window.
-        dlg.ShowMsgBox(3, 0, 1, "报名成功");
-        dlg.ShowMsgBox(3, 0, 1, "退赛成功");
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "报名成功");
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "退赛成功");
         CMsgboxPool& pool = dlg.MsgBoxes();
         ASSERT_EQ(pool.Count(), 2);
         CMsgbox* first = pool.Box(0);
@@ -322,7 +327,7 @@ TEST_F(LobbyWindowsOnScreen, TwoBoxesThatStandAtOnceBothShow) {
         // Answered, the first box's place is free again for the next one.
         Testing::Click(second, Centre(second->Buttons()->GetButtonRect(CMsgbox::kOk)));
         Testing::Click(first, Centre(first->Buttons()->GetButtonRect(CMsgbox::kOk)));
-        dlg.ShowMsgBox(3, 0, 1, "通知");
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "通知");
         EXPECT_TRUE(CentredOn(first, dlg.frameGeometry()));
     });
 }
@@ -390,7 +395,7 @@ TEST_F(LobbyWindowsUnderWindowManager, OnlyTheMainLoginAndGameWindowsHaveTaskBar
         ASSERT_NE(login, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
         EXPECT_TRUE(ListedInTaskBar(login)) << "the login window";
-        dlg.ShowMsgBox(3, 0, 1, "登录窗口上的提示");
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "登录窗口上的提示");
         CMsgbox* box = dlg.MsgBoxes().Box(0);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
         EXPECT_TRUE(PopupOf(box, login)) << "a box over the login window";
@@ -401,7 +406,7 @@ TEST_F(LobbyWindowsUnderWindowManager, OnlyTheMainLoginAndGameWindowsHaveTaskBar
         EXPECT_TRUE(ListedInTaskBar(&dlg)) << "the main window";
         // The same box again, over the main window: a window manager drops the states of a
         // window it no longer shows.
-        dlg.ShowMsgBox(3, 0, 1, "主窗口上的提示");
+        dlg.ShowMsgBox(MsgBoxCode::Notice, 0, MsgBoxButtons::Ok, "主窗口上的提示");
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
         EXPECT_TRUE(PopupOf(box, &dlg)) << "a box over the main window";
         ShowTextTip("提示", &dlg, 200, 100);

@@ -30,7 +30,9 @@
 namespace LobbyTest {
 
 struct RecordedBox {
-    int code, face, buttons;
+    MsgBoxCode code;
+    int face;
+    MsgBoxButtons buttons;
     std::string text;
     int param;
     std::string extra;
@@ -40,8 +42,8 @@ struct RecordedBox {
 // there too, so that a test reads what was asked and the player answers it on the screen.
 class MsgBoxRecorder : public IMsgBoxTarget {
   public:
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
-                    const std::string& extra) override {
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param, const std::string& extra) override {
         boxes.push_back({code, face, buttons, text, param, extra});
         if (forward != nullptr) forward->ShowMsgBox(code, face, buttons, text, param, extra);
     }

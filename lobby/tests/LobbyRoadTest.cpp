@@ -184,7 +184,7 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
             Testing::Click(tables,
                            Centre(tables->Buttons()->GetButtonRect(CTableWnd::kBackButton)));
             ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
-            EXPECT_EQ(boxes.boxes.back().code, 11);
+            EXPECT_EQ(boxes.boxes.back().code, MsgBoxCode::LeaveTable);
             ASSERT_NO_FATAL_FAILURE(RoadTest::AnswerBox(dlg, boxes.boxes.back().text));
             EXPECT_GE(platform.Heard(
                           [&](const Peer::JournalEntry& e) {
@@ -195,7 +195,7 @@ TEST_F(LobbyRoad, LogInEnterSitGetReadyAndLeave) {
                       0);
             EXPECT_TRUE(WaitFor([&] { return dlg.Rooms().GetGameDlg(kRoom) == nullptr; }));
             ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.front().text;
-            EXPECT_EQ(boxes.boxes[0].code, 11);
+            EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::LeaveTable);
         });
         EXPECT_TRUE(systemBoxes.empty());
     });

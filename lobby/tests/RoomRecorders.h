@@ -274,9 +274,12 @@ class HostRecorder : public IRoomHost {
     void SetOwnGold(int gold, int value5) override {
         m_j.push_back("host SetOwnGold " + std::to_string(gold) + " " + std::to_string(value5));
     }
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param) override {
-        m_j.push_back("box " + std::to_string(code) + " " + std::to_string(face) + " " +
-                      std::to_string(buttons) + " " + text + " " + std::to_string(param));
+    // By the numbers the box is asked with.
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param, const std::string& extra) override {
+        m_j.push_back("box " + std::to_string(static_cast<int>(code)) + " " + std::to_string(face) +
+                      " " + std::to_string(static_cast<int>(buttons)) + " " + text + " " +
+                      std::to_string(param) + (extra.empty() ? "" : " " + extra));
     }
     bool FilterWords(std::string& text) override {
         bool masked = false;

@@ -26,7 +26,7 @@ using NetTest::PumpUntil;
 using NetTest::Wire;
 using std::chrono::milliseconds;
 
-const std::string kNetworkBox = "box 3,1,1 请检测网络是否异常！";
+const std::string kNetworkBox = "notice 1 请检测网络是否异常！";
 
 class LobbyNet : public NetTest::NetFixture {
   protected:
@@ -248,10 +248,10 @@ TEST_P(LostServerLink, ShowsNothingDuringItsRetriesAndItsBoxAfterTheLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     LobbyNet, LostServerLink,
-    ::testing::Values(LostLink{kLobbyClient, "box 3,0,1 失去连接，请检测您的网络"},
-                      LostLink{kSignUpClient, "box 3,0,1 与报名服务失去连接\n请检测您的网络！"},
-                      LostLink{kLobbyClient, "box 3,0,1 失去连接，请检测您的网络", true},
-                      LostLink{kSignUpClient, "box 3,0,1 与报名服务失去连接\n请检测您的网络！",
+    ::testing::Values(LostLink{kLobbyClient, "notice 0 失去连接，请检测您的网络"},
+                      LostLink{kSignUpClient, "notice 0 与报名服务失去连接\n请检测您的网络！"},
+                      LostLink{kLobbyClient, "notice 0 失去连接，请检测您的网络", true},
+                      LostLink{kSignUpClient, "notice 0 与报名服务失去连接\n请检测您的网络！",
                                true}));
 
 // A lobby or sign-up server that closes the link right after accepting it, before the main
@@ -320,8 +320,8 @@ TEST_F(LobbyNet, AGameLinkLostByItsServerShowsTheRoomsBoxAndClosesTheRoom) {
         int matchRoom;
         const char* box;
     } cases[] = {
-        {-1, "box 3,0,1 与游戏服务失去连接,\n请检测您的网络！"},
-        {kRoom, "box 3,0,1 与比赛服务失去连接,\n请检测您的网络！"},
+        {-1, "notice 0 与游戏服务失去连接,\n请检测您的网络！"},
+        {kRoom, "notice 0 与比赛服务失去连接,\n请检测您的网络！"},
     };
     int connection = 0;
     for (const Case& c : cases) {

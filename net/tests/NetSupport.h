@@ -280,9 +280,8 @@ class NetHarness : public QObject, public Platform::IMsgReceiver, public INetOwn
     }
 
     // INetOwner, recorded as text.
-    void ShowNetMsgBox(int code, int face, int buttons, const std::string& text) override {
-        events.push_back("box " + std::to_string(code) + "," + std::to_string(face) + "," +
-                         std::to_string(buttons) + " " + text);
+    void ShowNetNotice(int face, const std::string& text) override {
+        events.push_back("notice " + std::to_string(face) + " " + text);
     }
     void ShowWait(const std::string& text) override { events.push_back("wait " + text); }
     void HideWait() override { events.push_back("hide wait"); }
@@ -304,7 +303,7 @@ class NetHarness : public QObject, public Platform::IMsgReceiver, public INetOwn
     std::vector<std::string> Shown() const {
         std::vector<std::string> shown;
         for (const std::string& e : events) {
-            if (e.rfind("box", 0) == 0 || e == "login button" || e.rfind("leave", 0) == 0) {
+            if (e.rfind("notice", 0) == 0 || e == "login button" || e.rfind("leave", 0) == 0) {
                 shown.push_back(e);
             }
         }

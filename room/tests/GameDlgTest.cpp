@@ -49,7 +49,9 @@ namespace fs = std::filesystem;
 constexpr int64_t kUserId = (int64_t{3} << 32) | 1001;  // area 3, user 1001
 
 struct Box {
-    int code, face, buttons;
+    MsgBoxCode code;
+    int face;
+    MsgBoxButtons buttons;
     std::string text;
     int param;
     friend bool operator==(const Box&, const Box&) = default;
@@ -76,7 +78,8 @@ class RecordingOwner : public QWidget, public Platform::IMsgReceiver, public IGa
         none.game.seatIndex = -1;
         return none;
     }
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param) override {
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param, const std::string& /*extra*/) override {
         boxes.push_back({code, face, buttons, text, param});
     }
     void RequestChangeSeat(int roomId, int table, int seat, bool watch,
@@ -248,7 +251,7 @@ class GameDlgTest : public ::testing::Test {
     RecordingOwner owner;
 };
 
-const Box kLoadFailed{3, 1, 1, "游戏加载失败！", 0};
+const Box kLoadFailed{MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, "游戏加载失败！", 0};
 
 TEST_F(GameDlgTest, GoodModuleIsInitialisedThenPlaced) {
     Install("goodgame");
@@ -318,7 +321,8 @@ TEST_F(GameDlgTest, LoadFailuresAreToldAndLeaveTheWindowWithoutModule) {
         auto dlg = Open(roomId);
         EXPECT_EQ(dlg->GameWnd(), nullptr);
         if (c.text != nullptr) {
-            EXPECT_EQ(owner.boxes, (std::vector<Box>{{3, 1, 1, c.text, 0}}));
+            EXPECT_EQ(owner.boxes,
+                      (std::vector<Box>{{MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, c.text, 0}}));
         } else {
             EXPECT_TRUE(owner.boxes.empty());
         }
@@ -487,17 +491,17 @@ TEST_F(GameDlgTest, CloseButtonRules) {
     };
     using K = LeaveChoice::Kind;
     const std::vector<Case> cases = {
-        {"真的走吗", ROOMTYPE_TABLE, 0, 3, {K::Ask, 2, 0, "真的走吗"}},
-        {"真的走吗", ROOMTYPE_NOTABLE, 0, 4, {K::Ask, 4, 0, "真的走吗"}},
-        {"真的走吗", ROOMTYPE_MATCH, 3, 0, {K::Ask, 4, 0, "真的走吗"}},
-        {"", ROOMTYPE_MATCH, 3, 4, {K::PostLeave, 0, 1, ""}},
-        {"", ROOMTYPE_MATCH, 2, 0, {K::LeaveMatchBox, 0, 0, ""}},
-        {"", ROOMTYPE_TABLE, 0, 4, {K::Ask, 2, 0, kPlayingLeaveText}},
-        {"", ROOMTYPE_TABLE, 0, 6, {K::Ask, 2, 0, kPlayingLeaveText}},
-        {"", ROOMTYPE_NOTABLE, 0, 11, {K::Ask, 4, 0, kPlayingLeaveText}},
-        {"", ROOMTYPE_TABLE, 0, 3, {K::StandUp, 0, 0, ""}},
-        {"", ROOMTYPE_TABLE, 0, 5, {K::StandUp, 0, 0, ""}},
-        {"", ROOMTYPE_NOTABLE, 0, 3, {K::PostLeave, 0, 2, ""}},
+        {"真的走吗", ROOMTYPE_TABLE, 0, 3, {K::Ask, MsgBoxCode::StandUp, 0, "真的走吗"}},
+        {"真的走吗", ROOMTYPE_NOTABLE, 0, 4, {K::Ask, MsgBoxCode::LeaveRoom, 0, "真的走吗"}},
+        {"真的走吗", ROOMTYPE_MATCH, 3, 0, {K::Ask, MsgBoxCode::LeaveRoom, 0, "真的走吗"}},
+        {"", ROOMTYPE_MATCH, 3, 4, {K::PostLeave, {}, 1, ""}},
+        {"", ROOMTYPE_MATCH, 2, 0, {K::LeaveMatchBox, {}, 0, ""}},
+        {"", ROOMTYPE_TABLE, 0, 4, {K::Ask, MsgBoxCode::StandUp, 0, kPlayingLeaveText}},
+        {"", ROOMTYPE_TABLE, 0, 6, {K::Ask, MsgBoxCode::StandUp, 0, kPlayingLeaveText}},
+        {"", ROOMTYPE_NOTABLE, 0, 11, {K::Ask, MsgBoxCode::LeaveRoom, 0, kPlayingLeaveText}},
+        {"", ROOMTYPE_TABLE, 0, 3, {K::StandUp, {}, 0, ""}},
+        {"", ROOMTYPE_TABLE, 0, 5, {K::StandUp, {}, 0, ""}},
+        {"", ROOMTYPE_NOTABLE, 0, 3, {K::PostLeave, {}, 2, ""}},
         {"", 7, 0, 0, {}},
     };
     for (const Case& c : cases) {
@@ -521,12 +525,14 @@ TEST_F(GameDlgTest, CloseButtonAsksTheModuleAndTheStoresFirst) {
     owner.requests.clear();
     owner.SetUserStatus(70, 4);
     ClickTitleButton(*dlg, CGameDlg::kCloseButton);
-    EXPECT_EQ(owner.boxes, (std::vector<Box>{{2, 0, 0x81, kPlayingLeaveText, 70}}));
+    EXPECT_EQ(owner.boxes, (std::vector<Box>{{MsgBoxCode::StandUp, 0, MsgBoxButtons::OkCancel,
+                                              kPlayingLeaveText, 70}}));
     // The module's own question comes first.
     owner.boxes.clear();
     GameMsg(*dlg, "confirm 牌局未完，确定离开？");
     ClickTitleButton(*dlg, CGameDlg::kCloseButton);
-    EXPECT_EQ(owner.boxes, (std::vector<Box>{{2, 0, 0x81, "牌局未完，确定离开？", 70}}));
+    EXPECT_EQ(owner.boxes, (std::vector<Box>{{MsgBoxCode::StandUp, 0, MsgBoxButtons::OkCancel,
+                                              "牌局未完，确定离开？", 70}}));
     EXPECT_TRUE(owner.requests.empty());
     // LeaveGame(true) is the close button, question included.
     owner.boxes.clear();
@@ -977,7 +983,8 @@ TEST_F(GameDlgTest, ChatLineLimitAndFloodGate) {
     // The rules of what the input line and the phrase list hand over, with the clock injected;
     // the phrase list's click is PhraseListOpensAboveTheStripAndAClickSendsThePhrase.
     dlg->OnChatInput(std::string(61, 'a'), 1);
-    const Box tooLong{3, 0, 1, "您输出的聊天信息超过限制，请重新输入", 0};
+    const Box tooLong{MsgBoxCode::Notice, 0, MsgBoxButtons::Ok,
+                      "您输出的聊天信息超过限制，请重新输入", 0};
     EXPECT_EQ(owner.boxes, std::vector<Box>{tooLong});
     EXPECT_TRUE(owner.requests.empty());
     // Through the input line's own message, as it sends it.
@@ -1087,7 +1094,9 @@ TEST_F(GameDlgTest, PlayerMenuCommands) {
         // the kick, and that to a member on another player (its click: PlayerListNotices).
         dlg->OnMessage(WM_LOBBY_PLAYERMENU, 0, reinterpret_cast<LPARAM>(&choice));
         if (c.box != nullptr) {
-            EXPECT_EQ(owner.boxes, (std::vector<Box>{{3, 1, 1, c.box, 0}})) << c.box;
+            EXPECT_EQ(owner.boxes,
+                      (std::vector<Box>{{MsgBoxCode::Notice, 1, MsgBoxButtons::Ok, c.box, 0}}))
+                << c.box;
             EXPECT_TRUE(owner.requests.empty()) << c.box;
         } else {
             EXPECT_TRUE(owner.boxes.empty());

@@ -36,11 +36,7 @@ class PsdDlgTest : public ::testing::Test {
         skin.Strip("btn_ok.png", 70, 26, 4, RoomTest::StateColours(220));
         skin.Strip("btn_cancel.png", 70, 26, 4, RoomTest::StateColours(120));
         skin.Ini("[config]\r\nedittextcolor=1,2,3\r\neditbkgcolor=250,251,252\r\n");
-        dlg = std::make_unique<CPsdDlg>(
-            [this](int code, int face, int buttons, const std::string& text) {
-                owner.ShowMsgBox(code, face, buttons, text);
-            },
-            &main);
+        dlg = std::make_unique<CPsdDlg>(&owner, &main);
         dlg->BuildControls(skin.Path());
     }
     void TearDown() override { Testing::SaveScreenIfFailed(dlg.get()); }
@@ -109,9 +105,9 @@ TEST_F(PsdDlgTest, PasswordForms) {
         EXPECT_TRUE(main.sent.empty()) << c.typed;
         ASSERT_EQ(owner.boxes.size(), 1u) << c.typed;
         EXPECT_EQ(owner.boxes[0].text, c.notice);
-        EXPECT_EQ(owner.boxes[0].code, 3);
+        EXPECT_EQ(owner.boxes[0].code, MsgBoxCode::Notice);
         EXPECT_EQ(owner.boxes[0].face, 0);
-        EXPECT_EQ(owner.boxes[0].buttons, 1);
+        EXPECT_EQ(owner.boxes[0].buttons, MsgBoxButtons::Ok);
         // The prompt stays open with its text.
         EXPECT_TRUE(dlg->isVisible()) << c.typed;
         EXPECT_EQ(dlg->Edit()->text(), QString::fromUtf8(c.typed));

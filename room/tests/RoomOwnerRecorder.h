@@ -15,8 +15,12 @@ namespace RoomTest {
 using Testing::ScopedEnv;
 
 struct ShownBox {
-    int code, face, buttons;
+    MsgBoxCode code;
+    int face;
+    MsgBoxButtons buttons;
     std::string text;
+    int param;
+    std::string extra;
 };
 
 class RoomOwnerRecorder : public IRoomOwner {
@@ -24,8 +28,9 @@ class RoomOwnerRecorder : public IRoomOwner {
     RoomInfo GetRoomInfo(int key) override { return store.GetRoomInfo(key); }
     GameClassInfo GetGameClassInfo(int classId) override { return store.GetGameClassInfo(classId); }
     std::vector<int32_t> GetRoomList(int classId) override { return store.GetRoomList(classId); }
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text) override {
-        boxes.push_back({code, face, buttons, text});
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param, const std::string& extra) override {
+        boxes.push_back({code, face, buttons, text, param, extra});
     }
     Refreshkit::IRefreshkitProxy* UpdateProxy() override { return proxy; }
     void ConnectGameSvr(int roomId) override { connects.push_back(roomId); }

@@ -475,14 +475,14 @@ TEST_F(RoomWndTest, EnteringAsksTheProxyFirst) {
     ClickRoom(4);
     ASSERT_EQ(owner.boxes.size(), 1u);
     EXPECT_EQ(owner.boxes[0].text, "无法连接更新服务器");
-    EXPECT_EQ(owner.boxes[0].code, 3);
+    EXPECT_EQ(owner.boxes[0].code, MsgBoxCode::Notice);
     EXPECT_EQ(owner.boxes[0].face, 1);
-    EXPECT_EQ(owner.boxes[0].buttons, 1);
+    EXPECT_EQ(owner.boxes[0].buttons, MsgBoxButtons::Ok);
     // Out of date, and no updater can start here to bring it: told, and nothing is sent.
     ClickRoom(5);
     ASSERT_EQ(owner.boxes.size(), 2u);
     EXPECT_EQ(owner.boxes[1].text, "无法开启自动更新进程");
-    EXPECT_EQ(owner.boxes[1].code, 3);
+    EXPECT_EQ(owner.boxes[1].code, MsgBoxCode::Notice);
     EXPECT_EQ(owner.connects, (std::vector<int>{1, 2}));
     EXPECT_EQ(owner.matchRequests, std::vector<int>{903});
 }

@@ -186,9 +186,9 @@ TEST_F(RoomSetDlgTest, AWrongPasswordIsRefusedAndTheStoredOnePutBack) {
         EXPECT_FALSE(dlg->isVisible());
         ASSERT_EQ(owner.boxes.size(), 1u) << c.typed;
         EXPECT_EQ(owner.boxes[0].text, c.notice);
-        EXPECT_EQ(owner.boxes[0].code, 3);
+        EXPECT_EQ(owner.boxes[0].code, MsgBoxCode::Notice);
         EXPECT_EQ(owner.boxes[0].face, 1);
-        EXPECT_EQ(owner.boxes[0].buttons, 1);
+        EXPECT_EQ(owner.boxes[0].buttons, MsgBoxButtons::Ok);
         EXPECT_EQ(dlg->PasswordEdit()->text(), QString("table123"));
         EXPECT_EQ(home.Read("UserSet/bob.ini"), before);
     }
@@ -282,7 +282,7 @@ TEST_F(RoomSetDlgTest, ASaveThatCannotBeWrittenIsToldAndKeepsTheDialogOpen) {
         dlg->NetEdit()->setText("42");
         ClickButton(CRoomSetDlg::kOk);
         ASSERT_EQ(owner.boxes.size(), 1u);
-        EXPECT_EQ(owner.boxes[0].code, 3);
+        EXPECT_EQ(owner.boxes[0].code, MsgBoxCode::Notice);
         EXPECT_EQ(owner.boxes[0].face, 1);
         EXPECT_EQ(owner.boxes[0].text, "房间设置保存失败，请重新再试");
         EXPECT_TRUE(dlg->isVisible());

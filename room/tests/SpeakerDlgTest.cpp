@@ -13,6 +13,7 @@
 #include "room/SpeakerDlg.h"
 #include "room/tests/RoomWindowInput.h"
 #include "skin/IBtnGroup.h"
+#include "skin/MsgBoxService.h"
 #include "skin/SkinAssets.h"
 #include "skin/tests/Pixels.h"
 #include "testing/WindowSystem.h"
@@ -25,6 +26,17 @@ class SpeakerDlg : public CSpeakerDlg {
   public:
     using CSpeakerDlg::CSpeakerDlg;
     IBtnGroup* Buttons() const { return m_btnGroup.get(); }
+};
+
+// The main window's message box, its questions written as "code face buttons text".
+class BoxLog : public IMsgBoxService {
+  public:
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int /*param*/, const std::string& /*extra*/) override {
+        boxes.push_back(std::to_string(static_cast<int>(code)) + " " + std::to_string(face) + " " +
+                        std::to_string(static_cast<int>(buttons)) + " " + text);
+    }
+    std::vector<std::string> boxes;
 };
 
 struct Sent {
@@ -40,15 +52,11 @@ class SpeakerDlgTest : public ::testing::Test {
         main.setGeometry(100, 100, 800, 600);
         main.show();  // the main window it opens over, as the player sees it
         dlg = std::make_unique<SpeakerDlg>(&main);
-        dlg->SetCalls(
-            SpeakerCalls{[this] { return shownRoom; },
-                         [this](int room, int kind, const std::string& text) {
-                             sent.push_back({room, kind, text});
-                         },
-                         [this](int code, int face, int buttons, const std::string& text) {
-                             boxes.push_back(std::to_string(code) + " " + std::to_string(face) +
-                                             " " + std::to_string(buttons) + " " + text);
-                         }});
+        dlg->SetCalls(SpeakerCalls{[this] { return shownRoom; },
+                                   [this](int room, int kind, const std::string& text) {
+                                       sent.push_back({room, kind, text});
+                                   },
+                                   &boxLog});
         dlg->BuildControls(Folder());
     }
     void TearDown() override { Testing::SaveScreenIfFailed(dlg.get()); }
@@ -77,7 +85,7 @@ class SpeakerDlgTest : public ::testing::Test {
     std::unique_ptr<SpeakerDlg> dlg;
     int shownRoom = 0;
     std::vector<Sent> sent;
-    std::vector<std::string> boxes;
+    BoxLog boxLog;
 };
 
 TEST_F(SpeakerDlgTest, EditHoldsAtMostOneHundredFortyBytes) {
@@ -155,7 +163,7 @@ TEST_F(SpeakerDlgTest, SendingNeedsARoomShown) {
     Open(CSpeakerDlg::kBigHorn, 1);
     Type("hello");
     ClickSend();
-    EXPECT_EQ(boxes, std::vector<std::string>{"3 1 1 该道具只能在房间中使用"});
+    EXPECT_EQ(boxLog.boxes, std::vector<std::string>{"3 1 1 该道具只能在房间中使用"});
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Text(), "");
     EXPECT_EQ(dlg->RemainingText().text, "140");
@@ -163,7 +171,7 @@ TEST_F(SpeakerDlgTest, SendingNeedsARoomShown) {
 
     // In room 7: the line of the horn's kind; an empty text sends nothing but hides all the same.
     shownRoom = 7;
-    boxes.clear();
+    boxLog.boxes.clear();
     Open(CSpeakerDlg::kSmallHorn, 1);
     Type("hi all");
     ClickSend();
@@ -171,7 +179,7 @@ TEST_F(SpeakerDlgTest, SendingNeedsARoomShown) {
     ClickSend();
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(sent, (std::vector<Sent>{{7, 4, "hi all"}}));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxLog.boxes.empty());
 
     // Closing keeps the text for the next opening; Escape closes.
     Open(CSpeakerDlg::kBigHorn, 1);

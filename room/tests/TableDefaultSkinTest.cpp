@@ -62,7 +62,7 @@ TEST(TableDefaultSkin, TheTableViewAndItsField) {
 
 TEST(TableDefaultSkin, ThePasswordPrompt) {
     ASSERT_FALSE(SkinTest::BinaryDir().empty()) << "LOBBY_BINARY_DIR is not set";
-    CPsdDlg dlg(CPsdDlg::MsgBoxSink{});
+    CPsdDlg dlg(nullptr);
     dlg.BuildControls(SkinTest::BinaryDir() + "resource/psd\\");
     EXPECT_EQ(dlg.size(), QSize(367, 176));
     for (int id : {1001, 1002, 1003}) {

@@ -20,20 +20,15 @@ struct SeatAsked {
     bool operator==(const SeatAsked&) const = default;
 };
 
-struct Question {
-    int code, face, buttons;
-    std::string text;
-    int param;
-};
-
 class TableOwnerRecorder : public ITableOwner {
   public:
     // ---- IRoomOwner, as the room page's recorder ----
     RoomInfo GetRoomInfo(int key) override { return rooms.GetRoomInfo(key); }
     GameClassInfo GetGameClassInfo(int classId) override { return rooms.GetGameClassInfo(classId); }
     std::vector<int32_t> GetRoomList(int classId) override { return rooms.GetRoomList(classId); }
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text) override {
-        rooms.ShowMsgBox(code, face, buttons, text);
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param, const std::string& extra) override {
+        rooms.ShowMsgBox(code, face, buttons, text, param, extra);
     }
     Refreshkit::IRefreshkitProxy* UpdateProxy() override { return nullptr; }
     void ConnectGameSvr(int roomId) override { rooms.ConnectGameSvr(roomId); }
@@ -55,10 +50,6 @@ class TableOwnerRecorder : public ITableOwner {
         return none;
     }
     int64_t SelfId() override { return self; }
-    void ShowQuestion(int code, int face, int buttons, const std::string& text,
-                      int param) override {
-        questions.push_back({code, face, buttons, text, param});
-    }
     void RequestChangeSeat(int roomId, int table, int seat, bool watch, bool psdFlag,
                            const std::string& password) override {
         seats.push_back({roomId, table, seat, watch, psdFlag, password});
@@ -85,7 +76,6 @@ class TableOwnerRecorder : public ITableOwner {
     std::optional<std::string> leaveText;  // nullopt: the room has no game window
 
     int passwordHides = 0;
-    std::vector<Question> questions;
     std::vector<SeatAsked> seats;
     std::vector<SeatAsked> prompts;
     std::vector<int> quickJoins;

@@ -117,7 +117,7 @@ TEST_F(TableWndTest, SeatClicks) {
         ASSERT_EQ(owner.Boxes().size(), c.outcome == kNotice ? 1u : 0u) << c.name;
         if (c.outcome == kNotice) {
             EXPECT_EQ(owner.Boxes()[0].text, c.notice) << c.name;
-            EXPECT_EQ(owner.Boxes()[0].code, 3);
+            EXPECT_EQ(owner.Boxes()[0].code, MsgBoxCode::Notice);
             EXPECT_EQ(owner.Boxes()[0].face, 1);
         }
         const bool request = c.outcome == kSit || c.outcome == kWatch;
@@ -160,7 +160,7 @@ TEST_F(TableWndTest, BackButton) {
     };
     for (const auto& c : cases) {
         owner.leaves.clear();
-        owner.questions.clear();
+        owner.rooms.boxes.clear();
         owner.leaveText = c.leaveText;
         owner.Player(kRoom, kMe).game.status = c.myStatus;
         ClickButton(CTableWnd::kBackButton);
@@ -168,14 +168,14 @@ TEST_F(TableWndTest, BackButton) {
         if (c.leaves && !owner.leaves.empty()) {
             EXPECT_EQ(owner.leaves[0], (std::pair<int, int>{kRoom, 3}));
         }
-        EXPECT_EQ(owner.questions.size(), c.question != nullptr ? 1u : 0u) << c.name;
-        if (c.question != nullptr && !owner.questions.empty()) {
-            const Question& q = owner.questions[0];
+        EXPECT_EQ(owner.Boxes().size(), c.question != nullptr ? 1u : 0u) << c.name;
+        if (c.question != nullptr && !owner.Boxes().empty()) {
+            const ShownBox& q = owner.Boxes()[0];
             EXPECT_EQ(q.text, c.question);
-            EXPECT_EQ(q.code, 11);
+            EXPECT_EQ(q.code, MsgBoxCode::LeaveTable);
             EXPECT_EQ(q.param, kRoom);
             EXPECT_EQ(q.face, 0);
-            EXPECT_EQ(q.buttons, 0x81);
+            EXPECT_EQ(q.buttons, MsgBoxButtons::OkCancel);
         }
     }
 }

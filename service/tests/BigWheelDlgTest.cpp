@@ -160,7 +160,7 @@ TEST_F(BigWheelDlgTest, ButtonsThroughASpinAndThePrizeText) {
     EXPECT_EQ(wheel->Spin().GetState(), CWheelSpin::kIdle);
     EXPECT_EQ(State(CBigWheelDlg::kStartBtn), 0);
     EXPECT_EQ(Texts(), std::vector<std::string>{"恭喜您获得乙"});
-    EXPECT_EQ(boxes.boxes.back().code, 3);
+    EXPECT_EQ(boxes.boxes.back().code, MsgBoxCode::Notice);
     EXPECT_EQ(boxes.boxes.back().face, 0);
     ASSERT_TRUE(PumpUntil([&] { return Frames(MSGREQPLAYERINFO) > requestsBefore; }));
     NetTest::Bytes body;
@@ -244,7 +244,7 @@ TEST_F(BigWheelDlgTest, WithoutATicketNothingIsSent) {
     dlg.SetBagCountSource([](int itemId) -> std::optional<int> { return itemId == 200 ? 0 : 5; });
     Click(CBigWheelDlg::kStartBtn);
     EXPECT_EQ(Texts(), std::vector<std::string>{"很抱歉，您的幸运券不足"});
-    EXPECT_EQ(boxes.boxes.back().buttons, 0x88);
+    EXPECT_EQ(boxes.boxes.back().buttons, MsgBoxButtons::BuyCancel);
     EXPECT_NE(State(CBigWheelDlg::kStartBtn), 3);  // nothing to wait for
     ASSERT_NO_FATAL_FAILURE(Flush());
     EXPECT_EQ(Frames(MSGLSBIGWHEEL), 0);

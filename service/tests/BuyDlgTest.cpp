@@ -166,15 +166,15 @@ TEST_F(BuyDlgTest, OkChecksTheSafePasswordAndSendsThePurchase) {
     // No safe password yet: the bank's set page is offered, nothing is sent.
     ClickButton(buy, buy->Buttons(), CBuyDlg::kOkBtn);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].code, 15);
-    EXPECT_EQ(boxes.boxes[0].buttons, 0x01);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::SetSafePassword);
+    EXPECT_EQ(boxes.boxes[0].buttons, MsgBoxButtons::Ok);
     EXPECT_EQ(boxes.boxes[0].text, "请先设置安全密码");
     EXPECT_TRUE(buy->isVisible());
     // An empty password box.
     dlg.SetSafePasswordFlag(true);
     ClickButton(buy, buy->Buttons(), CBuyDlg::kOkBtn);
     ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[1].code, 3);
+    EXPECT_EQ(boxes.boxes[1].code, MsgBoxCode::Notice);
     EXPECT_EQ(boxes.boxes[1].text, "请输入安全密码");
     EXPECT_TRUE(buy->isVisible());
     // Typed: the digest of its GBK bytes with the salt goes out, and the dialog hides.
@@ -232,7 +232,7 @@ TEST_F(BuyDlgTest, TheLobbyServerFillsTheBagAndTellsWhereTheGoodsWent) {
     lobby.Send(0, NetTest::Frame(MSGRESULT, NetTest::Encode(WriteResultInfo, bought)));
     ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }));
     EXPECT_EQ(boxes.boxes[0].text, "购买成功\n请在背包、邮件查收");
-    EXPECT_EQ(boxes.boxes[0].code, 3);
+    EXPECT_EQ(boxes.boxes[0].code, MsgBoxCode::Notice);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ class LobbyWindow : public QWidget, public Platform::IMsgReceiver, public IGameD
         return it != rooms.end() ? it->second : RoomInfo{};
     }
     RoomPlayerInfo GetRoomPlayer(int, int64_t) const override { return {}; }
-    void ShowMsgBox(int, int, int, const std::string&, int) override {}
+    void ShowMsgBox(MsgBoxCode, int, MsgBoxButtons, const std::string&, int,
+                    const std::string&) override {}
     void RequestChangeSeat(int, int, int, bool, const std::string&) override {}
     void RequestPlayerState(int, int) override {}
     void RequestGameMsg(int, int, const void*) override {}

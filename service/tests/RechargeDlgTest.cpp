@@ -115,7 +115,7 @@ TEST_F(RechargeDlgTest, FormChecksStopAtTheFirstRefusal) {
         TypeIn(c.password, c.typed);
         ClickButton(&card, card.Buttons(), CRechargeDlg::kOkBtn);
         EXPECT_EQ(LastBox(), c.box);
-        EXPECT_EQ(boxes.boxes.back().code, 3);
+        EXPECT_EQ(boxes.boxes.back().code, MsgBoxCode::Notice);
         EXPECT_EQ(card.ShownCode(), c.shownAfter);
         EXPECT_EQ(card.CodeEdit()->text().toStdString(), c.codeEditAfter);
         EXPECT_TRUE(card.isVisible());

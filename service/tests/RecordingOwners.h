@@ -15,8 +15,8 @@ namespace ServiceTest {
 
 class RecordingOwner : public IServiceOwner, public IShopOwner, public LobbyTest::OwnerCallLog {
   public:
-    void ShowMsgBox(int code, int face, int buttons, const std::string& text, int param,
-                    const std::string& extra) override {
+    void ShowMsgBox(MsgBoxCode code, int face, MsgBoxButtons buttons, const std::string& text,
+                    int param, const std::string& extra) override {
         LogMsgBox(code, face, buttons, text, param, extra);
     }
     const SelfPlayerInfo& Self() const override { return self; }

@@ -37,6 +37,8 @@ const std::map<int, const char*> kStrips = {
     {1008, "btn_chgact.png"},
 };
 constexpr int kAnswerIds[] = {1002, 1003, 1004, 1005, 1006, 1007, 1008};
+// The one flag of a set that names no button.
+constexpr auto kNoButton = static_cast<MsgBoxButtons>(0x40);
 constexpr Rect kTextRect{80, 65, 295, 91};
 
 struct Answer {
@@ -123,22 +125,24 @@ TEST_F(MsgboxTest, InitSizesTheBoxToItsPictureAndHidesTheAnswers) {
 }
 
 TEST_F(MsgboxTest, ButtonSetsArePlacedInTableOrderWithCancelLast) {
+    using B = MsgBoxButtons;
     struct Case {
-        int buttons;
+        MsgBoxButtons buttons;
         std::map<int, int> shown;  // id -> left
     };
     const Case cases[] = {
-        {0x01, {{1002, 135}}},
-        {0x81, {{1002, 70}, {1003, 214}}},
-        {0xB0, {{1007, 30}, {1008, 135}, {1003, 240}}},
-        {0x0E, {{1004, 30}, {1005, 135}, {1006, 240}}},
-        {0x88, {{1006, 70}, {1003, 214}}},
-        {0x41, {{1002, 135}}},  // 0x40 is no button
-        {0x80, {{1003, 135}}},
+        {B::Ok, {{1002, 135}}},
+        {B::OkCancel, {{1002, 70}, {1003, 214}}},
+        {B::QuitChangeCancel, {{1007, 30}, {1008, 135}, {1003, 240}}},
+        {B::RechargeGetLow | B::Buy, {{1004, 30}, {1005, 135}, {1006, 240}}},
+        {B::BuyCancel, {{1006, 70}, {1003, 214}}},
+        {B::Ok | kNoButton, {{1002, 135}}},
+        {B::Cancel, {{1003, 135}}},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(box->ShowMessage(3, 0, "", 0, c.buttons, "text")) << c.buttons;
-        EXPECT_EQ(ShownButtons(), c.shown) << std::hex << c.buttons;
+        const int flags = static_cast<int>(c.buttons);
+        EXPECT_TRUE(box->ShowMessage(MsgBoxCode::Notice, 0, "", 0, c.buttons, "text")) << flags;
+        EXPECT_EQ(ShownButtons(), c.shown) << std::hex << flags;
         EXPECT_TRUE(box->isVisible());
         // Each shown button draws its own strip where it stands.
         const QImage shot = Testing::ScreenImage(box.get());
@@ -149,11 +153,18 @@ TEST_F(MsgboxTest, ButtonSetsArePlacedInTableOrderWithCancelLast) {
 }
 
 TEST_F(MsgboxTest, RefusedButtonSetsLeaveAShownBoxUnchanged) {
-    ASSERT_TRUE(box->ShowMessage(7, 42, "room", 2, 0x81, "第一个问题"));
-    for (int buttons : {0x00, 0x40, 0x0F, 0xFF, 0x3C}) {
-        EXPECT_FALSE(box->ShowMessage(3, 1, "other", 0, buttons, "另一个")) << buttons;
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::LockMachine, 42, "room", 2, MsgBoxButtons::OkCancel,
+                                 "第一个问题"));
+    using B = MsgBoxButtons;
+    const MsgBoxButtons all = B::Ok | B::Recharge | B::GetLow | B::Buy | B::QuitLobby |
+                              B::ChangeAcct | B::Cancel | kNoButton;
+    const MsgBoxButtons refused[] = {MsgBoxButtons{}, kNoButton, B::Ok | B::RechargeGetLow | B::Buy,
+                                     all, B::GetLow | B::Buy | B::QuitLobby | B::ChangeAcct};
+    for (const MsgBoxButtons buttons : refused) {
+        EXPECT_FALSE(box->ShowMessage(MsgBoxCode::Notice, 1, "other", 0, buttons, "另一个"))
+            << static_cast<int>(buttons);
         EXPECT_TRUE(box->isVisible());
-        EXPECT_EQ(box->Context().code, 7);
+        EXPECT_EQ(box->Context().code, MsgBoxCode::LockMachine);
         EXPECT_EQ(box->Context().param, 42);
         EXPECT_EQ(box->Context().extra, "room");
         EXPECT_EQ(box->FaceIndex(), 2);
@@ -164,78 +175,84 @@ TEST_F(MsgboxTest, RefusedButtonSetsLeaveAShownBoxUnchanged) {
 
     CMsgbox hidden(&owner);
     hidden.Init(folder);
-    EXPECT_FALSE(hidden.ShowMessage(3, 0, "", 0, 0, "x"));
+    EXPECT_FALSE(hidden.ShowMessage(MsgBoxCode::Notice, 0, "", 0, MsgBoxButtons{}, "x"));
     EXPECT_FALSE(hidden.isVisible());
     EXPECT_EQ(hidden.Text(), "");
 }
 
 TEST_F(MsgboxTest, EveryWayOfAnsweringSendsItsIdWithTheContextAndHides) {
     struct Case {
-        int buttons;
+        MsgBoxButtons buttons;
         std::function<void()> act;
         int answer;
     };
     const Case cases[] = {
-        {0x81, [this] { ClickButton(1002); }, 1002},
-        {0x81, [this] { ClickButton(1003); }, 1003},
-        {0x81, [this] { ClickButton(1001); }, 1001},
-        {0xB0, [this] { ClickButton(1008); }, 1008},
+        {MsgBoxButtons::OkCancel, [this] { ClickButton(1002); }, 1002},
+        {MsgBoxButtons::OkCancel, [this] { ClickButton(1003); }, 1003},
+        {MsgBoxButtons::OkCancel, [this] { ClickButton(1001); }, 1001},
+        {MsgBoxButtons::QuitChangeCancel, [this] { ClickButton(1008); }, 1008},
         // Enter and Esc answer 1002 and 1003 even when those buttons are not shown.
-        {0x08, [this] { Testing::Key(box.get(), Qt::Key_Return); }, 1002},
-        {0x08, [this] { Testing::Key(box.get(), Qt::Key_Escape); }, 1003},
+        {MsgBoxButtons::Buy, [this] { Testing::Key(box.get(), Qt::Key_Return); }, 1002},
+        {MsgBoxButtons::Buy, [this] { Testing::Key(box.get(), Qt::Key_Escape); }, 1003},
     };
-    int code = 100;
+    // The box hands back any code, also one the lobby does not ask with.
+    int value = 100;
     for (const Case& c : cases) {
+        const auto code = static_cast<MsgBoxCode>(value);
         answers.clear();
-        ASSERT_TRUE(box->ShowMessage(code, code * 2, "extra", 1, c.buttons, "问题"));
+        ASSERT_TRUE(box->ShowMessage(code, value * 2, "extra", 1, c.buttons, "问题"));
         c.act();
         ASSERT_EQ(answers.size(), 1u) << c.answer;
         EXPECT_EQ(answers[0].id, WM_LOBBY_MSGBOXRESULT);
         EXPECT_EQ(answers[0].button, c.answer);
         EXPECT_EQ(answers[0].context.code, code);
-        EXPECT_EQ(answers[0].context.param, code * 2);
+        EXPECT_EQ(answers[0].context.param, value * 2);
         EXPECT_EQ(answers[0].context.extra, "extra");
         EXPECT_FALSE(box->isVisible());
         // A hidden box keeps its last question.
         EXPECT_EQ(box->Context().code, code);
-        ++code;
+        ++value;
     }
     // A press on a hidden answer button's place is a press on the background.
     answers.clear();
-    ASSERT_TRUE(box->ShowMessage(1, 0, "", 0, 0x01, "x"));
-    Testing::Click(box.get(), QPoint(75, 125));  // where 0x81's OK was
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::Quit, 0, "", 0, MsgBoxButtons::Ok, "x"));
+    Testing::Click(box.get(), QPoint(75, 125));  // where OK of OK and cancel was
     EXPECT_TRUE(answers.empty());
     EXPECT_TRUE(box->isVisible());
 }
 
 TEST_F(MsgboxTest, ANoticeShownByTheAnswerHandlerStaysOnTheBox) {
     // The pool's only box: the handler's notice must land on it and stay.
-    duringAnswer = [this] { box->ShowMessage(3, 0, "", 0, 0x01, "已退出房间"); };
-    ASSERT_TRUE(box->ShowMessage(4, 17, "", 0, 0x81, "确定离开房间吗？"));
+    duringAnswer = [this] {
+        box->ShowMessage(MsgBoxCode::Notice, 0, "", 0, MsgBoxButtons::Ok, "已退出房间");
+    };
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::LeaveRoom, 17, "", 0, MsgBoxButtons::OkCancel,
+                                 "确定离开房间吗？"));
     ClickButton(1002);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].context.code, 4);
+    EXPECT_EQ(answers[0].context.code, MsgBoxCode::LeaveRoom);
     EXPECT_EQ(answers[0].context.param, 17);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->Context().code, 3);
+    EXPECT_EQ(box->Context().code, MsgBoxCode::Notice);
     EXPECT_EQ(box->Text(), "已退出房间");
     EXPECT_EQ(ShownButtons(), (std::map<int, int>{{1002, 135}}));
 }
 
 TEST_F(MsgboxTest, ASecondQuestionReplacesTheFirstAndAnEmptyTextKeepsTheOld) {
-    ASSERT_TRUE(box->ShowMessage(1, 10, "a", 0, 0x81, "第一"));
-    ASSERT_TRUE(box->ShowMessage(2, 20, "b", 1, 0x01, ""));
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::Quit, 10, "a", 0, MsgBoxButtons::OkCancel, "第一"));
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::StandUp, 20, "b", 1, MsgBoxButtons::Ok, ""));
     EXPECT_EQ(box->Text(), "第一");
     EXPECT_EQ(ShownButtons(), (std::map<int, int>{{1002, 135}}));
     ClickButton(1002);
     ASSERT_EQ(answers.size(), 1u);  // the first question is never answered
-    EXPECT_EQ(answers[0].context.code, 2);
+    EXPECT_EQ(answers[0].context.code, MsgBoxCode::StandUp);
     EXPECT_EQ(answers[0].context.extra, "b");
 }
 
 TEST_F(MsgboxTest, PaintsTheChosenFaceAndTheTextCentredOnTheOwner) {
     for (int face = 0; face < 3; ++face) {
-        ASSERT_TRUE(box->ShowMessage(3, 0, "", face, 0x01, "网络异常，请尝试重新登录"));
+        ASSERT_TRUE(box->ShowMessage(MsgBoxCode::Notice, 0, "", face, MsgBoxButtons::Ok,
+                                     "网络异常，请尝试重新登录"));
         const QImage shot = Testing::ScreenImage(box.get());
         EXPECT_EQ(shot.pixelColor(30, 55), kFaces[face]) << face;
         EXPECT_EQ(shot.pixelColor(72, 97), kFaces[face]) << face;
@@ -246,7 +263,7 @@ TEST_F(MsgboxTest, PaintsTheChosenFaceAndTheTextCentredOnTheOwner) {
         EXPECT_EQ(SkinTest::CountOther(shot, QRect(80, 52, 215, 13), kBackground), 0);
     }
     // A face index outside the strip draws no face.
-    ASSERT_TRUE(box->ShowMessage(3, 0, "", 7, 0x01, "x"));
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::Notice, 0, "", 7, MsgBoxButtons::Ok, "x"));
     EXPECT_EQ(Testing::ScreenImage(box.get()).pixelColor(30, 55), kBackground);
 
     const QRect o = owner.frameGeometry();
@@ -258,7 +275,7 @@ TEST_F(MsgboxTest, PaintsTheChosenFaceAndTheTextCentredOnTheOwner) {
 // again, and shown again it paints the same.
 TEST_F(MsgboxTest, PicturesAreDecodedWhenTheBoxShowsAndLetGoWhenItHides) {
     const size_t built = SkinImageCacheSize();
-    ASSERT_TRUE(box->ShowMessage(3, 0, "", 1, 0x01, "x"));
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::Notice, 0, "", 1, MsgBoxButtons::Ok, "x"));
     // Between the rows of the rounded corners, whose half-transparent pixels show what the
     // window's off-screen picture held before it painted (unset memory, once it was let go).
     const QRect inside = box->rect().adjusted(0, 8, 0, -8);
@@ -267,7 +284,7 @@ TEST_F(MsgboxTest, PicturesAreDecodedWhenTheBoxShowsAndLetGoWhenItHides) {
     EXPECT_EQ(SkinImageCacheSize(), built + 2);
     box->hide();
     EXPECT_EQ(SkinImageCacheSize(), built);
-    ASSERT_TRUE(box->ShowMessage(3, 0, "", 1, 0x01, "x"));
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::Notice, 0, "", 1, MsgBoxButtons::Ok, "x"));
     EXPECT_EQ(Testing::ScreenImage(box.get()).copy(inside), first);
 }
 
@@ -278,7 +295,7 @@ TEST_F(MsgboxTest, ASkinSwitchReplacesThePicturesButKeepsTheSize) {
     SkinTest::WriteStrip(root, "other/btn_ok.png", 90, 28, 4, 1, {QColor(77, 0, 0)});
     box->SetSkin(root.filePath("other").toStdString() + "/");
     EXPECT_EQ(box->size(), QSize(361, 161));
-    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, ""));
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::Notice, 0, "", 0, MsgBoxButtons::Ok, ""));
     const QImage shot = Testing::ScreenImage(box.get());
     EXPECT_EQ(shot.pixelColor(150, 20), QColor(9, 9, 9));
     EXPECT_EQ(shot.pixelColor(70, 95), QColor(1, 2, 3));  // the new face fills the old rectangle
@@ -290,7 +307,7 @@ TEST_F(MsgboxTest, ASkinSwitchReplacesThePicturesButKeepsTheSize) {
 TEST_F(MsgboxTest, WithoutAnOwnerAnAnswerOnlyHides) {
     CMsgbox lone(nullptr);
     lone.Init(folder);
-    ASSERT_TRUE(lone.ShowMessage(3, 0, "", 0, 0x01, "x"));
+    ASSERT_TRUE(lone.ShowMessage(MsgBoxCode::Notice, 0, "", 0, MsgBoxButtons::Ok, "x"));
     Testing::Key(&lone, Qt::Key_Return);
     EXPECT_FALSE(lone.isVisible());
     EXPECT_TRUE(answers.empty());
@@ -306,7 +323,8 @@ TEST_F(MsgboxTest, TheDefaultSkinHasEveryPictureAndTheTextColour) {
         // Three buttons side by side fit between the box's edges.
         EXPECT_LE(240 + size.width(), 360) << id;
     }
-    ASSERT_TRUE(skinned.ShowMessage(3, 0, "", 1, 0xB0, "默认皮肤"));
+    ASSERT_TRUE(skinned.ShowMessage(MsgBoxCode::Notice, 0, "", 1, MsgBoxButtons::QuitChangeCancel,
+                                    "默认皮肤"));
     const QImage shot = Testing::ScreenImage(&skinned);
     EXPECT_NE(shot.pixelColor(30, 55), shot.pixelColor(200, 20));  // a face is drawn
     const COLORREF text =
@@ -352,7 +370,7 @@ TEST_F(MsgboxTest, TwoLinesOfTextShowWholeInTheDefaultSkin) {
         "测试游戏更新完成\n请重新进入房间",
     };
     for (const char* message : texts) {
-        ASSERT_TRUE(skinned.ShowMessage(3, 0, "", 0, 0x01, message));
+        ASSERT_TRUE(skinned.ShowMessage(MsgBoxCode::Notice, 0, "", 0, MsgBoxButtons::Ok, message));
         // The same text, unbounded below, on a plain ground of the box's colour.
         QImage whole(kTextRect.right - kTextRect.left, 120, QImage::Format_ARGB32);
         const QImage shot = Testing::ScreenImage(&skinned);
@@ -385,7 +403,7 @@ TEST_F(MsgboxOnScreen, ABoxAskedAgainLiesOverAWindowOpenedSince) {
     }
     // A notice left on the screen, then a window opened over its place (the wheel, the shop, a
     // game window).
-    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, "第一"));
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::Notice, 0, "", 0, MsgBoxButtons::Ok, "第一"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     QWidget cover(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     QPalette palette = cover.palette();
@@ -400,7 +418,7 @@ TEST_F(MsgboxOnScreen, ABoxAskedAgainLiesOverAWindowOpenedSince) {
         3000));
 
     // The box takes the next question (the pool's boxes all show): it comes on top.
-    ASSERT_TRUE(box->ShowMessage(3, 0, "", 0, 0x01, "第二"));
+    ASSERT_TRUE(box->ShowMessage(MsgBoxCode::Notice, 0, "", 0, MsgBoxButtons::Ok, "第二"));
     const bool onTop = QTest::qWaitFor(
         [&] { return Testing::ScreenImage(box.get()).pixelColor(200, 20) == kBackground; }, 3000);
     EXPECT_TRUE(onTop) << "the screen shows "
